@@ -1,0 +1,4 @@
+#pragma once
+#include <QString>
+
+inline QString appVersion() { return QStringLiteral(ZANDREL_VERSION); }

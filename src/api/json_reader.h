@@ -1,0 +1,173 @@
+#pragma once
+// Reading the server's JSON into records.
+//
+// Every record has one `fromJson(const QJsonObject &)` built on JsonReader. The rules
+// are the same for every record: an absent key and a null value are alike (empty text,
+// 0, false, empty list; optional parts stay absent); a value of the wrong JSON kind, a
+// time or day text that is not ISO-8601, or a missing required part fails the whole
+// read with a ReadError. Qt's own conversions are silent (toString() of a number is
+// ""), so the kind is tested before every read.
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+
+// The failure of a record read. Not an ApiError: it has no message for the user, and
+// views show it as a load error.
+class ReadError : public std::exception {
+public:
+    enum class Kind {
+        Type,   // a value of the wrong JSON kind, or a required value missing
+        Format, // a time or day text that is not ISO-8601
+    };
+
+    ReadError(Kind kind, QString path, QString detail);
+
+    Kind kind() const { return kind_; }
+    // Where the read failed, such as "assignee.id" or "checklist[2].text".
+    const QString &path() const { return path_; }
+    const QString &detail() const { return detail_; }
+
+    // Prefixes the path with the enclosing key or index as the error travels outwards.
+    void addOuter(QLatin1StringView key);
+    void addOuterIndex(qsizetype index);
+
+    const char *what() const noexcept override;
+
+private:
+    Kind kind_;
+    QString path_;
+    QString detail_;
+    mutable QByteArray what_;
+};
+
+// A JSON key as written in a record reader: a literal, measured at compile time.
+struct JsonKey {
+    template <qsizetype N>
+    constexpr JsonKey(const char (&s)[N]) : name(s, N - 1) {}
+    explicit constexpr JsonKey(QLatin1StringView n) : name(n) {}
+    QLatin1StringView name;
+};
+
+// A timestamp (ISO-8601 date with an optional time of day and zone) in local time.
+// A text without a zone is a local time; a date alone is its local midnight.
+QDateTime parseTime(const QJsonValue &value);
+// A calendar date: the date as written, whatever the computer's zone. A date with a
+// time of day is accepted and its date taken as written, without zone conversion.
+QDate parseDay(const QJsonValue &value);
+
+// The same parsers on a text; nullopt when the text is not in the accepted grammar.
+std::optional<QDateTime> parseTimeText(QStringView text);
+std::optional<QDate> parseDayText(QStringView text);
+
+// A value as text, for the few places where the client reads loose objects (a
+// material line's purchase, a notification category): a string as it is, a whole
+// number without decimals, a flag as "true"/"false", nothing or null as "", an
+// array or object as compact JSON.
+QString jsonText(const QJsonValue &value);
+QString jsonText(const QJsonObject &object, QLatin1StringView key);
+
+class JsonReader {
+public:
+    explicit JsonReader(const QJsonObject &object) : o_(object) {}
+
+    QString text(JsonKey key) const;
+    std::optional<QString> optText(JsonKey key) const;
+    // Identifiers are texts; a numeric identifier fails like any non-string.
+    QString id(JsonKey key) const { return text(key); }
+
+    // Whole numbers; a real number is cut toward zero. A number outside the range
+    // of the result fails.
+    int integer(JsonKey key) const;
+    qint64 integer64(JsonKey key) const;
+
+    bool flag(JsonKey key) const;
+
+    QDateTime time(JsonKey key) const;
+    std::optional<QDateTime> optTime(JsonKey key) const;
+    QDate day(JsonKey key) const;
+    std::optional<QDate> optDay(JsonKey key) const;
+
+    QStringList texts(JsonKey key) const;
+
+    // Loose objects, held as copies of their maps.
+    QJsonObject object(JsonKey key) const; // required
+    std::optional<QJsonObject> optObject(JsonKey key) const;
+    QList<QJsonObject> objects(JsonKey key) const;
+
+    // Nested records, read by T::fromJson.
+    template <typename T> T required(JsonKey key) const;
+    template <typename T> std::optional<T> optional(JsonKey key) const;
+    template <typename T> QList<T> list(JsonKey key) const;
+
+    [[noreturn]] static void fail(ReadError::Kind kind, QLatin1StringView key, const char *detail);
+
+private:
+    // The value under key, or nullopt when it is absent or null (the two are alike).
+    std::optional<QJsonValue> find(JsonKey key) const;
+    // The object under key; fails when the value is of another kind.
+    static QJsonObject objectValue(JsonKey key, const QJsonValue &v);
+
+    const QJsonObject &o_;
+};
+
+namespace json_reader_detail {
+template <typename T> T readNested(QLatin1StringView key, const QJsonObject &o) {
+    try {
+        return T::fromJson(o);
+    } catch (ReadError &e) {
+        e.addOuter(key);
+        throw;
+    }
+}
+} // namespace json_reader_detail
+
+template <typename T> T JsonReader::required(JsonKey key) const {
+    auto v = find(key);
+    if (!v)
+        fail(ReadError::Kind::Type, key.name, "required object is missing");
+    return json_reader_detail::readNested<T>(key.name, objectValue(key, *v));
+}
+
+template <typename T> std::optional<T> JsonReader::optional(JsonKey key) const {
+    auto v = find(key);
+    if (!v)
+        return std::nullopt;
+    return json_reader_detail::readNested<T>(key.name, objectValue(key, *v));
+}
+
+template <typename T> QList<T> JsonReader::list(JsonKey key) const {
+    QList<T> out;
+    auto v = find(key);
+    if (!v)
+        return out;
+    if (!v->isArray())
+        fail(ReadError::Kind::Type, key.name, "expected an array");
+    const QJsonArray a = v->toArray();
+    out.reserve(a.size());
+    qsizetype i = 0;
+    for (const auto &e : a) {
+        if (!e.isObject()) {
+            ReadError err(ReadError::Kind::Type, QString(), QStringLiteral("expected an object"));
+            err.addOuterIndex(i);
+            err.addOuter(key.name);
+            throw err;
+        }
+        try {
+            out.append(T::fromJson(e.toObject()));
+        } catch (ReadError &err) {
+            err.addOuterIndex(i);
+            err.addOuter(key.name);
+            throw;
+        }
+        ++i;
+    }
+    return out;
+}

@@ -1,0 +1,89 @@
+#include "api/models/people.h"
+#include "api/json_reader.h"
+
+UserBrief UserBrief::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    UserBrief u;
+    u.id = r.id("id");
+    u.email = r.text("email");
+    u.fullName = r.text("full_name");
+    r.optText("avatar_url");
+    return u;
+}
+
+ProjectRef ProjectRef::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    ProjectRef p;
+    p.id = r.id("id");
+    p.name = r.text("name");
+    p.color = r.text("color");
+    return p;
+}
+
+StoredFile StoredFile::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    StoredFile f;
+    f.id = r.id("id");
+    f.name = r.text("name");
+    f.size = r.integer64("size");
+    r.optText("content_type");
+    f.isImage = r.flag("is_image");
+    f.url = r.text("url");
+    f.uploadedBy = r.required<UserBrief>("uploaded_by");
+    r.time("created_at");
+    return f;
+}
+
+Me Me::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    Me m;
+    m.id = r.id("id");
+    m.email = r.text("email");
+    m.firstName = r.text("first_name");
+    m.lastName = r.text("last_name");
+    m.fullName = r.text("full_name");
+    m.phone = r.text("phone");
+    m.jobTitle = r.text("job_title");
+    r.optText("timezone");
+    r.optText("avatar_url");
+    r.time("created_at");
+    return m;
+}
+
+Organisation Organisation::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    Organisation o;
+    o.id = r.id("id");
+    o.name = r.text("name");
+    r.optText("timezone");
+    o.myRole = r.optText("my_role");
+    r.integer("member_count");
+    o.joinCode = r.optText("join_code");
+    r.time("created_at");
+    return o;
+}
+
+Membership Membership::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    Membership m;
+    m.id = r.id("id");
+    m.user = r.required<UserBrief>("user");
+    m.role = r.text("role");
+    r.time("created_at");
+    return m;
+}
+
+JoinRequest JoinRequest::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    JoinRequest j;
+    j.id = r.id("id");
+    r.optText("org");
+    j.orgName = r.text("org_name");
+    j.user = r.required<UserBrief>("user");
+    j.status = r.text("status");
+    r.optional<UserBrief>("reviewed_by");
+    r.optTime("reviewed_at");
+    j.note = r.text("note");
+    j.createdAt = r.time("created_at");
+    return j;
+}

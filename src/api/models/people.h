@@ -1,0 +1,86 @@
+#pragma once
+// People, files and companies: the records embedded everywhere else, and the
+// session's own records (the user, the user's companies and join requests).
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// A person as named inside other records.
+struct UserBrief {
+    QString id;
+    QString email;
+    QString fullName;
+
+    static UserBrief fromJson(const QJsonObject &json);
+};
+
+// A project as named inside other records.
+struct ProjectRef {
+    QString id;
+    QString name;
+    QString color;
+
+    static ProjectRef fromJson(const QJsonObject &json);
+};
+
+// A file kept by the server. `url` is handed unchanged to Api::bytes.
+struct StoredFile {
+    QString id;
+    QString name;
+    qint64 size = 0; // bytes
+    bool isImage = false;
+    QString url;
+    UserBrief uploadedBy;
+
+    static StoredFile fromJson(const QJsonObject &json);
+};
+
+// The signed-in user.
+struct Me {
+    QString id;
+    QString email;
+    QString firstName;
+    QString lastName;
+    QString fullName;
+    QString phone;
+    QString jobTitle;
+
+    static Me fromJson(const QJsonObject &json);
+};
+
+// A company that the signed-in user belongs to.
+struct Organisation {
+    static inline const QString ownerRole = QStringLiteral("owner");
+
+    QString id;
+    QString name;
+    std::optional<QString> myRole;   // "owner" marks the CEO
+    std::optional<QString> joinCode; // absent when the server does not send it
+
+    static Organisation fromJson(const QJsonObject &json);
+};
+
+// One member of the chosen company.
+struct Membership {
+    QString id;
+    UserBrief user;
+    QString role; // "owner" marks the CEO; any other role is an employee's
+
+    static Membership fromJson(const QJsonObject &json);
+};
+
+// A request to join a company.
+struct JoinRequest {
+    static inline const QString pending = QStringLiteral("pending");
+    static inline const QString rejected = QStringLiteral("rejected");
+
+    QString id;
+    QString orgName;
+    UserBrief user;
+    QString status;
+    QString note;
+    QDateTime createdAt;
+
+    static JoinRequest fromJson(const QJsonObject &json);
+};

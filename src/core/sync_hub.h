@@ -1,0 +1,120 @@
+#pragma once
+#include "live_event.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Api;
+class Realtime;
+
+// The counter of one change key: starts at 0 and only grows by 1 at each
+// announcement of the key. Readers watch `ticked`.
+class TickCounter : public QObject {
+    Q_OBJECT
+public:
+    explicit TickCounter(QString key, QObject *parent = nullptr) : QObject(parent), key_(std::move(key)) {}
+    const QString &key() const { return key_; }
+    quint64 value() const { return value_; }
+    void increment();
+
+signals:
+    void ticked(quint64 value);
+
+private:
+    QString key_;
+    quint64 value_ = 0;
+};
+
+// Every change key's counter. Owned by the container outside the service chain:
+// counters live for the whole run, also across a change of server address.
+class ChangeTicks : public QObject {
+    Q_OBJECT
+public:
+    explicit ChangeTicks(QObject *parent = nullptr) : QObject(parent) {}
+
+    // The counter of `key`, created at 0 on first use (tickProvider).
+    TickCounter *counter(const QString &key);
+    quint64 value(const QString &key) const;
+
+    // Increments each key once, in the given order, then reports the batch.
+    void increment(const QStringList &keys);
+
+signals:
+    void ticked(const QString &key);
+    // After one batch of increments, so a reader that watches several of the
+    // keys can run once for the batch.
+    void flushed(const QStringList &keys);
+
+private:
+    QHash<QString, TickCounter *> counters_;
+};
+
+struct SyncHubSettings {
+    std::chrono::milliseconds gather{80};
+};
+
+// The refresh hub: turns live events and local changes into counter ticks.
+// Keys announced within one gathering window are counted once.
+class SyncHub : public QObject {
+    Q_OBJECT
+public:
+    using Listener = std::function<void(const LiveEvent &)>;
+    using ListenerId = quint64;
+
+    // `live` may be null (no connection: only local changes). `ticks` must
+    // outlive the hub.
+    SyncHub(Realtime *live, ChangeTicks *ticks, SyncHubSettings settings = {}, QObject *parent = nullptr);
+    ~SyncHub() override; // cancels the window: pending keys are dropped
+
+    // Gathers keys; the first call after a flush starts the window.
+    void changed(const QStringList &keys);
+
+    // Announces the event's keys, then calls every listener with it.
+    void onEvent(const LiveEvent &event);
+
+    // The listeners of every live event, called in the order they were added,
+    // after the event's keys were handed over.
+    ListenerId addListener(Listener listener);
+    void removeListener(ListenerId id);
+
+    // The change keys of one live event, in announcement order.
+    static QStringList keysFor(const LiveEvent &event);
+
+    QStringList pendingKeys() const { return pending_; }
+
+private:
+    void flush();
+
+    QPointer<ChangeTicks> ticks_;
+    QStringList pending_;
+    QTimer gather_;
+    std::vector<std::pair<ListenerId, std::shared_ptr<Listener>>> listeners_;
+    ListenerId nextListener_ = 1;
+};
+
+// A screen's handle for making changes: the current REST client and the
+// announcement of what a change touched. A screen gets one from the container.
+class Doing {
+public:
+    Doing(std::function<Api *()> api, std::function<SyncHub *()> hub) : api_(std::move(api)), hub_(std::move(hub)) {}
+
+    // The current REST client (read without watching).
+    Api &api() const { return *api_(); }
+
+    // Hands the keys of a successful change to the current hub.
+    void changed(const QStringList &keys) const {
+        if (SyncHub *h = hub_())
+            h->changed(keys);
+    }
+
+private:
+    std::function<Api *()> api_;
+    std::function<SyncHub *()> hub_;
+};

@@ -1,0 +1,299 @@
+#include "realtime.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+namespace {
+
+// A JSON string literal for `s` (quotes and escapes included).
+QString jsonString(const QString &s) {
+    const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
+QString textOf(const QJsonValue &v) {
+    switch (v.type()) {
+    case QJsonValue::String: return v.toString();
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: return QString::number(v.toDouble());
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default: return QStringLiteral("null");
+    }
+}
+
+} // namespace
+
+Realtime::Realtime(std::shared_ptr<LiveCredentials> credentials, RealtimeSettings settings, QObject *parent)
+    : QObject(parent), creds_(std::move(credentials)), settings_(std::move(settings)) {
+    if (settings_.retryDelays.empty())
+        settings_.retryDelays.push_back(std::chrono::seconds(15));
+    heartbeat_.setInterval(settings_.heartbeat);
+    connect(&heartbeat_, &QTimer::timeout, this, &Realtime::beat);
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &Realtime::connectSocket);
+    readyTimeout_.setSingleShot(true);
+    readyTimeout_.setInterval(settings_.readyTimeout);
+    connect(&readyTimeout_, &QTimer::timeout, this, [this] {
+        if (socket_ && !connected_)
+            lost(std::nullopt);
+    });
+}
+
+Realtime::~Realtime() {
+    started_ = false;
+    topics_.clear();
+    drop();
+}
+
+QUrl Realtime::liveUrl(const QString &server) {
+    QUrl u(server);
+    u.setScheme(u.scheme() == u"https" ? QStringLiteral("wss") : QStringLiteral("ws"));
+    u.setPath(QStringLiteral("/ws/"));
+    return u;
+}
+
+QStringList Realtime::topics() const {
+    QStringList out;
+    for (const auto &t : topics_)
+        out << t.first;
+    return out;
+}
+
+int Realtime::topicCount(const QString &topic) const {
+    for (const auto &t : topics_)
+        if (t.first == topic)
+            return t.second;
+    return 0;
+}
+
+void Realtime::start() {
+    if (started_)
+        return;
+    started_ = true;
+    ++runs_;
+    attempt_ = 0;
+    connectSocket();
+}
+
+void Realtime::stop() {
+    started_ = false;
+    ++runs_;
+    topics_.clear();
+    drop();
+}
+
+void Realtime::wake() {
+    if (!started_)
+        return;
+    if (connected_) {
+        say(u"ping");
+        return;
+    }
+    retry_.stop();
+    attempt_ = 0;
+    connectSocket();
+}
+
+void Realtime::subscribe(const QString &topic) {
+    for (auto &t : topics_) {
+        if (t.first == topic) {
+            ++t.second;
+            return;
+        }
+    }
+    topics_.emplace_back(topic, 1);
+    if (connected_)
+        say(u"subscribe", {{QStringLiteral("topic"), topic}});
+}
+
+void Realtime::unsubscribe(const QString &topic) {
+    auto it = std::find_if(topics_.begin(), topics_.end(), [&](const auto &t) { return t.first == topic; });
+    const int n = (it == topics_.end() ? 0 : it->second) - 1;
+    if (n > 0) {
+        it->second = n;
+        return;
+    }
+    if (it != topics_.end())
+        topics_.erase(it);
+    if (connected_)
+        say(u"unsubscribe", {{QStringLiteral("topic"), topic}});
+}
+
+void Realtime::reauth(const QString &token) {
+    if (connected_)
+        say(u"auth", {{QStringLiteral("token"), token}});
+}
+
+void Realtime::connectSocket() {
+    if (!started_ || socket_)
+        return;
+    const std::optional<QString> token = creds_->access();
+    if (!token)
+        return; // idle until woken or started again
+    const quint64 gen = ++gen_;
+    auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket_ = ws;
+    connect(ws, &QWebSocket::connected, this, [this, gen, t = *token] {
+        if (gen != gen_)
+            return;
+        missed_ = 0;
+        say(u"auth", {{QStringLiteral("token"), t}});
+    });
+    connect(ws, &QWebSocket::textMessageReceived, this, [this, gen](const QString &frame) { hear(gen, frame); });
+    connect(ws, &QWebSocket::binaryMessageReceived, this, [this, gen](const QByteArray &) {
+        if (gen == gen_)
+            missed_ = 0; // not ours to read, but a sign of life
+    });
+    connect(ws, &QWebSocket::disconnected, this, [this, gen, ws] {
+        if (gen != gen_)
+            return;
+        // closeCode() is the normal code when the server sent none; only the
+        // two refusal codes matter here.
+        const int code = int(ws->closeCode());
+        lost(code);
+    });
+    connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, gen, ws](QAbstractSocket::SocketError) {
+        // A close frame may still be on its way with the socket's end: let the
+        // disconnect (and its close code) win when it follows at once.
+        QTimer::singleShot(0, this, [this, gen, ws] {
+            if (gen == gen_ && socket_ == ws)
+                lost(int(ws->closeCode()));
+        });
+    });
+    readyTimeout_.start();
+    ws->open(liveUrl(creds_->server()));
+}
+
+void Realtime::hear(quint64 gen, const QString &frame) {
+    if (gen != gen_)
+        return;
+    missed_ = 0;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(frame.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    const QJsonObject msg = doc.object();
+    const QString type = textOf(msg.value(QStringLiteral("type")));
+    if (type == u"ready") {
+        if (connected_)
+            return;
+        readyTimeout_.stop();
+        attempt_ = 0;
+        connected_ = true;
+        sayTopics(u"subscribe");
+        heartbeat_.start();
+        const bool resync = readySeen_;
+        readySeen_ = true;
+        QPointer<Realtime> self(this);
+        emit connectedChanged(true);
+        if (!self || gen != gen_)
+            return;
+        if (resync)
+            emit event(LiveEvent{QStringLiteral("resync"), {}});
+        return;
+    }
+    if (type == u"pong" || type == u"subscribed" || type == u"unsubscribed" || type == u"error")
+        return;
+    const QJsonValue d = msg.value(QStringLiteral("data"));
+    LiveEvent e{type, d.isObject() ? d.toObject() : QJsonObject{}};
+    if (type == u"membership.changed" && e.data.value(QStringLiteral("resubscribe")) == QJsonValue(true))
+        sayTopics(u"subscribe");
+    emit event(e);
+}
+
+void Realtime::beat() {
+    if (!socket_)
+        return;
+    if (missed_ < 2) {
+        ++missed_;
+        say(u"ping");
+    } else {
+        lost(std::nullopt);
+    }
+}
+
+QCoro::Task<void> Realtime::lost(std::optional<int> code) {
+    drop();
+    if (!started_)
+        co_return;
+    QPointer<Realtime> self(this);
+    const quint64 run = runs_;
+    const quint64 gen = gen_;
+    try {
+        if (code == 4403) {
+            started_ = false;
+            co_await creds_->clearTokens();
+            if (self)
+                creds_->signedOut();
+            co_return;
+        }
+        if (code == 4401) {
+            const bool renewed = co_await creds_->renew();
+            // Stopped, restarted, disposed or already reconnecting meanwhile: not ours any more.
+            if (!self || run != runs_ || gen != gen_ || !started_)
+                co_return;
+            if (!renewed && !creds_->refresh()) {
+                started_ = false; // refused: the REST client has signed the user out
+                co_return;
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning("Live connection: handling a refused token failed: %s", e.what());
+        if (!self || run != runs_ || gen != gen_ || !started_)
+            co_return;
+    } catch (...) {
+        if (!self || run != runs_ || gen != gen_ || !started_)
+            co_return;
+    }
+    if (self && started_)
+        scheduleRetry();
+}
+
+void Realtime::scheduleRetry() {
+    const auto &d = settings_.retryDelays;
+    const auto delay = d[std::min<size_t>(size_t(attempt_), d.size() - 1)];
+    ++attempt_;
+    retry_.start(delay);
+    emit retryScheduled(delay);
+}
+
+void Realtime::drop() {
+    heartbeat_.stop();
+    retry_.stop();
+    readyTimeout_.stop();
+    ++gen_;
+    if (QWebSocket *ws = socket_) {
+        socket_ = nullptr;
+        disconnect(ws, nullptr, this, nullptr);
+        ws->close();
+        ws->deleteLater();
+    }
+    setConnected(false);
+}
+
+void Realtime::setConnected(bool on) {
+    if (connected_ == on)
+        return;
+    connected_ = on;
+    emit connectedChanged(on);
+}
+
+void Realtime::sayTopics(QStringView type) {
+    // A copy: sending never changes the map, but keep the walk independent of it.
+    const auto held = topics_;
+    for (const auto &t : held)
+        say(type, {{QStringLiteral("topic"), t.first}});
+}
+
+void Realtime::say(QStringView type, const std::vector<std::pair<QString, QString>> &fields) {
+    if (!socket_)
+        return;
+    // `type` first, as the server expects; QJsonObject would sort the keys.
+    QString text = QStringLiteral("{\"type\":") + jsonString(type.toString());
+    for (const auto &[k, v] : fields)
+        text += QLatin1Char(',') + jsonString(k) + QLatin1Char(':') + jsonString(v);
+    text += QLatin1Char('}');
+    socket_->sendTextMessage(text); // nothing is queued or retried
+}

@@ -1,0 +1,320 @@
+#include "core/live_topics.h"
+#include "core/realtime.h"
+#include "core/sync_hub.h"
+#include "fake_live.h"
+#include "test_support.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using testing_support::waitUntil;
+using namespace std::chrono_literals;
+using ms = std::chrono::milliseconds;
+
+namespace {
+
+RealtimeSettings quick() {
+    RealtimeSettings s;
+    s.heartbeat = 60s; // no heartbeat unless a test asks for one
+    s.retryDelays = {10ms, 20ms, 40ms, 80ms, 150ms};
+    s.readyTimeout = 10s;
+    return s;
+}
+
+struct LiveFixture : ::testing::Test {
+    FakeLive server;
+    std::shared_ptr<FakeCredentials> creds = std::make_shared<FakeCredentials>();
+    std::vector<ms> delays;
+
+    void SetUp() override { creds->url = server.server(); }
+
+    std::unique_ptr<Realtime> make(RealtimeSettings s = quick()) {
+        auto rt = std::make_unique<Realtime>(creds, s);
+        QObject::connect(rt.get(), &Realtime::retryScheduled, [this](ms d) { delays.push_back(d); });
+        return rt;
+    }
+};
+
+} // namespace
+
+TEST(RealtimeUrlTest, LiveAddressFollowsTheServer) {
+    EXPECT_EQ(Realtime::liveUrl("http://127.0.0.1:8000").toString(), "ws://127.0.0.1:8000/ws/");
+    EXPECT_EQ(Realtime::liveUrl("https://example.org/base/api").toString(), "wss://example.org/ws/");
+    EXPECT_EQ(Realtime::liveUrl("http://u@h:81/x?q=1").toString(), "ws://u@h:81/ws/?q=1");
+}
+
+TEST_F(LiveFixture, ReconnectDelaysGrowAndResetOnReadyAndWake) {
+    server.refuse = true;
+    auto s = quick();
+    s.retryDelays = {10ms, 20ms, 40ms, 80ms, 150ms};
+    auto rt = make(s);
+    rt->start();
+    rt->start(); // a second start opens no second socket
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 6; }));
+    EXPECT_EQ(std::vector<ms>(delays.begin(), delays.begin() + 6),
+              (std::vector<ms>{10ms, 20ms, 40ms, 80ms, 150ms, 150ms}));
+    EXPECT_FALSE(rt->isConnected());
+
+    // Served again: "ready" sets the attempts back, so the next loss waits the first delay.
+    server.refuse = false;
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    delays.clear();
+    server.refuse = true;
+    server.dropAll();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 3; }));
+    EXPECT_EQ(std::vector<ms>(delays.begin(), delays.begin() + 3), (std::vector<ms>{10ms, 20ms, 40ms}));
+}
+
+TEST_F(LiveFixture, WakeReconnectsAtOnceWithDelaysReset) {
+    server.refuse = true;
+    auto s = quick();
+    s.retryDelays = {10ms, 20ms, 10min};
+    auto rt = make(s);
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == 3; })); // now waiting ten minutes
+    server.refuse = false;
+    rt->wake();
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    EXPECT_EQ(server.conns.size(), 1);
+
+    // Connected: wake only pings.
+    rt->wake();
+    ASSERT_TRUE(waitUntil([&] { return server.last().count("ping") == 1; }));
+    EXPECT_EQ(server.conns.size(), 1);
+
+    // Waiting again after the ten-minute slot: wake starts over at the first delay.
+    delays.clear();
+    server.refuse = true;
+    server.dropAll();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == 1; }));
+    rt->wake();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() == 2; }));
+    EXPECT_EQ(delays, (std::vector<ms>{10ms, 10ms}));
+}
+
+TEST_F(LiveFixture, NoAccessTokenStaysIdle) {
+    creds->accessToken.reset();
+    auto rt = make();
+    rt->start();
+    QTest::qWait(50);
+    EXPECT_TRUE(rt->isStarted());
+    EXPECT_EQ(server.conns.size() + server.refused, 0);
+    EXPECT_TRUE(delays.empty());
+    creds->accessToken = "t1";
+    rt->wake();
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    EXPECT_EQ(server.last().sent("auth"), QStringList({"t1"}));
+}
+
+TEST_F(LiveFixture, TwoMissedPongsDropTheSocket) {
+    auto s = quick();
+    s.heartbeat = 40ms;
+    auto rt = make(s);
+    QSignalSpy flag(rt.get(), &Realtime::connectedChanged);
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+
+    // Answered pings keep the socket.
+    ASSERT_TRUE(waitUntil([&] { return server.last().count("ping") >= 5; }));
+    EXPECT_EQ(server.conns.size(), 1);
+
+    // Silence: two pings, then the socket is dropped and a new one opened.
+    server.answerPings = false;
+    const int before = server.conns[0].count("ping");
+    ASSERT_TRUE(waitUntil([&] { return server.conns.size() == 2; }));
+    EXPECT_LE(server.conns[0].count("ping") - before, 2);
+    EXPECT_GE(server.conns[0].count("ping") - before, 1);
+    EXPECT_FALSE(server.conns[0].socket && server.conns[0].socket->state() == QAbstractSocket::ConnectedState);
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    // The flag changed false → true → false → true, once each.
+    ASSERT_EQ(flag.size(), 3);
+    EXPECT_EQ(flag[0][0].toBool(), true);
+    EXPECT_EQ(flag[1][0].toBool(), false);
+    EXPECT_EQ(flag[2][0].toBool(), true);
+
+    // Any frame, not only a pong, counts as a sign of life.
+    QTimer noise;
+    QObject::connect(&noise, &QTimer::timeout, [&] { server.event("noise"); });
+    noise.start(10);
+    ASSERT_TRUE(waitUntil([&] { return server.conns[1].count("ping") >= 5; }));
+    EXPECT_EQ(server.conns.size(), 2);
+}
+
+TEST_F(LiveFixture, TopicsFollowLeasesAndReconnects) {
+    ChangeTicks ticks;
+    LiveTopics topics;
+    auto rt = make();
+    topics.setRealtime(rt.get());
+    SyncHub hub(rt.get(), &ticks, SyncHubSettings{10ms});
+    QStringList events;
+    QObject::connect(rt.get(), &Realtime::event, [&](const LiveEvent &e) { events << e.type; });
+
+    auto org = topics.lease("org:1");
+    auto gone = topics.lease("task:9");
+    gone.reset(); // back to 0 before any "ready": never sent
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return server.lastReady() && server.last().topics.size() == 1; }));
+    EXPECT_EQ(server.last().topics, QStringList({"org:1"}));
+
+    auto task = topics.lease("task:2");
+    auto task2 = topics.lease("task:2"); // the same lease: one reference
+    EXPECT_EQ(task.get(), task2.get());
+    auto project = topics.lease("project:3");
+    ASSERT_TRUE(waitUntil([&] { return server.last().topics.size() == 3; }));
+    task.reset();
+    task2.reset();
+    ASSERT_TRUE(waitUntil([&] { return server.last().count("unsubscribe") == 1; }));
+    EXPECT_EQ(server.last().sent("subscribe"), QStringList({"org:1", "task:2", "project:3"}));
+    EXPECT_EQ(server.last().topics, QStringList({"org:1", "project:3"}));
+    EXPECT_TRUE(events.isEmpty()); // no resync on the first ready
+
+    // A second reference taken directly (as the session does) stays after the lease goes.
+    rt->subscribe("org:1");
+    EXPECT_EQ(rt->topicCount("org:1"), 2);
+
+    // Reconnect: the held topics go out again in order, and a resync announces "all".
+    server.dropAll();
+    ASSERT_TRUE(waitUntil([&] { return server.conns.size() == 2 && server.last().topics.size() == 2; }));
+    EXPECT_EQ(server.last().sent("subscribe"), QStringList({"org:1", "project:3"}));
+    ASSERT_TRUE(waitUntil([&] { return ticks.value("all") == 1; }));
+    EXPECT_EQ(events, QStringList({"resync"}));
+
+    // A second "ready" on the same socket subscribes nothing and raises no resync.
+    server.sendAll({{"type", "ready"}});
+    server.event("membership.changed", {{"resubscribe", "yes"}});
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(server.last().count("subscribe"), 2);
+    // resubscribe true re-sends every topic before the event is published.
+    int subscribesAtEvent = -1;
+    QObject::connect(rt.get(), &Realtime::event, [&](const LiveEvent &) { subscribesAtEvent = server.last().count("subscribe"); });
+    server.event("membership.changed", {{"resubscribe", true}});
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 3 && server.last().count("subscribe") == 4; }));
+    EXPECT_EQ(server.last().sent("subscribe"), QStringList({"org:1", "project:3", "org:1", "project:3"}));
+    EXPECT_EQ(events, QStringList({"resync", "membership.changed", "membership.changed"}));
+
+    // A message without a type is still an event, of type "null".
+    server.sendAll({{"data", QJsonObject{{"x", 1}}}});
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 4; }));
+    EXPECT_EQ(events.last(), "null");
+
+    // Chain rebuilt: the leases move to the new connection.
+    auto next = make();
+    topics.setRealtime(next.get());
+    rt.reset();
+    next->start();
+    ASSERT_TRUE(waitUntil([&] { return server.conns.size() == 3 && server.last().topics.size() == 2; }));
+    EXPECT_EQ(server.last().sent("subscribe"), QStringList({"org:1", "project:3"}));
+    project.reset();
+    ASSERT_TRUE(waitUntil([&] { return server.last().topics == QStringList({"org:1"}); }));
+    EXPECT_EQ(next->topics(), QStringList({"org:1"}));
+
+    // stop forgets every topic; unsubscribing one that is not held while connected still sends.
+    next->unsubscribe("task:404");
+    ASSERT_TRUE(waitUntil([&] { return server.last().sent("unsubscribe").contains("task:404"); }));
+    next->stop();
+    EXPECT_TRUE(next->topics().isEmpty());
+    EXPECT_FALSE(next->isConnected());
+}
+
+TEST_F(LiveFixture, ReauthSendsTheNewTokenWhileConnected) {
+    auto rt = make();
+    rt->reauth("early"); // not connected: nothing
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    rt->reauth("t9");
+    ASSERT_TRUE(waitUntil([&] { return server.last().count("auth") == 2; }));
+    EXPECT_EQ(server.last().sent("auth"), QStringList({"t1", "t9"}));
+    QTest::qWait(20);
+    EXPECT_TRUE(rt->isConnected()); // the server's second "ready" changes nothing
+}
+
+TEST_F(LiveFixture, CloseCodesRenewOrSignOut) {
+    struct Case {
+        const char *name;
+        int code;
+        std::function<bool(FakeCredentials &)> renew;
+        bool reconnects;   // a retry is scheduled and the socket comes back
+        int renewals, clears, signOuts;
+    };
+    const std::vector<Case> cases = {
+        {"4401 renewed", 4401, [](FakeCredentials &c) { c.accessToken = "t2"; return true; }, true, 1, 0, 0},
+        {"4401 no answer keeps refresh", 4401, [](FakeCredentials &) { return false; }, true, 1, 0, 0},
+        {"4401 refused", 4401, [](FakeCredentials &c) { c.accessToken.reset(); c.refreshToken.reset(); return false; },
+         false, 1, 0, 0},
+        {"4403", 4403, nullptr, false, 0, 1, 1},
+        {"other code", 1011, nullptr, true, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLive srv;
+        auto cr = std::make_shared<FakeCredentials>();
+        cr->url = srv.server();
+        if (c.renew)
+            cr->onRenew = c.renew;
+        Realtime rt(cr, quick());
+        int retries = 0;
+        QObject::connect(&rt, &Realtime::retryScheduled, [&](ms) { ++retries; });
+        rt.start();
+        ASSERT_TRUE(waitUntil([&] { return rt.isConnected(); }));
+        srv.closeAll(c.code);
+        if (c.reconnects) {
+            ASSERT_TRUE(waitUntil([&] { return srv.conns.size() == 2 && rt.isConnected(); }));
+            EXPECT_EQ(retries, 1);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !rt.isStarted() && cr->renewals + cr->clears > 0; }));
+            QTest::qWait(50);
+            EXPECT_EQ(retries, 0);
+            EXPECT_EQ(srv.conns.size(), 1);
+            EXPECT_FALSE(rt.isConnected());
+        }
+        EXPECT_EQ(cr->renewals, c.renewals);
+        EXPECT_EQ(cr->clears, c.clears);
+        EXPECT_EQ(cr->signOuts, c.signOuts);
+        if (c.code == 4401 && c.reconnects) {
+            EXPECT_EQ(srv.last().sent("auth"), QStringList({*cr->accessToken}));
+        }
+    }
+}
+
+TEST_F(LiveFixture, RefusedTokenAtAuthIsRenewedThenAccepted) {
+    server.acceptToken = "t2";
+    auto rt = make();
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    EXPECT_EQ(creds->renewals, 1);
+    EXPECT_EQ(server.conns[0].sent("auth"), QStringList({"t1"}));
+    EXPECT_EQ(server.last().sent("auth"), QStringList({"t2"}));
+}
+
+TEST_F(LiveFixture, StopDuringRenewalStaysStopped) {
+    auto rt = make();
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    server.closeAll(4401);
+    ASSERT_TRUE(waitUntil([&] { return creds->renewals == 1; }));
+    rt->stop(); // the renewal is still running
+    QTest::qWait(60);
+    EXPECT_TRUE(delays.empty());
+    EXPECT_EQ(server.conns.size(), 1);
+}
+
+TEST_F(LiveFixture, SilentServerCountsAsLostAfterTheReadyTimeout) {
+    server.silent = true;
+    auto s = quick();
+    s.readyTimeout = 50ms;
+    auto rt = make(s);
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 2; }));
+    EXPECT_FALSE(rt->isConnected());
+}
+
+TEST_F(LiveFixture, DestroyedDuringRenewalTouchesNothing) {
+    auto rt = make();
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    server.closeAll(4401);
+    ASSERT_TRUE(waitUntil([&] { return creds->renewals == 1; }));
+    rt.reset();
+    QTest::qWait(60); // the renewal completes after the connection is gone
+    EXPECT_EQ(server.conns.size(), 1);
+}

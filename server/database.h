@@ -1,0 +1,53 @@
+#pragma once
+// The stand-in's SQLite store. Every statement goes through run/one/all with bound
+// values; input never becomes part of the SQL text.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <QStringList>
+
+struct DbError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (creating when needed) the file and brings its schema up to date.
+    bool open(const QString &path, QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+
+    // Runs one statement with positional (?) bound values; throws DbError on failure.
+    QSqlQuery run(const QString &sql, const QVariantList &values = {});
+    std::optional<QSqlRecord> one(const QString &sql, const QVariantList &values = {});
+    QList<QSqlRecord> all(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+    // Runs fn inside one transaction; rolls back when it throws (and re-throws).
+    void transaction(const std::function<void()> &fn);
+
+    int schemaVersion();
+    bool isEmpty();  // no users at all: a fresh data folder
+
+private:
+    void migrate();
+
+    QString m_connection;
+    QString m_path;
+    int m_depth = 0;
+};
+
+// The schema as numbered steps (schema.cpp). Step n brings version n-1 to n; a new area
+// appends a step at the end, never edits an old one, so existing data folders migrate.
+const QList<QStringList> &schemaSteps();

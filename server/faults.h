@@ -1,0 +1,73 @@
+#pragma once
+// Fault injection and the request log of the stand-in, for tests: the next requests
+// that match a method and a path prefix can answer a given status, stall, drop the
+// connection or come late; the log keeps the raw headers and body of what came in.
+#include "http_util.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class LiveHub;
+
+struct LoggedRequest {
+    QByteArray method;
+    QString path;
+    QString query;
+    HeaderList headers;
+    QByteArray body;
+    QByteArray raw;  // headers and body as received (no request line)
+    QByteArray header(const QByteArray &name) const;
+};
+
+class Faults {
+public:
+    enum class Kind { Status, Stall, Drop, Delay };
+    struct Action {
+        Kind kind = Kind::Status;
+        int status = 500;
+        QByteArray body;  // empty: the standard error body for the status
+        int delayMs = 0;
+    };
+
+    // method: "GET", "POST" ... or "*" / empty for any. pathPrefix: a full path
+    // ("/api/v1/me/") or one relative to /api/v1 ("/me/"). times: how many requests.
+    void failNext(const QByteArray &method, const QString &pathPrefix, int status, const QByteArray &body = {}, int times = 1);
+    void stallNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
+    void dropNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
+    void delayNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times = 1);
+    void setDelay(int delayMs) { m_delayMs = delayMs; }  // every request, until set back to 0
+    int delay() const { return m_delayMs; }
+    void clear();  // forgets every rule and the delay (not the log)
+
+    int count(const QByteArray &method, const QString &pathPrefix) const;
+    std::optional<LoggedRequest> last(const QByteArray &method, const QString &pathPrefix) const;
+    QList<LoggedRequest> log() const { return m_log; }
+    void clearLog();
+
+    // Live channel faults.
+    void dropLive();                       // closes every live socket (no close code)
+    void setLivePingsAnswered(bool answer);
+    void refuseLiveFor(int ms);            // new live connections are closed at once
+
+    // Used by the server.
+    void setLiveHub(LiveHub *hub) { m_live = hub; }
+    void record(const HttpRequest &request);
+    std::optional<Action> take(const QByteArray &method, const QString &path);
+    static QString fullPrefix(const QString &pathPrefix);
+
+private:
+    struct Rule {
+        QByteArray method;
+        QString prefix;
+        int remaining = 1;
+        Action action;
+    };
+    static bool matches(const QByteArray &method, const QString &prefix, const QByteArray &reqMethod, const QString &path);
+    void addRule(const QByteArray &method, const QString &pathPrefix, int times, const Action &action);
+
+    QList<Rule> m_rules;
+    QList<LoggedRequest> m_log;
+    int m_delayMs = 0;
+    LiveHub *m_live = nullptr;
+};

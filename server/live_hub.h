@@ -1,0 +1,76 @@
+#pragma once
+// The live channel's server side: WebSocket clients at /ws/ authenticate with an access
+// token ("auth" -> "ready"), subscribe to topics and receive the events published to
+// those topics or to their user. Frames are never logged.
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class QWebSocket;
+
+class LiveHub : public QObject {
+    Q_OBJECT
+public:
+    // Close codes the client acts on.
+    static constexpr int kCloseTokenRefused = 4401;
+    static constexpr int kCloseUserRefused = 4403;
+
+    // Gives the user id of a valid access token.
+    using Authenticate = std::function<std::optional<QString>(const QString &token)>;
+    // Whether the user may watch the topic ("org:<id>", "project:<id>", "task:<id>").
+    using TopicCheck = std::function<bool(const QString &userId, const QString &topic)>;
+
+    explicit LiveHub(QObject *parent = nullptr);
+    ~LiveHub() override;
+
+    void setAuthenticator(Authenticate fn) { m_authenticate = std::move(fn); }
+    void setTopicCheck(TopicCheck fn) { m_mayWatch = std::move(fn); }
+
+    // Takes over a socket that the HTTP side upgraded.
+    void attach(QWebSocket *socket);
+
+    // Sends {"type", "topic", "data"} to every ready socket subscribed to the topic.
+    void publish(const QString &topic, const QString &type, const QVariantMap &data = {});
+    // Sends {"type", "data"} to every ready socket of the user, whatever it subscribed.
+    void publishToUser(const QString &userId, const QString &type, const QVariantMap &data = {});
+    // Both at once, each socket getting the event at most once: the topic's subscribers
+    // and every socket of the given users (who may not be able to watch the topic).
+    void publishToTopicAndUsers(const QString &topic, const QStringList &userIds, const QString &type,
+                                const QVariantMap &data = {});
+
+    void dropAll();                                     // closes every socket without a close code
+    void closeUser(const QString &userId, int code);    // closes the user's sockets with the code
+    void recheckUser(const QString &userId);            // drops subscriptions the user may no longer watch
+    void setPingsAnswered(bool answer) { m_answerPings = answer; }
+    void refuseConnectionsFor(int ms);
+
+    int connectionCount() const { return int(m_clients.size()); }
+    int readyCount(const QString &userId = {}) const;
+    bool isSubscribed(const QString &userId, const QString &topic) const;
+
+signals:
+    void clientsChanged();
+
+private:
+    struct Client {
+        QPointer<QWebSocket> socket;
+        QString userId;  // empty until "auth" succeeded
+        QSet<QString> topics;
+    };
+
+    void onMessage(QWebSocket *socket, const QString &text);
+    void send(QWebSocket *socket, const QVariantMap &message);
+    void forget(QWebSocket *socket);
+
+    QHash<QWebSocket *, Client> m_clients;
+    Authenticate m_authenticate;
+    TopicCheck m_mayWatch;
+    bool m_answerPings = true;
+    QDateTime m_refuseUntil;
+};

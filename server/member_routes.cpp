@@ -1,0 +1,128 @@
+// A company's members and join requests: list, admit, refuse, hand over, remove, new code.
+#include "org_actions.h"
+#include "records.h"
+#include "rights.h"
+#include "router.h"
+#include "standin.h"
+
+#include <QJsonArray>
+
+namespace {
+
+HttpReply listMembers(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    const QString role = rights::requireMember(ctx, orgId);
+    rights::require("org", "*", role, "see_members");
+    QJsonArray out;
+    for (const QSqlRecord &m : ctx.db.all("SELECT m.* FROM memberships m JOIN users u ON u.id = m.user_id"
+                                          " WHERE m.org_id = ? ORDER BY m.role = 'owner' DESC, u.first_name, u.last_name",
+                                          {orgId}))
+        out.append(records::membership(ctx.db, m));
+    return jsonReply(out);
+}
+
+HttpReply listJoinRequests(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    const QString role = rights::requireMember(ctx, orgId);
+    rights::require("org", "*", role, "see_join_requests");
+    const QString status = ctx.request.queryValue("status");
+    const auto rows = status.isEmpty()
+                          ? ctx.db.all("SELECT * FROM join_requests WHERE org_id = ? ORDER BY created_at", {orgId})
+                          : ctx.db.all("SELECT * FROM join_requests WHERE org_id = ? AND status = ? ORDER BY created_at",
+                                       {orgId, status});
+    QJsonArray out;
+    for (const QSqlRecord &r : rows)
+        out.append(records::joinRequest(ctx.db, r));
+    return pagedReply(ctx.request, out);
+}
+
+HttpReply decide(RequestContext &ctx, bool approve) {
+    const QString orgId = ctx.param("org");
+    const QString role = rights::requireMember(ctx, orgId);
+    const auto request = ctx.db.one("SELECT * FROM join_requests WHERE id = ? AND org_id = ?", {ctx.param("request"), orgId});
+    if (!request)
+        throw Refusal::notFound();
+    const QString status = request->value("status").toString();
+    const QString action = approve ? "approve" : "reject";
+    if (!rights::allows("join_request", status, role, action)) {
+        if (role == "owner")
+            throw Refusal::badRequest("This request was already decided.");
+        throw Refusal::forbidden();
+    }
+    const QString userId = request->value("user_id").toString();
+    const QString note = ctx.body.value("note").toString().trimmed();
+    ctx.db.transaction([&] {
+        ctx.db.run("UPDATE join_requests SET status = ?, note = ?, reviewed_by = ?, reviewed_at = ? WHERE id = ?",
+                   {approve ? "approved" : "rejected", note, ctx.me().id, isoTime(ctx.now()), request->value("id")});
+        if (approve &&
+            ctx.db.scalar("SELECT COUNT(*) FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, userId}).toInt() == 0)
+            ctx.server.addMember(orgId, userId, "member");
+    });
+    orgs::announceMembership(ctx, orgId, {userId});
+    ctx.live().publishToUser(userId, "notification.new", {{"org_id", orgId}, {"target_type", "join_request"}});
+    const auto row = ctx.db.one("SELECT * FROM join_requests WHERE id = ?", {request->value("id")});
+    return jsonReply(records::joinRequest(ctx.db, *row));
+}
+
+HttpReply transfer(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    const QString role = rights::requireMember(ctx, orgId);
+    rights::require("org", "*", role, "transfer");
+    FieldErrors errors;
+    const QString membershipId = textField(ctx.body, "membership_id", errors, true);
+    errors.throwIfAny();
+    const auto target = ctx.db.one("SELECT * FROM memberships WHERE id = ? AND org_id = ?", {membershipId, orgId});
+    if (!target)
+        throw Refusal::field("membership_id", "This person is not in the company.");
+    const QString targetUser = target->value("user_id").toString();
+    if (targetUser == ctx.me().id)
+        throw Refusal::field("membership_id", "You are the owner already.");
+    ctx.db.transaction([&] {
+        ctx.db.run("UPDATE memberships SET role = 'owner' WHERE id = ?", {membershipId});
+        ctx.db.run("UPDATE memberships SET role = 'member' WHERE org_id = ? AND user_id = ?", {orgId, ctx.me().id});
+    });
+    orgs::announceMembership(ctx, orgId, {targetUser, ctx.me().id});
+    const auto row = ctx.db.one("SELECT * FROM memberships WHERE id = ?", {membershipId});
+    return jsonReply(records::membership(ctx.db, *row));
+}
+
+HttpReply removeMember(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    const QString role = rights::requireMember(ctx, orgId);
+    rights::require("org", "*", role, "remove_member");
+    const auto target = ctx.db.one("SELECT * FROM memberships WHERE id = ? AND org_id = ?", {ctx.param("membership"), orgId});
+    if (!target)
+        throw Refusal::notFound();
+    const QString targetUser = target->value("user_id").toString();
+    if (targetUser == ctx.me().id)
+        throw Refusal::badRequest("You cannot remove yourself. Hand the company over first.");
+    ctx.db.run("DELETE FROM memberships WHERE id = ?", {target->value("id")});
+    // The removed person stops hearing the company at once, and their client loads its
+    // session again (and finds the company gone).
+    ctx.live().recheckUser(targetUser);
+    orgs::announceMembership(ctx, orgId, {targetUser});
+    return jsonReply(QJsonObject{}, 200);
+}
+
+HttpReply rotateJoinCode(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    const QString role = rights::requireMember(ctx, orgId);
+    rights::require("org", "*", role, "rotate_join_code");
+    ctx.db.run("UPDATE orgs SET join_code = ? WHERE id = ?", {orgs::makeJoinCode(ctx.db), orgId});
+    for (const QString &owner : orgs::ownerIds(ctx.db, orgId))
+        ctx.live().publishToUser(owner, "membership.changed", {{"org_id", orgId}, {"user_id", owner}});
+    const auto row = ctx.db.one("SELECT * FROM orgs WHERE id = ?", {orgId});
+    return jsonReply(records::organisation(ctx.db, *row, role));
+}
+
+} // namespace
+
+void addMemberRoutes(Router &router) {
+    router.add("GET", "/orgs/{org}/members/", listMembers);
+    router.add("DELETE", "/orgs/{org}/members/{membership}/", removeMember);
+    router.add("GET", "/orgs/{org}/join-requests/", listJoinRequests);
+    router.add("POST", "/orgs/{org}/join-requests/{request}/approve/", [](RequestContext &c) { return decide(c, true); });
+    router.add("POST", "/orgs/{org}/join-requests/{request}/reject/", [](RequestContext &c) { return decide(c, false); });
+    router.add("POST", "/orgs/{org}/transfer/", transfer);
+    router.add("POST", "/orgs/{org}/join-code/rotate/", rotateJoinCode);
+}

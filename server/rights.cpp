@@ -1,0 +1,67 @@
+#include "rights.h"
+
+#include "database.h"
+#include "http_util.h"
+#include "router.h"
+
+#include <QHash>
+
+namespace rights {
+
+namespace {
+
+struct Rule {
+    QString state;
+    QString role;
+    QStringList actions;
+};
+
+// One table per record kind. Later areas add their kinds here.
+const QHash<QString, QList<Rule>> &tables() {
+    static const QHash<QString, QList<Rule>> t = {
+        {"org",
+         {
+             {"*", "owner", {"see_members", "see_join_requests", "transfer", "remove_member", "rotate_join_code"}},
+             {"*", "member", {"see_members"}},
+         }},
+        {"join_request",
+         {
+             {"pending", "owner", {"approve", "reject"}},
+         }},
+    };
+    return t;
+}
+
+} // namespace
+
+QString roleIn(RequestContext &ctx, const QString &orgId) {
+    return ctx.db.scalar("SELECT role FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, ctx.me().id}).toString();
+}
+
+QString requireMember(RequestContext &ctx, const QString &orgId) {
+    const QString role = roleIn(ctx, orgId);
+    if (role.isEmpty())
+        throw Refusal::notFound();
+    return role;
+}
+
+QStringList allowedActions(const QString &kind, const QString &state, const QString &role) {
+    QStringList out;
+    for (const Rule &r : tables().value(kind))
+        if ((r.state == "*" || r.state == state) && r.role == role)
+            for (const QString &a : r.actions)
+                if (!out.contains(a))
+                    out.append(a);
+    return out;
+}
+
+bool allows(const QString &kind, const QString &state, const QString &role, const QString &action) {
+    return allowedActions(kind, state, role).contains(action);
+}
+
+void require(const QString &kind, const QString &state, const QString &role, const QString &action) {
+    if (!allows(kind, state, role, action))
+        throw Refusal::forbidden();
+}
+
+} // namespace rights

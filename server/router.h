@@ -1,0 +1,74 @@
+#pragma once
+// Maps method + path to a handler. Patterns are relative to /api/v1 and may hold
+// {name} pieces, e.g. "/orgs/{org}/members/{membership}/"; handlers read them with
+// ctx.param("org"). Handlers throw Refusal for any refusal.
+#include "http_util.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Database;
+class LiveHub;
+class StandinServer;
+
+struct AuthUser {
+    QString id;
+    QString email;
+};
+
+struct RequestContext {
+    StandinServer &server;
+    Database &db;
+    const HttpRequest &request;
+    QHash<QString, QString> params;
+    std::optional<AuthUser> user;
+    QJsonObject body;  // the JSON body ({} when there is none or it is multipart)
+
+    const AuthUser &me() const;  // the signed-in user; throws 401 when none
+    QString param(const QString &name) const { return params.value(name); }
+    LiveHub &live() const;
+    QDateTime now() const;  // UTC, on the server's (test-adjustable) clock
+    qint64 nowMs() const;
+    // The multipart parts of the body; throws 400 when the body is not multipart.
+    QList<MultipartPart> parts() const;
+};
+
+using Handler = std::function<HttpReply(RequestContext &)>;
+
+class Router {
+public:
+    // User: a valid bearer token is needed before the handler runs (401 otherwise).
+    // Public: no token needed; the handler may still call ctx.me().
+    enum class Access { Default, User, Public };
+
+    // Default access: Public under /auth/, User elsewhere.
+    void add(const QByteArray &method, const QString &pattern, Handler handler, Access access = Access::Default);
+
+    struct Route {
+        QByteArray method;
+        QStringList pieces;
+        Handler handler;
+        Access access;
+    };
+    struct Match {
+        const Route *route = nullptr;
+        QHash<QString, QString> params;
+        bool pathKnown = false;  // some route has this path, maybe with another method
+    };
+    // apiPath is the path after /api/v1, e.g. "/me/".
+    Match match(const QByteArray &method, const QString &apiPath) const;
+
+private:
+    QList<Route> m_routes;
+};
+
+// Each area's file adds its routes here; routes.cpp calls them in order.
+void addAuthRoutes(Router &router);
+void addOrgRoutes(Router &router);
+void addMemberRoutes(Router &router);
+void addFileRoutes(Router &router);
+void addAllRoutes(Router &router);

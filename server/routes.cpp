@@ -1,0 +1,10 @@
+// Every area's routes, in one list: a new area adds its file (task_routes.cpp ...)
+// with an add...Routes function, declares it in router.h and calls it here.
+#include "router.h"
+
+void addAllRoutes(Router &router) {
+    addAuthRoutes(router);
+    addOrgRoutes(router);
+    addMemberRoutes(router);
+    addFileRoutes(router);
+}

@@ -1,0 +1,215 @@
+#include "api/models/numbers.h"
+#include "api/json_reader.h"
+
+namespace {
+void integers(const JsonReader &r, std::initializer_list<const char *> keys) {
+    for (const char *key : keys)
+        r.integer(JsonKey(QLatin1StringView(key)));
+}
+} // namespace
+
+OverviewTasks OverviewTasks::fromJson(const QJsonObject &json) {
+    integers(JsonReader(json), {"open", "todo", "in_progress", "on_hold", "waiting_approval", "overdue", "due_today",
+                                "declined", "done_this_week"});
+    return {};
+}
+
+OverviewQuotations OverviewQuotations::fromJson(const QJsonObject &json) {
+    integers(JsonReader(json), {"preparing", "sent", "approved_without_project"});
+    return {};
+}
+
+OverviewPurchases OverviewPurchases::fromJson(const QJsonObject &json) {
+    integers(JsonReader(json), {"waiting_for_approval", "open"});
+    return {};
+}
+
+OverviewProject OverviewProject::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    r.optText("id");
+    r.optText("name");
+    r.optText("color");
+    r.optText("client");
+    r.texts("current_steps");
+    r.flag("waiting_for_check");
+    r.optText("po_state");
+    integers(r, {"total", "open", "done", "overdue", "progress"});
+    return {};
+}
+
+OverviewPerson OverviewPerson::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    OverviewPerson p;
+    p.user = r.required<UserBrief>("user");
+    r.optText("role");
+    p.open = r.integer("open");
+    p.overdue = r.integer("overdue");
+    r.integer("waiting_approval");
+    p.doneThisWeek = r.integer("done_this_week");
+    return p;
+}
+
+OrgOverview OrgOverview::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    OrgOverview o;
+    r.required<OverviewTasks>("tasks");
+    o.people = r.list<OverviewPerson>("people");
+    r.list<OverviewProject>("projects");
+    r.required<OverviewPurchases>("purchases");
+    r.required<OverviewQuotations>("quotations");
+    return o;
+}
+
+Payment Payment::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    Payment p;
+    p.id = r.id("id");
+    p.label = r.text("label");
+    p.amount = r.text("amount");
+    p.dueDate = r.optDay("due_date");
+    p.receivedOn = r.optDay("received_on");
+    p.isReceived = r.flag("is_received");
+    p.reference = r.text("reference");
+    r.optText("note");
+    r.optional<UserBrief>("recorded_by");
+    r.time("created_at");
+    return p;
+}
+
+FinanceProject FinanceProject::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    FinanceProject p;
+    p.id = r.id("id");
+    p.name = r.text("name");
+    r.optText("client");
+    p.color = r.text("color");
+    p.status = r.text("status");
+    return p;
+}
+
+FinanceDetail FinanceDetail::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    FinanceDetail f;
+    r.required<FinanceProject>("project");
+    f.poState = r.text("po_state");
+    f.poNotNeeded = r.flag("po_not_needed");
+    f.poNumber = r.text("po_number");
+    f.poValue = r.text("po_value");
+    f.poDate = r.optDay("po_date");
+    f.received = r.text("received");
+    r.optText("expected");
+    f.outstanding = r.text("outstanding");
+    r.optText("overdue_amount");
+    r.optDay("next_due_date");
+    f.spent = r.text("spent");
+    f.committed = r.text("committed");
+    f.expenses = r.text("expenses");
+    f.expensesWaiting = r.text("expenses_waiting");
+    f.margin = r.text("margin");
+    r.optText("payment_status");
+    f.canEdit = r.flag("can_edit");
+    f.poFile = r.optional<StoredFile>("po_file");
+    r.optText("notes");
+    f.payments = r.list<Payment>("payments");
+    return f;
+}
+
+FinanceStatusCounts FinanceStatusCounts::fromJson(const QJsonObject &json) {
+    integers(JsonReader(json), {"no_order", "pending", "part_paid", "overdue", "paid"});
+    return {};
+}
+
+FinanceSummary FinanceSummary::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    FinanceSummary s;
+    s.poValue = r.text("po_value");
+    s.received = r.text("received");
+    s.outstanding = r.text("outstanding");
+    for (const char *key : {"overdue_amount", "spent", "committed", "expenses", "expenses_waiting", "margin"})
+        r.optText(JsonKey(QLatin1StringView(key)));
+    r.integer("po_waiting");
+    r.required<FinanceStatusCounts>("count");
+    return s;
+}
+
+FinanceRow FinanceRow::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    FinanceRow f;
+    f.project = r.required<FinanceProject>("project");
+    f.poState = r.text("po_state");
+    r.flag("po_not_needed");
+    r.optText("po_number");
+    f.poValue = r.text("po_value");
+    r.optDay("po_date");
+    f.received = r.text("received");
+    r.optText("expected");
+    f.outstanding = r.text("outstanding");
+    r.optText("overdue_amount");
+    r.optDay("next_due_date");
+    f.spent = r.text("spent");
+    r.optText("committed");
+    f.expenses = r.text("expenses");
+    r.optText("expenses_waiting");
+    r.optText("margin");
+    r.optText("payment_status");
+    return f;
+}
+
+StatsProject StatsProject::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    StatsProject p;
+    p.id = r.id("id");
+    p.name = r.text("name");
+    p.color = r.text("color");
+    p.job = r.text("job");
+    return p;
+}
+
+PersonStats PersonStats::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    PersonStats s;
+    s.user = r.required<UserBrief>("user");
+    s.tasksFinished = r.integer("tasks_finished");
+    s.onTime = r.integer("on_time");
+    s.late = r.integer("late");
+    s.sentBack = r.integer("sent_back");
+    s.openNow = r.integer("open_now");
+    s.overdueNow = r.integer("overdue_now");
+    s.onHoldNow = r.integer("on_hold_now");
+    s.waitingApprovalNow = r.integer("waiting_approval_now");
+    s.expensesClaimed = r.text("expenses_claimed");
+    s.expensesPaid = r.text("expenses_paid");
+    s.expensesWaiting = r.text("expenses_waiting");
+    s.projects = r.list<StatsProject>("projects");
+    r.day("date_from");
+    r.day("date_to");
+    return s;
+}
+
+StatsRow StatsRow::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    StatsRow s;
+    s.user = r.required<UserBrief>("user");
+    s.tasksFinished = r.integer("tasks_finished");
+    s.onTime = r.integer("on_time");
+    s.late = r.integer("late");
+    r.integer("sent_back");
+    r.integer("open_now");
+    s.overdueNow = r.integer("overdue_now");
+    r.integer("on_hold_now");
+    r.integer("waiting_approval_now");
+    s.expensesClaimed = r.text("expenses_claimed");
+    r.optText("expenses_paid");
+    r.optText("expenses_waiting");
+    s.projects = r.list<StatsProject>("projects");
+    return s;
+}
+
+PeopleStats PeopleStats::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    PeopleStats s;
+    s.dateFrom = r.day("date_from");
+    s.dateTo = r.day("date_to");
+    s.people = r.list<StatsRow>("people");
+    return s;
+}

@@ -1,0 +1,145 @@
+#include "api/models/project.h"
+#include "api/json_reader.h"
+
+StepRef StepRef::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    StepRef s;
+    r.optText("id");
+    r.integer("position");
+    s.name = r.text("name");
+    r.optText("track");
+    r.optText("kind");
+    r.optText("state");
+    return s;
+}
+
+QuotationRef QuotationRef::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    r.optText("id");
+    r.integer("number");
+    r.optText("title");
+    return {};
+}
+
+Project Project::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    Project p;
+    p.id = r.id("id");
+    r.optText("org");
+    r.optText("kind");
+    p.name = r.text("name");
+    r.optText("description");
+    p.client = r.text("client");
+    p.color = r.text("color");
+    p.status = r.text("status");
+    r.optDay("start_date");
+    r.optDay("due_date");
+    p.manager = r.required<UserBrief>("manager");
+    p.helpers = r.list<UserBrief>("helpers");
+    p.checker = r.optional<UserBrief>("checker");
+    r.optional<QuotationRef>("quotation");
+    p.myJob = r.optText("my_job");
+    r.flag("can_run");
+    p.canChangePlan = r.flag("can_change_plan");
+    r.integer("progress");
+    r.list<StepRef>("current_steps");
+    p.stepsTotal = r.integer("steps_total");
+    p.stepsDone = r.integer("steps_done");
+    p.stepsWorking = r.integer("steps_working");
+    p.stepsWaiting = r.integer("steps_waiting");
+    p.workingSteps = r.texts("working_steps");
+    p.waitingSteps = r.texts("waiting_steps");
+    r.integer("task_total");
+    p.taskOpen = r.integer("task_open");
+    r.integer("task_done");
+    p.taskOverdue = r.integer("task_overdue");
+    p.poState = r.text("po_state");
+    p.warnings = r.texts("warnings");
+    r.optTime("closed_at");
+    r.time("created_at");
+    r.time("updated_at");
+    return p;
+}
+
+ListFigures ListFigures::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    ListFigures f;
+    f.lines = r.integer("lines");
+    f.notRequested = r.integer("not_requested");
+    r.integer("received");
+    return f;
+}
+
+BothLists BothLists::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    BothLists b;
+    b.material = r.required<ListFigures>("material");
+    b.component = r.required<ListFigures>("component");
+    return b;
+}
+
+TaskCounts TaskCounts::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    for (const char *key : {"todo", "in_progress", "on_hold", "waiting_approval", "done", "overdue"})
+        r.integer(JsonKey(QLatin1StringView(key)));
+    return {};
+}
+
+PurchaseCounts PurchaseCounts::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    r.integer("waiting_for_approval");
+    r.integer("open");
+    return {};
+}
+
+Meeting Meeting::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    Meeting m;
+    m.id = r.id("id");
+    r.optText("project");
+    m.heldOn = r.day("held_on");
+    r.optText("title");
+    m.attendees = r.text("attendees");
+    m.points = r.text("points");
+    m.decisions = r.text("decisions");
+    m.createdBy = r.required<UserBrief>("created_by");
+    m.canEdit = r.flag("can_edit");
+    r.time("created_at");
+    r.time("updated_at");
+    return m;
+}
+
+ProjectOverview ProjectOverview::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    ProjectOverview o;
+    o.project = r.required<Project>("project");
+    r.list<StepRef>("steps");
+    r.required<TaskCounts>("tasks");
+    r.required<PurchaseCounts>("purchases");
+    o.lists = r.required<BothLists>("lists");
+    o.lastMeeting = r.optional<Meeting>("last_meeting");
+    r.integer("meeting_count");
+    return o;
+}
+
+MaterialLine MaterialLine::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    MaterialLine l;
+    l.id = r.id("id");
+    r.optText("project");
+    l.kind = r.text("kind");
+    r.integer("position");
+    l.item = r.text("item");
+    l.specification = r.text("specification");
+    l.quantity = r.text("quantity");
+    l.unit = r.text("unit");
+    l.estimatedCost = r.optText("estimated_cost");
+    l.inStock = r.flag("in_stock");
+    r.optText("note");
+    l.state = r.text("state");
+    l.purchase = r.optObject("purchase");
+    r.required<UserBrief>("created_by");
+    r.time("created_at");
+    r.time("updated_at");
+    return l;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Quotations for clients and expenses claimed back.
+#include "api/models/people.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+// A quotation as listed.
+struct QuotationCard {
+    QString id;
+    int number = 0; // shown as "Q-" + number
+    QString client;
+    QString title;
+    QString status; // "preparing", "sent", "rework", "approved" or "rejected"
+    int revision = 0;
+    std::optional<QDate> prepareBy;
+    bool isLate = false;
+    std::optional<QDateTime> sentAt;
+    int fileCount = 0;
+    int openTasks = 0;
+    QStringList allowedActions;
+
+    static QuotationCard fromJson(const QJsonObject &json);
+};
+
+// One PDF of a quotation.
+struct QuotationFile {
+    StoredFile file;
+    int revision = 0;
+    QDateTime createdAt;
+
+    static QuotationFile fromJson(const QJsonObject &json);
+};
+
+// One quotation in full: the card's fields, then its own.
+struct QuotationDetail {
+    QString id;
+    int number = 0;
+    QString client;
+    QString title;
+    QString status;
+    int revision = 0;
+    std::optional<QDate> prepareBy;
+    bool isLate = false;
+    std::optional<QDateTime> sentAt;
+    int fileCount = 0;
+    int openTasks = 0;
+    QStringList allowedActions;
+    QString requirementNotes;
+    QList<QuotationFile> files;
+    std::optional<ProjectRef> project; // the project started from it
+
+    static QuotationDetail fromJson(const QJsonObject &json);
+};
+
+// One receipt file of an expense.
+struct ExpenseReceipt {
+    QString id;
+    StoredFile file;
+
+    static ExpenseReceipt fromJson(const QJsonObject &json);
+};
+
+// One expense claim.
+struct Expense {
+    QString id;
+    UserBrief user;
+    std::optional<ProjectRef> project; // absent for the company's own expenses
+    QDate spentOn;
+    QString amount;
+    QString description;
+    QString status; // "submitted", "paid" or "rejected"
+    std::optional<QDate> paidOn;
+    QString paidHow;
+    QString decisionNote;
+    QList<ExpenseReceipt> receipts;
+    QStringList allowedActions;
+
+    static Expense fromJson(const QJsonObject &json);
+};
+
+// One person's waiting claims in the expense totals.
+struct PersonTotal {
+    UserBrief user;
+    int waitingCount = 0;
+
+    static PersonTotal fromJson(const QJsonObject &json);
+};
+
+// The expense totals of the chosen company.
+struct ExpenseSummary {
+    QString myWaiting;
+    QString myPaid;
+    QString waiting;
+    int waitingCount = 0;
+    QString paid;
+    QList<PersonTotal> people;
+
+    static ExpenseSummary fromJson(const QJsonObject &json);
+};

@@ -1,0 +1,151 @@
+#include "api/models/task.h"
+#include "api/json_reader.h"
+
+namespace {
+
+// The keys a card and a detail share, in their order. The card only validates
+// priority, needs_approval and allowed_actions; the detail keeps them.
+void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
+    c.id = r.id("id");
+    r.optText("org");
+    c.project = r.required<ProjectRef>("project");
+    c.step = r.optional<StepRef>("step");
+    r.optText("quotation");
+    r.integer("number");
+    c.title = r.text("title");
+    c.status = r.text("status");
+    if (d)
+        d->priority = r.text("priority");
+    else
+        r.optText("priority");
+    c.assignee = r.required<UserBrief>("assignee");
+    c.createdBy = r.required<UserBrief>("created_by");
+    const bool needsApproval = r.flag("needs_approval");
+    if (d)
+        d->needsApproval = needsApproval;
+    r.flag("requires_proof");
+    c.holdReason = r.text("hold_reason");
+    r.optDay("start_date");
+    c.dueDate = r.optDay("due_date");
+    c.dueTime = r.optText("due_time");
+    c.dueAt = r.optTime("due_at");
+    c.isOverdue = r.flag("is_overdue");
+    c.isDeclined = r.flag("is_declined");
+    c.revisionCount = r.integer("revision_count");
+    c.checklistTotal = r.integer("checklist_total");
+    c.checklistDone = r.integer("checklist_done");
+    r.integer("comment_count");
+    r.integer("attachment_count");
+    QStringList actions = r.texts("allowed_actions");
+    if (d)
+        d->allowedActions = std::move(actions);
+    r.time("created_at");
+    r.time("updated_at");
+}
+
+} // namespace
+
+TaskCard TaskCard::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    TaskCard c;
+    readTaskKeys(r, c, nullptr);
+    return c;
+}
+
+TaskDetail TaskDetail::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    TaskDetail d;
+    readTaskKeys(r, d, &d);
+    d.description = r.text("description");
+    d.coWorkers = r.list<UserBrief>("co_workers");
+    d.approvers = r.list<UserBrief>("approvers");
+    r.optional<UserBrief>("approved_by");
+    r.optTime("started_at");
+    d.submittedAt = r.optTime("submitted_at");
+    r.optTime("completed_at");
+    r.optTime("cancelled_at");
+    r.optTime("held_at");
+    r.optTime("declined_at");
+    d.declineReason = r.text("decline_reason");
+    d.returnReason = r.text("return_reason");
+    d.checklist = r.list<ChecklistItem>("checklist");
+    d.attachments = r.list<TaskAttachment>("attachments");
+    return d;
+}
+
+ChecklistItem ChecklistItem::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    ChecklistItem i;
+    i.id = r.id("id");
+    i.text = r.text("text");
+    i.isDone = r.flag("is_done");
+    r.optional<UserBrief>("done_by");
+    r.optTime("done_at");
+    r.integer("position");
+    return i;
+}
+
+TaskAttachment TaskAttachment::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    TaskAttachment a;
+    r.optText("id");
+    a.file = r.required<StoredFile>("file");
+    a.isProof = r.flag("is_proof");
+    r.time("created_at");
+    return a;
+}
+
+Comment Comment::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    Comment c;
+    r.optText("id");
+    c.author = r.required<UserBrief>("author");
+    c.body = r.text("body");
+    r.optTime("edited_at");
+    c.createdAt = r.time("created_at");
+    return c;
+}
+
+TaskEvent TaskEvent::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    TaskEvent e;
+    r.optText("id");
+    e.type = r.text("type");
+    e.actor = r.optional<UserBrief>("actor");
+    r.optText("from_status");
+    r.optText("to_status");
+    e.note = r.text("note");
+    // "data" is ignored: any value is accepted.
+    e.createdAt = r.time("created_at");
+    return e;
+}
+
+TaskBucket TaskBucket::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    TaskBucket b;
+    b.count = r.integer("count");
+    b.tasks = r.list<TaskCard>("tasks");
+    return b;
+}
+
+MyWorkSummary MyWorkSummary::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    MyWorkSummary s;
+    s.overdue = r.integer("overdue");
+    s.dueToday = r.integer("due_today");
+    return s;
+}
+
+MyWork MyWork::fromJson(const QJsonObject &json) {
+    const JsonReader r(json);
+    MyWork w;
+    w.todo = r.required<TaskBucket>("todo");
+    w.inProgress = r.required<TaskBucket>("in_progress");
+    w.onHold = r.required<TaskBucket>("on_hold");
+    w.waitingApproval = r.required<TaskBucket>("waiting_approval");
+    w.toApprove = r.required<TaskBucket>("to_approve");
+    w.assignedByMe = r.required<TaskBucket>("assigned_by_me");
+    w.declined = r.required<TaskBucket>("declined");
+    w.summary = r.required<MyWorkSummary>("summary");
+    return w;
+}

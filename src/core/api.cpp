@@ -1,0 +1,426 @@
+#include "api.h"
+#include "token_store.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <coroutine>
+#include <stdexcept>
+#include <vector>
+
+struct Api::Body {
+    QByteArray data;
+    QByteArray contentType;
+    bool present = false;
+    std::unique_ptr<QHttpMultiPart> multipart;
+};
+
+struct Api::Outcome {
+    int status = 0;  // 0: no answer (refused, dropped, timed out)
+    QByteArray body;
+    bool ok() const { return status >= 200 && status <= 299; }
+};
+
+struct Api::Renewal {
+    std::optional<bool> result;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+namespace {
+
+// Resumes when the reply finishes, or (queued) when it is destroyed unfinished,
+// which happens when the Api and its network manager go away mid-call.
+struct ReplyDone {
+    QPointer<QNetworkReply> reply;
+    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> h) {
+        auto once = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [h, once] {
+            if (*once) return;
+            *once = true;
+            h.resume();
+        });
+        QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), [h, once] {
+            if (*once) return;
+            *once = true;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+// The connect, send and receive limits, as one single-shot timer that moves
+// through the phases of a call and aborts the reply when a phase stalls.
+struct Watch {
+    enum Phase { Connecting, Sending, Receiving };
+    Phase phase = Connecting;
+    bool timedOut = false;
+};
+
+std::shared_ptr<Watch> watch(QNetworkReply *reply, const Api::Timeouts &limits) {
+    auto state = std::make_shared<Watch>();
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    const auto sending = [state, timer, limits] {
+        state->phase = Watch::Sending;
+        timer->start(limits.send);
+    };
+    const auto receiving = [state, timer, limits] {
+        state->phase = Watch::Receiving;
+        timer->start(limits.receive);
+    };
+    QObject::connect(timer, &QTimer::timeout, reply, [state, reply] {
+        state->timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::encrypted, timer, [state, sending] {
+        if (state->phase == Watch::Connecting) sending();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer,
+                     [state, sending, receiving](qint64 sent, qint64 total) {
+                         if (state->phase == Watch::Receiving || sent <= 0) return;
+                         if (total > 0 && sent >= total) receiving();
+                         else sending();
+                     });
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, [state, receiving] {
+        if (state->phase != Watch::Receiving) receiving();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
+    QObject::connect(reply, &QNetworkReply::readyRead, timer, receiving);
+    timer->start(limits.connect);
+    return state;
+}
+
+// Errors below 200 are the transport's (refused, dropped, cancelled): no answer,
+// even when a status line had already arrived. The redirect refusals keep the
+// status of the answer that asked for the redirect.
+bool transportFailure(QNetworkReply::NetworkError e) {
+    if (e == QNetworkReply::NoError || e == QNetworkReply::InsecureRedirectError ||
+        e == QNetworkReply::TooManyRedirectsError)
+        return false;
+    return e < 200;
+}
+
+QJsonValue decodeBody(const QByteArray &raw) {
+    if (raw.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
+    QJsonParseError err{};
+    const auto doc = QJsonDocument::fromJson(raw, &err);
+    if (err.error == QJsonParseError::NoError) return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    // A bare scalar ("ok", 3, true) is valid JSON that QJsonDocument will not take alone.
+    const auto wrapped = QJsonDocument::fromJson("[" + raw + "]", &err);
+    if (err.error == QJsonParseError::NoError && wrapped.array().size() == 1) return wrapped.array().at(0);
+    return QString::fromUtf8(raw);
+}
+
+QByteArray encodeJson(const QJsonValue &v) {
+    if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+    if (v.isArray()) return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+Api::Body jsonBody(const QJsonValue &v) {
+    Api::Body b;
+    b.data = encodeJson(v);
+    b.contentType = "application/json";
+    b.present = true;
+    return b;
+}
+
+ApiError errorFrom(int status, const QByteArray &raw) {
+    if (status == 0) return ApiError(0, ApiError::noAnswerMessage());
+    const QJsonValue body = decodeBody(raw);
+    if (body.isObject() && body.toObject().value(QLatin1String("error")).isObject()) {
+        const QJsonObject error = body.toObject().value(QLatin1String("error")).toObject();
+        const QJsonValue message = error.value(QLatin1String("message"));
+        const QJsonValue fields = error.value(QLatin1String("fields"));
+        return ApiError(status,
+                        message.isString() && !message.toString().isEmpty() ? message.toString()
+                                                                            : ApiError::somethingWrongMessage(),
+                        fields.isObject() ? fields.toObject().toVariantMap() : QVariantMap{});
+    }
+    if (status == 413) return ApiError(413, ApiError::tooBigMessage());
+    return ApiError(status, ApiError::serverProblemMessage());
+}
+
+ApiError refusedPath() { return ApiError(0, ApiError::somethingWrongMessage()); }
+
+bool isAuthPath(const QString &path) {
+    return path.startsWith(QLatin1String("/auth/")) || path.startsWith(QLatin1String("/api/v1/auth/"));
+}
+
+std::optional<QString> nonEmpty(const QString &s) {
+    if (s.isEmpty()) return std::nullopt;
+    return s;
+}
+
+// Quoting of names inside Content-Disposition as browsers do it: the quote and
+// line breaks are percent-encoded, so a file name cannot end the header.
+QByteArray dispositionName(const QString &name) {
+    QByteArray out = name.toUtf8();
+    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return out;
+}
+
+} // namespace
+
+QString pathSegment(const QString &segment) {
+    QByteArray encoded = QUrl::toPercentEncoding(segment);
+    // "." and ".." would climb the path; their dots go encoded.
+    if (encoded == "." || encoded == "..") encoded.replace(".", "%2E");
+    return QString::fromLatin1(encoded);
+}
+
+Api::Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent)
+    : QObject(parent), server_(std::move(server)), store_(std::move(store)), network_(new QNetworkAccessManager(this)) {
+    // The bearer token goes only to the configured server, also across redirects.
+    network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    network_->setAutoDeleteReplies(false);
+}
+
+Api::~Api() = default;
+
+QByteArray Api::contentTypeFor(const QString &fileName) {
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return "application/octet-stream";
+    const QString ext = fileName.mid(dot + 1).toLower();
+    static const QHash<QString, QByteArray> table = {
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"webp", "image/webp"},
+        {"gif", "image/gif"},
+        {"pdf", "application/pdf"},
+        {"txt", "text/plain"},
+        {"csv", "text/csv"},
+        {"doc", "application/msword"},
+        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"xls", "application/vnd.ms-excel"},
+        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"zip", "application/zip"},
+        {"dwg", "application/acad"},
+        {"dxf", "application/dxf"},
+    };
+    if (const auto it = table.constFind(ext); it != table.constEnd()) return *it;
+    if (ext.isEmpty()) return "application/octet-stream";
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + ext, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) return "application/octet-stream";
+    return type.name().toLatin1();
+}
+
+QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
+    // Only a path on this server: "//host/x" or a whole URL would send the
+    // bearer token elsewhere.
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//"))) throw refusedPath();
+    const QUrl base(server_);
+    QUrl url(path.startsWith(QLatin1String("/api/")) ? server_ + path : server_ + QStringLiteral("/api/v1") + path);
+    if (!url.isValid() || !base.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
+        url.port() != base.port() || url.userInfo() != base.userInfo())
+        throw refusedPath();
+
+    QStringList parts;
+    if (url.hasQuery()) parts << url.query(QUrl::FullyEncoded);
+    for (auto it = query.cbegin(); it != query.cend(); ++it) {
+        if (it->isNull()) continue;
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' +
+                                     QUrl::toPercentEncoding(it->toString()));
+    }
+    if (!parts.isEmpty()) url.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body) {
+    QNetworkRequest request(url);
+    if (bearer) request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
+    if (!body.contentType.isEmpty()) request.setRawHeader("Content-Type", body.contentType);
+
+    QNetworkReply *reply = nullptr;
+    if (body.multipart) {
+        reply = network_->sendCustomRequest(request, method, body.multipart.get());
+        body.multipart.release()->setParent(reply);
+    } else if (body.present) {
+        reply = network_->sendCustomRequest(request, method, body.data);
+    } else if (method == "GET") {
+        reply = network_->get(request);
+    } else if (method == "DELETE") {
+        reply = network_->deleteResource(request);
+    } else {
+        reply = network_->sendCustomRequest(request, method);
+    }
+    const auto state = watch(reply, timeouts_);
+
+    QPointer<QNetworkReply> guard(reply);
+    co_await ReplyDone{guard};
+    Outcome out;
+    if (!guard) co_return out;
+    reply->deleteLater();
+    if (state->timedOut || transportFailure(reply->error())) co_return out;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) co_return out;
+    out.status = status.toInt();
+    out.body = reply->readAll();
+    co_return out;
+}
+
+QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap query, BodyBuilder body, bool again) {
+    QPointer<Api> self(this);
+    const QUrl url = urlFor(path, query);
+    Body built;
+    if (body) built = body();
+    const Outcome out = co_await perform(method, url, access_, std::move(built));
+    if (!self) throw ApiError(0, ApiError::noAnswerMessage());
+    if (out.ok()) co_return out.body;
+    if (out.status == 401 && again && refresh_ && !isAuthPath(path)) {
+        const bool renewed = co_await renew();
+        if (!self) throw ApiError(0, ApiError::noAnswerMessage());
+        if (renewed) co_return co_await send(method, path, query, body, false);
+    }
+    throw errorFrom(out.status, out.body);
+}
+
+QCoro::Task<QJsonValue> Api::get(QString path, QVariantMap query) {
+    co_return decodeBody(co_await send(QByteArrayLiteral("GET"), path, query, {}));
+}
+
+QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue data) {
+    if (data.isUndefined() || data.isNull()) data = QJsonObject{};
+    co_return decodeBody(co_await send(QByteArrayLiteral("POST"), path, {}, [data] { return jsonBody(data); }));
+}
+
+QCoro::Task<QJsonValue> Api::patch(QString path, QJsonObject body) {
+    co_return decodeBody(co_await send(QByteArrayLiteral("PATCH"), path, {}, [body] { return jsonBody(body); }));
+}
+
+QCoro::Task<QJsonValue> Api::del(QString path) {
+    co_return decodeBody(co_await send(QByteArrayLiteral("DELETE"), path, {}, {}));
+}
+
+QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field, QVariantMap fields) {
+    BodyBuilder build = [file, field, fields]() -> Body {
+        auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionName(it.key()) + "\"");
+            part.setBody(it->toString().toUtf8());
+            form->append(part);
+        }
+        auto *content = new QFile(file.path, form.get());
+        if (!content->open(QIODevice::ReadOnly))
+            throw UploadReadError("cannot read the file to upload: " + file.name.toStdString());
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionName(field) + "\"; filename=\"" +
+                                                     dispositionName(file.name) + "\"");
+        part.setRawHeader("Content-Type", contentTypeFor(file.name));
+        part.setBodyDevice(content);
+        form->append(part);
+        Body b;
+        b.multipart = std::move(form);
+        return b;
+    };
+    co_return decodeBody(co_await send(QByteArrayLiteral("POST"), path, {}, std::move(build)));
+}
+
+QCoro::Task<QByteArray> Api::bytes(QString path) { co_return co_await send(QByteArrayLiteral("GET"), path, {}, {}); }
+
+QCoro::Task<bool> Api::renew() {
+    struct Join {
+        std::shared_ptr<Renewal> renewal;
+        bool await_ready() const noexcept { return renewal->result.has_value(); }
+        void await_suspend(std::coroutine_handle<> h) { renewal->waiters.push_back(h); }
+        bool await_resume() const noexcept { return renewal->result.value_or(false); }
+    };
+    std::shared_ptr<Renewal> renewal = renewal_;
+    if (!renewal) {
+        renewal = std::make_shared<Renewal>();
+        renewal_ = renewal;
+        // Runs on its own; every caller, this one included, waits for its end.
+        [](QPointer<Api> self, std::shared_ptr<Renewal> r) -> QCoro::Task<void> {
+            bool ok = false;
+            try {
+                ok = co_await self->runRenewal();
+            } catch (const std::exception &e) {
+                qWarning("token renewal failed: %s", e.what());
+            } catch (...) {
+                qWarning("token renewal failed");
+            }
+            if (self && self->renewal_ == r) self->renewal_.reset();
+            r->result = ok;
+            const auto waiters = std::move(r->waiters);
+            for (auto h : waiters) h.resume();
+        }(QPointer<Api>(this), renewal);
+    }
+    co_return co_await Join{renewal};
+}
+
+QCoro::Task<bool> Api::runRenewal() {
+    if (!refresh_) co_return false;
+    QPointer<Api> self(this);
+    QJsonObject request;
+    request.insert(QStringLiteral("refresh"), *refresh_);
+    const QUrl url = urlFor(QStringLiteral("/auth/refresh/"));
+    const Outcome out = co_await perform(QByteArrayLiteral("POST"), url, std::nullopt, jsonBody(request));
+    if (!self) co_return false;
+    if (out.ok()) {
+        const QJsonObject answer = decodeBody(out.body).toObject();
+        const QJsonValue access = answer.value(QLatin1String("access"));
+        const QJsonValue refresh = answer.value(QLatin1String("refresh"));
+        // An answer without a usable access token renews nothing; the tokens stay.
+        if (!access.isString() || access.toString().isEmpty()) co_return false;
+        const QString nextRefresh =
+            refresh.isString() && !refresh.toString().isEmpty() ? refresh.toString() : refresh_.value_or(QString());
+        co_await setTokens(access.toString(), nextRefresh);
+        co_return true;
+    }
+    if (out.status == 400 || out.status == 401) {
+        co_await clearTokens();
+        if (self && onSignedOut) onSignedOut();
+    }
+    co_return false;
+}
+
+QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
+    QPointer<Api> self(this);
+    access_ = nonEmpty(access);
+    refresh_ = nonEmpty(refresh);
+    const auto store = store_;
+    try {
+        co_await store->write(access, refresh);
+    } catch (const std::exception &e) {
+        // The tokens still work for this run; nothing goes to a plain file.
+        qWarning("could not save the sign-in tokens to the credential store: %s", e.what());
+    }
+    if (self && onTokens && !access.isEmpty()) onTokens(access);
+}
+
+QCoro::Task<void> Api::clearTokens() {
+    access_.reset();
+    refresh_.reset();
+    const auto store = store_;
+    try {
+        co_await store->clear();
+    } catch (const std::exception &e) {
+        qWarning("could not delete the sign-in tokens from the credential store: %s", e.what());
+    }
+}
+
+QCoro::Task<void> Api::load() {
+    QPointer<Api> self(this);
+    const auto store = store_;
+    std::optional<TokenStore::Pair> pair;
+    try {
+        pair = co_await store->read();
+    } catch (const std::exception &e) {
+        qWarning("could not read the sign-in tokens: %s", e.what());
+    }
+    if (!self) co_return;
+    access_ = pair ? nonEmpty(pair->access) : std::nullopt;
+    refresh_ = pair ? nonEmpty(pair->refresh) : std::nullopt;
+}

@@ -1,0 +1,109 @@
+#pragma once
+#include "api_error.h"
+#include "upload_file.h"
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// A file to upload that cannot be read: not the server's failure, so not an ApiError.
+class UploadReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class QNetworkAccessManager;
+class QHttpMultiPart;
+class TokenStore;
+
+// Percent-encodes one path segment (an id, a room key, a name) so that it
+// cannot add segments, a query or a fragment to the path it goes into.
+QString pathSegment(const QString &segment);
+
+// The client's one way to the server's REST interface: JSON under /api/v1 with
+// the bearer access token. Holds the two tokens, renews them once on a 401
+// (one renewal shared by every call that meets it) and repeats the call once.
+// Every failure of an HTTP call comes out as ApiError.
+class Api : public QObject {
+    Q_OBJECT
+public:
+    // Qt only knows a whole-transfer time-out, so each phase has its own timer:
+    // until the request is on the wire (connect), between chunks of the body
+    // going out (send), and until the answer starts and between its chunks
+    // (receive).
+    struct Timeouts {
+        std::chrono::milliseconds connect{10'000};
+        std::chrono::milliseconds receive{30'000};
+        std::chrono::milliseconds send{60'000};
+    };
+
+    Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent = nullptr);
+    ~Api() override;
+
+    QString server() const { return server_; }
+    std::optional<QString> access() const { return access_; }
+    std::optional<QString> refresh() const { return refresh_; }
+
+    void setTimeouts(Timeouts timeouts) { timeouts_ = timeouts; }
+    Timeouts timeouts() const { return timeouts_; }
+
+    // Paths are relative to /api/v1 and begin with "/"; a path beginning with
+    // "/api/" (a stored file's download address) is taken from the server root.
+    // Null query values are left out.
+    QCoro::Task<QJsonValue> get(QString path, QVariantMap query = {});
+    // Without data the body is {}.
+    QCoro::Task<QJsonValue> post(QString path, QJsonValue data = QJsonValue(QJsonValue::Undefined));
+    QCoro::Task<QJsonValue> patch(QString path, QJsonObject body);
+    QCoro::Task<QJsonValue> del(QString path);
+    // Multipart form: every entry of fields as a text part, then the file
+    // under the name field. The file is read again for a repeated call.
+    QCoro::Task<QJsonValue> upload(QString path, UploadFile file, QString field = QStringLiteral("file"),
+                                   QVariantMap fields = {});
+    QCoro::Task<QByteArray> bytes(QString path);
+
+    // True when new tokens are in place. Concurrent callers share one renewal.
+    QCoro::Task<bool> renew();
+    QCoro::Task<void> setTokens(QString access, QString refresh);
+    QCoro::Task<void> clearTokens();
+    QCoro::Task<void> load();
+
+    // Called when the server refuses the refresh token (after the tokens are cleared).
+    std::function<void()> onSignedOut;
+    // Called with each new access token once it is stored.
+    std::function<void(const QString &)> onTokens;
+
+    // The content type an upload sends for a file name.
+    static QByteArray contentTypeFor(const QString &fileName);
+    // The full URL of a path with its query; raises ApiError for a path that
+    // could lead away from the server.
+    QUrl urlFor(const QString &path, const QVariantMap &query = {}) const;
+
+    struct Body;
+    using BodyBuilder = std::function<Body()>;
+
+private:
+    struct Outcome;
+    struct Renewal;
+
+    QCoro::Task<QByteArray> send(QByteArray method, QString path, QVariantMap query, BodyBuilder body,
+                                 bool again = true);
+    QCoro::Task<Outcome> perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body);
+    QCoro::Task<bool> runRenewal();
+
+    QString server_;
+    std::shared_ptr<TokenStore> store_;
+    QNetworkAccessManager *network_;
+    Timeouts timeouts_;
+    std::optional<QString> access_;
+    std::optional<QString> refresh_;
+    std::shared_ptr<Renewal> renewal_;
+};

@@ -1,0 +1,90 @@
+#include "token_store.h"
+#include <QCoroSignal>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// Jobs are kept (not auto-deleted) until the coroutine has read them: the
+// finished signal is delivered queued, after an auto-deleting job would be gone.
+template <typename JobT> std::unique_ptr<JobT, void (*)(JobT *)> makeJob(const QString &service, const QString &key) {
+    auto job = std::unique_ptr<JobT, void (*)(JobT *)>(new JobT(service), [](JobT *j) { j->deleteLater(); });
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+template <typename JobT> QCoro::Task<void> run(JobT *job) {
+    auto finished = qCoro(job, &QKeychain::Job::finished);
+    job->start();
+    co_await std::move(finished);
+}
+
+} // namespace
+
+SecureTokenStore::SecureTokenStore(QString service) : service_(std::move(service)) {}
+
+QCoro::Task<std::optional<QString>> SecureTokenStore::readEntry(QString key) {
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError) {
+        if (job->error() != QKeychain::EntryNotFound)
+            qWarning("credential store: cannot read \"%s\": %s", qPrintable(key), qPrintable(job->errorString()));
+        co_return std::nullopt;
+    }
+    co_return job->textData();
+}
+
+QCoro::Task<void> SecureTokenStore::writeEntry(QString key, QString value) {
+    auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
+    job->setTextData(value);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError)
+        throw TokenStoreError("cannot write \"" + key.toStdString() + "\": " + job->errorString().toStdString());
+}
+
+QCoro::Task<void> SecureTokenStore::deleteEntry(QString key) {
+    auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        throw TokenStoreError("cannot delete \"" + key.toStdString() + "\": " + job->errorString().toStdString());
+}
+
+QCoro::Task<std::optional<TokenStore::Pair>> SecureTokenStore::read() {
+    const auto access = co_await readEntry(QStringLiteral("access"));
+    const auto refresh = co_await readEntry(QStringLiteral("refresh"));
+    if (!access || !refresh) co_return std::nullopt;
+    co_return TokenStore::Pair{*access, *refresh};
+}
+
+QCoro::Task<void> SecureTokenStore::write(QString access, QString refresh) {
+    co_await writeEntry(QStringLiteral("access"), access);
+    co_await writeEntry(QStringLiteral("refresh"), refresh);
+}
+
+QCoro::Task<void> SecureTokenStore::clear() {
+    co_await deleteEntry(QStringLiteral("access"));
+    co_await deleteEntry(QStringLiteral("refresh"));
+}
+
+QCoro::Task<std::optional<TokenStore::Pair>> MemoryTokenStore::read() {
+    if (!access || !refresh) co_return std::nullopt;
+    co_return TokenStore::Pair{*access, *refresh};
+}
+
+QCoro::Task<void> MemoryTokenStore::write(QString a, QString r) {
+    ++writes;
+    if (failWrites) throw TokenStoreError("memory store set to fail");
+    access = std::move(a);
+    refresh = std::move(r);
+    co_return;
+}
+
+QCoro::Task<void> MemoryTokenStore::clear() {
+    ++clears;
+    if (failWrites) throw TokenStoreError("memory store set to fail");
+    access.reset();
+    refresh.reset();
+    co_return;
+}

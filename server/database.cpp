@@ -52,8 +52,13 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.prepare(sql))
         throw DbError(("prepare failed: " + q.lastError().text()).toStdString());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
+    for (const QVariant &v : values) {
+        // A null QString is an empty text here; SQL NULL is asked for with QVariant().
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q.addBindValue(QString(""));
+        else
+            q.addBindValue(v);
+    }
     if (!q.exec())
         throw DbError(("statement failed: " + q.lastError().text()).toStdString());
     return q;

@@ -29,6 +29,7 @@ public:
     QString path() const { return m_path; }
 
     // Runs one statement with positional (?) bound values; throws DbError on failure.
+    // A null QString binds as the empty text; pass QVariant() for SQL NULL.
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
     std::optional<QSqlRecord> one(const QString &sql, const QVariantList &values = {});
     QList<QSqlRecord> all(const QString &sql, const QVariantList &values = {});

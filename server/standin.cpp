@@ -180,8 +180,8 @@ QString StandinServer::createUser(const QString &email, const QString &password,
     const QString id = newId();
     m_db.run("INSERT INTO users (id, email, password_digest, first_name, last_name, job_title, created_at)"
              " VALUES (?, ?, ?, ?, ?, ?, ?)",
-             {id, email.trimmed(), accounts::digestPassword(password, m_options.passwordIterations), first.trimmed(),
-              last.trimmed(), jobTitle.trimmed(), isoTime(now())});
+             {id, email.trimmed(), accounts::digestPassword(password, m_options.passwordIterations),
+              first.trimmed(), last.trimmed(), jobTitle.trimmed(), isoTime(now())});
     return id;
 }
 

@@ -55,10 +55,21 @@ QStringList LiveTopics::held() const {
 }
 
 void LiveEvents::follow(Realtime *live) {
-    disconnect(link_);
-    if (live)
-        link_ = connect(live, &Realtime::event, this, [this](const LiveEvent &e) {
+    disconnect(eventLink_);
+    disconnect(flagLink_);
+    if (live) {
+        eventLink_ = connect(live, &Realtime::event, this, [this](const LiveEvent &e) {
             latest_ = e;
             emit event(e);
         });
+        flagLink_ = connect(live, &Realtime::connectedChanged, this, &LiveEvents::setConnected);
+    }
+    setConnected(live && live->isConnected());
+}
+
+void LiveEvents::setConnected(bool on) {
+    if (connected_ == on)
+        return;
+    connected_ = on;
+    emit connectedChanged(on);
 }

@@ -49,19 +49,25 @@ private:
     std::shared_ptr<LiveTopicLease::Shared> shared_;
 };
 
-// The current connection's events, followed across chain rebuilds
-// (liveEventsProvider): every event is delivered, equal or not.
+// The current connection's events and `connected` flag, followed across chain
+// rebuilds (liveEventsProvider): every event is delivered, equal or not; the
+// flag is told only when it changes.
 class LiveEvents : public QObject {
     Q_OBJECT
 public:
     explicit LiveEvents(QObject *parent = nullptr) : QObject(parent) {}
     void follow(Realtime *live);
     const std::optional<LiveEvent> &latest() const { return latest_; }
+    bool isConnected() const { return connected_; }
 
 signals:
     void event(const LiveEvent &event);
+    void connectedChanged(bool connected);
 
 private:
-    QMetaObject::Connection link_;
+    void setConnected(bool on);
+
+    QMetaObject::Connection eventLink_, flagLink_;
     std::optional<LiveEvent> latest_;
+    bool connected_ = false;
 };

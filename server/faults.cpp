@@ -98,9 +98,19 @@ std::optional<Faults::Action> Faults::take(const QByteArray &method, const QStri
         const Action action = rule.action;
         if (--rule.remaining <= 0)
             m_rules.removeAt(i);
+        if (action.kind == Kind::Drop)
+            m_dropped = Dropped{method, path, 1, QDateTime::currentMSecsSinceEpoch() + 1000};
         return action;
     }
     if (m_delayMs > 0)
         return Action{Kind::Delay, 0, {}, m_delayMs};
     return std::nullopt;
+}
+
+bool Faults::isRepeatOfDropped(const QByteArray &method, const QString &path) {
+    if (m_dropped.repeats <= 0 || m_dropped.method != method || m_dropped.path != path ||
+        QDateTime::currentMSecsSinceEpoch() > m_dropped.untilMs)
+        return false;
+    --m_dropped.repeats;
+    return true;
 }

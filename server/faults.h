@@ -4,6 +4,7 @@
 // connection or come late; the log keeps the raw headers and body of what came in.
 #include "http_util.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -54,6 +55,10 @@ public:
     void setLiveHub(LiveHub *hub) { m_live = hub; }
     void record(const HttpRequest &request);
     std::optional<Action> take(const QByteArray &method, const QString &path);
+    // Qt's HTTP client silently sends a request once more when its connection closes
+    // before any answer. Right after a drop that repeat is dropped as well, and not
+    // logged, so that one dropped call is one failure the caller sees.
+    bool isRepeatOfDropped(const QByteArray &method, const QString &path);
     static QString fullPrefix(const QString &pathPrefix);
 
 private:
@@ -70,4 +75,10 @@ private:
     QList<LoggedRequest> m_log;
     int m_delayMs = 0;
     LiveHub *m_live = nullptr;
+    struct Dropped {
+        QByteArray method;
+        QString path;
+        int repeats = 0;
+        qint64 untilMs = 0;
+    } m_dropped;
 };

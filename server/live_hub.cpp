@@ -25,7 +25,7 @@ void LiveHub::attach(QWebSocket *socket) {
         socket->deleteLater();
         return;
     }
-    if (m_refuseUntil.isValid() && QDateTime::currentDateTimeUtc() < m_refuseUntil) {
+    if (isRefusing()) {
         socket->close(QWebSocketProtocol::CloseCode(1013), "Try again later");
         socket->deleteLater();
         return;
@@ -152,6 +152,8 @@ void LiveHub::recheckUser(const QString &userId) {
 }
 
 void LiveHub::refuseConnectionsFor(int ms) { m_refuseUntil = QDateTime::currentDateTimeUtc().addMSecs(ms); }
+
+bool LiveHub::isRefusing() const { return m_refuseUntil.isValid() && QDateTime::currentDateTimeUtc() < m_refuseUntil; }
 
 int LiveHub::readyCount(const QString &userId) const {
     int n = 0;

@@ -49,6 +49,7 @@ public:
     void recheckUser(const QString &userId);            // drops subscriptions the user may no longer watch
     void setPingsAnswered(bool answer) { m_answerPings = answer; }
     void refuseConnectionsFor(int ms);
+    bool isRefusing() const;
 
     int connectionCount() const { return int(m_clients.size()); }
     int readyCount(const QString &userId = {}) const;

@@ -32,6 +32,12 @@ public:
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override {
+        // Qt asks here first whether to take a WebSocket upgrade: true (and nothing
+        // written) hands the socket to the live channel; false answers 404 and closes.
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+            const QString path = request.url().path();
+            return (path == "/ws/" || path == "/ws") && !m_server->live().isRefusing();
+        }
         HttpRequest r;
         r.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
         r.path = request.url().path(QUrl::FullyDecoded);
@@ -43,7 +49,7 @@ protected:
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override {
-        socket->write(serializeReply(errorReply(404, "not_found", "Not found.")));
+        socket->write(serializeReply(errorReply(404, "not_found", "Not found."), false));
     }
 
 private:
@@ -227,6 +233,10 @@ bool StandinServer::mayWatch(const QString &userId, const QString &topic) {
 }
 
 void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
+    if (m_faults.isRepeatOfDropped(request.method, request.path)) {
+        socket->abort();
+        return;
+    }
     m_faults.record(request);
     const auto fault = m_faults.take(request.method, request.path);
     QPointer<QTcpSocket> guard(socket);

@@ -1,0 +1,134 @@
+#pragma once
+#include "update_platform.h"
+#include "version.h"
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class Prefs;
+
+// A failure of the self-update. It is not an ApiError: only the update dialog
+// sees it, and it shows its own fixed sentences.
+class UpdateError : public std::exception {
+public:
+    explicit UpdateError(QString message);
+    QString message;
+    const char *what() const noexcept override { return what_.constData(); }
+
+private:
+    QByteArray what_;
+};
+
+// A newer release offered by the update server.
+struct Release {
+    QString version;   // without a leading "v"
+    QString notes;     // lines separated by line feeds
+    QString fileName;  // a safe file name for the archive in the temporary folder
+    QString url;       // always an https address once the release is offered
+    qint64 size = 0;   // bytes; 0 when the manifest gives none
+    bool operator==(const Release &) const = default;
+};
+
+// The numeric parts of a version text; a part that is not a number counts 0.
+QList<qint64> versionParts(const QString &version);
+// Whether candidate is a higher version than installed (missing parts count 0).
+bool isNewer(const QString &candidate, const QString &installed);
+
+// The update server is only used over HTTPS.
+bool updateBaseIsSecure(const QString &baseUrl);
+
+// The archive's name in the temporary folder, from the manifest's `file`:
+// the last path part, without query or fragment for a full address, reduced to
+// letters, digits, ".", "-" and "_"; unusable names become zandrel-update.zip.
+QString archiveFileName(const QString &file);
+
+// Reads the answer to the manifest request. Returns the release when it is
+// newer than installed, none when there is no (usable) release, and throws
+// UpdateError when the answer is a failure.
+std::optional<Release> readManifest(int status, const QByteArray &body, const QString &baseUrl,
+                                    const QString &installed);
+
+// The manifest's address: "latest.json" under the base, with `t` (milliseconds
+// since 1970) so that no cache in between answers with an old manifest.
+QUrl manifestUrl(const QString &baseUrl, qint64 msecsSinceEpoch);
+
+// The environment variable that marks a run under the automated test runner.
+inline constexpr auto kTestRunnerMarker = "ZANDREL_UNDER_TEST";
+bool underTestRunner(const QProcessEnvironment &environment);
+// Self-update works only in the Windows app, and never under the test runner.
+bool updatesSupported(const UpdatePlatform &platform);
+
+// The installed version text; the same for the whole run.
+QString appVersionProvider();
+
+struct UpdateTimeouts {
+    std::chrono::milliseconds connect{10000};
+    std::chrono::milliseconds receive{15000};
+    // The download has no overall limit, only one for a stalled transfer.
+    std::chrono::milliseconds downloadInactivity{30000};
+};
+
+// One answer of the update server: every status below 500 is an answer.
+struct ManifestAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+// GETs url without following redirects; throws UpdateError when no answer came
+// within the time-outs. The body is taken as it came, undecoded.
+QCoro::Task<ManifestAnswer> fetchManifest(QNetworkAccessManager &network, QUrl url, UpdateTimeouts timeouts);
+
+// Downloads url into path (replacing it only when the download is complete).
+// The byte count must equal expectedSize when it is above 0, and the length
+// the server announced when it announced one. Redirects may not lead to a less
+// safe scheme. onProgress gets received / total, never above 1. Returns the
+// byte count; throws UpdateError.
+QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QString path, qint64 expectedSize,
+                                    std::function<void(double)> onProgress, std::chrono::milliseconds inactivity);
+
+struct UpdateSettings {
+    QString baseUrl = QStringLiteral(ZANDREL_UPDATE_URL);
+    QString installedVersion = appVersionProvider();
+    UpdateTimeouts timeouts;
+};
+
+// The self-update service: one per run, owned by the container.
+class Updates : public QObject {
+    Q_OBJECT
+public:
+    Updates(UpdatePlatform &platform, Prefs *prefs, UpdateSettings settings = {}, QObject *parent = nullptr);
+
+    bool supported() const { return updatesSupported(platform_); }
+    QString currentVersion() const { return settings_.installedVersion; }
+
+    // A release newer than the running application, or none. Throws UpdateError.
+    QCoro::Task<std::optional<Release>> checkForUpdate();
+
+    // Downloads release into the temporary folder and hands over to the update
+    // script; on success the process ends. Throws UpdateError.
+    QCoro::Task<void> installUpdate(Release release, std::function<void(double)> onProgress);
+
+    // Writes the update script next to archive, starts it detached, flushes
+    // the preferences and ends the process. Throws UpdateError.
+    void replaceApplication(const QString &archive);
+
+    // The look at start happens once per run: true only for the first caller.
+    bool beginStartCheck();
+
+    QNetworkAccessManager &network() { return *network_; }
+
+private:
+    UpdatePlatform &platform_;
+    Prefs *prefs_;
+    UpdateSettings settings_;
+    QNetworkAccessManager *network_;
+    bool startCheckBegun_ = false;
+};

@@ -3,6 +3,10 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTime>
+#include <QTimeZone>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <cmath>
 #include <limits>
 
@@ -137,8 +141,8 @@ std::optional<Parsed> parseIso(QStringView text) {
     return p;
 }
 
-QString describe(const QJsonValue &v) {
-    switch (v.type()) {
+QString describe(QJsonValue::Type type) {
+    switch (type) {
     case QJsonValue::Null: return QStringLiteral("null");
     case QJsonValue::Bool: return QStringLiteral("a flag");
     case QJsonValue::Double: return QStringLiteral("a number");
@@ -156,23 +160,128 @@ QString describe(const QJsonValue &v) {
 
 } // namespace
 
+namespace {
+
+// Local time, fast. Qt's own local-time conversion asks the C library, which re-checks
+// the zone file on every call (a system call per timestamp, several per record). The
+// zone's rules are looked up once here instead, and the offset is kept for the span
+// between two transitions; a change of TZ starts afresh. Results carry the local offset
+// of their instant, so date() and time() are the local wall-clock values.
+class LocalZone {
+public:
+    // The local offset at an instant, or nullopt when the zone cannot be read this way.
+    std::optional<int> offsetAt(qint64 utcMs) {
+        refresh();
+        if (!usable_)
+            return std::nullopt;
+        if (utcMs >= from_ && utcMs < to_)
+            return offset_;
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);
+        offset_ = zone_.offsetFromUtc(at);
+        from_ = std::numeric_limits<qint64>::min();
+        to_ = std::numeric_limits<qint64>::max();
+        if (zone_.hasTransitions()) {
+            const auto prev = zone_.previousTransition(at.addMSecs(1)); // at or before the instant
+            const auto next = zone_.nextTransition(at);
+            if (prev.atUtc.isValid())
+                from_ = prev.atUtc.toMSecsSinceEpoch();
+            if (next.atUtc.isValid())
+                to_ = next.atUtc.toMSecsSinceEpoch();
+            if (from_ > utcMs || to_ <= utcMs) // inconsistent answer: cache nothing
+                from_ = to_ = 0;
+        }
+        return offset_;
+    }
+
+private:
+    void refresh() {
+        const char *env = std::getenv("TZ");
+        if (ready_ && (env != nullptr) == hasEnv_ && (!env || env_ == env))
+            return;
+        ready_ = true;
+        hasEnv_ = env != nullptr;
+        env_ = env ? env : "";
+        from_ = to_ = 0;
+        zone_ = QTimeZone::systemTimeZone();
+        usable_ = zone_.isValid();
+        if (usable_) {
+            // Trust the zone only when it agrees with the C library's idea of local time.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            usable_ = zone_.offsetFromUtc(now) == now.toLocalTime().offsetFromUtc();
+        }
+    }
+
+    bool ready_ = false;
+    bool hasEnv_ = false;
+    std::string env_;
+    QTimeZone zone_;
+    bool usable_ = false;
+    qint64 from_ = 0, to_ = 0;
+    int offset_ = 0;
+};
+
+thread_local LocalZone localZone;
+
+qint64 msecsAsIfUtc(QDate date, QTime time) {
+    constexpr qint64 unixEpochJulianDay = 2440588;
+    return (date.toJulianDay() - unixEpochJulianDay) * 86400000 + time.msecsSinceStartOfDay();
+}
+
+QDateTime withOffset(qint64 utcMs, int offset) {
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, offset);
+}
+
+std::optional<QDateTime> localAtInstant(qint64 utcMs) {
+    const auto offset = localZone.offsetAt(utcMs);
+    if (!offset)
+        return std::nullopt;
+    return withOffset(utcMs, *offset);
+}
+
+// A wall-clock time without a zone. One that falls into a spring-forward gap does not
+// exist; it is read with the offset before the gap, which lands as far past the gap.
+std::optional<QDateTime> localAtWallClock(QDate date, QTime time) {
+    const qint64 wall = msecsAsIfUtc(date, time);
+    const auto guess = localZone.offsetAt(wall);
+    if (!guess)
+        return std::nullopt;
+    const int a = *guess;
+    const int b = *localZone.offsetAt(wall - a * 1000LL);
+    if (a == b)
+        return withOffset(wall - a * 1000LL, a);
+    const int c = *localZone.offsetAt(wall - b * 1000LL);
+    if (c == b)
+        return withOffset(wall - b * 1000LL, b);
+    const int before = std::min(b, c);
+    return localAtInstant(wall - before * 1000LL);
+}
+
+// The same through Qt's local time, for a zone the fast path cannot read.
+QDateTime slowLocalAtWallClock(QDate date, QTime time) {
+    QDateTime local(date, time);
+    if (local.isValid())
+        return local;
+    const QDateTime before = QDateTime(date.addDays(-1), time);
+    const int offset = before.isValid() ? before.offsetFromUtc() : 0;
+    return QDateTime(date, time, Qt::UTC).addSecs(-offset).toLocalTime();
+}
+
+} // namespace
+
 std::optional<QDateTime> parseTimeText(QStringView text) {
     const auto p = parseIso(text);
     if (!p)
         return std::nullopt;
-    if (!p->time.isValid())
-        return p->date.startOfDay(); // local midnight, moved past a gap when there is one
+    const QTime time = p->time.isValid() ? p->time : QTime(0, 0); // a date alone is its midnight
     if (!p->hasZone) {
-        // A local time. One that falls into a spring-forward gap does not exist; read it
-        // with the offset before the gap, which lands the same distance past the gap.
-        QDateTime local(p->date, p->time);
-        if (local.isValid())
-            return local;
-        const QDateTime before = QDateTime(p->date.addDays(-1), p->time);
-        const int offset = before.isValid() ? before.offsetFromUtc() : 0;
-        return QDateTime(p->date, p->time, Qt::UTC).addSecs(-offset).toLocalTime();
+        if (auto t = localAtWallClock(p->date, time))
+            return t;
+        return slowLocalAtWallClock(p->date, time);
     }
-    return QDateTime(p->date, p->time, Qt::UTC).addSecs(-p->offsetSecs).toLocalTime();
+    const qint64 utcMs = msecsAsIfUtc(p->date, time) - p->offsetSecs * 1000LL;
+    if (auto t = localAtInstant(utcMs))
+        return t;
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime();
 }
 
 std::optional<QDate> parseDayText(QStringView text) {
@@ -184,7 +293,7 @@ std::optional<QDate> parseDayText(QStringView text) {
 
 QDateTime parseTime(const QJsonValue &value) {
     if (!value.isString())
-        throw ReadError(ReadError::Kind::Type, QString(), QStringLiteral("expected a time text, got ") + describe(value));
+        throw ReadError(ReadError::Kind::Type, QString(), QStringLiteral("expected a time text, got ") + describe(value.type()));
     const QString s = value.toString();
     auto t = parseTimeText(s);
     if (!t)
@@ -194,7 +303,7 @@ QDateTime parseTime(const QJsonValue &value) {
 
 QDate parseDay(const QJsonValue &value) {
     if (!value.isString())
-        throw ReadError(ReadError::Kind::Type, QString(), QStringLiteral("expected a day text, got ") + describe(value));
+        throw ReadError(ReadError::Kind::Type, QString(), QStringLiteral("expected a day text, got ") + describe(value.type()));
     const QString s = value.toString();
     auto d = parseDayText(s);
     if (!d)
@@ -228,161 +337,214 @@ void JsonReader::fail(ReadError::Kind kind, QLatin1StringView key, const char *d
     failAt(kind, key, QString::fromLatin1(detail));
 }
 
-std::optional<QJsonValue> JsonReader::find(JsonKey key) const {
+JsonReader::Found JsonReader::find(JsonKey key) const {
     const auto it = o_.constFind(key.name);
-    if (it == o_.constEnd())
-        return std::nullopt;
-    QJsonValue v = it.value();
-    if (v.isNull())
-        return std::nullopt;
-    return v;
+    if (it == end_)
+        return {it, QJsonValue::Undefined};
+    const QJsonValue::Type type = it->type();
+    return {it, type == QJsonValue::Null ? QJsonValue::Undefined : type};
 }
 
-QJsonObject JsonReader::objectValue(JsonKey key, const QJsonValue &v) {
-    if (!v.isObject())
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected an object, got ") + describe(v));
-    return v.toObject();
+void JsonReader::failKind(JsonKey key, const char *expected, QJsonValue::Type got) {
+    failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), describe(got)));
+}
+
+QJsonObject JsonReader::objectAt(JsonKey key, const Found &f) {
+    if (f.type != QJsonValue::Object)
+        failKind(key, "an object", f.type);
+    return f.it->toObject();
+}
+
+void JsonReader::failMissing(JsonKey key, const char *what) {
+    failAt(ReadError::Kind::Type, key.name, QStringLiteral("required %1 is missing").arg(QLatin1StringView(what)));
 }
 
 QString JsonReader::text(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
+    const Found f = find(key);
+    if (f.missing())
         return QString();
-    if (!v->isString())
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected a string, got ") + describe(*v));
-    return v->toString();
+    if (f.type != QJsonValue::String)
+        failKind(key, "a string", f.type);
+    return f.it->toString();
 }
 
 std::optional<QString> JsonReader::optText(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
+    const Found f = find(key);
+    if (f.missing())
         return std::nullopt;
-    if (!v->isString())
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected a string, got ") + describe(*v));
-    return v->toString();
+    if (f.type != QJsonValue::String)
+        failKind(key, "a string", f.type);
+    return f.it->toString();
+}
+
+void JsonReader::checkText(JsonKey key) const {
+    const Found f = find(key);
+    if (!f.missing() && f.type != QJsonValue::String)
+        failKind(key, "a string", f.type);
 }
 
 namespace {
-template <typename I> I wholeNumber(QLatin1StringView key, const std::optional<QJsonValue> &v) {
-    if (!v)
-        return 0;
-    if (!v->isDouble())
-        failAt(ReadError::Kind::Type, key, QStringLiteral("expected a number, got ") + describe(*v));
-    const double d = std::trunc(v->toDouble());
+template <typename I> I wholeNumber(JsonKey key, double value) {
+    const double d = std::trunc(value);
     // The upper bound of qint64 is not exactly representable; compare against 2^63.
     constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
     constexpr double hi = -lo; // 2^31 or 2^63
     if (!std::isfinite(d) || d < lo || d >= hi)
-        failAt(ReadError::Kind::Type, key, QStringLiteral("number out of range"));
+        failAt(ReadError::Kind::Type, key.name, QStringLiteral("number out of range"));
     return static_cast<I>(d);
 }
 } // namespace
 
-int JsonReader::integer(JsonKey key) const { return wholeNumber<int>(key.name, find(key)); }
+double JsonReader::number(JsonKey key) const {
+    const Found f = find(key);
+    if (f.missing())
+        return 0;
+    if (f.type != QJsonValue::Double)
+        failKind(key, "a number", f.type);
+    return f.it->toDouble();
+}
 
-qint64 JsonReader::integer64(JsonKey key) const { return wholeNumber<qint64>(key.name, find(key)); }
+int JsonReader::integer(JsonKey key) const { return wholeNumber<int>(key, number(key)); }
+
+qint64 JsonReader::integer64(JsonKey key) const { return wholeNumber<qint64>(key, number(key)); }
 
 bool JsonReader::flag(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
+    const Found f = find(key);
+    if (f.missing())
         return false;
-    if (!v->isBool())
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected true or false, got ") + describe(*v));
-    return v->toBool();
+    if (f.type != QJsonValue::Bool)
+        failKind(key, "true or false", f.type);
+    return f.it->toBool();
+}
+
+std::optional<QString> JsonReader::timeText(JsonKey key, const char *what) const {
+    const Found f = find(key);
+    if (f.missing())
+        return std::nullopt;
+    if (f.type != QJsonValue::String)
+        failKind(key, what, f.type);
+    return f.it->toString();
 }
 
 QDateTime JsonReader::time(JsonKey key) const {
     auto t = optTime(key);
     if (!t)
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("required time is missing"));
+        failMissing(key, "time");
     return *t;
 }
 
 std::optional<QDateTime> JsonReader::optTime(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
+    const auto s = timeText(key, "a time text");
+    if (!s)
         return std::nullopt;
-    try {
-        return parseTime(*v);
-    } catch (ReadError &e) {
-        e.addOuter(key.name);
-        throw;
+    auto t = parseTimeText(*s);
+    if (!t)
+        failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
+    return t;
+}
+
+void JsonReader::checkTime(JsonKey key, bool required) const {
+    const auto s = timeText(key, "a time text");
+    if (!s) {
+        if (required)
+            failMissing(key, "time");
+        return;
     }
+    if (!parseIso(*s))
+        failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
 }
 
 QDate JsonReader::day(JsonKey key) const {
     auto d = optDay(key);
     if (!d)
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("required day is missing"));
+        failMissing(key, "day");
     return *d;
 }
 
 std::optional<QDate> JsonReader::optDay(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
+    const auto s = timeText(key, "a day text");
+    if (!s)
         return std::nullopt;
-    try {
-        return parseDay(*v);
-    } catch (ReadError &e) {
-        e.addOuter(key.name);
-        throw;
+    auto d = parseDayText(*s);
+    if (!d)
+        failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
+    return d;
+}
+
+void JsonReader::checkDay(JsonKey key, bool required) const {
+    const auto s = timeText(key, "a day text");
+    if (!s) {
+        if (required)
+            failMissing(key, "day");
+        return;
     }
+    if (!parseIso(*s))
+        failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
+}
+
+QJsonArray JsonReader::arrayAt(JsonKey key) const {
+    const Found f = find(key);
+    if (f.missing())
+        return QJsonArray();
+    if (f.type != QJsonValue::Array)
+        failKind(key, "an array", f.type);
+    return f.it->toArray();
+}
+
+void JsonReader::failElement(JsonKey key, qsizetype index, const char *expected, QJsonValue::Type got) {
+    ReadError err(ReadError::Kind::Type, QString(),
+                  QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), describe(got)));
+    err.addOuterIndex(index);
+    err.addOuter(key.name);
+    throw err;
 }
 
 QStringList JsonReader::texts(JsonKey key) const {
     QStringList out;
-    auto v = find(key);
-    if (!v)
-        return out;
-    if (!v->isArray())
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected an array, got ") + describe(*v));
-    const QJsonArray a = v->toArray();
+    const QJsonArray a = arrayAt(key);
     out.reserve(a.size());
     qsizetype i = 0;
     for (const auto &e : a) {
-        if (!e.isString()) {
-            ReadError err(ReadError::Kind::Type, QString(), QStringLiteral("expected a string, got ") + describe(e));
-            err.addOuterIndex(i);
-            err.addOuter(key.name);
-            throw err;
-        }
+        if (e.type() != QJsonValue::String)
+            failElement(key, i, "a string", e.type());
         out.append(e.toString());
         ++i;
     }
     return out;
 }
 
+void JsonReader::checkTexts(JsonKey key) const {
+    const QJsonArray a = arrayAt(key);
+    qsizetype i = 0;
+    for (const auto &e : a) {
+        if (e.type() != QJsonValue::String)
+            failElement(key, i, "a string", e.type());
+        ++i;
+    }
+}
+
 QJsonObject JsonReader::object(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("required object is missing"));
-    return objectValue(key, *v);
+    const Found f = find(key);
+    if (f.missing())
+        failMissing(key, "object");
+    return objectAt(key, f);
 }
 
 std::optional<QJsonObject> JsonReader::optObject(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
+    const Found f = find(key);
+    if (f.missing())
         return std::nullopt;
-    return objectValue(key, *v);
+    return objectAt(key, f);
 }
 
 QList<QJsonObject> JsonReader::objects(JsonKey key) const {
     QList<QJsonObject> out;
-    auto v = find(key);
-    if (!v)
-        return out;
-    if (!v->isArray())
-        failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected an array, got ") + describe(*v));
-    const QJsonArray a = v->toArray();
+    const QJsonArray a = arrayAt(key);
     out.reserve(a.size());
     qsizetype i = 0;
     for (const auto &e : a) {
-        if (!e.isObject()) {
-            ReadError err(ReadError::Kind::Type, QString(), QStringLiteral("expected an object, got ") + describe(e));
-            err.addOuterIndex(i);
-            err.addOuter(key.name);
-            throw err;
-        }
+        if (e.type() != QJsonValue::Object)
+            failElement(key, i, "an object", e.type());
         out.append(e.toObject());
         ++i;
     }

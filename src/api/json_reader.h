@@ -56,8 +56,10 @@ struct JsonKey {
     QLatin1StringView name;
 };
 
-// A timestamp (ISO-8601 date with an optional time of day and zone) in local time.
-// A text without a zone is a local time; a date alone is its local midnight.
+// A timestamp (ISO-8601 date with an optional time of day and zone) in local time:
+// the result's date() and time() are the local wall clock at that instant, and it
+// carries the local offset of that instant. A text without a zone is a local time; a
+// date alone is its local midnight. Fractions are kept to the millisecond.
 QDateTime parseTime(const QJsonValue &value);
 // A calendar date: the date as written, whatever the computer's zone. A date with a
 // time of day is accepted and its date taken as written, without zone conversion.
@@ -76,7 +78,7 @@ QString jsonText(const QJsonObject &object, QLatin1StringView key);
 
 class JsonReader {
 public:
-    explicit JsonReader(const QJsonObject &object) : o_(object) {}
+    explicit JsonReader(const QJsonObject &object) : o_(object), end_(object.constEnd()) {}
 
     QString text(JsonKey key) const;
     std::optional<QString> optText(JsonKey key) const;
@@ -107,15 +109,42 @@ public:
     template <typename T> std::optional<T> optional(JsonKey key) const;
     template <typename T> QList<T> list(JsonKey key) const;
 
+    // Keys whose values the record does not hold: the same checks, nothing kept.
+    void checkText(JsonKey key) const; // text or optional text
+    void checkInteger(JsonKey key) const { (void)integer(key); }
+    void checkFlag(JsonKey key) const { (void)flag(key); }
+    void checkTime(JsonKey key) const { checkTime(key, true); }
+    void checkOptTime(JsonKey key) const { checkTime(key, false); }
+    void checkDay(JsonKey key) const { checkDay(key, true); }
+    void checkOptDay(JsonKey key) const { checkDay(key, false); }
+    void checkTexts(JsonKey key) const;
+    template <typename T> void check(JsonKey key) const { (void)required<T>(key); }
+    template <typename T> void checkOptional(JsonKey key) const { (void)optional<T>(key); }
+    template <typename T> void checkList(JsonKey key) const;
+
     [[noreturn]] static void fail(ReadError::Kind kind, QLatin1StringView key, const char *detail);
 
 private:
-    // The value under key, or nullopt when it is absent or null (the two are alike).
-    std::optional<QJsonValue> find(JsonKey key) const;
-    // The object under key; fails when the value is of another kind.
-    static QJsonObject objectValue(JsonKey key, const QJsonValue &v);
+    // The value under key and its kind; Undefined when it is absent or null (the two
+    // are alike).
+    struct Found {
+        QJsonObject::const_iterator it;
+        QJsonValue::Type type;
+        bool missing() const { return type == QJsonValue::Undefined; }
+    };
+    Found find(JsonKey key) const;
+    QJsonArray arrayAt(JsonKey key) const; // empty when missing
+    double number(JsonKey key) const;
+    std::optional<QString> timeText(JsonKey key, const char *what) const;
+    void checkTime(JsonKey key, bool required) const;
+    void checkDay(JsonKey key, bool required) const;
+    static QJsonObject objectAt(JsonKey key, const Found &f);
+    [[noreturn]] static void failKind(JsonKey key, const char *expected, QJsonValue::Type got);
+    [[noreturn]] static void failMissing(JsonKey key, const char *what);
+    [[noreturn]] static void failElement(JsonKey key, qsizetype index, const char *expected, QJsonValue::Type got);
 
     const QJsonObject &o_;
+    const QJsonObject::const_iterator end_;
 };
 
 namespace json_reader_detail {
@@ -127,47 +156,52 @@ template <typename T> T readNested(QLatin1StringView key, const QJsonObject &o) 
         throw;
     }
 }
+template <typename T> T readElement(QLatin1StringView key, qsizetype index, const QJsonObject &o) {
+    try {
+        return T::fromJson(o);
+    } catch (ReadError &e) {
+        e.addOuterIndex(index);
+        e.addOuter(key);
+        throw;
+    }
+}
 } // namespace json_reader_detail
 
 template <typename T> T JsonReader::required(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
-        fail(ReadError::Kind::Type, key.name, "required object is missing");
-    return json_reader_detail::readNested<T>(key.name, objectValue(key, *v));
+    const Found f = find(key);
+    if (f.missing())
+        failMissing(key, "object");
+    return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
 }
 
 template <typename T> std::optional<T> JsonReader::optional(JsonKey key) const {
-    auto v = find(key);
-    if (!v)
+    const Found f = find(key);
+    if (f.missing())
         return std::nullopt;
-    return json_reader_detail::readNested<T>(key.name, objectValue(key, *v));
+    return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
 }
 
 template <typename T> QList<T> JsonReader::list(JsonKey key) const {
     QList<T> out;
-    auto v = find(key);
-    if (!v)
-        return out;
-    if (!v->isArray())
-        fail(ReadError::Kind::Type, key.name, "expected an array");
-    const QJsonArray a = v->toArray();
+    const QJsonArray a = arrayAt(key);
     out.reserve(a.size());
     qsizetype i = 0;
     for (const auto &e : a) {
-        if (!e.isObject()) {
-            ReadError err(ReadError::Kind::Type, QString(), QStringLiteral("expected an object"));
-            err.addOuterIndex(i);
-            err.addOuter(key.name);
-            throw err;
-        }
-        try {
-            out.append(T::fromJson(e.toObject()));
-        } catch (ReadError &err) {
-            err.addOuterIndex(i);
-            err.addOuter(key.name);
-            throw;
-        }
+        if (e.type() != QJsonValue::Object)
+            failElement(key, i, "an object", e.type());
+        out.append(json_reader_detail::readElement<T>(key.name, i, e.toObject()));
         ++i;
     }
     return out;
+}
+
+template <typename T> void JsonReader::checkList(JsonKey key) const {
+    const QJsonArray a = arrayAt(key);
+    qsizetype i = 0;
+    for (const auto &e : a) {
+        if (e.type() != QJsonValue::Object)
+            failElement(key, i, "an object", e.type());
+        (void)json_reader_detail::readElement<T>(key.name, i, e.toObject());
+        ++i;
+    }
 }

@@ -271,7 +271,8 @@ TEST(ParseTime, Grammar) {
         ASSERT_EQ(outcome, c.ok ? Outcome::Ok : Outcome::FormatError) << c.text;
         if (!c.ok)
             continue;
-        EXPECT_EQ(t.timeSpec(), Qt::LocalTime) << c.text;
+        // Local: the wall clock and offset are what the computer's zone says for that instant.
+        EXPECT_EQ(t.offsetFromUtc(), t.toLocalTime().offsetFromUtc()) << c.text;
         EXPECT_EQ(t.date(), c.date) << c.text;
         EXPECT_EQ(t.time(), c.time) << c.text;
     }
@@ -307,6 +308,14 @@ TEST(ParseTime, DaylightSavingGapAndOverlap) {
     // With an offset the instant is plain, also inside the gap.
     const QDateTime z = parseTime(QJsonValue(QStringLiteral("2024-03-31T01:30:00Z")));
     EXPECT_EQ(z.time(), QTime(2, 30));
+    // Winter and summer, one after the other: each instant gets its own offset.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(parseTime(QJsonValue(QStringLiteral("2024-01-15T12:00:00Z"))).time(), QTime(12, 0));
+        EXPECT_EQ(parseTime(QJsonValue(QStringLiteral("2024-07-15T12:00:00Z"))).time(), QTime(13, 0));
+        EXPECT_EQ(parseTime(QJsonValue(QStringLiteral("2024-03-31T00:59:59Z"))).time(), QTime(0, 59, 59));
+        EXPECT_EQ(parseTime(QJsonValue(QStringLiteral("2024-03-31T01:00:00Z"))).time(), QTime(2, 0));
+        EXPECT_EQ(parseTime(QJsonValue(QStringLiteral("2024-07-15T12:00:00"))).toUTC().time(), QTime(11, 0));
+    }
     // A date in the overlap reads as that wall-clock time.
     EXPECT_EQ(parseTime(QJsonValue(QStringLiteral("2024-10-27T01:30:00"))).time(), QTime(1, 30));
     // A day on the change itself is still that day.

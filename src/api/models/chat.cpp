@@ -4,7 +4,7 @@
 ReplyRef ReplyRef::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     ReplyRef q;
-    r.optText("id");
+    r.checkText("id");
     q.author = r.required<UserBrief>("author");
     q.body = r.text("body");
     return q;
@@ -14,8 +14,8 @@ ChatMessage ChatMessage::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     ChatMessage m;
     m.id = r.id("id");
-    r.optText("org");
-    r.optText("project");
+    r.checkText("org");
+    r.checkText("project");
     m.author = r.required<UserBrief>("author");
     m.body = r.text("body");
     m.file = r.optional<StoredFile>("file");
@@ -29,7 +29,7 @@ ChatMessage ChatMessage::fromJson(const QJsonObject &json) {
 ChatRoom ChatRoom::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     ChatRoom c;
-    r.optText("org");
+    r.checkText("org");
     c.project = r.optional<ProjectRef>("project");
     c.title = r.text("title");
     c.unread = r.integer("unread");
@@ -52,12 +52,12 @@ Notice Notice::fromJson(const QJsonObject &json) {
     n.type = r.text("type");
     n.title = r.text("title");
     n.body = r.text("body");
-    r.optText("org");
-    r.optional<UserBrief>("actor");
+    r.checkText("org");
+    r.checkOptional<UserBrief>("actor");
     n.targetType = r.text("target_type");
     n.targetId = r.optText("target_id");
     // "data" is ignored: any value is accepted.
-    r.integer("count");
+    r.checkInteger("count");
     n.isRead = r.flag("is_read");
     n.createdAt = r.time("created_at");
     return n;
@@ -66,10 +66,10 @@ Notice Notice::fromJson(const QJsonObject &json) {
 PagedNotice PagedNotice::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     PagedNotice p;
-    r.integer("unread");
-    r.integer("count");
-    r.optText("next");
-    r.optText("previous");
+    r.checkInteger("unread");
+    r.checkInteger("count");
+    r.checkText("next");
+    r.checkText("previous");
     p.results = r.list<Notice>("results");
     return p;
 }
@@ -77,8 +77,8 @@ PagedNotice PagedNotice::fromJson(const QJsonObject &json) {
 NotificationSettings NotificationSettings::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     NotificationSettings s;
-    r.flag("push_enabled");
-    r.flag("email_summary");
+    r.checkFlag("push_enabled");
+    r.checkFlag("email_summary");
     s.muted = r.texts("muted");
     s.categories = r.objects("categories");
     return s;
@@ -88,9 +88,9 @@ Badges Badges::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     Badges b;
     b.notifications = r.integer("notifications");
-    r.integer("to_do");
+    r.checkInteger("to_do");
     b.toApprove = r.integer("to_approve");
-    r.integer("declined");
+    r.checkInteger("declined");
     b.stepsToCheck = r.integer("steps_to_check");
     b.purchasesToApprove = r.integer("purchases_to_approve");
     b.expensesToPay = r.integer("expenses_to_pay");
@@ -103,10 +103,10 @@ FoundTask FoundTask::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     FoundTask t;
     t.id = r.id("id");
-    r.integer("number");
+    r.checkInteger("number");
     t.title = r.text("title");
     t.status = r.text("status");
-    r.required<ProjectRef>("project");
+    r.check<ProjectRef>("project");
     t.assignee = r.required<UserBrief>("assignee");
     return t;
 }
@@ -117,7 +117,7 @@ FoundProject FoundProject::fromJson(const QJsonObject &json) {
     p.id = r.id("id");
     p.name = r.text("name");
     p.client = r.text("client");
-    r.optText("color");
+    r.checkText("color");
     p.status = r.text("status");
     return p;
 }
@@ -128,9 +128,9 @@ FoundPerson FoundPerson::fromJson(const QJsonObject &json) {
     p.id = r.id("id");
     p.email = r.text("email");
     p.fullName = r.text("full_name");
-    r.optText("avatar_url");
+    r.checkText("avatar_url");
     p.jobTitle = r.text("job_title");
-    r.optText("role");
+    r.checkText("role");
     return p;
 }
 
@@ -152,14 +152,14 @@ FoundQuotation FoundQuotation::fromJson(const QJsonObject &json) {
     q.number = r.integer("number");
     q.title = r.text("title");
     q.client = r.text("client");
-    r.optText("status");
+    r.checkText("status");
     return q;
 }
 
 FoundMeeting FoundMeeting::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     FoundMeeting m;
-    r.optText("id");
+    r.checkText("id");
     m.heldOn = r.day("held_on");
     m.title = r.text("title");
     m.project = r.required<ProjectRef>("project");

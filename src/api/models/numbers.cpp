@@ -4,7 +4,7 @@
 namespace {
 void integers(const JsonReader &r, std::initializer_list<const char *> keys) {
     for (const char *key : keys)
-        r.integer(JsonKey(QLatin1StringView(key)));
+        r.checkInteger(JsonKey(QLatin1StringView(key)));
 }
 } // namespace
 
@@ -26,13 +26,13 @@ OverviewPurchases OverviewPurchases::fromJson(const QJsonObject &json) {
 
 OverviewProject OverviewProject::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
-    r.optText("id");
-    r.optText("name");
-    r.optText("color");
-    r.optText("client");
-    r.texts("current_steps");
-    r.flag("waiting_for_check");
-    r.optText("po_state");
+    r.checkText("id");
+    r.checkText("name");
+    r.checkText("color");
+    r.checkText("client");
+    r.checkTexts("current_steps");
+    r.checkFlag("waiting_for_check");
+    r.checkText("po_state");
     integers(r, {"total", "open", "done", "overdue", "progress"});
     return {};
 }
@@ -41,10 +41,10 @@ OverviewPerson OverviewPerson::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     OverviewPerson p;
     p.user = r.required<UserBrief>("user");
-    r.optText("role");
+    r.checkText("role");
     p.open = r.integer("open");
     p.overdue = r.integer("overdue");
-    r.integer("waiting_approval");
+    r.checkInteger("waiting_approval");
     p.doneThisWeek = r.integer("done_this_week");
     return p;
 }
@@ -52,11 +52,11 @@ OverviewPerson OverviewPerson::fromJson(const QJsonObject &json) {
 OrgOverview OrgOverview::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     OrgOverview o;
-    r.required<OverviewTasks>("tasks");
+    r.check<OverviewTasks>("tasks");
     o.people = r.list<OverviewPerson>("people");
-    r.list<OverviewProject>("projects");
-    r.required<OverviewPurchases>("purchases");
-    r.required<OverviewQuotations>("quotations");
+    r.checkList<OverviewProject>("projects");
+    r.check<OverviewPurchases>("purchases");
+    r.check<OverviewQuotations>("quotations");
     return o;
 }
 
@@ -70,9 +70,9 @@ Payment Payment::fromJson(const QJsonObject &json) {
     p.receivedOn = r.optDay("received_on");
     p.isReceived = r.flag("is_received");
     p.reference = r.text("reference");
-    r.optText("note");
-    r.optional<UserBrief>("recorded_by");
-    r.time("created_at");
+    r.checkText("note");
+    r.checkOptional<UserBrief>("recorded_by");
+    r.checkTime("created_at");
     return p;
 }
 
@@ -81,7 +81,7 @@ FinanceProject FinanceProject::fromJson(const QJsonObject &json) {
     FinanceProject p;
     p.id = r.id("id");
     p.name = r.text("name");
-    r.optText("client");
+    r.checkText("client");
     p.color = r.text("color");
     p.status = r.text("status");
     return p;
@@ -90,26 +90,26 @@ FinanceProject FinanceProject::fromJson(const QJsonObject &json) {
 FinanceDetail FinanceDetail::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     FinanceDetail f;
-    r.required<FinanceProject>("project");
+    r.check<FinanceProject>("project");
     f.poState = r.text("po_state");
     f.poNotNeeded = r.flag("po_not_needed");
     f.poNumber = r.text("po_number");
     f.poValue = r.text("po_value");
     f.poDate = r.optDay("po_date");
     f.received = r.text("received");
-    r.optText("expected");
+    r.checkText("expected");
     f.outstanding = r.text("outstanding");
-    r.optText("overdue_amount");
-    r.optDay("next_due_date");
+    r.checkText("overdue_amount");
+    r.checkOptDay("next_due_date");
     f.spent = r.text("spent");
     f.committed = r.text("committed");
     f.expenses = r.text("expenses");
     f.expensesWaiting = r.text("expenses_waiting");
     f.margin = r.text("margin");
-    r.optText("payment_status");
+    r.checkText("payment_status");
     f.canEdit = r.flag("can_edit");
     f.poFile = r.optional<StoredFile>("po_file");
-    r.optText("notes");
+    r.checkText("notes");
     f.payments = r.list<Payment>("payments");
     return f;
 }
@@ -126,9 +126,9 @@ FinanceSummary FinanceSummary::fromJson(const QJsonObject &json) {
     s.received = r.text("received");
     s.outstanding = r.text("outstanding");
     for (const char *key : {"overdue_amount", "spent", "committed", "expenses", "expenses_waiting", "margin"})
-        r.optText(JsonKey(QLatin1StringView(key)));
-    r.integer("po_waiting");
-    r.required<FinanceStatusCounts>("count");
+        r.checkText(JsonKey(QLatin1StringView(key)));
+    r.checkInteger("po_waiting");
+    r.check<FinanceStatusCounts>("count");
     return s;
 }
 
@@ -137,21 +137,21 @@ FinanceRow FinanceRow::fromJson(const QJsonObject &json) {
     FinanceRow f;
     f.project = r.required<FinanceProject>("project");
     f.poState = r.text("po_state");
-    r.flag("po_not_needed");
-    r.optText("po_number");
+    r.checkFlag("po_not_needed");
+    r.checkText("po_number");
     f.poValue = r.text("po_value");
-    r.optDay("po_date");
+    r.checkOptDay("po_date");
     f.received = r.text("received");
-    r.optText("expected");
+    r.checkText("expected");
     f.outstanding = r.text("outstanding");
-    r.optText("overdue_amount");
-    r.optDay("next_due_date");
+    r.checkText("overdue_amount");
+    r.checkOptDay("next_due_date");
     f.spent = r.text("spent");
-    r.optText("committed");
+    r.checkText("committed");
     f.expenses = r.text("expenses");
-    r.optText("expenses_waiting");
-    r.optText("margin");
-    r.optText("payment_status");
+    r.checkText("expenses_waiting");
+    r.checkText("margin");
+    r.checkText("payment_status");
     return f;
 }
 
@@ -181,8 +181,8 @@ PersonStats PersonStats::fromJson(const QJsonObject &json) {
     s.expensesPaid = r.text("expenses_paid");
     s.expensesWaiting = r.text("expenses_waiting");
     s.projects = r.list<StatsProject>("projects");
-    r.day("date_from");
-    r.day("date_to");
+    r.checkDay("date_from");
+    r.checkDay("date_to");
     return s;
 }
 
@@ -193,14 +193,14 @@ StatsRow StatsRow::fromJson(const QJsonObject &json) {
     s.tasksFinished = r.integer("tasks_finished");
     s.onTime = r.integer("on_time");
     s.late = r.integer("late");
-    r.integer("sent_back");
-    r.integer("open_now");
+    r.checkInteger("sent_back");
+    r.checkInteger("open_now");
     s.overdueNow = r.integer("overdue_now");
-    r.integer("on_hold_now");
-    r.integer("waiting_approval_now");
+    r.checkInteger("on_hold_now");
+    r.checkInteger("waiting_approval_now");
     s.expensesClaimed = r.text("expenses_claimed");
-    r.optText("expenses_paid");
-    r.optText("expenses_waiting");
+    r.checkText("expenses_paid");
+    r.checkText("expenses_waiting");
     s.projects = r.list<StatsProject>("projects");
     return s;
 }

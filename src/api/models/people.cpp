@@ -7,7 +7,7 @@ UserBrief UserBrief::fromJson(const QJsonObject &json) {
     u.id = r.id("id");
     u.email = r.text("email");
     u.fullName = r.text("full_name");
-    r.optText("avatar_url");
+    r.checkText("avatar_url");
     return u;
 }
 
@@ -26,11 +26,11 @@ StoredFile StoredFile::fromJson(const QJsonObject &json) {
     f.id = r.id("id");
     f.name = r.text("name");
     f.size = r.integer64("size");
-    r.optText("content_type");
+    r.checkText("content_type");
     f.isImage = r.flag("is_image");
     f.url = r.text("url");
     f.uploadedBy = r.required<UserBrief>("uploaded_by");
-    r.time("created_at");
+    r.checkTime("created_at");
     return f;
 }
 
@@ -44,9 +44,9 @@ Me Me::fromJson(const QJsonObject &json) {
     m.fullName = r.text("full_name");
     m.phone = r.text("phone");
     m.jobTitle = r.text("job_title");
-    r.optText("timezone");
-    r.optText("avatar_url");
-    r.time("created_at");
+    r.checkText("timezone");
+    r.checkText("avatar_url");
+    r.checkTime("created_at");
     return m;
 }
 
@@ -55,11 +55,11 @@ Organisation Organisation::fromJson(const QJsonObject &json) {
     Organisation o;
     o.id = r.id("id");
     o.name = r.text("name");
-    r.optText("timezone");
+    r.checkText("timezone");
     o.myRole = r.optText("my_role");
-    r.integer("member_count");
+    r.checkInteger("member_count");
     o.joinCode = r.optText("join_code");
-    r.time("created_at");
+    r.checkTime("created_at");
     return o;
 }
 
@@ -69,7 +69,7 @@ Membership Membership::fromJson(const QJsonObject &json) {
     m.id = r.id("id");
     m.user = r.required<UserBrief>("user");
     m.role = r.text("role");
-    r.time("created_at");
+    r.checkTime("created_at");
     return m;
 }
 
@@ -77,12 +77,12 @@ JoinRequest JoinRequest::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     JoinRequest j;
     j.id = r.id("id");
-    r.optText("org");
+    r.checkText("org");
     j.orgName = r.text("org_name");
     j.user = r.required<UserBrief>("user");
     j.status = r.text("status");
-    r.optional<UserBrief>("reviewed_by");
-    r.optTime("reviewed_at");
+    r.checkOptional<UserBrief>("reviewed_by");
+    r.checkOptTime("reviewed_at");
     j.note = r.text("note");
     j.createdAt = r.time("created_at");
     return j;

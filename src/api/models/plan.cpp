@@ -4,9 +4,9 @@
 StepAttachment StepAttachment::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     StepAttachment a;
-    r.optText("id");
+    r.checkText("id");
     a.file = r.required<StoredFile>("file");
-    r.time("created_at");
+    r.checkTime("created_at");
     return a;
 }
 
@@ -15,25 +15,25 @@ PlanStep PlanStep::fromJson(const QJsonObject &json) {
     PlanStep s;
     s.id = r.id("id");
     s.project = r.id("project");
-    r.integer("position");
+    r.checkInteger("position");
     s.name = r.text("name");
     s.track = r.text("track");
     s.kind = r.text("kind");
     s.rule = r.text("rule");
     s.state = r.text("state");
-    r.flag("needs_check");
-    r.optTime("opened_at");
+    r.checkFlag("needs_check");
+    r.checkOptTime("opened_at");
     s.handedInAt = r.optTime("handed_in_at");
     s.handedInBy = r.optional<UserBrief>("handed_in_by");
     s.checkedAt = r.optTime("checked_at");
     s.checkedBy = r.optional<UserBrief>("checked_by");
     s.returnReason = r.text("return_reason");
     s.clientApprovedOn = r.optDay("client_approved_on");
-    r.optTime("finished_at");
-    r.optional<UserBrief>("finished_by");
+    r.checkOptTime("finished_at");
+    r.checkOptional<UserBrief>("finished_by");
     s.note = r.text("note");
     s.taskTotal = r.integer("task_total");
-    r.integer("task_open");
+    r.checkInteger("task_open");
     s.taskDone = r.integer("task_done");
     s.workStarted = r.flag("work_started");
     s.allowedActions = r.texts("allowed_actions");
@@ -46,11 +46,11 @@ StepTemplate StepTemplate::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     StepTemplate t;
     t.id = r.id("id");
-    r.integer("position");
+    r.checkInteger("position");
     t.name = r.text("name");
     t.track = r.text("track");
     t.kind = r.text("kind");
-    r.optText("rule");
+    r.checkText("rule");
     t.needsCheck = r.flag("needs_check");
     t.defaultOn = r.flag("default_on");
     return t;
@@ -59,9 +59,9 @@ StepTemplate StepTemplate::fromJson(const QJsonObject &json) {
 PlanEvent PlanEvent::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     PlanEvent e;
-    r.optText("id");
+    r.checkText("id");
     e.type = r.text("type");
-    r.optText("step");
+    r.checkText("step");
     e.stepName = r.text("step_name");
     e.actor = r.optional<UserBrief>("actor");
     e.note = r.text("note");

@@ -4,20 +4,20 @@
 StepRef StepRef::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     StepRef s;
-    r.optText("id");
-    r.integer("position");
+    r.checkText("id");
+    r.checkInteger("position");
     s.name = r.text("name");
-    r.optText("track");
-    r.optText("kind");
-    r.optText("state");
+    r.checkText("track");
+    r.checkText("kind");
+    r.checkText("state");
     return s;
 }
 
 QuotationRef QuotationRef::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
-    r.optText("id");
-    r.integer("number");
-    r.optText("title");
+    r.checkText("id");
+    r.checkInteger("number");
+    r.checkText("title");
     return {};
 }
 
@@ -25,39 +25,39 @@ Project Project::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     Project p;
     p.id = r.id("id");
-    r.optText("org");
-    r.optText("kind");
+    r.checkText("org");
+    r.checkText("kind");
     p.name = r.text("name");
-    r.optText("description");
+    r.checkText("description");
     p.client = r.text("client");
     p.color = r.text("color");
     p.status = r.text("status");
-    r.optDay("start_date");
-    r.optDay("due_date");
+    r.checkOptDay("start_date");
+    r.checkOptDay("due_date");
     p.manager = r.required<UserBrief>("manager");
     p.helpers = r.list<UserBrief>("helpers");
     p.checker = r.optional<UserBrief>("checker");
-    r.optional<QuotationRef>("quotation");
+    r.checkOptional<QuotationRef>("quotation");
     p.myJob = r.optText("my_job");
-    r.flag("can_run");
+    r.checkFlag("can_run");
     p.canChangePlan = r.flag("can_change_plan");
-    r.integer("progress");
-    r.list<StepRef>("current_steps");
+    r.checkInteger("progress");
+    r.checkList<StepRef>("current_steps");
     p.stepsTotal = r.integer("steps_total");
     p.stepsDone = r.integer("steps_done");
     p.stepsWorking = r.integer("steps_working");
     p.stepsWaiting = r.integer("steps_waiting");
     p.workingSteps = r.texts("working_steps");
     p.waitingSteps = r.texts("waiting_steps");
-    r.integer("task_total");
+    r.checkInteger("task_total");
     p.taskOpen = r.integer("task_open");
-    r.integer("task_done");
+    r.checkInteger("task_done");
     p.taskOverdue = r.integer("task_overdue");
     p.poState = r.text("po_state");
     p.warnings = r.texts("warnings");
-    r.optTime("closed_at");
-    r.time("created_at");
-    r.time("updated_at");
+    r.checkOptTime("closed_at");
+    r.checkTime("created_at");
+    r.checkTime("updated_at");
     return p;
 }
 
@@ -66,7 +66,7 @@ ListFigures ListFigures::fromJson(const QJsonObject &json) {
     ListFigures f;
     f.lines = r.integer("lines");
     f.notRequested = r.integer("not_requested");
-    r.integer("received");
+    r.checkInteger("received");
     return f;
 }
 
@@ -81,14 +81,14 @@ BothLists BothLists::fromJson(const QJsonObject &json) {
 TaskCounts TaskCounts::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     for (const char *key : {"todo", "in_progress", "on_hold", "waiting_approval", "done", "overdue"})
-        r.integer(JsonKey(QLatin1StringView(key)));
+        r.checkInteger(JsonKey(QLatin1StringView(key)));
     return {};
 }
 
 PurchaseCounts PurchaseCounts::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
-    r.integer("waiting_for_approval");
-    r.integer("open");
+    r.checkInteger("waiting_for_approval");
+    r.checkInteger("open");
     return {};
 }
 
@@ -96,16 +96,16 @@ Meeting Meeting::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     Meeting m;
     m.id = r.id("id");
-    r.optText("project");
+    r.checkText("project");
     m.heldOn = r.day("held_on");
-    r.optText("title");
+    r.checkText("title");
     m.attendees = r.text("attendees");
     m.points = r.text("points");
     m.decisions = r.text("decisions");
     m.createdBy = r.required<UserBrief>("created_by");
     m.canEdit = r.flag("can_edit");
-    r.time("created_at");
-    r.time("updated_at");
+    r.checkTime("created_at");
+    r.checkTime("updated_at");
     return m;
 }
 
@@ -113,12 +113,12 @@ ProjectOverview ProjectOverview::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     ProjectOverview o;
     o.project = r.required<Project>("project");
-    r.list<StepRef>("steps");
-    r.required<TaskCounts>("tasks");
-    r.required<PurchaseCounts>("purchases");
+    r.checkList<StepRef>("steps");
+    r.check<TaskCounts>("tasks");
+    r.check<PurchaseCounts>("purchases");
     o.lists = r.required<BothLists>("lists");
     o.lastMeeting = r.optional<Meeting>("last_meeting");
-    r.integer("meeting_count");
+    r.checkInteger("meeting_count");
     return o;
 }
 
@@ -126,20 +126,20 @@ MaterialLine MaterialLine::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     MaterialLine l;
     l.id = r.id("id");
-    r.optText("project");
+    r.checkText("project");
     l.kind = r.text("kind");
-    r.integer("position");
+    r.checkInteger("position");
     l.item = r.text("item");
     l.specification = r.text("specification");
     l.quantity = r.text("quantity");
     l.unit = r.text("unit");
     l.estimatedCost = r.optText("estimated_cost");
     l.inStock = r.flag("in_stock");
-    r.optText("note");
+    r.checkText("note");
     l.state = r.text("state");
     l.purchase = r.optObject("purchase");
-    r.required<UserBrief>("created_by");
-    r.time("created_at");
-    r.time("updated_at");
+    r.check<UserBrief>("created_by");
+    r.checkTime("created_at");
+    r.checkTime("updated_at");
     return l;
 }

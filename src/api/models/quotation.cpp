@@ -6,7 +6,7 @@ namespace {
 // The keys of a quotation card, which the detail shares.
 template <typename Q> void readQuotationKeys(const JsonReader &r, Q &q) {
     q.id = r.id("id");
-    r.optText("org");
+    r.checkText("org");
     q.number = r.integer("number");
     q.client = r.text("client");
     q.title = r.text("title");
@@ -15,13 +15,13 @@ template <typename Q> void readQuotationKeys(const JsonReader &r, Q &q) {
     q.prepareBy = r.optDay("prepare_by");
     q.isLate = r.flag("is_late");
     q.sentAt = r.optTime("sent_at");
-    r.optTime("decided_at");
-    r.required<UserBrief>("created_by");
+    r.checkOptTime("decided_at");
+    r.check<UserBrief>("created_by");
     q.fileCount = r.integer("file_count");
     q.openTasks = r.integer("open_tasks");
     q.allowedActions = r.texts("allowed_actions");
-    r.time("created_at");
-    r.time("updated_at");
+    r.checkTime("created_at");
+    r.checkTime("updated_at");
 }
 
 } // namespace
@@ -46,7 +46,7 @@ QuotationDetail QuotationDetail::fromJson(const QJsonObject &json) {
 QuotationFile QuotationFile::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     QuotationFile f;
-    r.optText("id");
+    r.checkText("id");
     f.file = r.required<StoredFile>("file");
     f.revision = r.integer("revision");
     f.createdAt = r.time("created_at");
@@ -58,7 +58,7 @@ ExpenseReceipt ExpenseReceipt::fromJson(const QJsonObject &json) {
     ExpenseReceipt e;
     e.id = r.id("id");
     e.file = r.required<StoredFile>("file");
-    r.time("created_at");
+    r.checkTime("created_at");
     return e;
 }
 
@@ -66,8 +66,8 @@ Expense Expense::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     Expense e;
     e.id = r.id("id");
-    r.optText("org");
-    r.integer("number");
+    r.checkText("org");
+    r.checkInteger("number");
     e.user = r.required<UserBrief>("user");
     e.project = r.optional<ProjectRef>("project");
     e.spentOn = r.day("spent_on");
@@ -75,14 +75,14 @@ Expense Expense::fromJson(const QJsonObject &json) {
     e.description = r.text("description");
     e.status = r.text("status");
     e.paidOn = r.optDay("paid_on");
-    r.optional<UserBrief>("paid_by");
+    r.checkOptional<UserBrief>("paid_by");
     e.paidHow = r.text("paid_how");
-    r.optTime("decided_at");
+    r.checkOptTime("decided_at");
     e.decisionNote = r.text("decision_note");
     e.receipts = r.list<ExpenseReceipt>("receipts");
     e.allowedActions = r.texts("allowed_actions");
-    r.time("created_at");
-    r.time("updated_at");
+    r.checkTime("created_at");
+    r.checkTime("updated_at");
     return e;
 }
 
@@ -90,17 +90,17 @@ PersonTotal PersonTotal::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     PersonTotal p;
     p.user = r.required<UserBrief>("user");
-    r.optText("waiting");
+    r.checkText("waiting");
     p.waitingCount = r.integer("waiting_count");
-    r.optText("paid");
+    r.checkText("paid");
     return p;
 }
 
 ExpenseSummary ExpenseSummary::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     ExpenseSummary s;
-    r.day("date_from");
-    r.day("date_to");
+    r.checkDay("date_from");
+    r.checkDay("date_to");
     s.myWaiting = r.text("my_waiting");
     s.myPaid = r.text("my_paid");
     s.waiting = r.text("waiting");

@@ -7,25 +7,25 @@ namespace {
 // priority, needs_approval and allowed_actions; the detail keeps them.
 void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
     c.id = r.id("id");
-    r.optText("org");
+    r.checkText("org");
     c.project = r.required<ProjectRef>("project");
     c.step = r.optional<StepRef>("step");
-    r.optText("quotation");
-    r.integer("number");
+    r.checkText("quotation");
+    r.checkInteger("number");
     c.title = r.text("title");
     c.status = r.text("status");
     if (d)
         d->priority = r.text("priority");
     else
-        r.optText("priority");
+        r.checkText("priority");
     c.assignee = r.required<UserBrief>("assignee");
     c.createdBy = r.required<UserBrief>("created_by");
     const bool needsApproval = r.flag("needs_approval");
     if (d)
         d->needsApproval = needsApproval;
-    r.flag("requires_proof");
+    r.checkFlag("requires_proof");
     c.holdReason = r.text("hold_reason");
-    r.optDay("start_date");
+    r.checkOptDay("start_date");
     c.dueDate = r.optDay("due_date");
     c.dueTime = r.optText("due_time");
     c.dueAt = r.optTime("due_at");
@@ -34,13 +34,13 @@ void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
     c.revisionCount = r.integer("revision_count");
     c.checklistTotal = r.integer("checklist_total");
     c.checklistDone = r.integer("checklist_done");
-    r.integer("comment_count");
-    r.integer("attachment_count");
+    r.checkInteger("comment_count");
+    r.checkInteger("attachment_count");
     QStringList actions = r.texts("allowed_actions");
     if (d)
         d->allowedActions = std::move(actions);
-    r.time("created_at");
-    r.time("updated_at");
+    r.checkTime("created_at");
+    r.checkTime("updated_at");
 }
 
 } // namespace
@@ -59,13 +59,13 @@ TaskDetail TaskDetail::fromJson(const QJsonObject &json) {
     d.description = r.text("description");
     d.coWorkers = r.list<UserBrief>("co_workers");
     d.approvers = r.list<UserBrief>("approvers");
-    r.optional<UserBrief>("approved_by");
-    r.optTime("started_at");
+    r.checkOptional<UserBrief>("approved_by");
+    r.checkOptTime("started_at");
     d.submittedAt = r.optTime("submitted_at");
-    r.optTime("completed_at");
-    r.optTime("cancelled_at");
-    r.optTime("held_at");
-    r.optTime("declined_at");
+    r.checkOptTime("completed_at");
+    r.checkOptTime("cancelled_at");
+    r.checkOptTime("held_at");
+    r.checkOptTime("declined_at");
     d.declineReason = r.text("decline_reason");
     d.returnReason = r.text("return_reason");
     d.checklist = r.list<ChecklistItem>("checklist");
@@ -79,29 +79,29 @@ ChecklistItem ChecklistItem::fromJson(const QJsonObject &json) {
     i.id = r.id("id");
     i.text = r.text("text");
     i.isDone = r.flag("is_done");
-    r.optional<UserBrief>("done_by");
-    r.optTime("done_at");
-    r.integer("position");
+    r.checkOptional<UserBrief>("done_by");
+    r.checkOptTime("done_at");
+    r.checkInteger("position");
     return i;
 }
 
 TaskAttachment TaskAttachment::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     TaskAttachment a;
-    r.optText("id");
+    r.checkText("id");
     a.file = r.required<StoredFile>("file");
     a.isProof = r.flag("is_proof");
-    r.time("created_at");
+    r.checkTime("created_at");
     return a;
 }
 
 Comment Comment::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     Comment c;
-    r.optText("id");
+    r.checkText("id");
     c.author = r.required<UserBrief>("author");
     c.body = r.text("body");
-    r.optTime("edited_at");
+    r.checkOptTime("edited_at");
     c.createdAt = r.time("created_at");
     return c;
 }
@@ -109,11 +109,11 @@ Comment Comment::fromJson(const QJsonObject &json) {
 TaskEvent TaskEvent::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
     TaskEvent e;
-    r.optText("id");
+    r.checkText("id");
     e.type = r.text("type");
     e.actor = r.optional<UserBrief>("actor");
-    r.optText("from_status");
-    r.optText("to_status");
+    r.checkText("from_status");
+    r.checkText("to_status");
     e.note = r.text("note");
     // "data" is ignored: any value is accepted.
     e.createdAt = r.time("created_at");

@@ -1,0 +1,141 @@
+// What reading records adds to decoding: a page of 100 task details (each with a
+// checklist of 5, 2 attachments and 2 co-workers) from bytes, beside the decoding of
+// the same bytes alone. The ratio of the two is what matters.
+#include "api/models/task.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QJsonObject person(int i) {
+    return {{"id", QStringLiteral("u%1").arg(i)},
+            {"email", QStringLiteral("person%1@example.com").arg(i)},
+            {"full_name", QStringLiteral("Person Number %1").arg(i)},
+            {"avatar_url", QJsonValue::Null}};
+}
+
+QJsonObject file(int i) {
+    return {{"id", QStringLiteral("f%1").arg(i)},
+            {"name", QStringLiteral("photo-%1.jpg").arg(i)},
+            {"size", 120000 + i},
+            {"content_type", "image/jpeg"},
+            {"is_image", true},
+            {"url", QStringLiteral("/api/v1/files/f%1/download/").arg(i)},
+            {"uploaded_by", person(i % 7)},
+            {"created_at", "2024-05-02T07:00:00.123456Z"}};
+}
+
+QJsonObject task(int i) {
+    QJsonArray checklist;
+    for (int k = 0; k < 5; ++k)
+        checklist.append(QJsonObject{{"id", QStringLiteral("c%1-%2").arg(i).arg(k)},
+                                     {"text", QStringLiteral("Checklist line %1").arg(k)},
+                                     {"is_done", k < 2},
+                                     {"done_by", k < 2 ? QJsonValue(person(k)) : QJsonValue()},
+                                     {"done_at", k < 2 ? QJsonValue("2024-05-01T10:00:00Z") : QJsonValue()},
+                                     {"position", k}});
+    QJsonArray attachments;
+    for (int k = 0; k < 2; ++k)
+        attachments.append(QJsonObject{{"id", QStringLiteral("a%1-%2").arg(i).arg(k)},
+                                       {"file", file(i * 2 + k)},
+                                       {"is_proof", k == 0},
+                                       {"created_at", "2024-05-02T07:00:00Z"}});
+    return {{"id", QStringLiteral("t%1").arg(i)},
+            {"org", "o1"},
+            {"project", QJsonObject{{"id", "p1"}, {"name", "Pump house"}, {"color", "#1f77b4"}}},
+            {"step", QJsonObject{{"id", "s2"}, {"position", 2}, {"name", "Wiring"}, {"track", "hardware"},
+                                 {"kind", "work"}, {"state", "in_progress"}}},
+            {"quotation", QJsonValue::Null},
+            {"number", i},
+            {"title", QStringLiteral("Pull cable to panel %1").arg(i)},
+            {"status", "in_progress"},
+            {"priority", "high"},
+            {"assignee", person(i % 5)},
+            {"created_by", person(0)},
+            {"needs_approval", true},
+            {"requires_proof", false},
+            {"hold_reason", ""},
+            {"start_date", "2024-05-01"},
+            {"due_date", "2024-05-03"},
+            {"due_time", "17:30"},
+            {"due_at", "2024-05-03T12:00:00Z"},
+            {"is_overdue", false},
+            {"is_declined", false},
+            {"revision_count", 0},
+            {"checklist_total", 5},
+            {"checklist_done", 2},
+            {"comment_count", 3},
+            {"attachment_count", 2},
+            {"allowed_actions", QJsonArray{"submit", "hold", "edit"}},
+            {"created_at", "2024-05-01T08:00:00Z"},
+            {"updated_at", "2024-05-02T08:00:00+05:30"},
+            {"description", "Along the east wall, through the tray, to the main panel."},
+            {"co_workers", QJsonArray{person(8), person(9)}},
+            {"approvers", QJsonArray{person(0)}},
+            {"approved_by", QJsonValue::Null},
+            {"started_at", "2024-05-01T09:00:00Z"},
+            {"submitted_at", QJsonValue::Null},
+            {"completed_at", QJsonValue::Null},
+            {"cancelled_at", QJsonValue::Null},
+            {"held_at", QJsonValue::Null},
+            {"declined_at", QJsonValue::Null},
+            {"decline_reason", ""},
+            {"return_reason", ""},
+            {"checklist", checklist},
+            {"attachments", attachments}};
+}
+
+const QByteArray &pageBytes() {
+    static const QByteArray bytes = [] {
+        QJsonArray results;
+        for (int i = 0; i < 100; ++i)
+            results.append(task(i));
+        return QJsonDocument(QJsonObject{{"count", 100}, {"results", results}}).toJson(QJsonDocument::Compact);
+    }();
+    return bytes;
+}
+
+void DecodeOnly(benchmark::State &state) {
+    const QByteArray &bytes = pageBytes();
+    for (auto _ : state) {
+        QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+void DecodeAndReadRecords(benchmark::State &state) {
+    const QByteArray &bytes = pageBytes();
+    for (auto _ : state) {
+        const QJsonArray results = QJsonDocument::fromJson(bytes).object().value(QLatin1StringView("results")).toArray();
+        QList<TaskDetail> tasks;
+        tasks.reserve(results.size());
+        for (const auto &v : results)
+            tasks.append(TaskDetail::fromJson(v.toObject()));
+        benchmark::DoNotOptimize(tasks);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+// The records' share alone, from an already decoded page.
+void ReadRecordsOnly(benchmark::State &state) {
+    const QJsonArray results =
+        QJsonDocument::fromJson(pageBytes()).object().value(QLatin1StringView("results")).toArray();
+    for (auto _ : state) {
+        QList<TaskDetail> tasks;
+        tasks.reserve(results.size());
+        for (const auto &v : results)
+            tasks.append(TaskDetail::fromJson(v.toObject()));
+        benchmark::DoNotOptimize(tasks);
+    }
+}
+
+} // namespace
+
+BENCHMARK(DecodeOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DecodeAndReadRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadRecordsOnly)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

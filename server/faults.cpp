@@ -3,8 +3,9 @@
 #include "live_hub.h"
 
 namespace {
-// Enough for any test; older entries go so a long demo run does not grow without end.
+// Enough for any test; older entries go so that a long run does not grow without end.
 constexpr int kLogLimit = 2000;
+constexpr qint64 kLogByteLimit = 128LL * 1024 * 1024;
 }
 
 QByteArray LoggedRequest::header(const QByteArray &name) const {
@@ -66,7 +67,10 @@ std::optional<LoggedRequest> Faults::last(const QByteArray &method, const QStrin
     return std::nullopt;
 }
 
-void Faults::clearLog() { m_log.clear(); }
+void Faults::clearLog() {
+    m_log.clear();
+    m_logBytes = 0;
+}
 
 void Faults::dropLive() {
     if (m_live)
@@ -84,10 +88,15 @@ void Faults::refuseLiveFor(int ms) {
 }
 
 void Faults::record(const HttpRequest &request) {
+    if (!m_recording)
+        return;
     m_log.append(LoggedRequest{request.method, request.path, request.query.toString(QUrl::FullyEncoded),
                                request.headers, request.body, request.rawHead()});
-    if (m_log.size() > kLogLimit)
+    m_logBytes += m_log.last().body.size() + m_log.last().raw.size();
+    while (m_log.size() > 1 && (m_log.size() > kLogLimit || m_logBytes > kLogByteLimit)) {
+        m_logBytes -= m_log.first().body.size() + m_log.first().raw.size();
         m_log.removeFirst();
+    }
 }
 
 std::optional<Faults::Action> Faults::take(const QByteArray &method, const QString &path) {

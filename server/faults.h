@@ -45,6 +45,9 @@ public:
     std::optional<LoggedRequest> last(const QByteArray &method, const QString &pathPrefix) const;
     QList<LoggedRequest> log() const { return m_log; }
     void clearLog();
+    // On by default (tests read the log); the executable keeps no log unless it runs
+    // with --test-control, so request bodies (passwords among them) are not kept around.
+    void setRecording(bool on) { m_recording = on; }
 
     // Live channel faults.
     void dropLive();                       // closes every live socket (no close code)
@@ -73,6 +76,8 @@ private:
 
     QList<Rule> m_rules;
     QList<LoggedRequest> m_log;
+    qint64 m_logBytes = 0;
+    bool m_recording = true;
     int m_delayMs = 0;
     LiveHub *m_live = nullptr;
     struct Dropped {

@@ -51,6 +51,7 @@ int main(int argc, char **argv) {
     }
 
     StandinServer server(o);
+    server.faults().setRecording(o.testControl);
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "zandrel-server: %s\n", qPrintable(error));

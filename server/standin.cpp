@@ -254,6 +254,7 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             return;
         }
         case Faults::Kind::Stall:
+            m_stalled.removeAll(QPointer<QTcpSocket>());
             m_stalled.append(guard);
             return;
         case Faults::Kind::Drop:

@@ -27,7 +27,7 @@ struct StandinOptions {
     bool testControl = false;
     qint64 uploadLimit = 25 * 1024 * 1024;
     // PBKDF2 rounds for new password digests; tests lower it to stay quick under ASan.
-    int passwordIterations = 100000;
+    int passwordIterations = 60000;
 };
 
 struct TokenPair {

@@ -96,7 +96,9 @@ HttpReply removeMember(RequestContext &ctx) {
     const QString targetUser = target->value("user_id").toString();
     if (targetUser == ctx.me().id)
         throw Refusal::badRequest("You cannot remove yourself. Hand the company over first.");
-    ctx.db.run("DELETE FROM memberships WHERE id = ?", {target->value("id")});
+    // Areas that give people jobs (projects they manage, tasks they hold) pass those on
+    // here, in the same transaction, before the membership goes.
+    ctx.db.transaction([&] { ctx.db.run("DELETE FROM memberships WHERE id = ?", {target->value("id")}); });
     // The removed person stops hearing the company at once, and their client loads its
     // session again (and finds the company gone).
     ctx.live().recheckUser(targetUser);

@@ -1,0 +1,370 @@
+#include "sample_screen.h"
+#include "test_support.h"
+#include "ui/presentations.h"
+#include "ui/router_view.h"
+#include "ui/screen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A window that holds one widget filling it.
+struct Window {
+    std::unique_ptr<QWidget> win = std::make_unique<QWidget>();
+    explicit Window(QSize size, QWidget *content = nullptr) {
+        auto *lay = new QVBoxLayout(win.get());
+        lay->setContentsMargins(0, 0, 0, 0);
+        if (content) lay->addWidget(content);
+        win->resize(size);
+        win->show();
+        settle();
+    }
+    void resize(QSize size) {
+        win->resize(size);
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+};
+
+QMargins listPadding(Screen *s) { return s->listBox()->layout()->contentsMargins(); }
+
+struct FormCase {
+    const char *name;
+    std::optional<PaneKind> scope;
+    QSize window;
+    Screen::Form form;
+    int headerHeight;
+    QMargins padding;
+    const char *close; // tooltip of the close button, none when absent
+};
+
+TEST(Screen, EachPresentationFromOneScreen) {
+    const FormCase cases[] = {
+        {"phone", std::nullopt, {899, 800}, Screen::Form::phone, 60, {16, 20, 16, 96}, nullptr},
+        {"wide", std::nullopt, {900, 480}, Screen::Form::widePage, 64, {32, 28, 32, 40}, nullptr},
+        {"page scope", PaneKind::page, {1000, 479}, Screen::Form::phone, 60, {16, 20, 16, 96}, nullptr},
+        {"pane", PaneKind::pane, {1200, 800}, Screen::Form::pane, 56, {24, 20, 24, 28}, nullptr},
+        {"slide", PaneKind::slide, {1200, 800}, Screen::Form::slide, 56, {24, 20, 24, 28}, "Close"},
+        {"dialog", PaneKind::dialog, {1200, 800}, Screen::Form::dialog, 60, {24, 24, 24, 24}, "Close without saving"},
+    };
+    for (const FormCase &c : cases) {
+        SampleScreen s = makeSampleScreen();
+        QWidget *content = s.screen;
+        if (c.scope) {
+            auto *scope = new PaneScope(*c.scope);
+            scope->setContent(s.screen);
+            content = scope;
+        }
+        Window w(c.window, content);
+        EXPECT_EQ(s.screen->form(), c.form) << c.name;
+        ASSERT_TRUE(s.screen->header()) << c.name;
+        EXPECT_EQ(s.screen->header()->height(), c.headerHeight) << c.name;
+        EXPECT_EQ(listPadding(s.screen), c.padding) << c.name;
+        if (c.close) {
+            ASSERT_TRUE(s.screen->closeButton()) << c.name;
+            EXPECT_EQ(s.screen->closeButton()->toolTip(), QString(c.close)) << c.name;
+        } else if (c.form == Screen::Form::pane) {
+            EXPECT_FALSE(s.screen->closeButton()) << c.name;
+        }
+        // The floating create button shows only on the phone page.
+        EXPECT_EQ(s.newButton->isVisible(), c.form == Screen::Form::phone) << c.name;
+        EXPECT_TRUE(s.field->isVisible()) << c.name;
+        EXPECT_TRUE(s.foot->isVisible()) << c.name;
+    }
+}
+
+TEST(Screen, PhonePaddingWithoutNewButtonAndNoAppBarWithoutTitle) {
+    SampleScreen s = makeSampleScreen(false);
+    Window w({600, 800}, s.screen);
+    EXPECT_EQ(listPadding(s.screen), QMargins(16, 20, 16, 28));
+
+    ScreenParams p;
+    p.search = true;
+    p.children = {new QLabel("only content")};
+    auto *bare = new Screen(p);
+    Window w2({600, 800}, bare);
+    EXPECT_EQ(bare->form(), Screen::Form::phone);
+    EXPECT_FALSE(bare->header());
+    EXPECT_FALSE(bare->menuButton());
+}
+
+TEST(Screen, BodyReplacesTheList) {
+    ScreenParams p;
+    p.title = "Body";
+    auto *body = new QLabel("body");
+    auto *child = new QLabel("ignored child");
+    p.body = body;
+    p.children = {child};
+    auto *s = new Screen(p);
+    Window w({600, 800}, s);
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_FALSE(child->isVisible());
+    EXPECT_FALSE(s->list()->isVisible());
+}
+
+TEST(Screen, AbsentChildrenLeaveNoGap) {
+    auto *a = new QLabel("a");
+    auto *b = new QLabel("b");
+    a->setFixedHeight(30);
+    b->setFixedHeight(30);
+    ScreenParams p;
+    p.title = "Gaps";
+    p.gap = 14;
+    p.children = {a, nullptr, nullptr, b};
+    auto *s = new Screen(p);
+    auto *scope = new PaneScope(PaneKind::pane);
+    scope->setContent(s);
+    Window w({1200, 800}, scope);
+    EXPECT_EQ(s->listBox()->layout()->count(), 2);
+    EXPECT_EQ(b->geometry().top() - a->geometry().bottom() - 1, 14);
+}
+
+TEST(Screen, ResizeAcrossTheLineKeepsTextFocusAndScroll) {
+    SampleScreen s = makeSampleScreen(true, true, 30);
+    Window w({800, 600}, s.screen);
+    QApplication::setActiveWindow(w.win.get());
+    s.field->setFocus();
+    s.field->setText("typed before the resize");
+    Window::settle();
+    s.screen->list()->verticalScrollBar()->setValue(120);
+    Window::settle();
+    ASSERT_EQ(s.screen->form(), Screen::Form::phone);
+    ASSERT_EQ(s.screen->list()->verticalScrollBar()->value(), 120);
+    QLineEdit *field = s.field;
+
+    w.resize({1000, 700});
+    EXPECT_EQ(s.screen->form(), Screen::Form::widePage);
+    EXPECT_EQ(s.field, field); // the same widget, moved
+    EXPECT_EQ(s.field->text(), "typed before the resize");
+    EXPECT_EQ(s.screen->list()->verticalScrollBar()->value(), 120);
+
+    w.resize({1000, 470});
+    EXPECT_EQ(s.screen->form(), Screen::Form::phone);
+    EXPECT_EQ(s.field->text(), "typed before the resize");
+    EXPECT_TRUE(s.field->hasFocus());
+    EXPECT_EQ(s.screen->list()->verticalScrollBar()->value(), 120);
+}
+
+TEST(Screen, ScopeKindChangeSwitchesButNewCloseActionAlone) {
+    SampleScreen s = makeSampleScreen();
+    auto *scope = new PaneScope(PaneKind::pane, [] {});
+    scope->setContent(s.screen);
+    Window w({1200, 800}, scope);
+    int changes = 0;
+    QObject::connect(s.screen, &Screen::formChanged, [&] { ++changes; });
+    scope->setOnClose([] {});
+    EXPECT_EQ(changes, 0);
+    scope->setKind(PaneKind::slide);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(s.screen->form(), Screen::Form::slide);
+}
+
+TEST(FootBar, RowFromSevenHundred) {
+    for (int width : {699, 700}) {
+        auto *a = new QPushButton("Save");
+        auto *b = new QPushButton("Hand in");
+        FootBar bar({a, nullptr, b}, QString("Two files"));
+        bar.resize(width, 100);
+        bar.show();
+        Window::settle();
+        EXPECT_EQ(bar.buttons().size(), 2);
+        EXPECT_EQ(bar.isRow(), width >= 700) << width;
+        if (bar.isRow()) {
+            EXPECT_EQ(a->geometry().top(), b->geometry().top());
+            EXPECT_GE(a->width(), 150);
+            EXPECT_EQ(b->geometry().right(), width - 24 - 1);
+            EXPECT_EQ(b->geometry().left() - a->geometry().right() - 1, 10); // no gap left by the absent one
+        } else {
+            EXPECT_GT(b->geometry().top(), a->geometry().bottom());
+            EXPECT_EQ(a->width(), qMin(640, width - 32)); // stretched across the column, at most 640
+            EXPECT_EQ(b->geometry().top() - a->geometry().bottom() - 1, 8);
+        }
+    }
+}
+
+TEST(Presentations, SlideOverWidths) {
+    struct Case { int w; int panel; };
+    for (Case c : {Case{899, 899}, Case{900, 560}, Case{1199, 560}, Case{1200, 480}}) {
+        QWidget host;
+        host.resize(c.w, 700);
+        auto *scope = new PaneScope(PaneKind::slide);
+        SlideOverPage page(scope, {}, &host);
+        host.show();
+        Window::settle();
+        EXPECT_EQ(SlideOverPage::panelWidth(c.w), c.panel);
+        EXPECT_EQ(page.panel()->width(), c.panel) << c.w;
+        EXPECT_EQ(page.panel()->geometry().right(), c.w - 1) << c.w;
+        EXPECT_EQ(page.panel()->height(), 700);
+    }
+}
+
+TEST(Presentations, DialogMarginsAndWidth) {
+    struct Case { QSize window; int maxWidth; int top; int width; };
+    const Case cases[] = {
+        {{1200, 700}, 560, 16, 560}, {{1200, 701}, 560, 40, 560}, {{900, 800}, 880, 40, 868},
+    };
+    for (const Case &c : cases) {
+        QWidget host;
+        host.resize(c.window);
+        auto *scope = new PaneScope(PaneKind::dialog);
+        auto *tall = new QWidget;
+        tall->setMinimumHeight(2000); // taller than any window: the box gives up height
+        scope->setContent(tall);
+        DialogPage page(scope, c.maxWidth, &host);
+        host.show();
+        Window::settle();
+        const QRect box = page.box()->geometry();
+        EXPECT_EQ(box.top(), c.top) << c.window.height();
+        EXPECT_EQ(c.window.height() - box.bottom() - 1, c.top) << c.window.height();
+        EXPECT_EQ(box.width(), c.width);
+        EXPECT_EQ(box.left(), (c.window.width() - c.width) / 2);
+    }
+}
+
+TEST(Presentations, DialogFollowsAShortScreen) {
+    QWidget host;
+    host.resize(1200, 900);
+    SampleScreen s = makeSampleScreen(false, false, 1);
+    auto *scope = new PaneScope(PaneKind::dialog);
+    scope->setContent(s.screen);
+    DialogPage page(scope, 560, &host);
+    host.show();
+    Window::settle();
+    EXPECT_EQ(s.screen->form(), Screen::Form::dialog);
+    EXPECT_LT(page.box()->height(), 400); // only as tall as its content
+    EXPECT_GT(page.box()->height(), 60 + 48);
+}
+
+// Leave, through a router shown by a RouterView.
+struct LeaveFixture : ::testing::Test {
+    ScreenRegistry screens;
+    Router router{screens};
+    std::unique_ptr<Window> window;
+    RouterView *view = nullptr;
+
+    void SetUp() override {
+        presentations::setDurationScale(0);
+        for (const RouteSpec &spec : routes::table()) {
+            screens.add(spec.screen, [](const RouteMatch &m) {
+                ScreenParams p;
+                p.title = m.spec->screen;
+                p.children = {new QLabel(m.location)};
+                return new Screen(p);
+            });
+        }
+        router.setStatusSource([] { return SessionStatus::ready; });
+        view = new RouterView(router);
+        window = std::make_unique<Window>(QSize(1200, 800), view);
+    }
+    void TearDown() override { presentations::setDurationScale(1); }
+    Screen *top() { return qobject_cast<Screen *>(view->screenOf(router.top()->id)); }
+};
+
+TEST_F(LeaveFixture, InAPaneCallsItsCloseOnly) {
+    router.go("/home");
+    router.push("/project/7");
+    int closed = 0;
+    auto *scope = new PaneScope(PaneKind::pane, [&] { ++closed; });
+    auto *inner = new QLabel("detail");
+    scope->setContent(inner);
+    scope->setParent(top());
+    leave(inner);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(router.location(), "/project/7");
+
+    auto *silent = new PaneScope(PaneKind::pane);
+    auto *inner2 = new QLabel("detail");
+    silent->setContent(inner2);
+    silent->setParent(top());
+    leave(inner2);
+    EXPECT_EQ(router.location(), "/project/7");
+}
+
+TEST_F(LeaveFixture, PopsItsOwnRouteOrGoesHome) {
+    router.go("/home");
+    router.push("/task/5");
+    Screen *task = top();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(view->shownAs(router.top()->id), RouterView::Shown::slide);
+    EXPECT_EQ(task->form(), Screen::Form::slide);
+    QPointer<QAbstractButton> close = task->closeButton();
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_EQ(router.location(), "/home");
+
+    router.go("/profile"); // the first and only route
+    Screen *profile = top();
+    leave(profile);
+    EXPECT_EQ(router.location(), "/home");
+}
+
+TEST_F(LeaveFixture, LeaveAfterTheRouteIsGoneDoesNothing) {
+    router.go("/home");
+    router.push("/task/5");
+    QPointer<Screen> task = top();
+    router.pop();
+    router.push("/task/6");
+    ASSERT_TRUE(task); // still playing its way out, or waiting to be deleted
+    leave(task);
+    EXPECT_EQ(router.location(), "/task/6");
+}
+
+TEST_F(LeaveFixture, RoutesFollowTheWideLine) {
+    router.go("/home");
+    router.push("/task/5");
+    const quint64 id = router.top()->id;
+    QWidget *screen = view->screenOf(id);
+    window->resize({899, 800});
+    EXPECT_EQ(view->shownAs(id), RouterView::Shown::page);
+    EXPECT_EQ(qobject_cast<Screen *>(screen)->form(), Screen::Form::phone);
+    window->resize({900, 480});
+    EXPECT_EQ(view->shownAs(id), RouterView::Shown::slide);
+    EXPECT_EQ(view->screenOf(id), screen); // the same screen, re-hosted
+    EXPECT_EQ(qobject_cast<Screen *>(screen)->form(), Screen::Form::slide);
+    window->resize({900, 479});
+    EXPECT_EQ(view->shownAs(id), RouterView::Shown::page);
+
+    window->resize({1200, 800});
+    router.push("/buy?lines=a");
+    EXPECT_EQ(view->shownAs(router.top()->id), RouterView::Shown::dialog);
+    auto *dialog = qobject_cast<DialogPage *>(view->layerOf(router.top()->id));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->maxWidth(), 760);
+}
+
+TEST_F(LeaveFixture, MenuOnAFirstPageOutsideTheShellOnly) {
+    window->resize({600, 800});
+    router.go("/profile");
+    ASSERT_TRUE(top()->menuButton());
+    router.push("/people");
+    EXPECT_FALSE(top()->menuButton());
+    EXPECT_TRUE(top()->backButton());
+    router.go("/home"); // the branch root is inside the shell
+    auto *home = view->shell()->branchPage(0)->findChild<Screen *>();
+    ASSERT_TRUE(home);
+    EXPECT_FALSE(home->menuButton());
+    EXPECT_FALSE(home->backButton());
+}
+
+TEST_F(LeaveFixture, BranchesKeepTheirScreens) {
+    router.go("/home");
+    QWidget *home = view->shell()->branchPage(0);
+    EXPECT_FALSE(view->shell()->branchPage(2)); // not built before its first visit
+    router.go("/buying");
+    EXPECT_TRUE(view->shell()->branchPage(2)->isVisible());
+    EXPECT_FALSE(home->isVisible());
+    router.go("/home");
+    EXPECT_EQ(view->shell()->branchPage(0), home);
+    EXPECT_TRUE(home->isVisible());
+}
+
+} // namespace

@@ -103,20 +103,25 @@ const std::vector<RecordReader> &everyRecordReader() {
 #undef ZR_READER
 
 namespace {
-void readWithAll(const QJsonObject &o, ReadTally &tally) {
-    for (const auto &reader : everyRecordReader()) {
-        try {
-            reader.read(o);
-            ++tally.records;
-        } catch (const ReadError &) {
-            ++tally.errors;
-        }
+void readWith(const RecordReader &reader, const QJsonObject &o, ReadTally &tally) {
+    try {
+        reader.read(o);
+        ++tally.records;
+    } catch (const ReadError &) {
+        ++tally.errors;
     }
 }
 
-void readObjectsIn(const QJsonValue &v, ReadTally &tally) {
-    if (v.isObject())
-        readWithAll(v.toObject(), tally);
+void readWithAll(const QJsonObject &o, ReadTally &tally) {
+    for (const auto &reader : everyRecordReader())
+        readWith(reader, o, tally);
+}
+
+const RecordReader *readerNamed(const QString &name) {
+    for (const auto &reader : everyRecordReader())
+        if (name == QLatin1StringView(reader.name))
+            return &reader;
+    return nullptr;
 }
 } // namespace
 
@@ -124,13 +129,24 @@ ReadTally readEveryRecordFromBytes(const QByteArray &bytes) {
     ReadTally tally;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isObject()) {
+        // A member named like a record goes to that record's reader; any other object,
+        // and a document without such members, goes to every reader.
         const QJsonObject top = doc.object();
-        readWithAll(top, tally);
-        for (auto it = top.begin(); it != top.end(); ++it)
-            readObjectsIn(it.value(), tally);
+        bool named = false;
+        for (auto it = top.begin(); it != top.end(); ++it) {
+            const RecordReader *reader = readerNamed(it.key());
+            named = named || reader;
+            if (reader && it.value().isObject())
+                readWith(*reader, it.value().toObject(), tally);
+            else if (it.value().isObject())
+                readWithAll(it.value().toObject(), tally);
+        }
+        if (!named)
+            readWithAll(top, tally);
     } else if (doc.isArray()) {
         for (const auto &e : doc.array())
-            readObjectsIn(e, tally);
+            if (e.isObject())
+                readWithAll(e.toObject(), tally);
     }
     return tally;
 }

@@ -19,8 +19,10 @@ struct ReadTally {
     int errors = 0;  // reads that failed with a ReadError
 };
 
-// Decodes the bytes and reads the document's object, and each object directly inside
-// it, with every reader. Only ReadError is caught: anything else escapes.
+// Decodes the bytes and reads what is inside: a member named like a record (as in the
+// fixture files) with that record's reader; any other object member, each object of a
+// top-level array, and a document without named members, with every reader. Only
+// ReadError is caught: anything else escapes.
 ReadTally readEveryRecordFromBytes(const QByteArray &bytes);
 
 } // namespace records_test

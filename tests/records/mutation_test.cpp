@@ -96,24 +96,38 @@ TEST(RecordMutations, FixturesReadWithTheirOwnReader) {
 }
 
 TEST(RecordMutations, DamagedBytesGiveRecordsOrReadErrors) {
-    std::vector<QByteArray> originals;
-    for (const char *file : fixtureFiles)
-        originals.push_back(testing_support::readFixture(QStringLiteral("records/") + QLatin1StringView(file)));
+    // One fixture record at a time, as {"<record>": {...}} for its own reader or as
+    // [{...}] for every reader.
+    struct Sample {
+        QString name;
+        QJsonObject record;
+    };
+    std::vector<Sample> samples;
+    for (const char *file : fixtureFiles) {
+        const QJsonObject doc =
+            QJsonDocument::fromJson(testing_support::readFixture(QStringLiteral("records/") + QLatin1StringView(file)))
+                .object();
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            samples.push_back({it.key(), it.value().toObject()});
+    }
+    ASSERT_FALSE(samples.empty());
 
     std::mt19937 rng(20240501);
     ReadTally total;
     for (int i = 0; i < 3000; ++i) {
-        const QByteArray &original = originals[rng() % originals.size()];
-        QByteArray bytes;
-        if (i % 3 == 0) {
-            bytes = damageBytes(original, rng);
-        } else {
-            QJsonValue doc = QJsonDocument::fromJson(original).object();
+        const Sample &sample = samples[rng() % samples.size()];
+        QJsonValue record = sample.record;
+        if (i % 3 != 0) {
             const int rounds = 1 + int(rng() % 3);
             for (int k = 0; k < rounds; ++k)
-                doc = damageValue(doc, rng, 0);
-            bytes = QJsonDocument(doc.toObject()).toJson(QJsonDocument::Compact);
+                record = damageValue(record, rng, 0);
         }
+        const bool forEveryReader = i % 4 == 0;
+        QByteArray bytes = forEveryReader
+                               ? QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact)
+                               : QJsonDocument(QJsonObject{{sample.name, record}}).toJson(QJsonDocument::Compact);
+        if (i % 3 == 0)
+            bytes = damageBytes(bytes, rng);
         try {
             const ReadTally t = readEveryRecordFromBytes(bytes);
             total.records += t.records;
@@ -123,6 +137,6 @@ TEST(RecordMutations, DamagedBytesGiveRecordsOrReadErrors) {
         }
     }
     // The damage must reach the readers: some reads succeed, many fail.
-    EXPECT_GT(total.records, 1000);
-    EXPECT_GT(total.errors, 1000);
+    EXPECT_GT(total.records, 500);
+    EXPECT_GT(total.errors, 500);
 }

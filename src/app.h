@@ -1,9 +1,33 @@
 #pragma once
 #include <QWidget>
 
-// The root window of the client.
+class Container;
+class QKeyEvent;
+
+// The root window. It makes no service itself: reading the chain from the
+// container creates it, and chainChanged() (a new server address) makes the
+// window take the new one.
 class ZandrelApp : public QWidget {
     Q_OBJECT
 public:
-    explicit ZandrelApp(QWidget *parent = nullptr);
+    explicit ZandrelApp(Container &container, QWidget *parent = nullptr);
+    ~ZandrelApp() override;
+
+    // Ctrl+K as the search shortcut: a first key press (no repeat) of K with
+    // a Control key held.
+    static bool isSearchChord(const QKeyEvent &event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    bool onKey(const QKeyEvent &event);
+    bool openSearch();
+    void afterFirstFrame();
+
+    Container &container_;
+    bool shown_ = false;
 };

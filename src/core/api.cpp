@@ -225,6 +225,10 @@ QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
     if (!url.isValid() || !base.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
         url.port() != base.port() || url.userInfo() != base.userInfo())
         throw refusedPath();
+    // QUrl decodes "%2E" back to ".", so a segment made of dots is refused
+    // here rather than left to climb out of the API on the way.
+    for (const QString &segment : url.path(QUrl::FullyEncoded).split(QLatin1Char('/')))
+        if (segment == QLatin1String(".") || segment == QLatin1String("..")) throw refusedPath();
 
     QStringList parts;
     if (url.hasQuery()) parts << url.query(QUrl::FullyEncoded);
@@ -258,7 +262,8 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optiona
     const auto state = watch(reply, timeouts_);
 
     QPointer<QNetworkReply> guard(reply);
-    co_await ReplyDone{guard};
+    ReplyDone done{guard};
+    co_await done;
     Outcome out;
     if (!guard) co_return out;
     reply->deleteLater();
@@ -275,32 +280,53 @@ QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap q
     const QUrl url = urlFor(path, query);
     Body built;
     if (body) built = body();
-    const Outcome out = co_await perform(method, url, access_, std::move(built));
+    const std::optional<QString> sentWith = access_;
+    // GCC 12 mishandles temporaries inside a co_await expression: every call
+    // below is made as its own statement and only the task is awaited.
+    auto call = perform(method, url, sentWith, std::move(built));
+    const Outcome out = co_await std::move(call);
     if (!self) throw ApiError(0, ApiError::noAnswerMessage());
     if (out.ok()) co_return out.body;
     if (out.status == 401 && again && refresh_ && !isAuthPath(path)) {
-        const bool renewed = co_await renew();
+        // A call that went out before a renewal finished repeats with its
+        // result instead of starting another one.
+        bool renewed = access_ && access_ != sentWith;
+        if (!renewed) {
+            auto renewal = renew();
+            renewed = co_await std::move(renewal);
+        }
         if (!self) throw ApiError(0, ApiError::noAnswerMessage());
-        if (renewed) co_return co_await send(method, path, query, body, false);
+        if (renewed) {
+            auto repeat = send(method, path, query, body, false);
+            co_return co_await std::move(repeat);
+        }
     }
     throw errorFrom(out.status, out.body);
 }
 
 QCoro::Task<QJsonValue> Api::get(QString path, QVariantMap query) {
-    co_return decodeBody(co_await send(QByteArrayLiteral("GET"), path, query, {}));
+    auto call = send(QByteArrayLiteral("GET"), path, query, {});
+    const QByteArray raw = co_await std::move(call);
+    co_return decodeBody(raw);
 }
 
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue data) {
     if (data.isUndefined() || data.isNull()) data = QJsonObject{};
-    co_return decodeBody(co_await send(QByteArrayLiteral("POST"), path, {}, [data] { return jsonBody(data); }));
+    auto call = send(QByteArrayLiteral("POST"), path, {}, [data] { return jsonBody(data); });
+    const QByteArray raw = co_await std::move(call);
+    co_return decodeBody(raw);
 }
 
 QCoro::Task<QJsonValue> Api::patch(QString path, QJsonObject body) {
-    co_return decodeBody(co_await send(QByteArrayLiteral("PATCH"), path, {}, [body] { return jsonBody(body); }));
+    auto call = send(QByteArrayLiteral("PATCH"), path, {}, [body] { return jsonBody(body); });
+    const QByteArray raw = co_await std::move(call);
+    co_return decodeBody(raw);
 }
 
 QCoro::Task<QJsonValue> Api::del(QString path) {
-    co_return decodeBody(co_await send(QByteArrayLiteral("DELETE"), path, {}, {}));
+    auto call = send(QByteArrayLiteral("DELETE"), path, {}, {});
+    const QByteArray raw = co_await std::move(call);
+    co_return decodeBody(raw);
 }
 
 QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field, QVariantMap fields) {
@@ -325,10 +351,16 @@ QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field
         b.multipart = std::move(form);
         return b;
     };
-    co_return decodeBody(co_await send(QByteArrayLiteral("POST"), path, {}, std::move(build)));
+    auto call = send(QByteArrayLiteral("POST"), path, {}, std::move(build));
+    const QByteArray raw = co_await std::move(call);
+    co_return decodeBody(raw);
 }
 
-QCoro::Task<QByteArray> Api::bytes(QString path) { co_return co_await send(QByteArrayLiteral("GET"), path, {}, {}); }
+QCoro::Task<QByteArray> Api::bytes(QString path) {
+    auto call = send(QByteArrayLiteral("GET"), path, {}, {});
+    const QByteArray raw = co_await std::move(call);
+    co_return raw;
+}
 
 QCoro::Task<bool> Api::renew() {
     struct Join {
@@ -345,7 +377,8 @@ QCoro::Task<bool> Api::renew() {
         [](QPointer<Api> self, std::shared_ptr<Renewal> r) -> QCoro::Task<void> {
             bool ok = false;
             try {
-                ok = co_await self->runRenewal();
+                auto run = self->runRenewal();
+                ok = co_await std::move(run);
             } catch (const std::exception &e) {
                 qWarning("token renewal failed: %s", e.what());
             } catch (...) {
@@ -357,7 +390,9 @@ QCoro::Task<bool> Api::renew() {
             for (auto h : waiters) h.resume();
         }(QPointer<Api>(this), renewal);
     }
-    co_return co_await Join{renewal};
+    Join join{renewal};
+    const bool renewed = co_await join;
+    co_return renewed;
 }
 
 QCoro::Task<bool> Api::runRenewal() {
@@ -366,7 +401,8 @@ QCoro::Task<bool> Api::runRenewal() {
     QJsonObject request;
     request.insert(QStringLiteral("refresh"), *refresh_);
     const QUrl url = urlFor(QStringLiteral("/auth/refresh/"));
-    const Outcome out = co_await perform(QByteArrayLiteral("POST"), url, std::nullopt, jsonBody(request));
+    auto call = perform(QByteArrayLiteral("POST"), url, std::nullopt, jsonBody(request));
+    const Outcome out = co_await std::move(call);
     if (!self) co_return false;
     if (out.ok()) {
         const QJsonObject answer = decodeBody(out.body).toObject();
@@ -376,11 +412,13 @@ QCoro::Task<bool> Api::runRenewal() {
         if (!access.isString() || access.toString().isEmpty()) co_return false;
         const QString nextRefresh =
             refresh.isString() && !refresh.toString().isEmpty() ? refresh.toString() : refresh_.value_or(QString());
-        co_await setTokens(access.toString(), nextRefresh);
+        auto store = setTokens(access.toString(), nextRefresh);
+        co_await std::move(store);
         co_return true;
     }
     if (out.status == 400 || out.status == 401) {
-        co_await clearTokens();
+        auto clear = clearTokens();
+        co_await std::move(clear);
         if (self && onSignedOut) onSignedOut();
     }
     co_return false;
@@ -392,7 +430,8 @@ QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
     refresh_ = nonEmpty(refresh);
     const auto store = store_;
     try {
-        co_await store->write(access, refresh);
+        auto write = store->write(access, refresh);
+        co_await std::move(write);
     } catch (const std::exception &e) {
         // The tokens still work for this run; nothing goes to a plain file.
         qWarning("could not save the sign-in tokens to the credential store: %s", e.what());
@@ -405,7 +444,8 @@ QCoro::Task<void> Api::clearTokens() {
     refresh_.reset();
     const auto store = store_;
     try {
-        co_await store->clear();
+        auto clear = store->clear();
+        co_await std::move(clear);
     } catch (const std::exception &e) {
         qWarning("could not delete the sign-in tokens from the credential store: %s", e.what());
     }
@@ -416,7 +456,8 @@ QCoro::Task<void> Api::load() {
     const auto store = store_;
     std::optional<TokenStore::Pair> pair;
     try {
-        pair = co_await store->read();
+        auto read = store->read();
+        pair = co_await std::move(read);
     } catch (const std::exception &e) {
         qWarning("could not read the sign-in tokens: %s", e.what());
     }

@@ -1,6 +1,8 @@
 #include "container.h"
 #include "api.h"
+#include "live_api.h"
 #include "prefs.h"
+#include "realtime.h"
 #include "server_address.h"
 #include "token_store.h"
 
@@ -39,11 +41,46 @@ Api &Container::apiProvider() {
 // The one place where the chain is made. New links go below the ones they use.
 void Container::buildChain() {
     chain_.api = std::make_unique<Api>(serverProvider().address(), tokenStoreShared());
+
+    // Live connection and refresh hub.
+    chain_.realtime = std::make_unique<Realtime>(std::make_shared<ApiLiveCredentials>(chain_.api.get()));
+    chain_.api->onTokens = [live = QPointer<Realtime>(chain_.realtime.get())](const QString &token) {
+        if (live) live->reauth(token);
+    };
+    chain_.hub = std::make_unique<SyncHub>(chain_.realtime.get(), &ticks_);
+    topics_.setRealtime(chain_.realtime.get());
+    liveEvents_.follow(chain_.realtime.get());
 }
 
 // The one place where the chain ends, in the reverse order of buildChain().
 void Container::tearDownChain() {
+    // Refresh hub and live connection.
+    chain_.hub.reset();
+    topics_.setRealtime(nullptr);
+    if (chain_.api) chain_.api->onTokens = nullptr;
+    chain_.realtime.reset();
+    liveEvents_.follow(nullptr);
+
     chain_.api.reset();
+}
+
+Realtime &Container::realtimeProvider() {
+    if (!chain_.built()) buildChain();
+    return *chain_.realtime;
+}
+
+SyncHub &Container::syncHubProvider() {
+    if (!chain_.built()) buildChain();
+    return *chain_.hub;
+}
+
+std::shared_ptr<LiveTopicLease> Container::liveTopicProvider(const QString &topic) {
+    if (!chain_.built()) buildChain();
+    return topics_.lease(topic);
+}
+
+Doing Container::doing() {
+    return Doing([this] { return &apiProvider(); }, [this] { return &syncHubProvider(); });
 }
 
 void Container::rebuildChain() {

@@ -1,10 +1,14 @@
 #pragma once
+#include "live_topics.h"
+#include "sync_hub.h"
+
 #include <QObject>
 #include <memory>
 #include <stdexcept>
 
 class Api;
 class Prefs;
+class Realtime;
 class ServerController;
 class TokenStore;
 
@@ -38,6 +42,17 @@ public:
     std::shared_ptr<TokenStore> tokenStoreShared();
     Api &apiProvider();
 
+    // Live connection and refresh hub (the chain below Api). The counters,
+    // the held topics and the event feed live outside the chain, for the
+    // whole run.
+    Realtime &realtimeProvider();
+    SyncHub &syncHubProvider();
+    TickCounter &tickProvider(const QString &key) { return *ticks_.counter(key); }
+    ChangeTicks &changeTicks() { return ticks_; }
+    std::shared_ptr<LiveTopicLease> liveTopicProvider(const QString &topic);
+    LiveEvents &liveEventsProvider() { return liveEvents_; }
+    Doing doing();
+
 signals:
     // The old chain is gone and a new one is in place.
     void chainChanged();
@@ -47,6 +62,8 @@ private:
     // Each link may use the ones above it; they are torn down bottom-up.
     struct Chain {
         std::unique_ptr<Api> api;
+        std::unique_ptr<Realtime> realtime;
+        std::unique_ptr<SyncHub> hub;
         bool built() const { return api != nullptr; }
     };
 
@@ -57,4 +74,7 @@ private:
     ContainerDeps deps_;
     std::unique_ptr<ServerController> server_;
     Chain chain_;
+    ChangeTicks ticks_;
+    LiveTopics topics_;
+    LiveEvents liveEvents_;
 };

@@ -16,8 +16,8 @@ template <typename JobT> std::unique_ptr<JobT, void (*)(JobT *)> makeJob(const Q
 }
 
 template <typename JobT> QCoro::Task<void> run(JobT *job) {
-    auto finished = qCoro(job, &QKeychain::Job::finished);
     job->start();
+    auto finished = qCoro(job, &QKeychain::Job::finished);
     co_await std::move(finished);
 }
 
@@ -27,7 +27,8 @@ SecureTokenStore::SecureTokenStore(QString service) : service_(std::move(service
 
 QCoro::Task<std::optional<QString>> SecureTokenStore::readEntry(QString key) {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
-    co_await run(job.get());
+    auto finished = run(job.get());
+    co_await std::move(finished);
     if (job->error() != QKeychain::NoError) {
         if (job->error() != QKeychain::EntryNotFound)
             qWarning("credential store: cannot read \"%s\": %s", qPrintable(key), qPrintable(job->errorString()));
@@ -39,33 +40,41 @@ QCoro::Task<std::optional<QString>> SecureTokenStore::readEntry(QString key) {
 QCoro::Task<void> SecureTokenStore::writeEntry(QString key, QString value) {
     auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
     job->setTextData(value);
-    co_await run(job.get());
+    auto finished = run(job.get());
+    co_await std::move(finished);
     if (job->error() != QKeychain::NoError)
         throw TokenStoreError("cannot write \"" + key.toStdString() + "\": " + job->errorString().toStdString());
 }
 
 QCoro::Task<void> SecureTokenStore::deleteEntry(QString key) {
     auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
-    co_await run(job.get());
+    auto finished = run(job.get());
+    co_await std::move(finished);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw TokenStoreError("cannot delete \"" + key.toStdString() + "\": " + job->errorString().toStdString());
 }
 
 QCoro::Task<std::optional<TokenStore::Pair>> SecureTokenStore::read() {
-    const auto access = co_await readEntry(QStringLiteral("access"));
-    const auto refresh = co_await readEntry(QStringLiteral("refresh"));
+    auto readAccess = readEntry(QStringLiteral("access"));
+    const auto access = co_await std::move(readAccess);
+    auto readRefresh = readEntry(QStringLiteral("refresh"));
+    const auto refresh = co_await std::move(readRefresh);
     if (!access || !refresh) co_return std::nullopt;
     co_return TokenStore::Pair{*access, *refresh};
 }
 
 QCoro::Task<void> SecureTokenStore::write(QString access, QString refresh) {
-    co_await writeEntry(QStringLiteral("access"), access);
-    co_await writeEntry(QStringLiteral("refresh"), refresh);
+    auto writeAccess = writeEntry(QStringLiteral("access"), access);
+    co_await std::move(writeAccess);
+    auto writeRefresh = writeEntry(QStringLiteral("refresh"), refresh);
+    co_await std::move(writeRefresh);
 }
 
 QCoro::Task<void> SecureTokenStore::clear() {
-    co_await deleteEntry(QStringLiteral("access"));
-    co_await deleteEntry(QStringLiteral("refresh"));
+    auto deleteAccess = deleteEntry(QStringLiteral("access"));
+    co_await std::move(deleteAccess);
+    auto deleteRefresh = deleteEntry(QStringLiteral("refresh"));
+    co_await std::move(deleteRefresh);
 }
 
 QCoro::Task<std::optional<TokenStore::Pair>> MemoryTokenStore::read() {

@@ -1,0 +1,98 @@
+#include "core/api.h"
+#include "core/container.h"
+#include "core/prefs.h"
+#include "core/server_address.h"
+#include "core/token_store.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+TEST(ServerAddress, Normalising) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"  192.168.1.20:8000/// ", "http://192.168.1.20:8000"},
+        {"https://work.example.com/", "https://work.example.com"},
+        {"https://work.example.com/base//", "https://work.example.com/base"},
+        {"http://h:1/a", "http://h:1/a"},
+        {"/", ZANDREL_DEFAULT_SERVER},
+        {"   ", ZANDREL_DEFAULT_SERVER},
+        {"", ZANDREL_DEFAULT_SERVER},
+        {"HTTPS://Work.Example.com", "https://Work.Example.com"},
+        {"Http://host", "http://host"},
+        {"ftp://host", "http://ftp://host"},
+        {"httpsx://host", "http://httpsx://host"},
+        {"\thost:9000\n", "http://host:9000"},
+    };
+    for (const auto &[typed, want] : cases) EXPECT_EQ(ServerController::normalise(typed), want) << typed;
+}
+
+TEST(ServerAddress, DefaultUntilSetAndStoredPreferenceUsedAsIs) {
+    MemoryPrefs prefs;
+    {
+        ServerController server(prefs);
+        EXPECT_EQ(server.address(), ZANDREL_DEFAULT_SERVER);
+        EXPECT_FALSE(prefs.get("server"));
+        QSignalSpy changed(&server, &ServerController::changed);
+        server.set(" work.example.com/ ");
+        EXPECT_EQ(server.address(), "http://work.example.com");
+        EXPECT_EQ(prefs.get("server"), "http://work.example.com");
+        server.set("http://work.example.com");
+        EXPECT_EQ(changed.count(), 1);
+    }
+    prefs.set("server", "http://stored.example/ ");
+    EXPECT_EQ(ServerController(prefs).address(), "http://stored.example/ ");
+}
+
+TEST(ApiPaths, SegmentsAreEncoded) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"3f2a-9_b.c~", "3f2a-9_b.c~"},
+        {"a/b", "a%2Fb"},
+        {"x?y=1#z", "x%3Fy%3D1%23z"},
+        {"..", "%2E%2E"},
+        {".", "%2E"},
+        {"with space", "with%20space"},
+        {"é", "%C3%A9"},
+        {"100%", "100%25"},
+    };
+    for (const auto &[raw, want] : cases) EXPECT_EQ(pathSegment(raw), want) << raw;
+
+    Api api("http://host:8000", std::make_shared<MemoryTokenStore>());
+    // The encoding survives into the URL that is sent.
+    EXPECT_EQ(api.urlFor("/tasks/" + pathSegment("../a/b?c") + "/").toEncoded(),
+              "http://host:8000/api/v1/tasks/..%2Fa%2Fb%3Fc/");
+    EXPECT_EQ(api.urlFor("/api/v1/files/3/download/").toString(), "http://host:8000/api/v1/files/3/download/");
+    // Dots cannot climb out of the API, encoded or not.
+    for (const QString &bad : QStringList{"//other.example/x", "http://other.example/x", "x/", "", "/tasks/../../admin/",
+                                           "/tasks/" + pathSegment("..") + "/", "/a/./b/"})
+        EXPECT_THROW(api.urlFor(bad), ApiError) << bad.toStdString();
+}
+
+TEST(ContainerChain, PrefsMustBeGiven) {
+    Container container(ContainerDeps{});
+    try {
+        container.prefsProvider();
+        FAIL() << "no error";
+    } catch (const NotProvidedError &e) {
+        EXPECT_STREQ(e.what(), "prefsProvider is set in main()");
+    }
+}
+
+TEST(ContainerChain, NewAddressRebuildsTheChain) {
+    auto prefs = std::make_shared<MemoryPrefs>();
+    auto store = std::make_shared<MemoryTokenStore>();
+    Container container(ContainerDeps{.prefs = prefs, .tokenStore = store});
+    QSignalSpy rebuilt(&container, &Container::chainChanged);
+    QPointer<Api> first = &container.apiProvider();
+    EXPECT_EQ(first->server(), ZANDREL_DEFAULT_SERVER);
+    EXPECT_EQ(&container.apiProvider(), first.data());
+    EXPECT_EQ(&container.tokenStoreProvider(), store.get());
+
+    container.serverProvider().set(ZANDREL_DEFAULT_SERVER);
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_EQ(&container.apiProvider(), first.data());
+
+    container.serverProvider().set("other.example:8000");
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(container.apiProvider().server(), "http://other.example:8000");
+    EXPECT_EQ(prefs->get("server"), "http://other.example:8000");
+}

@@ -1,0 +1,74 @@
+#include "api_fixture.h"
+
+#include <QTcpServer>
+
+namespace {
+
+struct ErrorCase {
+    const char *name;
+    int status;        // injected status; 0: the connection is dropped
+    QByteArray body;
+    int wantStatus;
+    QString wantMessage;
+    QVariantMap wantFields = {};
+};
+
+} // namespace
+
+TEST_F(ApiFixture, FailuresBecomeOneApiError) {
+    const ErrorCase cases[] = {
+        {"dropped", 0, {}, 0, ApiError::noAnswerMessage()},
+        {"413 without error body", 413, "<html>Request Entity Too Large</html>", 413, ApiError::tooBigMessage()},
+        {"413 with error body", 413, R"({"error": {"code": "big", "message": "Files up to 10 MB."}})", 413,
+         "Files up to 10 MB."},
+        {"500 without error body", 500, " ", 500, ApiError::serverProblemMessage()},
+        {"502 with a proxy page", 502, "<html>Bad Gateway</html>", 502, ApiError::serverProblemMessage()},
+        {"error without message", 409, R"({"error": {"code": "conflict", "fields": {"title": ["Taken."]}}})", 409,
+         ApiError::somethingWrongMessage(), {{"title", QVariantList{"Taken."}}}},
+        {"error with null message and non-map fields", 400, R"({"error": {"message": null, "fields": ["x"]}})", 400,
+         ApiError::somethingWrongMessage()},
+        {"error that is not a map", 400, R"({"error": "bad"})", 400, ApiError::serverProblemMessage()},
+        {"fields as text and list", 400,
+         R"({"error": {"code": "invalid", "message": "Please check the form.",
+                       "fields": {"name": "Too long.", "email": ["Enter a valid email address.", "Second."], "n": []}}})",
+         400, "Please check the form.",
+         {{"name", "Too long."}, {"email", QVariantList{"Enter a valid email address.", "Second."}}, {"n", QVariantList{}}}},
+    };
+    signIn();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.status == 0) server->faults().dropNext("GET", "/me/");
+        else server->faults().failNext("GET", "/me/", c.status, c.body);
+        const auto r = finish(api->get("/me/"));
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->status, c.wantStatus);
+        EXPECT_EQ(r.error->message, c.wantMessage);
+        EXPECT_EQ(r.error->fields, c.wantFields);
+    }
+}
+
+TEST_F(ApiFixture, FieldGivesTheFirstMessage) {
+    signIn();
+    server->faults().failNext("POST", "/orgs/", 400,
+                              R"({"error": {"message": "Please check the form.",
+                                  "fields": {"name": "Too long.", "email": ["First.", "Second."], "n": [], "k": 3}}})");
+    const auto r = finish(api->post("/orgs/", QJsonObject{{"name", "x"}}));
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->field("name"), "Too long.");
+    EXPECT_EQ(r.error->field("email"), "First.");
+    EXPECT_EQ(r.error->field("n"), std::nullopt);
+    EXPECT_EQ(r.error->field("k"), std::nullopt);
+    EXPECT_EQ(r.error->field("absent"), std::nullopt);
+}
+
+TEST(ApiNoServer, RefusedConnectionIsNoAnswer) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    Api api(QStringLiteral("http://127.0.0.1:%1").arg(port), std::make_shared<MemoryTokenStore>());
+    const auto r = finish(api.get("/me/"));
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->status, 0);
+    EXPECT_EQ(r.error->message, ApiError::noAnswerMessage());
+}

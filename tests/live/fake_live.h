@@ -81,6 +81,14 @@ public:
                 c.socket->sendTextMessage(text);
     }
     void event(const QString &type, const QJsonObject &data = {}) { sendAll({{"type", type}, {"data", data}}); }
+    // To the ready sockets that hold the topic, as the real server does.
+    void publish(const QString &topic, const QString &type, const QJsonObject &data) {
+        const QString text = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"type", type}, {"topic", topic}, {"data", data}}).toJson(QJsonDocument::Compact));
+        for (auto &c : conns)
+            if (c.socket && c.ready && c.topics.contains(topic))
+                c.socket->sendTextMessage(text);
+    }
     void dropAll() {
         for (auto &c : conns)
             if (c.socket)

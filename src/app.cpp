@@ -1,9 +1,7 @@
 #include "app.h"
-#include "core/api.h"
 #include "core/container.h"
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTimer>
 
 ZandrelApp::ZandrelApp(Container &container, QWidget *parent) : QWidget(parent), container_(container) {
@@ -17,7 +15,7 @@ ZandrelApp::ZandrelApp(Container &container, QWidget *parent) : QWidget(parent),
 
 ZandrelApp::~ZandrelApp() { qApp->removeEventFilter(this); }
 
-void ZandrelApp::build() { container_.apiProvider(); }
+void ZandrelApp::build() { container_.syncHubProvider(); }
 
 bool ZandrelApp::isSearchChord(const QKeyEvent &event) {
     return event.type() == QEvent::KeyPress && !event.isAutoRepeat() && event.key() == Qt::Key_K &&

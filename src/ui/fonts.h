@@ -1,0 +1,28 @@
+#pragma once
+// The app's fonts: IBM Plex Sans / Mono and the Material Icons glyph font,
+// embedded as resources under :/fonts/ and registered once at start.
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+// Registers the embedded fonts; true when every file loaded (the start-up
+// check). Safe to call more than once.
+bool loadFonts();
+
+// "IBM Plex Sans", "Segoe UI", "Roboto", "sans-serif".
+const QStringList &sansFamilies();
+// "IBM Plex Mono", "Consolas", "Roboto Mono", "monospace".
+const QStringList &monoFamilies();
+
+// The app font at a pixel size and weight (100..900).
+QFont zdFont(qreal pixelSize, int weight = 400);
+QFont zdMonoFont(qreal pixelSize, int weight = 500);
+// The Material Icons font at a pixel size.
+QFont iconFont(qreal pixelSize);
+
+// The glyph of a Material icon by its ligature name ("chevron_right"); the
+// names the kit and the frame use are listed in fonts.cpp. An unknown name
+// gives an empty text.
+QString iconGlyph(const QString &name);
+// Every icon name iconGlyph knows.
+QStringList iconNames();

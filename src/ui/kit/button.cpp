@@ -1,0 +1,194 @@
+#include "ui/kit/button.h"
+
+#include "ui/fonts.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/wide.h"
+#include "ui/theme_apply.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+constexpr int kPad = 12;
+constexpr int kSpinner = 18;
+constexpr int kIcon = 20;
+} // namespace
+
+ZdButton::ZdButton(const QString &label, std::function<void()> action, Btn look, const QString &icon, QWidget *parent)
+    : ZdTappable(parent), look_(look), icon_(icon), face_(this), labelColor_(this), border_(this) {
+    setText(label);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    radius_ = 10;
+    inertSwallows_ = true;
+    spinner_ = new Spinner(kSpinner, 2.2, {}, this);
+    spinner_->hide();
+    followWide(this, [this] { refresh(); });
+    setAction(std::move(action));
+}
+
+void ZdButton::setLabel(const QString &label) {
+    setText(label);
+    updateGeometry();
+    update();
+}
+
+void ZdButton::setAction(std::function<void()> action) {
+    action_ = std::move(action);
+    refresh();
+}
+
+void ZdButton::setLook(Btn look) {
+    look_ = look;
+    refresh();
+}
+
+void ZdButton::setIcon(const QString &icon) {
+    icon_ = icon;
+    update();
+}
+
+void ZdButton::setBusy(bool busy) {
+    busy_ = busy;
+    refresh();
+}
+
+void ZdButton::setFixedButtonHeight(std::optional<qreal> height) {
+    height_ = height;
+    refresh();
+}
+
+void ZdButton::refresh() {
+    if (disabledLook())
+        setOnTap({});
+    else
+        setOnTap([this] {
+            auto a = action_;
+            a();
+        });
+    spinner_->setVisible(busy_);
+    const int h = buttonHeight();
+    if (h != lastHeight_) {
+        lastHeight_ = h;
+        setFixedHeight(h);
+    }
+    updateGeometry();
+    update();
+}
+
+int ZdButton::buttonHeight() const {
+    if (height_)
+        return int(std::lround(*height_));
+    if (isWideWindow(this))
+        return 44;
+    return look_ == Btn::primary || look_ == Btn::dangerFill ? 52 : 48;
+}
+
+QFont ZdButton::labelFont() const {
+    const qreal size = isWideWindow(this) || look_ == Btn::text ? 15 : 16;
+    return zdFont(size, look_ == Btn::text ? 500 : 600);
+}
+
+ZdButton::Colors ZdButton::colors() const {
+    const ZdColors &z = ZdContext::c(this);
+    const bool off = disabledLook();
+    Colors c;
+    switch (look_) {
+    case Btn::primary:
+        c.face = off ? z.disabled : z.primary;
+        c.label = off ? z.onDisabled : z.onPrimary;
+        c.border = c.face;
+        break;
+    case Btn::grey:
+    case Btn::outline:
+        c.face = z.surface;
+        c.label = off ? z.muted : z.ink;
+        c.border = off ? z.line : z.outline;
+        c.borderWidth = 1.5;
+        break;
+    case Btn::text:
+        c.face = Qt::transparent;
+        c.label = z.muted;
+        c.border = Qt::transparent;
+        break;
+    case Btn::danger:
+        c.face = z.surface;
+        c.label = z.danger;
+        c.border = z.outline;
+        c.borderWidth = 1.5;
+        break;
+    case Btn::dangerFill:
+        // Fixed by brightness, not by palette.
+        c.face = z.isDark ? QColor::fromRgba(0xFFD92D20) : QColor::fromRgba(0xFFB42318);
+        c.label = Qt::white;
+        c.border = c.face;
+        break;
+    }
+    return c;
+}
+
+QSize ZdButton::sizeHint() const {
+    const QFontMetrics fm(labelFont());
+    int w = 2 * kPad + fm.horizontalAdvance(text());
+    if (busy_)
+        w += kSpinner + 10;
+    else if (!icon_.isEmpty())
+        w += kIcon + 8;
+    return {w, buttonHeight()};
+}
+
+QSize ZdButton::minimumSizeHint() const { return {2 * kPad + 24, buttonHeight()}; }
+
+void ZdButton::resizeEvent(QResizeEvent *) { update(); }
+
+void ZdButton::changeEvent(QEvent *e) {
+    ZdTappable::changeEvent(e);
+    if (e->type() == QEvent::ParentChange)
+        refresh();
+}
+
+bool ZdButton::event(QEvent *e) { return ZdTappable::event(e); }
+
+void ZdButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Colors c = colors();
+    const QColor face = face_.at(c.face);
+    const QColor label = labelColor_.at(c.label);
+    const QColor border = border_.at(c.border);
+
+    QPainterPath shape;
+    const qreal inset = c.borderWidth / 2;
+    shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius_ - inset, radius_ - inset);
+    p.fillPath(shape, face);
+    if (c.borderWidth > 0)
+        p.strokePath(shape, QPen(border, c.borderWidth));
+    p.save();
+    p.setClipPath(shape);
+    paintStates(p, label);
+    p.restore();
+
+    const QFont font = labelFont();
+    const QFontMetricsF fm(font);
+    const qreal avail = width() - 2 * kPad;
+    qreal lead = 0;
+    if (busy_)
+        lead = kSpinner + 10;
+    else if (!icon_.isEmpty())
+        lead = kIcon + 8;
+    const QString shown = fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, avail - lead));
+    const qreal content = lead + fm.horizontalAdvance(shown);
+    const qreal x0 = kPad + qMax<qreal>(0, (avail - content) / 2);
+    const qreal cy = height() / 2.0;
+    if (busy_) {
+        spinner_->setColor(fixedColor(label));
+        spinner_->move(int(x0), int(cy - kSpinner / 2.0));
+    } else if (!icon_.isEmpty()) {
+        paintIcon(p, QRectF(x0, cy - kIcon / 2.0, kIcon, kIcon), icon_, kIcon, label);
+    }
+    p.setFont(font);
+    p.setPen(label);
+    p.drawText(QPointF(x0 + lead, cy - (fm.ascent() + fm.descent()) / 2 + fm.ascent()), shown);
+}

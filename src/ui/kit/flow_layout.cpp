@@ -1,0 +1,86 @@
+#include "ui/kit/flow_layout.h"
+
+#include <QWidget>
+
+FlowLayout::FlowLayout(QWidget *parent, int hGap, int vGap) : QLayout(parent), hGap_(hGap), vGap_(vGap) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item) { items_.append(item); }
+
+QLayoutItem *FlowLayout::takeAt(int index) {
+    if (index < 0 || index >= items_.size())
+        return nullptr;
+    return items_.takeAt(index);
+}
+
+QSize FlowLayout::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem *item : items_)
+        size = size.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize FlowLayout::sizeHint() const {
+    int w = 0, h = 0;
+    for (const QLayoutItem *item : items_) {
+        if (item->isEmpty())
+            continue;
+        if (w > 0)
+            w += hGap_;
+        w += item->sizeHint().width();
+        h = qMax(h, item->sizeHint().height());
+    }
+    const QMargins m = contentsMargins();
+    return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+}
+
+void FlowLayout::setGeometry(const QRect &rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int FlowLayout::arrange(const QRect &rect, bool apply) const {
+    const QRect r = rect.marginsRemoved(contentsMargins());
+    int y = r.y();
+    QList<QLayoutItem *> line;
+    int lineWidth = 0, lineHeight = 0;
+    auto flush = [&] {
+        if (apply) {
+            int x = r.x();
+            for (QLayoutItem *item : line) {
+                const QSize s = item->sizeHint();
+                const int w = qMin(s.width(), r.width());
+                item->setGeometry(QRect(x, y + (lineHeight - s.height()) / 2, w, s.height()));
+                x += w + hGap_;
+            }
+        }
+        y += lineHeight;
+        line.clear();
+        lineWidth = 0;
+        lineHeight = 0;
+    };
+    for (QLayoutItem *item : items_) {
+        if (item->isEmpty())
+            continue;
+        const QSize s = item->sizeHint();
+        const int needed = line.isEmpty() ? s.width() : lineWidth + hGap_ + s.width();
+        if (!line.isEmpty() && needed > r.width()) {
+            flush();
+            y += vGap_;
+        }
+        lineWidth = line.isEmpty() ? s.width() : lineWidth + hGap_ + s.width();
+        lineHeight = qMax(lineHeight, s.height());
+        line << item;
+    }
+    if (!line.isEmpty())
+        flush();
+    const QMargins m = contentsMargins();
+    return y - rect.y() + m.bottom();
+}

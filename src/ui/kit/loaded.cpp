@@ -1,0 +1,115 @@
+#include "ui/kit/loaded.h"
+
+#include "core/api_error.h"
+#include "ui/kit/button.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/text.h"
+
+#include <QVBoxLayout>
+
+Loaded::Loaded(StateFn state, Builder build, std::function<void()> retry, QWidget *parent)
+    : QWidget(parent), state_(std::move(state)), build_(std::move(build)), retry_(std::move(retry)) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    refresh();
+}
+
+QString Loaded::messageOf(const std::exception_ptr &error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        return e.message;
+    } catch (...) {
+    }
+    return QStringLiteral("Something went wrong on this screen.");
+}
+
+QString Loaded::iconOf(const std::exception_ptr &error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        return e.status == 0 ? QStringLiteral("wifi_off") : QStringLiteral("error_outline");
+    } catch (...) {
+    }
+    return QStringLiteral("error_outline");
+}
+
+void Loaded::setContent(QWidget *w, Showing showing) {
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = w;
+    showing_ = showing;
+    if (w)
+        layout_->addWidget(w);
+}
+
+QWidget *Loaded::errorView(const std::exception_ptr &error) {
+    auto *view = new QWidget;
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 32, 0, 32);
+    col->setSpacing(0);
+    col->addWidget(new ZdIcon(iconOf(error), 32, role(&ZdColors::muted), view), 0, Qt::AlignHCenter);
+    col->addSpacing(10);
+    auto *msg = new ZdText(messageOf(error), ts(role(&ZdColors::muted), 22, 15), view);
+    msg->setAlignment(Qt::AlignHCenter);
+    msg->setObjectName(QStringLiteral("zdLoadError"));
+    col->addWidget(msg);
+    if (retry_) {
+        col->addSpacing(14);
+        auto retry = retry_;
+        auto *button = new ZdButton(QStringLiteral("Try again"), [retry] { retry(); }, Btn::grey, {}, view);
+        button->setFixedWidth(160);
+        col->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    col->addStretch(1);
+    return view;
+}
+
+void Loaded::refresh() {
+    LoadedState s;
+    try {
+        s = state_ ? state_() : LoadedState{};
+    } catch (...) {
+        s.error = std::current_exception();
+    }
+    if (s.hasData) {
+        if (showing_ != Showing::data || s.dataVersion != builtVersion_) {
+            QWidget *w = nullptr;
+            try {
+                w = build_ ? build_() : nullptr;
+            } catch (...) {
+                // A record that fails to read shows as a load error.
+                s.hasData = false;
+                s.error = std::current_exception();
+            }
+            if (s.hasData) {
+                builtVersion_ = s.dataVersion;
+                setContent(w ? w : new QWidget, Showing::data);
+                return;
+            }
+        } else {
+            return;
+        }
+    }
+    if (s.error) {
+        const QString message = messageOf(s.error) + iconOf(s.error) + (retry_ ? "r" : "");
+        if (showing_ != Showing::error || message != shownError_) {
+            shownError_ = message;
+            setContent(errorView(s.error), Showing::error);
+        }
+        return;
+    }
+    if (showing_ != Showing::spinner) {
+        auto *box = new QWidget;
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(0, 48, 0, 48);
+        col->addWidget(new Spinner(36, 4, role(&ZdColors::primary), box), 0, Qt::AlignHCenter);
+        setContent(box, Showing::spinner);
+    }
+}

@@ -1,0 +1,132 @@
+#include "ui/kit/marks.h"
+
+#include "core/format.h"
+#include "ui/fonts.h"
+#include "ui/kit/icon.h"
+#include "ui/theme_apply.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+QColor hexColor(const QString &text, const QColor &fallback) {
+    QString t = text;
+    t.remove(u'#');
+    if (t.size() != 6)
+        return fallback;
+    for (QChar c : t)
+        if (!isxdigit(c.toLatin1()) || c.unicode() > 0x7f)
+            return fallback;
+    bool ok = false;
+    const uint n = t.toUInt(&ok, 16);
+    return ok ? QColor::fromRgba(0xFF000000u | n) : fallback;
+}
+
+namespace {
+QSize square(qreal s) {
+    const int v = int(std::ceil(s));
+    return {v, v};
+}
+} // namespace
+
+IconTile::IconTile(const QString &icon, const QString &tone, qreal size, QWidget *parent)
+    : QWidget(parent), icon_(icon), tone_(tone), size_(size) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize IconTile::sizeHint() const { return square(size_); }
+
+void IconTile::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZdColors &z = ZdContext::c(this);
+    QColor face = z.fill, ink = z.inkSoft;
+    if (tone_ != QLatin1String("grey")) {
+        const ToneColors t = z.tone(tone_);
+        face = t.face;
+        ink = t.text;
+    }
+    const QRectF r(0, 0, size_, size_);
+    QPainterPath path;
+    path.addRoundedRect(r, cornerRadius(), cornerRadius());
+    p.fillPath(path, face);
+    paintIcon(p, r, icon_, 0.52 * size_, ink);
+}
+
+Dot::Dot(ColorFn color, qreal diameter, QWidget *parent) : QWidget(parent), color_(std::move(color)), diameter_(diameter) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize Dot::sizeHint() const { return square(diameter_); }
+
+void Dot::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const ZdColors &z = ZdContext::c(this);
+    p.setBrush(color_ ? color_(z) : z.ink);
+    p.drawEllipse(QRectF(0, 0, diameter_, diameter_));
+}
+
+Avatar::Avatar(const QString &name, const QString &id, qreal size, QWidget *parent)
+    : QWidget(parent), name_(name), id_(id), size_(size) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(name);
+}
+
+const QList<QColor> &Avatar::colors() {
+    static const QList<QColor> list = {
+        QColor::fromRgba(0xFF1E3A5F), QColor::fromRgba(0xFF0F766E), QColor::fromRgba(0xFF6B46C1),
+        QColor::fromRgba(0xFF9D266B), QColor::fromRgba(0xFF4D7C0F), QColor::fromRgba(0xFFB45309),
+        QColor::fromRgba(0xFF0E7490), QColor::fromRgba(0xFF9F1239),
+    };
+    return list;
+}
+
+QString Avatar::letters() const { return size_ >= 26 ? fmt::initials(name_) : fmt::initial(name_); }
+
+QColor Avatar::color() const {
+    const QString &key = id_.isEmpty() ? name_ : id_;
+    quint64 sum = 0;
+    for (QChar c : key)
+        sum += c.unicode();
+    return colors().at(int(sum % 8));
+}
+
+QSize Avatar::sizeHint() const { return square(size_); }
+
+void Avatar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color());
+    const QRectF r(0, 0, size_, size_);
+    p.drawEllipse(r);
+    p.setPen(Qt::white);
+    p.setFont(zdFont(size_ >= 26 ? 0.38 * size_ : 0.5 * size_, 600));
+    p.drawText(r, Qt::AlignCenter, letters());
+}
+
+AppMark::AppMark(qreal size, QWidget *parent) : QWidget(parent), size_(size) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Zandrel"));
+}
+
+QSize AppMark::sizeHint() const { return square(size_); }
+
+void AppMark::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size_;
+    QPainterPath face;
+    face.addRoundedRect(QRectF(0, 0, s, s), 0.24 * s, 0.24 * s);
+    p.fillPath(face, QColor::fromRgba(0xFF16283A));
+    const qreal w = 0.5 * s, h = 0.15 * s, gap = 0.06 * s, r = 0.04 * s;
+    const qreal top = (s - (3 * h + 2 * gap)) / 2;
+    const QRgb bars[] = {0xFFE5533D, 0xFFF2B13A, 0xFF3CBF7A};
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF((s - w) / 2, top + i * (h + gap), w, h), r, r);
+        p.fillPath(bar, QColor::fromRgba(bars[i]));
+    }
+}

@@ -1,0 +1,45 @@
+#include "ui/kit/spinner.h"
+
+#include "ui/theme_apply.h"
+
+#include <QPainter>
+#include <cmath>
+
+Spinner::Spinner(qreal diameter, qreal stroke, ColorFn color, QWidget *parent)
+    : QWidget(parent), diameter_(diameter), stroke_(stroke), color_(std::move(color)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("Loading"));
+    timer_.setInterval(16);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % 120;
+        update();
+    });
+}
+
+void Spinner::setColor(ColorFn color) {
+    color_ = std::move(color);
+    update();
+}
+
+QSize Spinner::sizeHint() const {
+    const int s = int(std::ceil(diameter_));
+    return {s, s};
+}
+
+void Spinner::showEvent(QShowEvent *) { timer_.start(); }
+void Spinner::hideEvent(QHideEvent *) { timer_.stop(); }
+
+void Spinner::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZdColors &z = ZdContext::c(this);
+    QPen pen(color_ ? color_(z) : z.primary, stroke_);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const qreal d = qMin(width(), height()) - stroke_;
+    const QRectF r((width() - d) / 2, (height() - d) / 2, d, d);
+    // A 270 degree arc going round once every two seconds.
+    const int start = -step_ * 3 * 16;
+    p.drawArc(r, start + 90 * 16, 270 * 16);
+}

@@ -1,0 +1,214 @@
+#include "ui/kit/tappable.h"
+
+#include "ui/kit/text.h"
+#include "ui/theme_apply.h"
+
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+ZdTappable::ZdTappable(QWidget *parent) : QAbstractButton(parent) {
+    installKitAccessibility();
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, [this] { tap(); });
+}
+
+void ZdTappable::setOnTap(std::function<void()> onTap) {
+    onTap_ = std::move(onTap);
+    setFocusPolicy(onTap_ ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+void ZdTappable::tap() {
+    if (!tappable())
+        return;
+    // Nothing may escape into the event loop from a tap.
+    try {
+        auto action = onTap_;  // the action may replace itself
+        action();
+    } catch (const std::exception &e) {
+        qWarning("Unhandled error in a tap action: %s", e.what());
+    } catch (...) {
+        qWarning("Unhandled error in a tap action");
+    }
+}
+
+void ZdTappable::setAccessibleRole(QAccessible::Role role) { role_ = role; }
+
+void ZdTappable::setSelectedState(bool selected) {
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    if (QAccessible::isActive()) {
+        QAccessible::State s;
+        s.selected = true;
+        QAccessibleStateChangeEvent ev(this, s);
+        QAccessible::updateAccessibility(&ev);
+    }
+    update();
+}
+
+void ZdTappable::setCheckedState(std::optional<bool> checked) {
+    checked_ = checked;
+    if (QAccessible::isActive()) {
+        QAccessible::State s;
+        s.checked = true;
+        QAccessibleStateChangeEvent ev(this, s);
+        QAccessible::updateAccessibility(&ev);
+    }
+    update();
+}
+
+void ZdTappable::mousePressEvent(QMouseEvent *e) {
+    if (!tappable()) {
+        e->setAccepted(inertSwallows_);
+        return;
+    }
+    keyboardFocus_ = false;
+    QAbstractButton::mousePressEvent(e);
+}
+
+void ZdTappable::mouseReleaseEvent(QMouseEvent *e) {
+    if (!tappable()) {
+        e->setAccepted(inertSwallows_);
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(e);
+}
+
+void ZdTappable::keyPressEvent(QKeyEvent *e) {
+    if (tappable() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void ZdTappable::focusInEvent(QFocusEvent *e) {
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+                     e->reason() == Qt::ShortcutFocusReason || e->reason() == Qt::OtherFocusReason;
+    QAbstractButton::focusInEvent(e);
+    update();
+}
+
+void ZdTappable::focusOutEvent(QFocusEvent *e) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(e);
+    update();
+}
+
+void ZdTappable::enterEvent(QEnterEvent *e) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void ZdTappable::leaveEvent(QEvent *e) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void ZdTappable::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFace(p);
+    paintStates(p, ZdContext::c(this).ink);
+}
+
+void ZdTappable::paintStates(QPainter &p, const QColor &ink) {
+    if (!tappable())
+        return;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+    const qreal alpha = isDown() ? 0.12 : hovered_ ? 0.06 : 0.0;
+    if (alpha > 0) {
+        QColor c = ink;
+        c.setAlphaF(alpha);
+        p.fillPath(shape, c);
+    }
+    if (hasFocus() && keyboardFocus_) {
+        QPen pen(ZdContext::c(this).ink, 2);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), qMax<qreal>(0, radius_ - 1), qMax<qreal>(0, radius_ - 1));
+    }
+}
+
+namespace {
+
+class TappableAccessible : public QAccessibleWidget {
+public:
+    explicit TappableAccessible(ZdTappable *w) : QAccessibleWidget(w, w->accessibleRole()) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+    ZdTappable *tappable() const { return static_cast<ZdTappable *>(widget()); }
+
+    QAccessible::Role role() const override { return tappable()->accessibleRole(); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return tappable()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = s.selectable || tappable()->selectedState();
+        s.selected = tappable()->selectedState();
+        if (const auto checked = tappable()->checkedState()) {
+            s.checkable = true;
+            s.checked = *checked;
+        }
+        if (!tappable()->tappable())
+            s.disabled = s.disabled || tappable()->accessibleRole() == QAccessible::Button;
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (tappable()->tappable())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &name) override {
+        if (name == pressAction() || name == toggleAction()) {
+            tappable()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+class TextAccessible : public QAccessibleWidget {
+public:
+    explicit TextAccessible(ZdText *w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return static_cast<ZdText *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *kitFactory(const QString &, QObject *object) {
+    if (auto *t = qobject_cast<ZdTappable *>(object))
+        return new TappableAccessible(t);
+    if (auto *t = qobject_cast<ZdText *>(object))
+        return new TextAccessible(t);
+    return nullptr;
+}
+
+} // namespace
+
+void installKitAccessibility() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QAccessible::installFactory(kitFactory);
+}

@@ -1,0 +1,178 @@
+#include "ui/kit/text.h"
+
+#include "ui/theme_apply.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+struct Lines {
+    QStringList texts;  // one per line, the last possibly ellipsised
+};
+
+Lines breakLines(const QString &text, const QFont &font, int width, int maxLines) {
+    Lines out;
+    const QFontMetricsF fm(font);
+    const QStringList paragraphs = text.split(u'\n');
+    for (const QString &para : paragraphs) {
+        QTextLayout layout(para, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(qMax(1, width));
+            out.texts << para.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (para.isEmpty())
+            out.texts << QString();
+    }
+    if (maxLines > 0 && out.texts.size() > maxLines) {
+        QString last = out.texts[maxLines - 1];
+        for (int i = maxLines; i < out.texts.size(); ++i)
+            last += out.texts[i];
+        out.texts = out.texts.mid(0, maxLines);
+        out.texts.last() = fm.elidedText(last.simplified(), Qt::ElideRight, width);
+    }
+    return out;
+}
+
+} // namespace
+
+ZdText::ZdText(const QString &text, Ts style, QWidget *parent) : QWidget(parent), style_(std::move(style)) {
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+    setText(text);
+}
+
+void ZdText::changedText() {
+    setAccessibleName(text_);
+    updateGeometry();
+    update();
+}
+
+void ZdText::setText(const QString &text) {
+    if (text == text_ && !accessibleName().isNull())
+        return;
+    text_ = text;
+    changedText();
+}
+
+void ZdText::setStyle(const Ts &style) {
+    style_ = style;
+    changedText();
+}
+
+void ZdText::setAlignment(Qt::Alignment align) {
+    align_ = align;
+    update();
+}
+
+void ZdText::setWrap(bool wrap) {
+    wrap_ = wrap;
+    if (!wrap)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    changedText();
+}
+
+void ZdText::setMaxLines(int lines) {
+    maxLines_ = lines;
+    changedText();
+}
+
+void ZdText::setShrinkToFit(bool shrink) {
+    shrink_ = shrink;
+    if (shrink) {
+        wrap_ = false;
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    changedText();
+}
+
+int ZdText::naturalWidth() const {
+    const QFontMetricsF fm(style_.font());
+    qreal w = 0;
+    for (const QString &para : text_.split(u'\n'))
+        w = qMax(w, fm.horizontalAdvance(para));
+    return int(std::ceil(w));
+}
+
+int ZdText::lineCount(int width) const {
+    if (!wrap_ || shrink_)
+        return 1;
+    return qMax(1, int(breakLines(text_, style_.font(), width, maxLines_).texts.size()));
+}
+
+QSize ZdText::sizeHint() const {
+    const int w = naturalWidth();
+    // At its natural width the text breaks only at its own line breaks.
+    const int lines = wrap_ && !shrink_ ? int(text_.count(u'\n')) + 1 : 1;
+    return {w, int(std::ceil(style_.height)) * (maxLines_ > 0 ? qMin(lines, maxLines_) : lines)};
+}
+
+QSize ZdText::minimumSizeHint() const {
+    if (wrap_ && !shrink_)
+        return {qMin(naturalWidth(), 40), int(std::ceil(style_.height))};
+    return {qMin(naturalWidth(), 24), int(std::ceil(style_.height))};
+}
+
+int ZdText::heightForWidth(int width) const { return int(std::ceil(style_.height)) * lineCount(width); }
+
+void ZdText::paintEvent(QPaintEvent *) {
+    if (text_.isEmpty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = style_.font();
+    p.setFont(font);
+    p.setPen(style_.colorIn(ZdContext::c(this)));
+    const QFontMetricsF fm(font);
+    const qreal lh = style_.height;
+    const qreal baseline = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+
+    auto drawLine = [&](const QString &line, qreal top) {
+        const qreal w = fm.horizontalAdvance(line);
+        qreal x = 0;
+        if (align_ & Qt::AlignHCenter)
+            x = (width() - w) / 2;
+        else if (align_ & Qt::AlignRight)
+            x = width() - w;
+        p.drawText(QPointF(x, top + baseline), line);
+    };
+
+    if (shrink_) {
+        const qreal natural = fm.horizontalAdvance(text_);
+        const qreal scale = natural > width() && natural > 0 ? width() / natural : 1.0;
+        const qreal top = (height() - lh) / 2;
+        p.translate(0, top + lh / 2);
+        p.scale(scale, scale);
+        p.drawText(QPointF(0, -lh / 2 + baseline), text_);
+        return;
+    }
+    if (!wrap_) {
+        const qreal top = (height() - lh) / 2;
+        drawLine(fm.elidedText(QString(text_).replace(u'\n', u' '), Qt::ElideRight, width()), top);
+        return;
+    }
+    const Lines lines = breakLines(text_, font, width(), maxLines_);
+    qreal top = 0;
+    for (const QString &line : lines.texts) {
+        drawLine(line, top);
+        top += lh;
+    }
+}
+
+Muted::Muted(const QString &text, QWidget *parent) : ZdText(text, ts(role(&ZdColors::muted), 18, 13), parent) {}
+
+Mono::Mono(const QString &text, QWidget *parent) : ZdText(text, [] {
+    Ts t = ts(role(&ZdColors::muted), 18, 13, 500);
+    t.mono = true;
+    return t;
+}(), parent) {}

@@ -1,0 +1,59 @@
+#pragma once
+// The kit's text: always plain text, laid out with an exact line height.
+#include "ui/kit/text_style.h"
+
+#include <QWidget>
+
+class ZdText : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZdText(const QString &text = {}, Ts style = ts(), QWidget *parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString &text);
+    const Ts &style() const { return style_; }
+    void setStyle(const Ts &style);
+
+    // Horizontal alignment of each line (left by default).
+    void setAlignment(Qt::Alignment align);
+    // Wrap over lines (the default); else one line, ellipsised when too long.
+    void setWrap(bool wrap);
+    // At most this many lines, the last ellipsised (0: no limit).
+    void setMaxLines(int lines);
+    // One line shrunk as a whole to fit the width, never enlarged.
+    void setShrinkToFit(bool shrink);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_ && !shrink_; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    int naturalWidth() const;
+    int lineCount(int width) const;
+    void changedText();
+
+    QString text_;
+    Ts style_;
+    Qt::Alignment align_ = Qt::AlignLeft;
+    bool wrap_ = true;
+    bool shrink_ = false;
+    int maxLines_ = 0;
+};
+
+// 13/18 in muted: subtitles and second lines.
+class Muted : public ZdText {
+    Q_OBJECT
+public:
+    explicit Muted(const QString &text, QWidget *parent = nullptr);
+};
+
+// 13 px IBM Plex Mono weight 500 in muted (quotation numbers).
+class Mono : public ZdText {
+    Q_OBJECT
+public:
+    explicit Mono(const QString &text, QWidget *parent = nullptr);
+};

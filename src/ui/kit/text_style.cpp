@@ -1,0 +1,14 @@
+#include "ui/kit/text_style.h"
+
+#include "ui/fonts.h"
+
+QFont Ts::font() const { return mono ? zdMonoFont(size, weight) : zdFont(size, weight); }
+
+Ts ts(ColorFn color, std::optional<qreal> height, qreal size, int weight) {
+    Ts t;
+    t.color = std::move(color);
+    t.size = size;
+    t.height = height.value_or(size + 7);
+    t.weight = weight;
+    return t;
+}

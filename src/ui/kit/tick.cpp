@@ -1,0 +1,42 @@
+#include "ui/kit/tick.h"
+
+#include "ui/kit/icon.h"
+#include "ui/theme_apply.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+TickBox::TickBox(bool ticked, QWidget *parent) : QWidget(parent), ticked_(ticked) {
+    setFixedSize(24, 24);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TickBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZdColors &z = ZdContext::c(this);
+    if (ticked_) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, 24, 24), 6, 6);
+        p.fillPath(path, z.primary);
+        paintIcon(p, QRectF(0, 0, 24, 24), QStringLiteral("check"), 17, z.onPrimary);
+    } else {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(1, 1, 22, 22), 5, 5);
+        p.fillPath(path, z.surface);
+        p.strokePath(path, QPen(z.outline, 2));
+    }
+}
+
+TickRow::TickRow(const QString &title, std::optional<QString> subtitle, bool ticked, std::function<void()> onTap,
+                 QWidget *parent)
+    : ZdRow(title,
+            RowOptions{.subtitle = std::move(subtitle),
+                       .leading = new TickBox(ticked),
+                       .onTap = std::move(onTap),
+                       .chevron = false,
+                       .titleWeight = 500},
+            parent) {
+    setAccessibleRole(QAccessible::CheckBox);
+    setCheckedState(ticked);
+}

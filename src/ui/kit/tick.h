@@ -1,0 +1,25 @@
+#pragma once
+// The tick box and the row that carries one.
+#include "ui/kit/row.h"
+
+class TickBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TickBox(bool ticked, QWidget *parent = nullptr);
+    bool ticked() const { return ticked_; }
+    QSize sizeHint() const override { return {24, 24}; }
+    QSize minimumSizeHint() const override { return {24, 24}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool ticked_;
+};
+
+class TickRow : public ZdRow {
+    Q_OBJECT
+public:
+    TickRow(const QString &title, std::optional<QString> subtitle, bool ticked, std::function<void()> onTap,
+            QWidget *parent = nullptr);
+};

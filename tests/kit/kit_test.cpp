@@ -1,0 +1,159 @@
+#include "kit_fixture.h"
+#include "ui/kit/kit.h"
+
+#include <QAccessible>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRawFont>
+#include <QTextLayout>
+
+using Kit = KitTest;
+
+TEST_F(Kit, FontsLoadAndRegisterTheirFamilies) {
+    EXPECT_TRUE(loadFonts());
+    const QStringList families = QFontDatabase::families();
+    EXPECT_TRUE(families.contains("IBM Plex Sans"));
+    EXPECT_TRUE(families.contains("IBM Plex Mono"));
+    EXPECT_TRUE(families.contains("Material Icons"));
+    EXPECT_EQ(zdFont(15).families(), sansFamilies());
+    EXPECT_EQ(QFontInfo(zdFont(15)).family(), "IBM Plex Sans");
+    EXPECT_TRUE(QFontMetrics(zdFont(15)).inFont(QChar(0x20B9)));  // ₹
+}
+
+TEST_F(Kit, IconCodepointsMatchTheFontsLigatures) {
+    // Shaping the ligature name must give the same glyph as the codepoint.
+    const QRawFont raw = QRawFont::fromFont(iconFont(24));
+    ASSERT_TRUE(raw.isValid());
+    for (const QString &name : iconNames()) {
+        QTextLayout layout(name, iconFont(24));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_EQ(runs.size(), 1) << name.toStdString();
+        const QList<quint32> ligature = runs.first().glyphIndexes();
+        const QList<quint32> codepoint = raw.glyphIndexesForString(iconGlyph(name));
+        ASSERT_EQ(ligature.size(), 1) << name.toStdString();
+        EXPECT_EQ(ligature, codepoint) << name.toStdString();
+    }
+}
+
+TEST_F(Kit, ThemeScopeAndAppTheme) {
+    QWidget root;
+    auto *child = new QWidget(&root);
+    EXPECT_EQ(&zdc(child), &ZdColors::light());
+    setThemeScope(&root, true);
+    EXPECT_EQ(&zdc(child), &ZdColors::dark());
+    EXPECT_TRUE(ZdContext::isDark(child));
+
+    const ZdTheme dark = zdTheme(true);
+    EXPECT_EQ(dark.scheme.primary, ZdColors::dark().primary);
+    EXPECT_EQ(dark.scheme.onSurface, ZdColors::dark().ink);
+    EXPECT_EQ(dark.scheme.outlineVariant, ZdColors::dark().line);
+    EXPECT_EQ(dark.palette.color(QPalette::Window), ZdColors::dark().page);
+    EXPECT_EQ(zdTheme(true).palette, dark.palette);  // no state
+
+    int restyled = 0;
+    QWidget watched;
+    onThemeChange(&watched, [&] { ++restyled; });
+    EXPECT_EQ(restyled, 1);
+    applyZdTheme(true);
+    EXPECT_GE(restyled, 2);
+    applyZdTheme(false);
+}
+
+TEST_F(Kit, LabelsArePlainTextUnlessTheKitMarksThem) {
+    QWidget root;
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *outside = new QLabel("<img src='http://example.invalid/x.png'>", &root);
+    auto *own = new QLabel(&root);
+    markOwnRichText(own);
+    root.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outside->textFormat(), Qt::PlainText);
+    EXPECT_EQ(own->textFormat(), Qt::RichText);
+}
+
+TEST_F(Kit, HexColor) {
+    const QColor fallback = Qt::red;
+    EXPECT_EQ(hexColor("#1E3A5F", fallback).rgba(), 0xFF1E3A5Fu);
+    EXPECT_EQ(hexColor("1e3a5f", fallback).rgba(), 0xFF1E3A5Fu);
+    EXPECT_EQ(hexColor("##1E3A5F#", fallback).rgba(), 0xFF1E3A5Fu);
+    EXPECT_EQ(hexColor("#1E3A5", fallback), fallback);
+    EXPECT_EQ(hexColor("#1E3A5G", fallback), fallback);
+    EXPECT_EQ(hexColor("+1E3A5", fallback), fallback);
+    EXPECT_EQ(hexColor("", fallback), fallback);
+}
+
+TEST_F(Kit, FieldsResolveTheirOptions) {
+    ZdField secretEmail("E-mail", "", {.lines = 3, .keyboard = KeyboardKind::email, .secret = true});
+    EXPECT_FALSE(secretEmail.capitalises());
+    EXPECT_EQ(secretEmail.maxLines(), 1);
+    ASSERT_TRUE(secretEmail.lineEdit());
+    EXPECT_EQ(secretEmail.lineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(secretEmail.lineEdit()->inputMethodHints() & Qt::ImhNoAutoUppercase);
+
+    ZdField notes("Notes", "", {.lines = 3});
+    EXPECT_EQ(notes.keyboard(), KeyboardKind::multiline);
+    EXPECT_EQ(notes.minLines(), 3);
+    ASSERT_TRUE(notes.textEdit());
+    EXPECT_EQ(notes.textEdit()->height(), 3 * 23);
+    EXPECT_TRUE(notes.capitalises());
+
+    QStringList changes;
+    ZdField title("Title", "a", {.onChanged = [&](const QString &t) { changes << t; }});
+    title.setText("from the screen");  // the screen's own value: no change call
+    EXPECT_TRUE(changes.isEmpty());
+    title.lineEdit()->insert("!");
+    EXPECT_EQ(changes, QStringList{"from the screen!"});
+    title.setError(QString("Required"));
+    EXPECT_EQ(title.findChild<ZdText *>("zdFieldError")->text(), "Required");
+}
+
+TEST_F(Kit, PicksAreMarkedSelectedForAccessibility) {
+    QStringList picked;
+    Pills pills("Priority", {{"a", "A"}, {"b", "B"}}, {"zzz"}, [&](const QString &v) { picked << v; });
+    for (Pill *p : pills.pills()) {
+        EXPECT_FALSE(p->chosen());
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(p)->state().selected);
+    }
+    Seg seg({{"a", "A"}, {"b", "B"}}, "b", [&](const QString &v) { picked << v; });
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(seg.segments()[1])->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(seg.segments()[0])->state().selected);
+    pills.pills()[1]->click();
+    seg.segments()[1]->click();  // chosen or not, the pick is called
+    EXPECT_EQ(picked, (QStringList{"b", "b"}));
+
+    int taps = 0;
+    TickRow tick("Tick", std::nullopt, true, [&] { ++taps; });
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&tick)->state().checked);
+    EXPECT_FALSE(tick.showsChevron());
+    QAccessible::queryAccessibleInterface(&tick)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 1);
+
+    QList<bool> changes;
+    SwitchRow sw("Switch", std::nullopt, true, [&](bool v) { changes << v; });
+    sw.click();
+    sw.switchWidget()->click();
+    EXPECT_EQ(changes, (QList<bool>{false, false}));
+
+    ZdRow selected("Room", {.onTap = [] {}, .selected = true});
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&selected)->state().selected);
+}
+
+TEST_F(Kit, ButtonsWithoutActionAreInert) {
+    QWidget parentRow;
+    ZdButton primary("Save", {}, Btn::primary, {}, &parentRow);
+    EXPECT_TRUE(primary.disabledLook());
+    EXPECT_FALSE(primary.tappable());
+    EXPECT_EQ(primary.focusPolicy(), Qt::NoFocus);
+    int taps = 0;
+    ZdButton ok("Save", [&] { ++taps; });
+    ok.click();
+    EXPECT_EQ(taps, 1);
+    ok.setBusy(true);
+    ok.click();
+    EXPECT_EQ(taps, 1);
+}

@@ -31,8 +31,9 @@ struct Published {
     int seq;
 };
 
+// Runs until `wantedDrops` drops have hit a connected client (one every 2 s).
 void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> creds, const QString &org,
-          std::chrono::milliseconds length) {
+          int wantedDrops) {
     RealtimeSettings s; // the real delays, a quarter as long, so a reconnect fits between drops
     s.heartbeat = 1s;
     s.retryDelays = {250ms, 500ms, 1000ms, 2000ms, 3750ms};
@@ -83,12 +84,14 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
     int drops = 0;
     QTimer dropper;
     QObject::connect(&dropper, &QTimer::timeout, [&] {
-        ++drops;
+        if (live.isConnected()) // a drop that finds the client still reconnecting proves nothing
+            ++drops;
         server.dropAll();
     });
     publisher.start(45);
     dropper.start(2000);
-    QTest::qWait(int(length.count()));
+    ASSERT_TRUE(waitUntil([&] { return drops >= wantedDrops; }, std::chrono::seconds(wantedDrops * 6)));
+    QTest::qWait(1000); // events on the last socket too
     publisher.stop();
     dropper.stop();
 
@@ -119,7 +122,6 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
                 "the %d resyncs, %d not refreshed\n",
                 name, drops, published.size(), qlonglong(delivered.size()), viaResync, resyncs, missed);
     std::fflush(stdout);
-    EXPECT_GE(drops, int(length / 2s) - 1);
     EXPECT_GE(resyncs, drops);
     EXPECT_EQ(missed, 0);
     EXPECT_GT(delivered.size(), qsizetype(published.size() / 2));
@@ -155,7 +157,7 @@ TEST(LiveSoakTest, StandinDropsEveryTwoSeconds) {
         [&] { server.faults().dropLive(); },
         [&](const QString &topic) { return server.live().isSubscribed(user, topic); },
     };
-    soak("stand-in", s, creds, org, 30s);
+    soak("stand-in", s, creds, org, 15); // about 30 s
 }
 
 // The same against the small test server, which also checks that the client
@@ -169,5 +171,5 @@ TEST(LiveSoakTest, SmallServerDropsEveryTwoSeconds) {
         [&] { server.dropAll(); },
         [&](const QString &topic) { return server.lastReady() && server.last().topics.contains(topic); },
     };
-    soak("small server", s, creds, "o1", 10s);
+    soak("small server", s, creds, "o1", 5);
 }

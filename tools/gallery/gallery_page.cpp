@@ -51,8 +51,9 @@ QWidget *buildGalleryPage(bool dark, QWidget *parent) {
 
     auto tone = [](const char *t) { return QString::fromLatin1(t); };
 
-    outer->addWidget(rowOf({new AppMark(40), new ZdText(dark ? "Kit gallery: dark" : "Kit gallery: light",
-                                                        ts({}, 28, 22, 600))}, 12));
+    auto *title = new ZdText(dark ? "Kit gallery: dark" : "Kit gallery: light", ts({}, 28, 22, 600));
+    title->setWrap(false);
+    outer->addWidget(rowOf({new AppMark(40), title}, 12));
 
     outer->addWidget(section("Text", {
         new ZdText("Body text 15/22 in ink, the default style of the kit.", ts()),

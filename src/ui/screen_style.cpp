@@ -1,5 +1,8 @@
 #include "ui/screen_style.h"
 
+#include "ui/fonts.h"
+#include "ui/theme_apply.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,26 +10,9 @@
 
 namespace screen_style {
 
-const ZdColors &colors(const QWidget *widget) {
-    // The theme marks the application (or a window, in tests) as dark.
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const QVariant v = w->property("zdDark");
-        if (v.isValid()) return ZdColors::of(v.toBool());
-    }
-    const QVariant app = qApp ? qApp->property("zdDark") : QVariant();
-    if (app.isValid()) return ZdColors::of(app.toBool());
-    const QColor window = widget ? widget->palette().color(QPalette::Window) : QApplication::palette().color(QPalette::Window);
-    return ZdColors::of(window.lightness() < 128);
-}
+const ZdColors &colors(const QWidget *widget) { return ZdContext::c(widget); }
 
-QFont font(qreal pixelSize, int weight) {
-    QFont f;
-    f.setFamilies({QStringLiteral("IBM Plex Sans"), QStringLiteral("Segoe UI"), QStringLiteral("Roboto"),
-                   QStringLiteral("sans-serif")});
-    f.setPixelSize(qRound(pixelSize));
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
+QFont font(qreal pixelSize, int weight) { return zdFont(pixelSize, weight); }
 
 IconButton::IconButton(Glyph glyph, const QString &tooltip, QWidget *parent) : QAbstractButton(parent), glyph_(glyph) {
     setToolTip(tooltip.toHtmlEscaped());

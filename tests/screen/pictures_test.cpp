@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include "ui/presentations.h"
 #include "ui/screen.h"
+#include "ui/theme_apply.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -17,7 +18,7 @@ void settle() {
 
 QImage render(const char *form, bool dark) {
     QWidget win;
-    win.setProperty("zdDark", dark);
+    setThemeScope(&win, dark);
     auto *lay = new QVBoxLayout(&win);
     lay->setContentsMargins(0, 0, 0, 0);
     SampleScreen s = makeSampleScreen(true, true, 4);

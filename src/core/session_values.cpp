@@ -1,0 +1,58 @@
+#include "session_values.h"
+
+#include "core/session.h"
+
+namespace {
+
+// Records define no equality; the user "changed" when anything shown of them did.
+bool sameUser(const std::optional<Me> &a, const std::optional<Me> &b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->id == b->id && a->email == b->email && a->firstName == b->firstName && a->lastName == b->lastName &&
+           a->fullName == b->fullName && a->phone == b->phone && a->jobTitle == b->jobTitle;
+}
+
+} // namespace
+
+void TextValue::set(const QString &value) {
+    if (value == value_) return;
+    value_ = value;
+    emit changed(value_);
+}
+
+void FlagValue::set(bool value) {
+    if (value == value_) return;
+    value_ = value;
+    emit changed(value_);
+}
+
+void MeValue::set(const std::optional<Me> &value) {
+    if (sameUser(value, value_)) return;
+    value_ = value;
+    emit changed();
+}
+
+SessionProvider::SessionProvider(QObject *parent) : QObject(parent) {}
+
+void SessionProvider::follow(SessionController *controller) {
+    if (connection_) disconnect(connection_);
+    controller_ = controller;
+    if (controller) {
+        connection_ = connect(controller, &SessionController::stateChanged, this,
+                              [this](const SessionState &state) { take(state); });
+        take(controller->state());
+    } else {
+        take(SessionState::starting());
+    }
+}
+
+void SessionProvider::take(const SessionState &state) {
+    const SessionStatus before = state_.status;
+    state_ = state;
+    orgId_.set(state_.orgId());
+    isOwner_.set(state_.isOwner());
+    me_.set(state_.me);
+    myId_.set(state_.myId());
+    emit stateChanged(state_);
+    if (state_.status != before) emit statusChanged(state_.status);
+}

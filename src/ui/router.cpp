@@ -1,5 +1,8 @@
 #include "ui/router.h"
 
+#include "core/session.h"
+
+#include <QPointer>
 #include <QWidget>
 
 QWidget *ScreenRegistry::create(const RouteMatch &match) const {
@@ -122,4 +125,12 @@ void Router::refresh() {
     if (!status_) return;
     const QString here = stack_.empty() ? QString::fromLatin1(routes::homePath) : location();
     if (stack_.empty() || routes::redirect(status_(), routes::pathOf(here))) go(here);
+}
+
+void followSession(Router &router, SessionController &session) {
+    QPointer<SessionController> s(&session);
+    router.setStatusSource([s] { return s ? s->status() : SessionStatus::starting; });
+    router.setSessionLink(QObject::connect(&session, &SessionController::statusChanged, &router,
+                                           [r = &router] { r->refresh(); }));
+    router.refresh();
 }

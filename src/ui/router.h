@@ -12,6 +12,7 @@
 
 class QWidget;
 class NavigationShell;
+class SessionController;
 
 // The screens that routes can show, by screen class name. A route whose
 // screen has no factory is left out of the table until one is registered.
@@ -51,6 +52,8 @@ public:
     void setStatusSource(StatusSource source) { status_ = std::move(source); }
     // The change signal: the redirect runs again for the current location.
     void refresh();
+    // Shows the first location, "/home" (the redirect takes it from there).
+    void start() { go(QString::fromLatin1(routes::homePath)); }
     int changeCount() const { return changes_; }
 
     // Replaces the stack with the location's route (a branch path keeps the
@@ -77,6 +80,11 @@ public:
     static QString branchRoot(int branch);
 
     const ScreenRegistry &screens() const { return screens_; }
+    // The link to the session that runs refresh(); a new one replaces the old.
+    void setSessionLink(QMetaObject::Connection link) {
+        disconnect(sessionLink_);
+        sessionLink_ = link;
+    }
 
 signals:
     // After every change of the stack or of the current branch.
@@ -99,4 +107,11 @@ private:
     int branch_ = 0;
     quint64 nextId_ = 1;
     int changes_ = 0;
+    QMetaObject::Connection sessionLink_;
 };
+
+// Makes the router follow one session: the redirect reads its status (without
+// watching it) and runs again at every change of the status. A new session
+// (after a new server address) is followed by calling this again; the router
+// itself is never rebuilt.
+void followSession(Router &router, SessionController &session);

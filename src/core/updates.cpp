@@ -306,7 +306,9 @@ QCoro::Task<std::optional<Release>> Updates::checkForUpdate() {
     const QUrl url = manifestUrl(base, QDateTime::currentMSecsSinceEpoch());
 
     QPointer<Updates> self(this);
-    const ManifestAnswer answer = co_await fetchManifest(*network_, url, settings_.timeouts);
+    // GCC 12 mishandles temporaries inside a co_await expression: the task is made first.
+    auto fetch = fetchManifest(*network_, url, settings_.timeouts);
+    const ManifestAnswer answer = co_await std::move(fetch);
     if (!self) throw UpdateError(QStringLiteral("The update check was cancelled."));
     co_return readManifest(answer.status, answer.body, base, settings_.installedVersion);
 }
@@ -321,8 +323,9 @@ QCoro::Task<void> Updates::installUpdate(Release release, std::function<void(dou
 
     const QString archive = QDir::toNativeSeparators(QDir(temp).filePath(archiveFileName(release.fileName)));
     QPointer<Updates> self(this);
-    co_await downloadArchive(*network_, url, archive, release.size, std::move(onProgress),
-                             settings_.timeouts.downloadInactivity);
+    auto download = downloadArchive(*network_, url, archive, release.size, std::move(onProgress),
+                                    settings_.timeouts.downloadInactivity);
+    co_await std::move(download);
     if (!self) throw UpdateError(QStringLiteral("The update was cancelled."));
     replaceApplication(archive);
 }

@@ -105,16 +105,18 @@ class Updates : public QObject {
     Q_OBJECT
 public:
     Updates(UpdatePlatform &platform, Prefs *prefs, UpdateSettings settings = {}, QObject *parent = nullptr);
+    ~Updates() override = default;
 
     bool supported() const { return updatesSupported(platform_); }
     QString currentVersion() const { return settings_.installedVersion; }
 
     // A release newer than the running application, or none. Throws UpdateError.
-    QCoro::Task<std::optional<Release>> checkForUpdate();
+    // Virtual so that UI tests can stand in for the update server.
+    virtual QCoro::Task<std::optional<Release>> checkForUpdate();
 
     // Downloads release into the temporary folder and hands over to the update
     // script; on success the process ends. Throws UpdateError.
-    QCoro::Task<void> installUpdate(Release release, std::function<void(double)> onProgress);
+    virtual QCoro::Task<void> installUpdate(Release release, std::function<void(double)> onProgress);
 
     // Writes the update script next to archive, starts it detached, flushes
     // the preferences and ends the process. Throws UpdateError.

@@ -28,6 +28,44 @@ const QHash<QString, QList<Rule>> &tables() {
          {
              {"pending", "owner", {"approve", "reject"}},
          }},
+        // Task roles are the viewer's relations to the task (work_records.cpp):
+        // "assignee" (or a co-worker), "approver" (may check it), "manager" (gave it,
+        // runs its project or owns the company).
+        {"task",
+         {
+             {"todo", "assignee", {"start", "decline", "hold"}},
+             {"in_progress", "assignee", {"submit", "hold"}},
+             {"on_hold", "assignee", {"resume"}},
+             {"submitted", "approver", {"approve", "return"}},
+             {"todo", "manager", {"edit", "hold", "reassign", "cancel", "delete"}},
+             {"in_progress", "manager", {"edit", "hold", "reassign", "cancel"}},
+             {"on_hold", "manager", {"edit", "resume", "reassign", "cancel"}},
+             {"submitted", "manager", {"cancel"}},
+             {"done", "manager", {"reopen"}},
+             {"cancelled", "manager", {"reopen"}},
+         }},
+        {"purchase",
+         {
+             {"requested", "owner", {"approve", "cancel", "edit"}},
+             {"returned", "owner", {"cancel"}},
+             {"approved", "owner", {"order", "cancel"}},
+             {"ordered", "owner", {"receive"}},
+             {"requested", "requester", {"edit", "delete"}},
+             {"returned", "requester", {"resend", "edit", "delete"}},
+         }},
+        {"quotation",
+         {
+             {"preparing", "owner", {"edit", "delete", "send"}},
+             {"rework", "owner", {"edit", "send"}},
+             {"sent", "owner", {"approve", "rework", "reject"}},
+             {"rejected", "owner", {"reopen"}},
+             {"approved", "owner", {"start_project"}},
+         }},
+        {"expense",
+         {
+             {"submitted", "owner", {"reject"}},
+             {"submitted", "claimant", {"edit", "delete"}},
+         }},
     };
     return t;
 }

@@ -71,4 +71,10 @@ void addAuthRoutes(Router &router);
 void addOrgRoutes(Router &router);
 void addMemberRoutes(Router &router);
 void addFileRoutes(Router &router);
+void addProjectRoutes(Router &router);
+void addTaskRoutes(Router &router);
+void addOfficeRoutes(Router &router);
+void addInboxRoutes(Router &router);
+// Live topic kinds of the work records ("project:", "task:"), added by the server's constructor.
+void addWorkTopicRules(StandinServer &server);
 void addAllRoutes(Router &router);

@@ -7,4 +7,8 @@ void addAllRoutes(Router &router) {
     addOrgRoutes(router);
     addMemberRoutes(router);
     addFileRoutes(router);
+    addProjectRoutes(router);
+    addTaskRoutes(router);
+    addOfficeRoutes(router);
+    addInboxRoutes(router);
 }

@@ -77,6 +77,7 @@ StandinServer::StandinServer(StandinOptions o, QObject *parent)
     addTopicRule("org", [](Database &db, const QString &userId, const QString &id) {
         return db.scalar("SELECT COUNT(*) FROM memberships WHERE org_id = ? AND user_id = ?", {id, userId}).toInt() > 0;
     });
+    addWorkTopicRules(*this);
     addAllRoutes(m_router);
 }
 

@@ -1,0 +1,228 @@
+// What the navigation and the inbox read: the counters, notifications, search over a
+// company, the chat rooms and their messages.
+#include "records.h"
+#include "work_access.h"
+#include "work_records.h"
+
+#include <QJsonArray>
+
+namespace {
+
+// Unread messages of one room for the user: others' messages after the user last read it.
+int unreadIn(Database &db, const QString &orgId, const QString &room, const QString &userId) {
+    const QString readAt =
+        db.scalar("SELECT read_at FROM chat_reads WHERE user_id = ? AND org_id = ? AND room = ?", {userId, orgId, room})
+            .toString();
+    const QString roomSql = room == "org" ? "project_id IS NULL" : "project_id = ?";
+    QVariantList values{orgId};
+    if (room != "org")
+        values.append(room);
+    values.append(userId);
+    values.append(readAt);
+    return db.scalar("SELECT COUNT(*) FROM chat_messages WHERE org_id = ? AND " + roomSql +
+                         " AND is_deleted = 0 AND author_id IS NOT ? AND created_at > ?",
+                     values)
+        .toInt();
+}
+
+HttpReply badges(RequestContext &ctx) {
+    const QString orgId = ctx.request.queryValue("org");
+    const QString role = orgId.isEmpty() ? QString() : rights::requireMember(ctx, orgId);
+    const QString me = ctx.me().id;
+    const bool owner = role == "owner";
+    auto count = [&](const QString &sql, const QVariantList &values) { return ctx.db.scalar(sql, values).toInt(); };
+    const QString mine = "(assignee_id = ? OR EXISTS (SELECT 1 FROM task_co_workers c WHERE c.task_id = tasks.id AND c.user_id = ?))";
+    int chat = 0;
+    if (!orgId.isEmpty()) {
+        chat = unreadIn(ctx.db, orgId, "org", me);
+        for (const QSqlRecord &p : ctx.db.all("SELECT id FROM projects WHERE org_id = ? AND kind = 'project'", {orgId}))
+            chat += unreadIn(ctx.db, orgId, p.value(0).toString(), me);
+    }
+    return jsonReply(QJsonObject{
+        {"notifications",
+         orgId.isEmpty() ? count("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {me})
+                         : count("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0"
+                                 " AND (org_id = ? OR org_id IS NULL)",
+                                 {me, orgId})},
+        {"to_do", count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'todo' AND is_declined = 0 AND " + mine,
+                        {orgId, me, me})},
+        {"to_approve", count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'submitted' AND needs_approval = 1"
+                             " AND assignee_id IS NOT ? AND (created_by = ? OR EXISTS (SELECT 1 FROM projects p"
+                             " WHERE p.id = tasks.project_id AND (p.checker_id = ? OR p.manager_id = ?)))",
+                             {orgId, me, me, me, me})},
+        {"declined", count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'todo' AND is_declined = 1"
+                           " AND created_by = ?",
+                           {orgId, me})},
+        {"steps_to_check", count("SELECT COUNT(*) FROM plan_steps s JOIN projects p ON p.id = s.project_id"
+                                 " WHERE p.org_id = ? AND s.state = 'waiting_check' AND (p.checker_id = ? OR ?)",
+                                 {orgId, me, owner ? 1 : 0})},
+        {"purchases_to_approve",
+         owner ? count("SELECT COUNT(*) FROM purchases WHERE org_id = ? AND status = 'requested'", {orgId}) : 0},
+        {"expenses_to_pay", owner ? count("SELECT COUNT(*) FROM expenses WHERE org_id = ? AND status = 'submitted'", {orgId}) : 0},
+        {"join_requests",
+         owner ? count("SELECT COUNT(*) FROM join_requests WHERE org_id = ? AND status = 'pending'", {orgId}) : 0},
+        {"chat", chat}});
+}
+
+HttpReply notifications(RequestContext &ctx) {
+    const QString me = ctx.me().id;
+    QJsonArray items;
+    for (const QSqlRecord &n : ctx.db.all("SELECT * FROM notifications WHERE user_id = ? ORDER BY created_at DESC", {me}))
+        items.append(work::notice(ctx.db, n));
+    HttpReply reply = pagedReply(ctx.request, items);
+    QJsonObject page = QJsonDocument::fromJson(reply.body).object();
+    page.insert("unread", ctx.db.scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {me}).toInt());
+    return jsonReply(page);
+}
+
+HttpReply search(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    rights::requireMember(ctx, orgId);
+    const QString q = ctx.request.queryValue("q").trimmed();
+    QJsonArray tasks, projects, people, purchases, quotations, meetings;
+    if (q.isEmpty())
+        return jsonReply(QJsonObject{{"tasks", tasks}, {"projects", projects}, {"people", people},
+                                     {"purchases", purchases}, {"quotations", quotations}, {"meetings", meetings}});
+    const QString like = work::likeContains(q);
+    const int limit = 20;
+    for (const QSqlRecord &t :
+         ctx.db.all("SELECT * FROM tasks WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')"
+                    " ORDER BY updated_at DESC LIMIT ?",
+                    {orgId, like, like, limit}))
+        tasks.append(QJsonObject{{"id", t.value("id").toString()},
+                                 {"number", t.value("number").toInt()},
+                                 {"title", t.value("title").toString()},
+                                 {"status", t.value("status").toString()},
+                                 {"project", work::projectRef(ctx.db, t.value("project_id").toString())},
+                                 {"assignee", records::userBrief(ctx.db, t.value("assignee_id").toString())}});
+    for (const QSqlRecord &p :
+         ctx.db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project'"
+                    " AND (name LIKE ? ESCAPE '\\' OR client LIKE ? ESCAPE '\\') ORDER BY name LIMIT ?",
+                    {orgId, like, like, limit}))
+        projects.append(QJsonObject{{"id", p.value("id").toString()},
+                                    {"name", p.value("name").toString()},
+                                    {"client", p.value("client").toString()},
+                                    {"color", p.value("color").toString()},
+                                    {"status", p.value("status").toString()}});
+    for (const QSqlRecord &u : ctx.db.all(
+             "SELECT u.*, m.role AS role FROM users u JOIN memberships m ON m.user_id = u.id WHERE m.org_id = ?"
+             " AND (u.first_name LIKE ? ESCAPE '\\' OR u.last_name LIKE ? ESCAPE '\\' OR u.email LIKE ? ESCAPE '\\'"
+             " OR (u.first_name || ' ' || u.last_name) LIKE ? ESCAPE '\\' OR u.job_title LIKE ? ESCAPE '\\')"
+             " ORDER BY u.first_name, u.last_name LIMIT ?",
+             {orgId, like, like, like, like, like, limit})) {
+        QJsonObject person = records::userBrief(u);
+        person.insert("job_title", u.value("job_title").toString());
+        person.insert("role", u.value("role").toString());
+        people.append(person);
+    }
+    for (const QSqlRecord &p :
+         ctx.db.all("SELECT * FROM purchases WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR vendor LIKE ? ESCAPE '\\'"
+                    " OR CAST(number AS TEXT) = ?) ORDER BY number DESC LIMIT ?",
+                    {orgId, like, like, q, limit}))
+        purchases.append(QJsonObject{{"id", p.value("id").toString()},
+                                     {"number", p.value("number").toInt()},
+                                     {"title", p.value("title").toString()},
+                                     {"status", p.value("status").toString()},
+                                     {"vendor", p.value("vendor").toString()}});
+    for (const QSqlRecord &qu :
+         ctx.db.all("SELECT * FROM quotations WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR client LIKE ? ESCAPE '\\'"
+                    " OR CAST(number AS TEXT) = ?) ORDER BY number DESC LIMIT ?",
+                    {orgId, like, like, q, limit}))
+        quotations.append(QJsonObject{{"id", qu.value("id").toString()},
+                                      {"number", qu.value("number").toInt()},
+                                      {"title", qu.value("title").toString()},
+                                      {"client", qu.value("client").toString()},
+                                      {"status", qu.value("status").toString()}});
+    for (const QSqlRecord &m : ctx.db.all(
+             "SELECT m.* FROM meetings m JOIN projects p ON p.id = m.project_id WHERE p.org_id = ?"
+             " AND (m.title LIKE ? ESCAPE '\\' OR m.points LIKE ? ESCAPE '\\' OR m.decisions LIKE ? ESCAPE '\\')"
+             " ORDER BY m.held_on DESC LIMIT ?",
+             {orgId, like, like, like, limit}))
+        meetings.append(QJsonObject{{"id", m.value("id").toString()},
+                                    {"held_on", m.value("held_on").toString()},
+                                    {"title", m.value("title").toString()},
+                                    {"project", work::projectRef(ctx.db, m.value("project_id").toString())}});
+    return jsonReply(QJsonObject{{"tasks", tasks}, {"projects", projects}, {"people", people},
+                                 {"purchases", purchases}, {"quotations", quotations}, {"meetings", meetings}});
+}
+
+QJsonValue lastMessage(Database &db, const QString &orgId, const QString &projectId) {
+    const auto row = projectId.isEmpty()
+                         ? db.one("SELECT * FROM chat_messages WHERE org_id = ? AND project_id IS NULL"
+                                  " ORDER BY created_at DESC LIMIT 1",
+                                  {orgId})
+                         : db.one("SELECT * FROM chat_messages WHERE org_id = ? AND project_id = ?"
+                                  " ORDER BY created_at DESC LIMIT 1",
+                                  {orgId, projectId});
+    return row ? QJsonValue(work::chatMessage(db, *row)) : QJsonValue(QJsonValue::Null);
+}
+
+HttpReply chatRooms(RequestContext &ctx) {
+    const QString orgId = ctx.request.queryValue("org");
+    if (orgId.isEmpty())
+        throw Refusal::field("org", "This field is required.");
+    rights::requireMember(ctx, orgId);
+    const QString me = ctx.me().id;
+    QJsonArray out;
+    out.append(QJsonObject{{"org", orgId},
+                           {"project", QJsonValue::Null},
+                           {"title", ctx.db.scalar("SELECT name FROM orgs WHERE id = ?", {orgId}).toString()},
+                           {"unread", unreadIn(ctx.db, orgId, "org", me)},
+                           {"last_message", lastMessage(ctx.db, orgId, {})}});
+    for (const QSqlRecord &p : ctx.db.all("SELECT id, name FROM projects WHERE org_id = ? AND kind = 'project'"
+                                          " AND status <> 'closed' ORDER BY name",
+                                          {orgId})) {
+        const QString pid = p.value("id").toString();
+        out.append(QJsonObject{{"org", orgId},
+                               {"project", work::projectRef(ctx.db, pid)},
+                               {"title", p.value("name").toString()},
+                               {"unread", unreadIn(ctx.db, orgId, pid, me)},
+                               {"last_message", lastMessage(ctx.db, orgId, pid)}});
+    }
+    return jsonReply(out);
+}
+
+// One page of a room, newest first; before=<message id> pages back.
+HttpReply messagePage(RequestContext &ctx, const QString &orgId, const QString &projectId) {
+    QString sql = "SELECT * FROM chat_messages WHERE org_id = ? AND ";
+    QVariantList values{orgId};
+    if (projectId.isEmpty()) {
+        sql += "project_id IS NULL";
+    } else {
+        sql += "project_id = ?";
+        values.append(projectId);
+    }
+    const QString before = ctx.request.queryValue("before");
+    if (!before.isEmpty()) {
+        sql += " AND created_at < (SELECT created_at FROM chat_messages WHERE id = ?)";
+        values.append(before);
+    }
+    const int size = 30;
+    values.append(size + 1);
+    const auto rows = ctx.db.all(sql + " ORDER BY created_at DESC LIMIT ?", values);
+    QJsonArray results;
+    for (qsizetype i = 0; i < rows.size() && i < size; ++i)
+        results.append(work::chatMessage(ctx.db, rows.at(i)));
+    return jsonReply(QJsonObject{{"results", results}, {"has_more", rows.size() > size}});
+}
+
+HttpReply orgMessages(RequestContext &ctx) {
+    rights::requireMember(ctx, ctx.param("org"));
+    return messagePage(ctx, ctx.param("org"), {});
+}
+
+HttpReply projectMessages(RequestContext &ctx) {
+    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
+    return messagePage(ctx, found.row.value("org_id").toString(), found.row.value("id").toString());
+}
+
+} // namespace
+
+void addInboxRoutes(Router &router) {
+    router.add("GET", "/me/badges/", badges);
+    router.add("GET", "/me/notifications/", notifications);
+    router.add("GET", "/orgs/{org}/search/", search);
+    router.add("GET", "/me/chat/rooms/", chatRooms);
+    router.add("GET", "/orgs/{org}/chat/messages/", orgMessages);
+    router.add("GET", "/projects/{project}/chat/messages/", projectMessages);
+}

@@ -1,0 +1,91 @@
+// Projects as the client reads them: the company's list, one project, its overview,
+// plan steps, meetings and the company's general project.
+#include "work_access.h"
+#include "work_records.h"
+
+#include <QJsonArray>
+
+namespace {
+
+HttpReply listProjects(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    rights::requireMember(ctx, orgId);
+    const QString status = ctx.request.queryValue("status");
+    const auto rows = status.isEmpty()
+                          ? ctx.db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project' ORDER BY created_at DESC",
+                                       {orgId})
+                          : ctx.db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project' AND status = ?"
+                                       " ORDER BY created_at DESC",
+                                       {orgId, status});
+    QJsonArray out;
+    for (const QSqlRecord &p : rows)
+        out.append(work::project(ctx.db, p, ctx.me().id));
+    return pagedReply(ctx.request, out);
+}
+
+HttpReply getProject(RequestContext &ctx) {
+    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
+    return jsonReply(work::project(ctx.db, found.row, ctx.me().id));
+}
+
+HttpReply getOverview(RequestContext &ctx) {
+    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
+    return jsonReply(work::projectOverview(ctx.db, found.row, ctx.me().id));
+}
+
+HttpReply listSteps(RequestContext &ctx) {
+    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
+    QJsonArray out;
+    for (const QSqlRecord &s :
+         ctx.db.all("SELECT * FROM plan_steps WHERE project_id = ? ORDER BY position", {found.row.value("id")}))
+        out.append(work::planStep(ctx.db, s, ctx.me().id));
+    return jsonReply(out);
+}
+
+HttpReply getStep(RequestContext &ctx) {
+    const auto step = ctx.db.one("SELECT s.*, p.org_id AS org_id FROM plan_steps s JOIN projects p ON p.id = s.project_id"
+                                 " WHERE s.id = ?",
+                                 {ctx.param("step")});
+    if (!step)
+        throw Refusal::notFound();
+    rights::requireMember(ctx, step->value("org_id").toString());
+    return jsonReply(work::planStep(ctx.db, *step, ctx.me().id));
+}
+
+HttpReply listMeetings(RequestContext &ctx) {
+    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
+    QJsonArray out;
+    for (const QSqlRecord &m : ctx.db.all("SELECT * FROM meetings WHERE project_id = ? ORDER BY held_on DESC, created_at DESC",
+                                          {found.row.value("id")}))
+        out.append(work::meeting(ctx.db, m, ctx.me().id));
+    return pagedReply(ctx.request, out);
+}
+
+HttpReply generalProject(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    rights::requireMember(ctx, orgId);
+    auto row = ctx.db.one("SELECT * FROM projects WHERE org_id = ? AND kind = 'general' LIMIT 1", {orgId});
+    if (!row) {
+        // Every company has one home for work outside its projects; made when first asked for.
+        const QString now = isoTime(ctx.now());
+        const QString owner =
+            ctx.db.scalar("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner' LIMIT 1", {orgId}).toString();
+        ctx.db.run("INSERT INTO projects (id, org_id, kind, name, color, status, manager_id, created_at, updated_at)"
+                   " VALUES (?, ?, 'general', 'General work', '#607D8B', 'active', ?, ?, ?)",
+                   {newId(), orgId, owner.isEmpty() ? QVariant() : QVariant(owner), now, now});
+        row = ctx.db.one("SELECT * FROM projects WHERE org_id = ? AND kind = 'general' LIMIT 1", {orgId});
+    }
+    return jsonReply(work::project(ctx.db, *row, ctx.me().id));
+}
+
+} // namespace
+
+void addProjectRoutes(Router &router) {
+    router.add("GET", "/orgs/{org}/projects/", listProjects);
+    router.add("GET", "/orgs/{org}/general-project/", generalProject);
+    router.add("GET", "/projects/{project}/", getProject);
+    router.add("GET", "/projects/{project}/overview/", getOverview);
+    router.add("GET", "/projects/{project}/steps/", listSteps);
+    router.add("GET", "/projects/{project}/meetings/", listMeetings);
+    router.add("GET", "/steps/{step}/", getStep);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// JSON forms of the work records: projects and their plans, tasks, purchases,
+// quotations, expenses, notifications and chat messages. Like records.h: every key
+// present (null where there is no value), ids as texts, days YYYY-MM-DD, amounts as
+// decimal texts. Forms with allowed_actions or "my" fields take the viewer's id.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+namespace work {
+
+QJsonValue projectRef(Database &db, const QString &projectId);  // null when there is none
+QJsonObject stepRef(const QSqlRecord &stepRow);
+QJsonObject project(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+QJsonObject planStep(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
+QJsonObject meeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
+QJsonObject projectOverview(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+
+// Who the viewer is to a task, as the roles of the "task" rights table.
+QStringList taskRoles(Database &db, const QSqlRecord &taskRow, const QString &viewerId);
+QStringList taskActions(Database &db, const QSqlRecord &taskRow, const QString &viewerId);
+QStringList taskApprovers(Database &db, const QSqlRecord &taskRow);
+QJsonObject taskCard(Database &db, const QSqlRecord &taskRow, const QString &viewerId, const QString &today);
+QJsonObject taskDetail(Database &db, const QSqlRecord &taskRow, const QString &viewerId, const QString &today);
+QJsonObject comment(Database &db, const QSqlRecord &commentRow);
+QJsonObject taskEvent(Database &db, const QSqlRecord &eventRow);
+
+QJsonObject purchaseCard(Database &db, const QSqlRecord &row, const QString &viewerId);
+QJsonObject purchaseDetail(Database &db, const QSqlRecord &row, const QString &viewerId);
+QJsonObject purchaseEvent(Database &db, const QSqlRecord &row);
+QJsonObject quotationCard(Database &db, const QSqlRecord &row, const QString &viewerId, const QString &today);
+QJsonObject quotationDetail(Database &db, const QSqlRecord &row, const QString &viewerId, const QString &today);
+QJsonObject expense(Database &db, const QSqlRecord &row, const QString &viewerId);
+QJsonObject notice(Database &db, const QSqlRecord &row);
+QJsonObject chatMessage(Database &db, const QSqlRecord &row);
+
+// Amounts are kept as decimal texts; sums go through cents so no rounding creeps in.
+qint64 toCents(const QString &amount);
+QString fromCents(qint64 cents);
+
+} // namespace work

@@ -4,6 +4,7 @@
 #include "prefs.h"
 #include "realtime.h"
 #include "server_address.h"
+#include "session.h"
 #include "token_store.h"
 
 Container::Container(ContainerDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {}
@@ -50,10 +51,16 @@ void Container::buildChain() {
     chain_.hub = std::make_unique<SyncHub>(chain_.realtime.get(), &ticks_);
     topics_.setRealtime(chain_.realtime.get());
     liveEvents_.follow(chain_.realtime.get());
+
+    // Session.
+    if (sessionWanted_) buildSession();
 }
 
 // The one place where the chain ends, in the reverse order of buildChain().
 void Container::tearDownChain() {
+    // Session.
+    chain_.session.reset();
+
     // Refresh hub and live connection.
     chain_.hub.reset();
     topics_.setRealtime(nullptr);
@@ -81,6 +88,25 @@ std::shared_ptr<LiveTopicLease> Container::liveTopicProvider(const QString &topi
 
 Doing Container::doing() {
     return Doing([this] { return &apiProvider(); }, [this] { return &syncHubProvider(); });
+}
+
+SessionProvider &Container::sessionProvider() {
+    sessionController();
+    return session_;
+}
+
+SessionController &Container::sessionController() {
+    if (!chain_.built()) buildChain();
+    if (!chain_.session) {
+        sessionWanted_ = true;
+        buildSession();
+    }
+    return *chain_.session;
+}
+
+void Container::buildSession() {
+    chain_.session = std::make_unique<SessionController>(*chain_.api, *chain_.realtime, *chain_.hub, prefsProvider());
+    session_.follow(chain_.session.get());
 }
 
 void Container::rebuildChain() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "live_topics.h"
+#include "session_values.h"
 #include "sync_hub.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 class Api;
 class Prefs;
 class Realtime;
+class SessionController;
 class ServerController;
 class TokenStore;
 
@@ -53,6 +55,16 @@ public:
     LiveEvents &liveEventsProvider() { return liveEvents_; }
     Doing doing();
 
+    // The session, the chain's last link: made on first use, and again with
+    // every new chain once it was wanted. The values follow the current
+    // controller for the whole run and notify only when they change.
+    SessionProvider &sessionProvider();
+    SessionController &sessionController();
+    TextValue &orgIdProvider() { return sessionProvider().orgId(); }
+    FlagValue &isOwnerProvider() { return sessionProvider().isOwner(); }
+    MeValue &meProvider() { return sessionProvider().me(); }
+    TextValue &myIdProvider() { return sessionProvider().myId(); }
+
 signals:
     // The old chain is gone and a new one is in place.
     void chainChanged();
@@ -64,12 +76,14 @@ private:
         std::unique_ptr<Api> api;
         std::unique_ptr<Realtime> realtime;
         std::unique_ptr<SyncHub> hub;
+        std::unique_ptr<SessionController> session;
         bool built() const { return api != nullptr; }
     };
 
     void buildChain();
     void tearDownChain();
     void rebuildChain();
+    void buildSession();
 
     ContainerDeps deps_;
     std::unique_ptr<ServerController> server_;
@@ -77,4 +91,6 @@ private:
     ChangeTicks ticks_;
     LiveTopics topics_;
     LiveEvents liveEvents_;
+    SessionProvider session_;
+    bool sessionWanted_ = false;
 };

@@ -1,0 +1,35 @@
+#pragma once
+// The in-process stand-in server for the session tests, behind a small face of
+// its own: the server's headers stay in one file, apart from the client's.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <utility>
+
+class StandinFixture {
+public:
+    StandinFixture();  // a fresh data folder, port 0, started
+    ~StandinFixture();
+
+    QString baseUrl() const;
+    void stop();
+
+    QString createUser(const QString &email, const QString &password, const QString &first, const QString &last);
+    QString createOrg(const QString &name, const QString &ownerId);
+    void addMember(const QString &orgId, const QString &userId, const QString &role = QStringLiteral("member"));
+    QString joinCode(const QString &orgId);
+    std::pair<QString, QString> tokensFor(const QString &userId);  // a fresh (access, refresh)
+    QString lastCodeFor(const QString &email) const;  // the newest mailed code
+
+    // The next requests to a path (relative to /api/v1) answer as told.
+    void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {}, int times = 1);
+    void dropNext(const QByteArray &method, const QString &path, int times = 1);
+    void delayNext(const QByteArray &method, const QString &path, int ms, int times = 1);
+
+    int count(const QByteArray &method, const QString &path) const;
+    QByteArray lastBody(const QByteArray &method, const QString &path) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

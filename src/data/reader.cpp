@@ -1,0 +1,124 @@
+#include "reader.h"
+
+#include "core/api.h"
+#include "core/session.h"
+#include "core/session_values.h"
+
+#include <QTimer>
+
+ReaderBase::ReaderBase(Container &container, ReaderDeps deps) : container_(container), deps_(std::move(deps)) {
+    auto &registry = ReaderRegistry::of(container_);
+    connect(&container_.changeTicks(), &ChangeTicks::flushed, this, &ReaderBase::onFlushed);
+    connect(&container_, &Container::chainChanged, this, &ReaderBase::schedule);
+    if (deps_.watchesOrg) {
+        auto follow = [this, &registry] {
+            if (TextValue *org = registry.orgId())
+                connect(org, &TextValue::changed, this, &ReaderBase::schedule, Qt::UniqueConnection);
+        };
+        follow();
+        connect(&registry, &ReaderRegistry::orgIdSourceChanged, this, [this, follow] {
+            follow();
+            schedule();
+        });
+    }
+    holdTopic(deps_.topic);
+    schedule();
+}
+
+ReaderBase::~ReaderBase() = default;
+
+void ReaderBase::invalidate() { schedule(); }
+
+void ReaderBase::holdTopic(const QString &topic) {
+    topic_ = topic.isEmpty() ? nullptr : container_.liveTopicProvider(topic);
+}
+
+void ReaderBase::setLearnedDeps(QStringList keys, QString topic) {
+    learnedKeys_ = std::move(keys);
+    if (!learnedTopic_ || learnedTopic_->topic() != topic)
+        learnedTopic_ = topic.isEmpty() ? nullptr : container_.liveTopicProvider(topic);
+}
+
+void ReaderBase::markValue() {
+    hasValue_ = true;
+    error_ = nullptr;
+    ++version_;
+}
+
+void ReaderBase::onFlushed(const QStringList &keys) {
+    for (const QString &key : keys) {
+        if ((deps_.watchesAll && key == QLatin1String("all")) || deps_.keys.contains(key) || learnedKeys_.contains(key)) {
+            schedule();
+            return;
+        }
+    }
+}
+
+// Triggers that arrive together (a new client and a new company, say) give one run.
+void ReaderBase::schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scheduled_ = false;
+        run();
+    });
+}
+
+QCoro::Task<void> ReaderBase::run() {
+    QPointer<ReaderBase> self(this);
+    const quint64 generation = ++generation_;
+    ++runs_;
+    running_ = true;
+    emit changed();
+    const QString org = deps_.watchesOrg ? ReaderRegistry::of(container_).currentOrgId() : QString();
+    std::exception_ptr failure;
+    try {
+        co_await fetchInto(container_.apiProvider(), org, generation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A dropped reader, or one that started a newer run, ignores this answer.
+    if (!self || !isCurrent(generation)) co_return;
+    running_ = false;
+    if (failure) error_ = failure;
+    emit changed();
+}
+
+// ---------------------------------------------------------------------------
+
+ReaderRegistry::ReaderRegistry(Container &container) : QObject(&container) {
+    setObjectName(QStringLiteral("zandrel.readers"));
+}
+
+ReaderRegistry &ReaderRegistry::of(Container &container) {
+    if (auto *found = container.findChild<ReaderRegistry *>(QStringLiteral("zandrel.readers"), Qt::FindDirectChildrenOnly))
+        return *found;
+    return *new ReaderRegistry(container);
+}
+
+void ReaderRegistry::setOrgId(TextValue *orgId) {
+    orgId_ = orgId;
+    emit orgIdSourceChanged();
+}
+
+QString ReaderRegistry::currentOrgId() const { return orgId_ ? orgId_->value() : QString(); }
+
+void ReaderRegistry::releaseLater(const QString &id) {
+    QTimer::singleShot(0, this, [this, id] {
+        auto it = entries_.find(id);
+        if (it == entries_.end() || !it->handle.expired()) return;  // taken again meanwhile
+        delete it->reader.data();
+        entries_.erase(it);
+    });
+}
+
+int ReaderRegistry::alive() const {
+    int n = 0;
+    for (const auto &e : entries_) n += e.reader ? 1 : 0;
+    return n;
+}
+
+bool ReaderRegistry::isAlive(const QString &id) const {
+    auto it = entries_.constFind(id);
+    return it != entries_.constEnd() && it->reader;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The one pattern every data reader follows. A reader is keyed by name and
+// argument; screens hold shared handles to it, and when the last handle goes
+// the reader is dropped one event-loop turn later (a screen that rebinds in the
+// same turn keeps it). While it lives it runs again when one of its change
+// keys is counted, when the REST client is replaced and, where it reads the
+// chosen company, when the company changes. Its last value stays while it runs
+// again and after a failed run.
+#include "core/container.h"
+#include "core/session.h"
+#include "core/session_values.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Api;
+class LiveTopicLease;
+
+// What a run depends on besides "all": its change keys, the live topic it
+// keeps subscribed, and whether it reads the chosen company.
+struct ReaderDeps {
+    QStringList keys;
+    QString topic;
+    bool watchesOrg = false;
+    bool watchesAll = true;  // every reader but the notification settings
+};
+
+class ReaderBase : public QObject {
+    Q_OBJECT
+public:
+    ReaderBase(Container &container, ReaderDeps deps);
+    ~ReaderBase() override;
+
+    bool running() const { return running_; }
+    bool hasValue() const { return hasValue_; }
+    // The last run's failure: an ApiError, or a read error for an answer of the
+    // wrong shape. Kept beside the last value.
+    std::exception_ptr error() const { return error_; }
+    // Grows whenever the value is replaced.
+    quint64 version() const { return version_; }
+    int runs() const { return runs_; }
+
+    // Runs again now ("Try again", or a view that invalidates the reader).
+    void invalidate();
+
+signals:
+    void changed();
+
+protected:
+    // One fetch: ask the server and keep the answer. Throws on failure.
+    virtual QCoro::Task<void> fetchInto(Api &api, QString orgId, quint64 generation) = 0;
+    // After a value arrived, a reader may learn further keys and its topic from
+    // it (a plan step names its project only in the answer).
+    void setLearnedDeps(QStringList keys, QString topic);
+    bool isCurrent(quint64 generation) const { return generation == generation_; }
+    void markValue();
+
+private:
+    void schedule();
+    QCoro::Task<void> run();
+    void onFlushed(const QStringList &keys);
+    void holdTopic(const QString &topic);
+
+    Container &container_;
+    ReaderDeps deps_;
+    QStringList learnedKeys_;
+    std::shared_ptr<LiveTopicLease> topic_, learnedTopic_;
+    QString orgSeen_;
+    bool scheduled_ = false;
+    bool running_ = false;
+    bool hasValue_ = false;
+    std::exception_ptr error_;
+    quint64 version_ = 0;
+    quint64 generation_ = 0;
+    int runs_ = 0;
+};
+
+template <typename T> class Reader : public ReaderBase {
+public:
+    // Fetch must not be a capturing coroutine lambda: the reader may go while a
+    // run is under way. Let it hand its values by value to a coroutine function.
+    using Fetch = std::function<QCoro::Task<T>(Api &api, const QString &orgId)>;
+    using Learn = std::function<std::pair<QStringList, QString>(const T &value)>;
+
+    Reader(Container &container, ReaderDeps deps, Fetch fetch, Learn learn = {})
+        : ReaderBase(container, std::move(deps)), fetch_(std::move(fetch)), learn_(std::move(learn)) {}
+
+    const std::optional<T> &value() const { return value_; }
+
+protected:
+    QCoro::Task<void> fetchInto(Api &api, QString orgId, quint64 generation) override {
+        QPointer<ReaderBase> self(this);
+        T result = co_await fetch_(api, orgId);
+        if (!self || !isCurrent(generation)) co_return;
+        value_ = std::move(result);
+        if (learn_) {
+            auto [keys, topic] = learn_(*value_);
+            setLearnedDeps(std::move(keys), std::move(topic));
+        }
+        markValue();
+    }
+
+private:
+    Fetch fetch_;
+    Learn learn_;
+    std::optional<T> value_;
+};
+
+template <typename T> using ReaderHandle = std::shared_ptr<Reader<T>>;
+
+// The readers of one container, keyed by name and argument. Lives as a child
+// of the container, so it goes with it.
+class ReaderRegistry : public QObject {
+    Q_OBJECT
+public:
+    static ReaderRegistry &of(Container &container);
+
+    template <typename T>
+    ReaderHandle<T> obtain(const QString &id, const std::function<Reader<T> *()> &make) {
+        Entry &e = entries_[id];
+        if (auto held = e.handle.lock()) return std::static_pointer_cast<Reader<T>>(held);
+        if (!e.reader) e.reader = make();
+        auto *reader = static_cast<Reader<T> *>(e.reader.data());
+        QPointer<ReaderRegistry> registry(this);
+        std::shared_ptr<Reader<T>> handle(reader, [registry, id](Reader<T> *) {
+            if (registry) registry->releaseLater(id);
+        });
+        e.handle = handle;
+        return handle;
+    }
+
+    // The chosen company's id that readers put into their paths; set where the
+    // session joins the container.
+    void setOrgId(TextValue *orgId);
+    TextValue *orgId() const { return orgId_; }
+    QString currentOrgId() const;
+
+    // How many readers are alive (for tests).
+    int alive() const;
+    bool isAlive(const QString &id) const;
+
+private:
+    explicit ReaderRegistry(Container &container);
+    void releaseLater(const QString &id);
+
+    struct Entry {
+        QPointer<ReaderBase> reader;
+        std::weak_ptr<ReaderBase> handle;
+    };
+    QHash<QString, Entry> entries_;
+    QPointer<TextValue> orgId_;
+
+signals:
+    void orgIdSourceChanged();
+};

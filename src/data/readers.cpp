@@ -1,0 +1,316 @@
+#include "readers.h"
+
+#include "readers_support.h"
+
+#include "core/format.h"
+
+using namespace readers_detail;
+using answers::many;
+using answers::one;
+using answers::paged;
+
+namespace {
+const QString kProjects = QStringLiteral("projects"), kTasks = QStringLiteral("tasks"),
+              kPurchases = QStringLiteral("purchases"), kQuotations = QStringLiteral("quotations"),
+              kExpenses = QStringLiteral("expenses"), kInbox = QStringLiteral("inbox"),
+              kChat = QStringLiteral("chat"), kOrg = QStringLiteral("org");
+QString projectKey(const QString &id) { return QStringLiteral("project:") + id; }
+QString taskKey(const QString &id) { return QStringLiteral("task:") + id; }
+} // namespace
+
+// --- Projects and plans -----------------------------------------------------
+
+ReaderHandle<QList<Project>> projectsProvider(Container &c, const QString &status) {
+    return make<QList<Project>>(c, "projects", status, {{kProjects, kTasks}, {}, true},
+                                [status](Api &api, const QString &orgId) {
+                                    return getAs(api, org(orgId) + "/projects/",
+                                                 pageQuery({{"status", status}}), &paged<Project>);
+                                });
+}
+
+ReaderHandle<Project> projectProvider(Container &c, const QString &id) {
+    return make<Project>(c, "project", id, {{projectKey(id)}, {}, false}, [id](Api &api, const QString &) {
+        return getAs(api, "/projects/" + pathSegment(id) + "/", {}, &one<Project>);
+    });
+}
+
+ReaderHandle<ProjectOverview> projectOverviewProvider(Container &c, const QString &id) {
+    return make<ProjectOverview>(c, "projectOverview", id, {{projectKey(id), kTasks}, projectKey(id), false},
+                                 [id](Api &api, const QString &) {
+                                     return getAs(api, "/projects/" + pathSegment(id) + "/overview/", {},
+                                                  &one<ProjectOverview>);
+                                 });
+}
+
+ReaderHandle<Project> generalProjectProvider(Container &c) {
+    return make<Project>(c, "generalProject", {}, {{kTasks}, {}, true}, [](Api &api, const QString &orgId) {
+        return getAs(api, org(orgId) + "/general-project/", {}, &one<Project>);
+    });
+}
+
+ReaderHandle<QList<PlanStep>> stepsProvider(Container &c, const QString &id) {
+    return make<QList<PlanStep>>(c, "steps", id, {{projectKey(id)}, projectKey(id), false},
+                                 [id](Api &api, const QString &) {
+                                     return getAs(api, "/projects/" + pathSegment(id) + "/steps/", {},
+                                                  &many<PlanStep>);
+                                 });
+}
+
+// A step names its project only in the answer: the project's key and topic
+// are learnt from each value.
+ReaderHandle<PlanStep> stepProvider(Container &c, const QString &id) {
+    return make<PlanStep>(
+        c, "step", id, {{kProjects, kTasks, kPurchases}, {}, false},
+        [id](Api &api, const QString &) { return getAs(api, "/steps/" + pathSegment(id) + "/", {}, &one<PlanStep>); },
+        [](const PlanStep &step) {
+            if (step.project.isEmpty()) return std::pair<QStringList, QString>{};
+            return std::pair<QStringList, QString>{{projectKey(step.project)}, projectKey(step.project)};
+        });
+}
+
+ReaderHandle<QList<PlanEvent>> planEventsProvider(Container &c, const QString &id) {
+    return make<QList<PlanEvent>>(c, "planEvents", id, {{projectKey(id)}, {}, false},
+                                  [id](Api &api, const QString &) {
+                                      return getAs(api, "/projects/" + pathSegment(id) + "/plan-events/",
+                                                   pageQuery(), &paged<PlanEvent>);
+                                  });
+}
+
+ReaderHandle<QList<MaterialLine>> materialsProvider(Container &c, const QString &id) {
+    return make<QList<MaterialLine>>(c, "materials", id, {{projectKey(id)}, projectKey(id), false},
+                                     [id](Api &api, const QString &) {
+                                         return getAs(api, "/projects/" + pathSegment(id) + "/materials/", {},
+                                                      &many<MaterialLine>);
+                                     });
+}
+
+ReaderHandle<QList<Meeting>> meetingsProvider(Container &c, const QString &id) {
+    return make<QList<Meeting>>(c, "meetings", id, {{projectKey(id)}, projectKey(id), false},
+                                [id](Api &api, const QString &) {
+                                    return getAs(api, "/projects/" + pathSegment(id) + "/meetings/", pageQuery(),
+                                                 &paged<Meeting>);
+                                });
+}
+
+ReaderHandle<FinanceDetail> financeProvider(Container &c, const QString &id) {
+    return make<FinanceDetail>(c, "finance", id, {{projectKey(id), kExpenses}, projectKey(id), false},
+                               [id](Api &api, const QString &) {
+                                   return getAs(api, "/projects/" + pathSegment(id) + "/finance/", {},
+                                                &one<FinanceDetail>);
+                               });
+}
+
+ReaderHandle<QList<StepTemplate>> stepTemplateProvider(Container &c) {
+    return make<QList<StepTemplate>>(c, "stepTemplate", {}, {{kOrg}, {}, true}, [](Api &api, const QString &orgId) {
+        return getAs(api, org(orgId) + "/step-template/", {}, &many<StepTemplate>);
+    });
+}
+
+// --- Tasks and home ---------------------------------------------------------
+
+ReaderHandle<TaskDetail> taskProvider(Container &c, const QString &id) {
+    return make<TaskDetail>(c, "task", id, {{taskKey(id)}, taskKey(id), false}, [id](Api &api, const QString &) {
+        return getAs(api, "/tasks/" + pathSegment(id) + "/", {}, &one<TaskDetail>);
+    });
+}
+
+ReaderHandle<QList<Comment>> taskCommentsProvider(Container &c, const QString &id) {
+    return make<QList<Comment>>(c, "taskComments", id, {{taskKey(id)}, {}, false}, [id](Api &api, const QString &) {
+        return getAs(api, "/tasks/" + pathSegment(id) + "/comments/", pageQuery(), &paged<Comment>);
+    });
+}
+
+ReaderHandle<QList<TaskEvent>> taskEventsProvider(Container &c, const QString &id) {
+    return make<QList<TaskEvent>>(c, "taskEvents", id, {{taskKey(id)}, {}, false}, [id](Api &api, const QString &) {
+        return getAs(api, "/tasks/" + pathSegment(id) + "/events/", {}, &many<TaskEvent>);
+    });
+}
+
+ReaderHandle<QList<TaskCard>> taskListProvider(Container &c, const QString &path) {
+    const QString full = path + (path.contains(QLatin1Char('?')) ? "&" : "?") + "page_size=100";
+    return make<QList<TaskCard>>(c, "taskList", path, {{kTasks}, {}, false}, [full](Api &api, const QString &) {
+        return getAs(api, full, {}, &paged<TaskCard>);
+    });
+}
+
+ReaderHandle<MyWork> myWorkProvider(Container &c) {
+    return make<MyWork>(c, "myWork", {}, {{kTasks}, {}, true}, [](Api &api, const QString &orgId) {
+        return getAs(api, "/me/work/", {{"org", orgId}}, &one<MyWork>);
+    });
+}
+
+ReaderHandle<OrgOverview> overviewProvider(Container &c) {
+    return make<OrgOverview>(c, "overview", {}, {{kTasks, kProjects, kPurchases, kQuotations}, {}, true},
+                             [](Api &api, const QString &orgId) {
+                                 return getAs(api, org(orgId) + "/overview/", {}, &one<OrgOverview>);
+                             });
+}
+
+// --- Purchases, quotations and expenses ---------------------------------------
+
+ReaderHandle<PurchaseDetail> purchaseProvider(Container &c, const QString &id) {
+    return make<PurchaseDetail>(c, "purchase", id, {{"purchase:" + id}, {}, false}, [id](Api &api, const QString &) {
+        return getAs(api, "/purchases/" + pathSegment(id) + "/", {}, &one<PurchaseDetail>);
+    });
+}
+
+ReaderHandle<QList<PurchaseEvent>> purchaseEventsProvider(Container &c, const QString &id) {
+    return make<QList<PurchaseEvent>>(c, "purchaseEvents", id, {{"purchase:" + id}, {}, false},
+                                      [id](Api &api, const QString &) {
+                                          return getAs(api, "/purchases/" + pathSegment(id) + "/events/", {},
+                                                       &many<PurchaseEvent>);
+                                      });
+}
+
+// The query keys are ready-made queries that the screens build; they go into
+// the path as they are.
+ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString &query) {
+    return make<QList<PurchaseCard>>(c, "purchases", query, {{kPurchases}, {}, true},
+                                     [query](Api &api, const QString &orgId) {
+                                         return getAs(api, org(orgId) + "/purchases/?" + query + "&page_size=100", {},
+                                                      &paged<PurchaseCard>);
+                                     });
+}
+
+ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &id) {
+    return make<QuotationDetail>(c, "quotation", id, {{"quotation:" + id, kProjects}, {}, false},
+                                 [id](Api &api, const QString &) {
+                                     return getAs(api, "/quotations/" + pathSegment(id) + "/", {},
+                                                  &one<QuotationDetail>);
+                                 });
+}
+
+ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QString &query) {
+    return make<QList<QuotationCard>>(c, "quotations", query, {{kQuotations, kProjects}, {}, true},
+                                      [query](Api &api, const QString &orgId) {
+                                          return getAs(api, org(orgId) + "/quotations/?" + query + "&page_size=100",
+                                                       {}, &paged<QuotationCard>);
+                                      });
+}
+
+ReaderHandle<QList<Expense>> expensesProvider(Container &c, const QString &query) {
+    return make<QList<Expense>>(c, "expenses", query, {{kExpenses}, {}, true}, [query](Api &api, const QString &orgId) {
+        return getAs(api, org(orgId) + "/expenses/?" + query + "&page_size=100", {}, &paged<Expense>);
+    });
+}
+
+ReaderHandle<ExpenseSummary> expenseSummaryProvider(Container &c) {
+    return make<ExpenseSummary>(c, "expenseSummary", {}, {{kExpenses}, {}, true}, [](Api &api, const QString &orgId) {
+        return getAs(api, org(orgId) + "/expenses/summary/", {}, &one<ExpenseSummary>);
+    });
+}
+
+ReaderHandle<FinanceSummary> financeSummaryProvider(Container &c) {
+    return make<FinanceSummary>(c, "financeSummary", {}, {{kProjects, kPurchases, kExpenses}, {}, true},
+                                [](Api &api, const QString &orgId) {
+                                    return getAs(api, org(orgId) + "/finance/summary/", {}, &one<FinanceSummary>);
+                                });
+}
+
+ReaderHandle<QList<FinanceRow>> financeListProvider(Container &c) {
+    return make<QList<FinanceRow>>(c, "financeList", {}, {{kProjects, kPurchases, kExpenses}, {}, true},
+                                   [](Api &api, const QString &orgId) {
+                                       return getAs(api, org(orgId) + "/finance/", pageQuery(), &paged<FinanceRow>);
+                                   });
+}
+
+// --- Company, people, inbox, chat, search and numbers --------------------------
+
+ReaderHandle<QList<Membership>> membersProvider(Container &c) {
+    return make<QList<Membership>>(c, "members", {}, {{kOrg}, {}, true}, [](Api &api, const QString &orgId) {
+        return getAs(api, org(orgId) + "/members/", {}, &many<Membership>);
+    });
+}
+
+ReaderHandle<QList<JoinRequest>> joinRequestsProvider(Container &c) {
+    return make<QList<JoinRequest>>(c, "joinRequests", {}, {{kOrg, kInbox}, {}, true},
+                                    [](Api &api, const QString &orgId) {
+                                        return getAs(api, org(orgId) + "/join-requests/",
+                                                     pageQuery({{"status", "pending"}}), &paged<JoinRequest>);
+                                    });
+}
+
+ReaderHandle<Badges> badgesProvider(Container &c) {
+    return make<Badges>(c, "badges", {}, {{kTasks, kProjects, kPurchases, kExpenses, kInbox, kChat, kOrg}, {}, true},
+                        [](Api &api, const QString &orgId) {
+                            return getAs(api, "/me/badges/", {{"org", orgId}}, &one<Badges>);
+                        });
+}
+
+ReaderHandle<PagedNotice> inboxProvider(Container &c) {
+    return make<PagedNotice>(c, "inbox", {}, {{kInbox}, {}, false}, [](Api &api, const QString &) {
+        return getAs(api, "/me/notifications/", pageQuery(), &one<PagedNotice>);
+    });
+}
+
+// Runs again only when a view invalidates it, or with a new REST client.
+ReaderHandle<NotificationSettings> notificationSettingsProvider(Container &c) {
+    ReaderDeps deps;
+    deps.watchesAll = false;
+    return make<NotificationSettings>(c, "notificationSettings", {}, deps, [](Api &api, const QString &) {
+        return getAs(api, "/me/notification-settings/", {}, &one<NotificationSettings>);
+    });
+}
+
+ReaderHandle<SearchResults> searchProvider(Container &c, const QString &text) {
+    return make<SearchResults>(c, "search", text, {{kTasks, kProjects, kQuotations}, {}, true},
+                               [text](Api &api, const QString &orgId) {
+                                   return getAs(api, org(orgId) + "/search/", {{"q", text}}, &one<SearchResults>);
+                               });
+}
+
+ReaderHandle<QList<ChatRoom>> chatRoomsProvider(Container &c) {
+    return make<QList<ChatRoom>>(c, "chatRooms", {}, {{kChat, kProjects}, {}, true}, [](Api &api, const QString &orgId) {
+        return getAs(api, "/me/chat/rooms/", {{"org", orgId}}, &many<ChatRoom>);
+    });
+}
+
+ReaderHandle<PersonStats> myStatsProvider(Container &c, const QString &period) {
+    return make<PersonStats>(c, "myStats", period, {{kTasks, kExpenses}, {}, true},
+                             [period](Api &api, const QString &orgId) {
+                                 return getAs(api, org(orgId) + "/stats/me/", periodQuery(period), &one<PersonStats>);
+                             });
+}
+
+ReaderHandle<PersonStats> personStatsProvider(Container &c, const QString &personId, const QString &period) {
+    return make<PersonStats>(c, "personStats", personId + QChar(0x1f) + period, {{kTasks, kExpenses}, {}, true},
+                             [personId, period](Api &api, const QString &orgId) {
+                                 return getAs(api, org(orgId) + "/stats/people/" + pathSegment(personId) + "/",
+                                              periodQuery(period), &one<PersonStats>);
+                             });
+}
+
+ReaderHandle<PeopleStats> peopleStatsProvider(Container &c, const QString &period) {
+    return make<PeopleStats>(c, "peopleStats", period, {{kTasks, kExpenses, kOrg}, {}, true},
+                             [period](Api &api, const QString &orgId) {
+                                 return getAs(api, org(orgId) + "/stats/people/", periodQuery(period),
+                                              &one<PeopleStats>);
+                             });
+}
+
+// --- The owner's name and the one-off member lookup ---------------------------
+
+QString ceoNameOf(const QList<Membership> &members) {
+    for (const Membership &m : members)
+        if (m.role == QLatin1String("owner")) return fmt::firstName(m.user.fullName);
+    return QStringLiteral("the CEO");
+}
+
+CeoName::CeoName(ReaderHandle<QList<Membership>> members) : members_(std::move(members)) {
+    connect(members_.get(), &ReaderBase::changed, this, &CeoName::changed);
+}
+
+QString CeoName::value() const { return ceoNameOf(members_->value().value_or(QList<Membership>{})); }
+
+std::shared_ptr<CeoName> ceoNameProvider(Container &c) { return std::make_shared<CeoName>(membersProvider(c)); }
+
+namespace {
+QCoro::Task<QList<Membership>> fetchMembers(Api &api, QString orgId) {
+    const QJsonValue answer = co_await api.get(org(orgId) + "/members/");
+    co_return many<Membership>(answer);
+}
+} // namespace
+
+QCoro::Task<QList<Membership>> loadMembers(Container &c) {
+    return fetchMembers(c.apiProvider(), ReaderRegistry::of(c).currentOrgId());
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Shared pieces of the reader definitions.
+#include "answers.h"
+#include "reader.h"
+
+#include "core/api.h"
+
+namespace readers_detail {
+
+inline QString org(const QString &id) { return QStringLiteral("/orgs/") + pathSegment(id); }
+inline QVariantMap pageQuery(QVariantMap query = {}) {
+    query.insert(QStringLiteral("page_size"), 100);
+    return query;
+}
+
+// The coroutine side of every fetch; it takes everything by value, so it may
+// outlive the reader that started it.
+template <typename R>
+QCoro::Task<R> getAs(Api &api, QString path, QVariantMap query, R (*read)(const QJsonValue &)) {
+    const QJsonValue answer = co_await api.get(std::move(path), std::move(query));
+    co_return read(answer);
+}
+
+template <typename T>
+ReaderHandle<T> make(Container &c, const QString &name, const QString &key, ReaderDeps deps,
+                     typename Reader<T>::Fetch fetch, typename Reader<T>::Learn learn = {}) {
+    return ReaderRegistry::of(c).obtain<T>(name + QChar(0x1f) + key, [&] {
+        return new Reader<T>(c, std::move(deps), std::move(fetch), std::move(learn));
+    });
+}
+
+} // namespace readers_detail

@@ -1,0 +1,240 @@
+#include "core/api.h"
+#include "core/container.h"
+#include "core/prefs.h"
+#include "core/realtime.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "api/json_reader.h"
+#include "data/readers.h"
+#include "standin.h"
+#include "test_support.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+QByteArray fixture(const QString &file, const QString &key) {
+    const auto doc = QJsonDocument::fromJson(testing_support::readFixture("records/" + file + ".json"));
+    return QJsonDocument(doc.object().value(key).toObject()).toJson(QJsonDocument::Compact);
+}
+QByteArray pageOf(const QByteArray &item) { return "{\"count\":1,\"next\":null,\"previous\":null,\"results\":[" + item + "]}"; }
+QByteArray listOf(const QByteArray &item) { return "[" + item + "]"; }
+
+class ReadersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        StandinOptions o;
+        o.dataDir = dir.path();
+        o.passwordIterations = 1000;
+        server = std::make_unique<StandinServer>(o);
+        ASSERT_TRUE(server->start());
+        userId = server->createUser("ana@example.com", "a-long-password", "Ana", "Rao");
+        orgId = server->createOrg("Acme Works", userId);
+        auto prefs = std::make_shared<MemoryPrefs>();
+        prefs->set("server", server->baseUrl().toString());
+        c = std::make_unique<Container>(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
+        const auto tokens = server->signIn(userId);
+        await(c->apiProvider().setTokens(tokens.access, tokens.refresh));
+        org.set(orgId);
+        ReaderRegistry::of(*c).setOrgId(&org);
+    }
+    void TearDown() override {
+        c.reset();
+        server.reset();
+    }
+
+    template <typename H> bool settled(const H &h) {
+        return waitUntil([&] { return !h->running() && (h->hasValue() || h->error()); });
+    }
+    bool gone() {
+        return waitUntil([&] { return ReaderRegistry::of(*c).alive() == 0; });
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<StandinServer> server;
+    std::unique_ptr<Container> c;
+    TextValue org;
+    QString userId, orgId;
+};
+
+} // namespace
+
+// Each reader asks for its path and query, reads the answer into its records,
+// runs again on its change key and keeps its live topic while it lives.
+TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
+    struct Row {
+        const char *name;
+        std::function<std::shared_ptr<ReaderBase>()> make;
+        QString path;    // relative to /api/v1; "{org}" is the chosen company
+        QString query;   // expected query text, as sent
+        QByteArray body; // empty: the stand-in's own answer
+        QString key;     // a change key that runs it again
+        QString topic;   // the live topic it holds, if any
+    };
+    const QByteArray project = fixture("project", "project");
+    const std::vector<Row> rows = {
+        {"projects", [&] { return projectsProvider(*c, "active"); }, "/orgs/{org}/projects/", "page_size=100&status=active", pageOf(project), "projects", {}},
+        {"project", [&] { return projectProvider(*c, "x1"); }, "/projects/x1/", "", project, "project:x1", {}},
+        {"projectOverview", [&] { return projectOverviewProvider(*c, "x1"); }, "/projects/x1/overview/", "", fixture("project", "project_overview"), "tasks", "project:x1"},
+        {"steps", [&] { return stepsProvider(*c, "x1"); }, "/projects/x1/steps/", "", listOf(fixture("plan", "plan_step")), "project:x1", "project:x1"},
+        {"materials", [&] { return materialsProvider(*c, "x1"); }, "/projects/x1/materials/", "", listOf(fixture("project", "material_line")), "project:x1", "project:x1"},
+        {"finance", [&] { return financeProvider(*c, "x1"); }, "/projects/x1/finance/", "", fixture("numbers", "finance_detail"), "expenses", "project:x1"},
+        {"task", [&] { return taskProvider(*c, "x1"); }, "/tasks/x1/", "", fixture("task", "task_detail"), "task:x1", "task:x1"},
+        {"taskComments", [&] { return taskCommentsProvider(*c, "x1"); }, "/tasks/x1/comments/", "page_size=100", pageOf(fixture("task", "comment")), "task:x1", {}},
+        {"taskListWithQuery", [&] { return taskListProvider(*c, "/projects/x1/tasks/?state=open"); }, "/projects/x1/tasks/", "state=open&page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
+        {"taskListPlain", [&] { return taskListProvider(*c, "/me/tasks/"); }, "/me/tasks/", "page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
+        {"myWork", [&] { return myWorkProvider(*c); }, "/me/work/", "org={org}", fixture("task", "my_work"), "tasks", {}},
+        {"purchasesEmptyQuery", [&] { return purchasesProvider(*c, ""); }, "/orgs/{org}/purchases/", "page_size=100" /* sent as "?&page_size=100"; the log drops the empty piece */, pageOf(fixture("purchase", "purchase_card")), "purchases", {}},
+        {"expensesMine", [&] { return expensesProvider(*c, "mine=true"); }, "/orgs/{org}/expenses/", "mine=true&page_size=100", pageOf(fixture("quotation", "expense")), "expenses", {}},
+        {"quotation", [&] { return quotationProvider(*c, "x1"); }, "/quotations/x1/", "", fixture("quotation", "quotation_detail"), "projects", {}},
+        {"badges", [&] { return badgesProvider(*c); }, "/me/badges/", "org={org}", fixture("chat", "badges"), "chat", {}},
+        {"inbox", [&] { return inboxProvider(*c); }, "/me/notifications/", "page_size=100", fixture("chat", "paged_notice"), "inbox", {}},
+        {"search", [&] { return searchProvider(*c, "pump house"); }, "/orgs/{org}/search/", "q=pump%20house", fixture("chat", "search_results"), "quotations", {}},
+        {"chatRooms", [&] { return chatRoomsProvider(*c); }, "/me/chat/rooms/", "org={org}", listOf(fixture("chat", "chat_room")), "chat", {}},
+        {"members", [&] { return membersProvider(*c); }, "/orgs/{org}/members/", "", {}, "org", {}},
+    };
+
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = QString(row.path).replace("{org}", orgId);
+        if (!row.body.isEmpty()) server->faults().failNext("GET", path, 200, row.body, 2);
+        server->faults().clearLog();
+        auto reader = row.make();
+        ASSERT_TRUE(settled(reader));
+        EXPECT_TRUE(reader->hasValue());
+        if (reader->error()) {
+            try { std::rethrow_exception(reader->error()); }
+            catch (const std::exception &e) { ADD_FAILURE() << e.what(); }
+        }
+        const auto sent = server->faults().last("GET", path);
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_EQ(sent->path, "/api/v1" + path);
+        EXPECT_EQ(sent->query.toStdString(), QString(row.query).replace("{org}", orgId).toStdString());
+        if (!row.topic.isEmpty()) EXPECT_TRUE(c->realtimeProvider().topics().contains(row.topic));
+
+        c->doing().changed({row.key});
+        ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
+        EXPECT_TRUE(reader->hasValue());
+        reader.reset();
+        ASSERT_TRUE(gone());
+        if (!row.topic.isEmpty()) EXPECT_FALSE(c->realtimeProvider().topics().contains(row.topic));
+        server->faults().clear();
+    }
+}
+
+TEST_F(ReadersTest, WatchersShareOneReaderAndOneRunPerFlush) {
+    server->faults().failNext("GET", "/tasks/x1/", 200, fixture("task", "task_detail"), 5);
+    auto a = taskProvider(*c, "x1");
+    auto b = taskProvider(*c, "x1");
+    EXPECT_EQ(a.get(), b.get());
+    ASSERT_TRUE(settled(a));
+    EXPECT_EQ(a->runs(), 1);
+    // Three of its keys within one gathering window: one run.
+    c->doing().changed({"tasks"});
+    c->doing().changed({"task:x1"});
+    c->doing().changed({"all"});
+    ASSERT_TRUE(waitUntil([&] { return a->runs() == 2 && !a->running(); }));
+    QTest::qWait(200);
+    EXPECT_EQ(a->runs(), 2);
+    EXPECT_EQ(server->faults().count("GET", "/tasks/x1/"), 2);
+
+    // A screen that lets go and takes it again in the same turn keeps it.
+    ReaderBase *same = a.get();
+    a.reset();
+    b.reset();
+    auto again = taskProvider(*c, "x1");
+    QTest::qWait(20);
+    EXPECT_EQ(again.get(), same);
+    EXPECT_EQ(again->runs(), 2);
+}
+
+TEST_F(ReadersTest, FailedRunKeepsTheLastValue) {
+    server->faults().failNext("GET", "/projects/x1/", 200, fixture("project", "project"));
+    auto reader = projectProvider(*c, "x1");
+    ASSERT_TRUE(settled(reader));
+    const quint64 version = reader->version();
+    server->faults().failNext("GET", "/projects/x1/", 503);
+    reader->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
+    ASSERT_TRUE(reader->error());
+    EXPECT_TRUE(reader->value().has_value());
+    EXPECT_EQ(reader->version(), version);
+    EXPECT_THROW(std::rethrow_exception(reader->error()), ApiError);
+
+    // An answer of the wrong shape is a read error, not an ApiError.
+    server->faults().failNext("GET", "/projects/x1/", 200, "[]");
+    reader->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return reader->runs() == 3 && !reader->running(); }));
+    EXPECT_THROW(std::rethrow_exception(reader->error()), ReadError);
+    EXPECT_TRUE(reader->value().has_value());
+}
+
+TEST_F(ReadersTest, LateAnswersAreIgnored) {
+    // A dropped reader's answer changes nothing.
+    server->faults().delayNext("GET", "/tasks/x1/", 300);
+    { auto gone_soon = taskProvider(*c, "x1"); }
+    ASSERT_TRUE(gone());
+    QTest::qWait(500);
+    EXPECT_EQ(ReaderRegistry::of(*c).alive(), 0);
+
+    // An older run that answers after a newer one started is dropped.
+    QByteArray older = fixture("project", "project");
+    older.replace("\"name\"", "\"_ignored\"").replace("\"_ignored\"", "\"name\"");
+    server->faults().delayNext("GET", "/projects/x2/", 400);
+    auto reader = projectProvider(*c, "x2");
+    QTest::qWait(50);
+    server->faults().failNext("GET", "/projects/x2/", 503);
+    reader->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
+    QTest::qWait(600);
+    EXPECT_FALSE(reader->hasValue()); // the first (slow) answer arrived last and was dropped
+}
+
+TEST_F(ReadersTest, StepLearnsItsProjectFromTheAnswer) {
+    const QByteArray step = fixture("plan", "plan_step");
+    const QString project = QJsonDocument::fromJson(step).object().value("project").toString();
+    ASSERT_FALSE(project.isEmpty());
+    server->faults().failNext("GET", "/steps/s9/", 200, step, 3);
+    auto reader = stepProvider(*c, "s9");
+    ASSERT_TRUE(settled(reader));
+    EXPECT_TRUE(c->realtimeProvider().topics().contains("project:" + project));
+    c->doing().changed({"project:" + project});
+    ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
+    reader.reset();
+    ASSERT_TRUE(gone());
+    EXPECT_FALSE(c->realtimeProvider().topics().contains("project:" + project));
+}
+
+TEST_F(ReadersTest, NotificationSettingsIgnoreAll) {
+    server->faults().failNext("GET", "/me/notification-settings/", 200, fixture("chat", "notification_settings"), 3);
+    auto reader = notificationSettingsProvider(*c);
+    ASSERT_TRUE(settled(reader));
+    c->doing().changed({"all", "inbox"});
+    QTest::qWait(300);
+    EXPECT_EQ(reader->runs(), 1);
+    reader->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
+}
+
+TEST_F(ReadersTest, CompanyChangeRunsCompanyReadersAgain) {
+    auto members = membersProvider(*c);
+    ASSERT_TRUE(settled(members));
+    ASSERT_EQ(members->value()->size(), 1);
+    auto ceo = ceoNameProvider(*c);
+    EXPECT_EQ(ceo->value(), "Ana");
+
+    const QString other = server->createOrg("Second Co", userId);
+    org.set(other);
+    ASSERT_TRUE(waitUntil([&] { return members->runs() == 2 && !members->running(); }));
+    EXPECT_TRUE(server->faults().last("GET", "/orgs/" + other + "/members/").has_value());
+
+    auto once = testing_support::await(loadMembers(*c));
+    EXPECT_EQ(once.size(), 1);
+}

@@ -1,0 +1,150 @@
+#include "screens/auth/gate_screens.h"
+
+#include "core/api.h"
+#include "core/session.h"
+#include "core/session_values.h"
+#include "screens/auth/auth_frame.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/field.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/notes.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/text.h"
+#include "ui/theme_apply.h"
+
+#include <QJsonObject>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<void> reloadSession(GateServices s) { co_await s.controller().reload(); }
+QCoro::Task<void> signOutOf(GateServices s) { co_await s.controller().signOut(); }
+
+QCoro::Task<void> askToJoin(GateServices s, QPointer<ZdField> code) {
+    const QString joinCode = code ? code->text().trimmed() : QString();
+    auto sent = s.rest().post(QStringLiteral("/orgs/join/"), QJsonObject{{"join_code", joinCode}});
+    co_await std::move(sent);
+    // Emptied only once the request is in.
+    if (code) code->setText({});
+    co_await s.controller().reload();
+}
+
+QCoro::Task<void> startCompany(GateServices s, QPointer<ZdField> name) {
+    const QString orgName = name ? name->text().trimmed() : QString();
+    auto sent = s.rest().post(QStringLiteral("/orgs/"), QJsonObject{{"name", orgName}});
+    co_await std::move(sent);
+    co_await s.controller().reload();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- waiting
+
+WaitingScreen::WaitingScreen(GateServices services, QWidget *parent)
+    : QWidget(parent), services_(std::move(services)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame_ = new AuthFrame(std::nullopt, this);
+    layout->addWidget(frame_);
+
+    code_ = new ZdField(QStringLiteral("Join a company"), {}, FieldOptions{.hint = QStringLiteral("Company code")});
+    name_ = new ZdField(QStringLiteral("Or start a new company"), {},
+                        FieldOptions{.hint = QStringLiteral("Company name")});
+    const GateServices s = services_;
+    QPointer<ZdField> code = code_;
+    QPointer<ZdField> name = name_;
+    join_ = new ActionButton(QStringLiteral("Ask to join"), [s, code] { return askToJoin(s, code); }, Btn::outline);
+    create_ = new ActionButton(QStringLiteral("Create my company"), [s, name] { return startCompany(s, name); },
+                               Btn::grey);
+    check_ = new ActionButton(QStringLiteral("Check again"), [s] { return reloadSession(s); }, Btn::text);
+    check_->setFixedButtonHeight(44);
+    signOut_ = new ActionButton(QStringLiteral("Sign out"), [s] { return signOutOf(s); }, Btn::text);
+    signOut_->setFixedButtonHeight(44);
+
+    if (services_.session) {
+        connect(services_.session, &SessionProvider::stateChanged, this,
+                [this](const SessionState &state) { render(state); });
+        render(services_.session->state());
+    } else {
+        render(SessionState{});
+    }
+}
+
+QString WaitingScreen::askedOn(const QDateTime &createdAt) {
+    const QDate d = createdAt.toLocalTime().date();
+    return QStringLiteral("Asked %1/%2").arg(d.day()).arg(d.month());
+}
+
+QString WaitingScreen::greeting() const { return hello_ ? hello_->text() : QString(); }
+QString WaitingScreen::subline() const { return sub_ ? sub_->text() : QString(); }
+
+void WaitingScreen::render(const SessionState &state) {
+    bool anyPending = false;
+    QList<QWidget *> pending, refused;
+    for (const JoinRequest &r : state.joinRequests) {
+        if (r.status == JoinRequest::pending) {
+            anyPending = true;
+            pending << new InfoBox(QStringLiteral("schedule"), QStringLiteral("Waiting for the CEO of ") + r.orgName,
+                                   askedOn(r.createdAt), QStringLiteral("blue"));
+        } else if (r.status == JoinRequest::rejected) {
+            refused << new InfoBox(QStringLiteral("block"), r.orgName + QStringLiteral(" said no"), r.note,
+                                   QStringLiteral("red"));
+        }
+    }
+    const QString first = state.me ? state.me->firstName : QString();
+    hello_ = new ZdText(QStringLiteral("Hello ") + first, ts({}, 32, 26, 600));
+    sub_ = new ZdText(anyPending ? QStringLiteral("You get in the moment the CEO lets you in.")
+                                 : QStringLiteral("You are not in a company yet."),
+                      ts(role(&ZdColors::muted)));
+    auto *greet = new Col(6, {hello_, sub_});
+    greet->setContentsMargins(0, 24, 0, 0);
+    QList<QWidget *> children{greet};
+    children << pending << refused;
+    children << gateGroup(12, {code_, join_}) << gateGroup(12, {name_, create_}) << gateGroup(4, {check_, signOut_});
+    frame_->setChildren(children);
+}
+
+// ---------------------------------------------------------------- offline
+
+OfflineScreen::OfflineScreen(GateServices services, QWidget *parent) : QWidget(parent), services_(std::move(services)) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    auto *icon = new ZdIcon(QStringLiteral("wifi_off"), 40, role(&ZdColors::muted));
+    auto *title = new ZdText(QStringLiteral("Cannot reach the server"), ts({}, 28, 22, 600));
+    title->setAlignment(Qt::AlignHCenter);
+    auto *text = new ZdText(QStringLiteral("Check the internet connection. You stay signed in."),
+                            ts(role(&ZdColors::muted)));
+    text->setAlignment(Qt::AlignHCenter);
+    const GateServices s = services_;
+    retry_ = new ActionButton(QStringLiteral("Try again"), [s] { return reloadSession(s); });
+    auto *iconRow = new QWidget;
+    auto *iconLayout = new QHBoxLayout(iconRow);
+    iconLayout->setContentsMargins(0, 0, 0, 0);
+    iconLayout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *column = new Col(16, {iconRow, title, text, retry_, new ServerLine(services_)});
+    column->setMaximumWidth(420);
+    outer->addStretch(1);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    column->setMinimumWidth(0);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void OfflineScreen::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), zdc(this).page);
+}
+
+// ---------------------------------------------------------------- starting
+
+StartingScreen::StartingScreen(QWidget *parent) : QWidget(parent) {
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new Spinner(36, 4, role(&ZdColors::primary)), 0, Qt::AlignCenter);
+}
+
+void StartingScreen::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), zdc(this).page);
+}

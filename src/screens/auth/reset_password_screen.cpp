@@ -1,0 +1,106 @@
+#include "screens/auth/reset_password_screen.h"
+
+#include "core/api.h"
+#include "core/session.h"
+#include "screens/auth/auth_frame.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/field.h"
+#include "ui/kit/layout.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<void> sendResetCode(GateServices services, QString email) {
+    auto sent = services.rest().post(QStringLiteral("/auth/otp/send/"), QJsonObject{{"email", email}, {"purpose", "reset"}});
+    co_await std::move(sent);
+}
+
+// The new password is in force once the reset answered; signing in may still fail on its own.
+QCoro::Task<void> resetAndSignIn(GateServices services, QString email, QString code, QString password) {
+    auto reset = services.rest().post(QStringLiteral("/auth/password/reset/"),
+                                      QJsonObject{{"email", email.trimmed()}, {"code", code}, {"new_password", password}});
+    co_await std::move(reset);
+    auto signedIn = services.controller().signIn(email, password);
+    co_await std::move(signedIn);
+}
+
+} // namespace
+
+ResetPasswordScreen::ResetPasswordScreen(GateServices services, QWidget *parent)
+    : QWidget(parent), services_(std::move(services)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame_ = new AuthFrame(QStringLiteral("New password"), this);
+    layout->addWidget(frame_);
+    email_ = new ZdField(QStringLiteral("Email"), {}, FieldOptions{.keyboard = KeyboardKind::email});
+    render();
+}
+
+void ResetPasswordScreen::render() {
+    if (!codeSent_) {
+        send_ = new ActionButton(QStringLiteral("Send me a code"), [this] { return sendCode(); });
+        frame_->setChildren({gateGroup(16, {email_, send_})});
+    } else {
+        code_ = new ZdField(QStringLiteral("Code from the email"), {}, FieldOptions{.keyboard = KeyboardKind::number});
+        password_ = new ZdField(QStringLiteral("New password"), {},
+                                FieldOptions{.hint = QStringLiteral("At least 8 characters"), .secret = true});
+        save_ = new ActionButton(QStringLiteral("Save the new password"), [this] { return save(); });
+        frame_->setChildren({email_, gateGroup(16, {code_, password_, save_})});
+    }
+    showError(error_ ? std::optional<ApiError>(*error_) : std::nullopt);
+}
+
+void ResetPasswordScreen::showError(const std::optional<ApiError> &e) {
+    auto f = [&](const char *key) { return e ? e->field(QString::fromLatin1(key)) : std::nullopt; };
+    email_->setError(f("email"));
+    if (code_) code_->setError(f("code"));
+    if (password_) password_->setError(f("new_password"));
+}
+
+QCoro::Task<bool> ResetPasswordScreen::guard(std::function<QCoro::Task<void>()> action) {
+    QPointer<ResetPasswordScreen> self(this);
+    QStringList keys{QStringLiteral("email")};
+    if (codeSent_) keys << QStringLiteral("code") << QStringLiteral("new_password");
+    auto guarded = guardFields(
+        QPointer<QObject>(self.data()),
+        [self](const std::optional<ApiError> &e) {
+            if (!self) return;
+            self->error_ = e ? std::make_shared<ApiError>(*e) : nullptr;
+            self->showError(e);
+        },
+        keys, std::move(action));
+    const bool ok = co_await std::move(guarded);
+    co_return ok;
+}
+
+QCoro::Task<void> ResetPasswordScreen::sendCode() {
+    QPointer<ResetPasswordScreen> self(this);
+    const GateServices services = services_;
+    const QString email = email_->text().trimmed();
+    auto task = guard([services, email] { return sendResetCode(services, email); });
+    const bool sent = co_await std::move(task);
+    if (!self || !sent || self->codeSent_) co_return;
+    self->codeSent_ = true;
+    // The e-mail field gains its help text; its text stays.
+    self->afterCodeSent();
+}
+
+QCoro::Task<void> ResetPasswordScreen::save() {
+    const GateServices services = services_;
+    const QString email = email_->text();
+    const QString code = code_->text().remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString password = password_->text();
+    auto task = guard([=] { return resetAndSignIn(services, email, code, password); });
+    co_await std::move(task);
+}
+
+void ResetPasswordScreen::afterCodeSent() {
+    // The e-mail field gains its help text; its text stays.
+    FieldOptions o{.help = QStringLiteral("If this email has an account, a 6-digit code is on its way."),
+                   .keyboard = KeyboardKind::email};
+    email_ = new ZdField(QStringLiteral("Email"), email_->text(), o);
+    render();
+}

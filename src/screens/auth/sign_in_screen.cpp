@@ -1,0 +1,85 @@
+#include "screens/auth/sign_in_screen.h"
+
+#include "core/session.h"
+#include "screens/auth/auth_frame.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/field.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/text.h"
+#include "ui/screen_scope.h"
+#include "ui/theme_apply.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), zdc(this).line);
+    }
+};
+
+QCoro::Task<void> signInWith(GateServices services, QString email, QString password) {
+    auto task = services.controller().signIn(email, password);
+    co_await std::move(task);
+}
+
+} // namespace
+
+SignInScreen::SignInScreen(GateServices services, QWidget *parent) : QWidget(parent), services_(std::move(services)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame_ = new AuthFrame(std::nullopt, this);
+    layout->addWidget(frame_);
+
+    auto *heading = new Col(6, {brandMark(), new ZdText(QStringLiteral("Sign in"), ts({}, 36, 30, 600)),
+                                new ZdText(QStringLiteral("Use the email you joined your company with."),
+                                           ts(role(&ZdColors::muted)))});
+    heading->setContentsMargins(0, 32, 0, 0);
+
+    email_ = new ZdField(QStringLiteral("Email"), {},
+                         FieldOptions{.keyboard = KeyboardKind::email, .action = InputAction::next});
+    password_ = new ZdField(QStringLiteral("Password"), {}, FieldOptions{.secret = true});
+    auto *fields = new Col(16, {email_, password_});
+
+    signIn_ = new ActionButton(QStringLiteral("Sign in"), [this] { return signIn(); }, Btn::primary);
+    forgot_ = new ZdButton(QStringLiteral("I forgot my password"), [this] {
+        if (Navigation *nav = Navigation::of(this)) nav->push(QStringLiteral("/reset"));
+    }, Btn::text);
+    forgot_->setFixedButtonHeight(44);
+    auto *buttons = new Col(8, {signIn_, forgot_});
+
+    create_ = new ZdButton(QStringLiteral("Create an account"), [this] {
+        if (Navigation *nav = Navigation::of(this)) nav->push(QStringLiteral("/join"));
+    }, Btn::outline);
+    auto *account = new Col(10, {new ZdText(QStringLiteral("New here?"), ts({}, std::nullopt, 16, 600)),
+                                 new ZdText(QStringLiteral("Create your account, then ask to join your company "
+                                                           "with the code your CEO gives you."),
+                                            ts(role(&ZdColors::muted))),
+                                 create_});
+
+    frame_->setChildren({heading, fields, buttons, new Divider, account, new ServerLine(services_)});
+}
+
+void SignInScreen::showError(const std::optional<ApiError> &error) {
+    email_->setError(error ? error->field(QStringLiteral("email")) : std::nullopt);
+    password_->setError(error ? error->field(QStringLiteral("password")) : std::nullopt);
+}
+
+QCoro::Task<void> SignInScreen::signIn() {
+    QPointer<SignInScreen> self(this);
+    const QString email = email_->text();
+    const QString password = password_->text(); // as typed: a password may begin or end with a blank
+    const GateServices services = services_;
+    auto guarded = guardFields(
+        QPointer<QObject>(self.data()), [self](const std::optional<ApiError> &e) { if (self) self->showError(e); },
+        {QStringLiteral("email"), QStringLiteral("password")},
+        [services, email, password] { return signInWith(services, email, password); });
+    co_await std::move(guarded);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// /signin: e-mail and password, the way to a new password and to a new account.
+#include "screens/auth/gate_services.h"
+
+#include "ui/kit/action_button.h"
+#include "ui/kit/field.h"
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class ActionButton;
+class AuthFrame;
+class ZdButton;
+class ZdField;
+class ApiError;
+
+class SignInScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SignInScreen(GateServices services, QWidget *parent = nullptr);
+
+    ZdField *emailField() const { return email_; }
+    ZdField *passwordField() const { return password_; }
+    ActionButton *signInButton() const { return signIn_; }
+    ZdButton *forgotButton() const { return forgot_; }
+    ZdButton *createButton() const { return create_; }
+    AuthFrame *frame() const { return frame_; }
+
+private:
+    QCoro::Task<void> signIn();
+    void showError(const std::optional<ApiError> &error);
+
+    GateServices services_;
+    AuthFrame *frame_;
+    ZdField *email_;
+    ZdField *password_;
+    ActionButton *signIn_;
+    ZdButton *forgot_;
+    ZdButton *create_;
+};

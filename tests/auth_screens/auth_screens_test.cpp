@@ -1,0 +1,281 @@
+// The gate screens in a real router view, against the in-process stand-in.
+#include "core/container.h"
+#include "core/prefs.h"
+#include "core/session.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "screens/auth/auth_frame.h"
+#include "screens/auth/gate_screens.h"
+#include "screens/auth/gate_services.h"
+#include "screens/auth/join_screen.h"
+#include "screens/auth/reset_password_screen.h"
+#include "screens/auth/sign_in_screen.h"
+#include "database.h"
+#include "standin.h"
+#include "test_support.h"
+#include "ui/kit/kit.h"
+#include "ui/kit/toast.h"
+#include "ui/router.h"
+#include "ui/router_view.h"
+#include "ui/theme_apply.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testing_support::waitUntil;
+
+namespace {
+
+const QString kPassword = QStringLiteral("long enough 1");
+
+class AuthScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        startServer(0);
+        auto prefs = std::make_shared<MemoryPrefs>();
+        prefs->set(QStringLiteral("server"), server->baseUrl().toString());
+        container = std::make_unique<Container>(
+            ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
+        GateServices services{&container->sessionProvider(), [c = container.get()] { return &c->apiProvider(); },
+                              &container->serverProvider()};
+        registerGateScreens(screens, services);
+        for (const RouteSpec &s : routes::table())
+            if (!screens.has(s.screen)) screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
+        router = std::make_unique<Router>(screens);
+        SessionProvider *provider = &container->sessionProvider();
+        router->setStatusSource([provider] { return provider->status(); });
+        QObject::connect(provider, &SessionProvider::statusChanged, router.get(), [r = router.get()] { r->refresh(); });
+        window = std::make_unique<QWidget>();
+        window->resize(400, 800);
+        view = new RouterView(*router, window.get());
+        view->setGeometry(0, 0, 400, 800);
+        window->show();
+        router->go(QStringLiteral("/signin"));
+        ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/signin"); }));
+    }
+
+    void TearDown() override {
+        window.reset();
+        router.reset();
+        container.reset();
+        server.reset();
+    }
+
+    void startServer(quint16 port) {
+        StandinOptions o;
+        o.dataDir = dir.path();
+        o.port = port;
+        o.passwordIterations = 1000;
+        server = std::make_unique<StandinServer>(o);
+        ASSERT_TRUE(server->start());
+    }
+
+    template <typename T> T *shown() {
+        const RouteEntry *top = router->top();
+        return top ? qobject_cast<T *>(view->screenOf(top->id)) : nullptr;
+    }
+    template <typename T> T *waitFor() {
+        T *s = nullptr;
+        waitUntil([&] { return (s = shown<T>()) != nullptr; });
+        return s;
+    }
+    bool reaches(const char *path) {
+        return waitUntil([&] { return router->path() == QLatin1String(path); });
+    }
+    static void type(ZdField *f, const QString &text) { f->setText(text); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<StandinServer> server;
+    std::unique_ptr<Container> container;
+    ScreenRegistry screens;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+    RouterView *view = nullptr;
+};
+
+TEST_F(AuthScreens, SignInRefusedShowsTheErrorUnderItsFieldThenSucceeds) {
+    const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
+                                            QStringLiteral("Verma"));
+    server->createOrg(QStringLiteral("Verma Works"), asha);
+    auto *screen = waitFor<SignInScreen>();
+    ASSERT_TRUE(screen);
+    type(screen->emailField(), QStringLiteral("  asha@example.com "));
+    type(screen->passwordField(), QStringLiteral("wrong password"));
+    screen->signInButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->passwordField()->error().has_value() || screen->emailField()->error().has_value() ||
+               SnackBar::current(screen) != nullptr;
+    }));
+    EXPECT_TRUE(screen->passwordField()->error().has_value() || screen->emailField()->error().has_value())
+        << "a refusal with field messages stays under the fields";
+    EXPECT_EQ(router->path(), "/signin");
+
+    type(screen->passwordField(), kPassword);
+    screen->signInButton()->click();
+    EXPECT_TRUE(reaches("/home"));
+}
+
+TEST_F(AuthScreens, CreateAnAccountByJoinCodeWaitsThenCheckAgainAfterAdmission) {
+    const QString owner = server->createUser(QStringLiteral("owner@example.com"), kPassword, QStringLiteral("Ravi"),
+                                             QStringLiteral("Rao"));
+    const QString org = server->createOrg(QStringLiteral("Rao Builders"), owner);
+    const QString code =
+        server->db().scalar(QStringLiteral("SELECT join_code FROM orgs WHERE id = ?"), {org}).toString();
+
+    router->push(QStringLiteral("/join"));
+    auto *join = waitFor<JoinScreen>();
+    ASSERT_TRUE(join);
+    type(join->nameField(), QStringLiteral("Meera Shah"));
+    type(join->emailField(), QStringLiteral(" meera@example.com "));
+    join->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return join->codeSent(); }));
+    ASSERT_TRUE(join->codeField());
+    EXPECT_EQ(join->emailField()->text(), " meera@example.com ") << "the e-mail text survives the second step";
+    const QString mailed = server->lastCodeFor(QStringLiteral("meera@example.com"));
+    ASSERT_EQ(mailed.size(), 6);
+    type(join->codeField(), mailed.left(3) + QStringLiteral(" ") + mailed.mid(3));
+    type(join->passwordField(), kPassword);
+    type(join->companyField(), code);
+    join->createButton()->click();
+    ASSERT_TRUE(reaches("/waiting"));
+
+    auto *waiting = waitFor<WaitingScreen>();
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(waitUntil([&] { return waiting->subline() == "You get in the moment the CEO lets you in."; }));
+    EXPECT_EQ(waiting->greeting(), "Hello Meera");
+
+    // The owner admits the request.
+    server->db().run(QStringLiteral("UPDATE join_requests SET status = 'approved'"), {});
+    const QString meera =
+        server->db().scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {QStringLiteral("meera@example.com")}).toString();
+    server->addMember(org, meera);
+    waiting->checkButton()->click();
+    EXPECT_TRUE(reaches("/home"));
+}
+
+TEST_F(AuthScreens, CreateAnAccountWithANewCompany) {
+    router->push(QStringLiteral("/join"));
+    auto *join = waitFor<JoinScreen>();
+    ASSERT_TRUE(join);
+    type(join->nameField(), QStringLiteral("Kiran Das"));
+    type(join->emailField(), QStringLiteral("kiran@example.com"));
+    join->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return join->codeSent(); }));
+    type(join->companyField(), QStringLiteral("Das Interiors"));
+    join->setJoinMode(false);
+    EXPECT_EQ(join->companyField()->text(), "Das Interiors") << "one text serves code and name";
+    EXPECT_FALSE(join->infoBox());
+    EXPECT_EQ(join->createButton()->label(), "Create my company");
+    type(join->codeField(), server->lastCodeFor(QStringLiteral("kiran@example.com")));
+    type(join->passwordField(), kPassword);
+    join->createButton()->click();
+    EXPECT_TRUE(reaches("/home"));
+}
+
+TEST_F(AuthScreens, ResetThePasswordWithTheMailedCodeThenSignIn) {
+    const QString id = server->createUser(QStringLiteral("asha@example.com"), QStringLiteral("old password 1"),
+                                          QStringLiteral("Asha"), QStringLiteral("Verma"));
+    server->createOrg(QStringLiteral("Verma Works"), id);
+    router->push(QStringLiteral("/reset"));
+    auto *reset = waitFor<ResetPasswordScreen>();
+    ASSERT_TRUE(reset);
+    type(reset->emailField(), QStringLiteral("asha@example.com"));
+    reset->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return reset->codeSent(); }));
+    // A wrong code is refused under its field and the screen stays.
+    type(reset->codeField(), QStringLiteral("000000") == server->lastCodeFor("asha@example.com") ? "111111" : "000000");
+    type(reset->passwordField(), kPassword);
+    reset->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return reset->codeField()->error().has_value() || SnackBar::current(reset); }));
+    EXPECT_EQ(router->path(), "/reset");
+    type(reset->codeField(), server->lastCodeFor(QStringLiteral("asha@example.com")));
+    reset->saveButton()->click();
+    EXPECT_TRUE(reaches("/home"));
+}
+
+TEST_F(AuthScreens, OfflineUntilTheServerIsBackThenTryAgain) {
+    const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
+                                            QStringLiteral("Verma"));
+    server->createOrg(QStringLiteral("Verma Works"), asha);
+    auto *screen = waitFor<SignInScreen>();
+    type(screen->emailField(), QStringLiteral("asha@example.com"));
+    type(screen->passwordField(), kPassword);
+    screen->signInButton()->click();
+    ASSERT_TRUE(reaches("/home"));
+
+    const quint16 port = server->port();
+    server.reset();
+    testing_support::await(container->sessionController().reload());
+    ASSERT_TRUE(reaches("/offline"));
+    auto *offline = waitFor<OfflineScreen>();
+    ASSERT_TRUE(offline);
+    offline->retryButton()->click();
+    waitUntil([&] { return offline->retryButton()->busy() == false; }, std::chrono::seconds(5));
+    EXPECT_EQ(router->path(), "/offline") << "still no server: the offline screen stays";
+
+    startServer(port);
+    offline = waitFor<OfflineScreen>();
+    ASSERT_TRUE(offline);
+    offline->retryButton()->click();
+    EXPECT_TRUE(reaches("/home"));
+}
+
+// Each gate screen, phone and wide, light and dark, as pictures to look at.
+TEST_F(AuthScreens, Pictures) {
+    auto snap = [&](const QString &name) {
+        for (const QSize size : {QSize(400, 800), QSize(1280, 800)})
+            for (const bool dark : {false, true}) {
+                applyZdTheme(dark);
+                window->resize(size);
+                view->setGeometry(0, 0, size.width(), size.height());
+                QTest::qWait(50);
+                const QString file = QStringLiteral("gate_%1_%2_%3.png")
+                                         .arg(name, size.width() > 900 ? "wide" : "phone", dark ? "dark" : "light");
+                EXPECT_TRUE(window->grab().save(testing_support::outputPath(file))) << file.toStdString();
+            }
+        applyZdTheme(false);
+    };
+    snap(QStringLiteral("signin"));
+    router->push(QStringLiteral("/join"));
+    auto *join = waitFor<JoinScreen>();
+    ASSERT_TRUE(join);
+    type(join->emailField(), QStringLiteral("typed@example.com"));
+    snap(QStringLiteral("join"));
+    EXPECT_EQ(join->emailField()->text(), "typed@example.com") << "typed text survives the resizes";
+    router->go(QStringLiteral("/reset"));
+    ASSERT_TRUE(waitFor<ResetPasswordScreen>());
+    snap(QStringLiteral("reset"));
+
+    // The screens the status shows, each on its own.
+    GateServices services{&container->sessionProvider(), [c = container.get()] { return &c->apiProvider(); },
+                          &container->serverProvider()};
+    for (auto [name, make] : std::initializer_list<std::pair<const char *, std::function<QWidget *()>>>{
+             {"waiting", [&] { return new WaitingScreen(services); }},
+             {"offline", [&] { return new OfflineScreen(services); }},
+             {"starting", [&] { return new StartingScreen; }}}) {
+        window->hide();
+        view->hide();
+        QWidget *w = make();
+        w->setParent(window.get());
+        w->setGeometry(0, 0, window->width(), window->height());
+        window->show();
+        w->show();
+        for (const QSize size : {QSize(400, 800), QSize(1280, 800)})
+            for (const bool dark : {false, true}) {
+                applyZdTheme(dark);
+                window->resize(size);
+                w->setGeometry(0, 0, size.width(), size.height());
+                QTest::qWait(50);
+                const QString file = QStringLiteral("gate_%1_%2_%3.png")
+                                         .arg(QString::fromLatin1(name), size.width() > 900 ? "wide" : "phone",
+                                              dark ? "dark" : "light");
+                EXPECT_TRUE(w->grab().save(testing_support::outputPath(file)));
+            }
+        applyZdTheme(false);
+        delete w;
+    }
+}
+
+} // namespace

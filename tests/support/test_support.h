@@ -6,15 +6,52 @@
 #include <QTest>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
 
 namespace testing_support {
 
-// Runs a coroutine to completion on the current event loop.
-template <typename T> T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
-inline void await(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+bool waitUntil(const std::function<bool()> &cond, std::chrono::milliseconds limit);
+
+namespace detail {
+template <typename T> struct Outcome {
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+template <typename T> QCoro::Task<void> runInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) {
+    try {
+        if constexpr (std::is_void_v<T>) co_await std::move(task);
+        else out->value.emplace(co_await std::move(task));
+    } catch (...) {
+        out->error = std::current_exception();
+    }
+    out->done = true;
+}
+} // namespace detail
+
+// Runs a coroutine to completion on the current event loop and rethrows what
+// it threw (QCoro::waitFor would keep spinning on an exception).
+template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
+    auto out = std::make_shared<detail::Outcome<Slot>>();
+    if constexpr (std::is_void_v<T>) {
+        auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<bool> { co_await std::move(t); co_return true; };
+        auto runner = detail::runInto<Slot>(wrap(std::move(task)), out);
+        if (!waitUntil([&] { return out->done; }, limit)) throw std::runtime_error("await: timed out");
+        if (out->error) std::rethrow_exception(out->error);
+    } else {
+        auto runner = detail::runInto<Slot>(std::move(task), out);
+        if (!waitUntil([&] { return out->done; }, limit)) throw std::runtime_error("await: timed out");
+        if (out->error) std::rethrow_exception(out->error);
+        return std::move(*out->value);
+    }
+}
 
 // Spins the event loop until cond() holds or the time runs out; returns cond().
-bool waitUntil(const std::function<bool()> &cond, std::chrono::milliseconds limit = std::chrono::seconds(10));
+inline bool waitUntil(const std::function<bool()> &cond) { return waitUntil(cond, std::chrono::seconds(10)); }
 
 // A fresh empty folder for one test; removed by the caller's QTemporaryDir lifetime.
 QString fixturePath(const QString &name);

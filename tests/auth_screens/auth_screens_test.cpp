@@ -10,8 +10,7 @@
 #include "screens/auth/join_screen.h"
 #include "screens/auth/reset_password_screen.h"
 #include "screens/auth/sign_in_screen.h"
-#include "database.h"
-#include "standin.h"
+#include "standin_face.h"
 #include "test_support.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/toast.h"
@@ -35,7 +34,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         startServer(0);
         auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set(QStringLiteral("server"), server->baseUrl().toString());
+        prefs->set(QStringLiteral("server"), server->baseUrl());
         container = std::make_unique<Container>(
             ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
         GateServices services{&container->sessionProvider(), [c = container.get()] { return &c->apiProvider(); },
@@ -64,12 +63,8 @@ protected:
     }
 
     void startServer(quint16 port) {
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.port = port;
-        o.passwordIterations = 1000;
-        server = std::make_unique<StandinServer>(o);
-        ASSERT_TRUE(server->start());
+        server = std::make_unique<StandinFace>(dir.path());
+        ASSERT_TRUE(server->start(port));
     }
 
     template <typename T> T *shown() {
@@ -87,7 +82,7 @@ protected:
     static void type(ZdField *f, const QString &text) { f->setText(text); }
 
     QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
+    std::unique_ptr<StandinFace> server;
     std::unique_ptr<Container> container;
     ScreenRegistry screens;
     std::unique_ptr<Router> router;
@@ -121,8 +116,7 @@ TEST_F(AuthScreens, CreateAnAccountByJoinCodeWaitsThenCheckAgainAfterAdmission) 
     const QString owner = server->createUser(QStringLiteral("owner@example.com"), kPassword, QStringLiteral("Ravi"),
                                              QStringLiteral("Rao"));
     const QString org = server->createOrg(QStringLiteral("Rao Builders"), owner);
-    const QString code =
-        server->db().scalar(QStringLiteral("SELECT join_code FROM orgs WHERE id = ?"), {org}).toString();
+    const QString code = server->joinCode(org);
 
     router->push(QStringLiteral("/join"));
     auto *join = waitFor<JoinScreen>();
@@ -147,10 +141,7 @@ TEST_F(AuthScreens, CreateAnAccountByJoinCodeWaitsThenCheckAgainAfterAdmission) 
     EXPECT_EQ(waiting->greeting(), "Hello Meera");
 
     // The owner admits the request.
-    server->db().run(QStringLiteral("UPDATE join_requests SET status = 'approved'"), {});
-    const QString meera =
-        server->db().scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {QStringLiteral("meera@example.com")}).toString();
-    server->addMember(org, meera);
+    server->admitAll(org);
     waiting->checkButton()->click();
     EXPECT_TRUE(reaches("/home"));
 }
@@ -206,7 +197,7 @@ TEST_F(AuthScreens, OfflineUntilTheServerIsBackThenTryAgain) {
     ASSERT_TRUE(reaches("/home"));
 
     const quint16 port = server->port();
-    server.reset();
+    server->stop();
     testing_support::await(container->sessionController().reload());
     ASSERT_TRUE(reaches("/offline"));
     auto *offline = waitFor<OfflineScreen>();

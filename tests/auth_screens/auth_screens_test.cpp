@@ -97,14 +97,16 @@ TEST_F(AuthScreens, SignInRefusedShowsTheErrorUnderItsFieldThenSucceeds) {
     auto *screen = waitFor<SignInScreen>();
     ASSERT_TRUE(screen);
     type(screen->emailField(), QStringLiteral("  asha@example.com "));
+    // No password: the server names the field, the message stands under it.
+    screen->signInButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->passwordField()->error().has_value(); }));
+    EXPECT_EQ(SnackBar::current(screen), nullptr);
+    // A wrong password is refused without fields: a snack bar, no field error.
     type(screen->passwordField(), QStringLiteral("wrong password"));
     screen->signInButton()->click();
-    ASSERT_TRUE(waitUntil([&] {
-        return screen->passwordField()->error().has_value() || screen->emailField()->error().has_value() ||
-               SnackBar::current(screen) != nullptr;
-    }));
-    EXPECT_TRUE(screen->passwordField()->error().has_value() || screen->emailField()->error().has_value())
-        << "a refusal with field messages stays under the fields";
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(screen) != nullptr; }));
+    EXPECT_EQ(SnackBar::current(screen)->text(), "The email or password is not right.");
+    EXPECT_FALSE(screen->passwordField()->error().has_value());
     EXPECT_EQ(router->path(), "/signin");
 
     type(screen->passwordField(), kPassword);

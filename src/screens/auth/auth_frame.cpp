@@ -168,7 +168,12 @@ void AuthFrame::rebuild() {
         }
         cardLayout->addWidget(body_);
         innerLayout->addStretch(1);
-        innerLayout->addWidget(card, 0, Qt::AlignHCenter);
+        // Centred by stretches: an alignment would shrink the card to its size hint.
+        auto *cardRow = new QHBoxLayout;
+        cardRow->addStretch(1);
+        cardRow->addWidget(card, 100);
+        cardRow->addStretch(1);
+        innerLayout->addLayout(cardRow);
         innerLayout->addStretch(1);
         pageLayout->addWidget(scroller(inner));
         chrome = page;
@@ -202,7 +207,9 @@ void AuthFrame::rebuild() {
         columnLayout->setContentsMargins(0, 0, 0, 0);
         columnLayout->addWidget(body_);
         columnLayout->addStretch(1);
-        innerLayout->addWidget(column, 1, Qt::AlignHCenter);
+        innerLayout->addStretch(1);
+        innerLayout->addWidget(column, 100);
+        innerLayout->addStretch(1);
         pageLayout->addWidget(scroller(inner), 1);
         chrome = page;
     }

@@ -56,3 +56,4 @@ void SessionProvider::take(const SessionState &state) {
     emit stateChanged(state_);
     if (state_.status != before) emit statusChanged(state_.status);
 }
+SessionController *SessionProvider::controller() const { return controller_; }

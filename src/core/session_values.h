@@ -64,7 +64,7 @@ public:
     // taken over at once and every value that differs notifies.
     void follow(SessionController *controller);
 
-    SessionController *controller() const { return controller_; }
+    SessionController *controller() const;
     const SessionState &state() const { return state_; }
     SessionStatus status() const { return state_.status; }
 

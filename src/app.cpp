@@ -1,5 +1,17 @@
 #include "app.h"
 #include "core/container.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "data/reader.h"
+#include "screens/auth/gate_services.h"
+#include "ui/fonts.h"
+#include "ui/kit/plain_text_guard.h"
+#include "ui/router.h"
+#include "ui/router_table.h"
+#include "ui/router_view.h"
+#include "ui/theme_apply.h"
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -11,9 +23,46 @@ ZandrelApp::ZandrelApp(Container &container, QWidget *parent) : QWidget(parent),
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ZandrelApp::onApplicationStateChanged);
     connect(&container_, &Container::chainChanged, this, &ZandrelApp::build);
     build();
+    buildFrame();
 }
 
-ZandrelApp::~ZandrelApp() { qApp->removeEventFilter(this); }
+ZandrelApp::~ZandrelApp() {
+    qApp->removeEventFilter(this);
+    delete view_;
+    view_ = nullptr;
+}
+
+// The router shows the gate screens; areas whose screens are not built yet
+// show their name until they are.
+void ZandrelApp::buildFrame() {
+    if (!loadFonts()) qWarning("Zandrel: some bundled fonts did not load; using fallbacks");
+    installPlainTextGuard();
+    applyZdTheme(false);
+    ReaderRegistry::of(container_).setOrgId(&container_.orgIdProvider());
+
+    screens_ = std::make_unique<ScreenRegistry>();
+    GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
+                          &container_.serverProvider()};
+    registerGateScreens(*screens_, services);
+    for (const RouteSpec &spec : routes::table()) {
+        if (screens_->has(spec.screen)) continue;
+        screens_->add(spec.screen, [name = spec.screen](const RouteMatch &) {
+            auto *label = new QLabel(name);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignCenter);
+            return static_cast<QWidget *>(label);
+        });
+    }
+    router_ = std::make_unique<Router>(*screens_);
+    SessionProvider *provider = &container_.sessionProvider();
+    router_->setStatusSource([provider] { return provider->status(); });
+    connect(provider, &SessionProvider::statusChanged, router_.get(), [r = router_.get()] { r->refresh(); });
+    view_ = new RouterView(*router_, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    router_->start();
+}
 
 void ZandrelApp::build() { container_.syncHubProvider(); }
 

@@ -1,8 +1,13 @@
 #pragma once
 #include <QWidget>
 
+#include <memory>
+
 class Container;
 class QKeyEvent;
+class Router;
+class RouterView;
+class ScreenRegistry;
 
 // The root window. It makes no service itself: reading the chain from the
 // container creates it, and chainChanged() (a new server address) makes the
@@ -28,6 +33,11 @@ private:
     bool openSearch();
     void afterFirstFrame();
 
+    void buildFrame();
+
     Container &container_;
+    std::unique_ptr<ScreenRegistry> screens_;
+    std::unique_ptr<Router> router_;
+    RouterView *view_ = nullptr;
     bool shown_ = false;
 };

@@ -44,9 +44,9 @@ void ZandrelApp::buildFrame() {
     GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
-    for (const RouteSpec &spec : routes::table()) {
-        if (screens_->has(spec.screen)) continue;
-        screens_->add(spec.screen, [name = spec.screen](const RouteMatch &) {
+    for (const RouteSpec &route : routes::table()) {
+        if (screens_->has(route.screen)) continue;
+        screens_->add(route.screen, [name = route.screen](const RouteMatch &) {
             auto *label = new QLabel(name);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignCenter);

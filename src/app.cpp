@@ -44,7 +44,7 @@ void ZandrelApp::buildFrame() {
     GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
-    for (const RouteSpec &route : routes::table()) {
+    for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         screens_->add(route.screen, [name = route.screen](const RouteMatch &) {
             auto *label = new QLabel(name);

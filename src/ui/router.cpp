@@ -6,8 +6,8 @@
 #include <QWidget>
 
 QWidget *ScreenRegistry::create(const RouteMatch &match) const {
-    if (!match.spec) return nullptr;
-    auto it = factories_.find(match.spec->screen);
+    if (!match.def) return nullptr;
+    auto it = factories_.find(match.def->screen);
     return it == factories_.end() ? nullptr : (*it)(match);
 }
 
@@ -18,7 +18,7 @@ ScreenRegistry &ScreenRegistry::global() {
 
 Router::Router(ScreenRegistry &screens, QObject *parent) : QObject(parent), screens_(screens) {}
 
-bool Router::include(const RouteSpec &spec) const { return screens_.has(spec.screen); }
+bool Router::include(const RouteDef &def) const { return screens_.has(def.screen); }
 
 RouteMatch Router::resolve(const QString &asked) const {
     QString location = asked;
@@ -34,7 +34,7 @@ RouteMatch Router::resolve(const QString &asked) const {
         // not there yet then counts as unknown (so "/project/start" never
         // falls through to the project with the id "start").
         RouteMatch m = routes::match(location);
-        if (m && include(*m.spec)) return m;
+        if (m && include(*m.def)) return m;
         // An unknown path goes home.
         if (routes::pathOf(location) == QLatin1String(routes::homePath)) return {};
         location = QString::fromLatin1(routes::homePath);
@@ -43,17 +43,17 @@ RouteMatch Router::resolve(const QString &asked) const {
 }
 
 QString Router::branchRoot(int branch) {
-    for (const RouteSpec &s : routes::table())
+    for (const RouteDef &s : routes::table())
         if (s.branch == branch) return s.pattern;
     return QString::fromLatin1(routes::homePath);
 }
 
 void Router::show(const RouteMatch &m, bool asPush) {
-    if (m.spec->branch >= 0) {
-        Branch &b = branches_[m.spec->branch];
+    if (m.def->branch >= 0) {
+        Branch &b = branches_[m.def->branch];
         b.visited = true;
         b.match = m;
-        branch_ = m.spec->branch;
+        branch_ = m.def->branch;
         // Keep the shell's entry (and its id) when it is already there.
         RouteEntry shell;
         for (const RouteEntry &e : stack_)

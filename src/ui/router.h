@@ -97,7 +97,7 @@ private:
     };
     // The route to show for a location after the redirect, or an empty match.
     RouteMatch resolve(const QString &location) const;
-    bool include(const RouteSpec &spec) const;
+    bool include(const RouteDef &def) const;
     void show(const RouteMatch &match, bool asPush);
 
     ScreenRegistry &screens_;

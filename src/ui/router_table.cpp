@@ -29,11 +29,11 @@ Values queries(std::initializer_list<const char *> keys) {
     };
 }
 
-QList<RouteSpec> build() {
-    QList<RouteSpec> t;
+QList<RouteDef> build() {
+    QList<RouteDef> t;
     int entry = 0;
     auto add = [&](QString pattern, QString screen, bool plain, PaneKind how, Values values, int width = 720) {
-        RouteSpec s;
+        RouteDef s;
         s.entry = entry++;
         s.pattern = std::move(pattern);
         s.screen = std::move(screen);
@@ -56,7 +56,7 @@ QList<RouteSpec> build() {
     const char *branchPaths[] = {"/home", "/projects", "/buying", "/chat", "/more"};
     const char *branchScreens[] = {"HomeScreen", "ProjectsScreen", "PurchasesScreen", "ChatRoomsScreen", "MoreScreen"};
     for (int b = 0; b < branchCount; ++b) {
-        RouteSpec s;
+        RouteDef s;
         s.entry = shellEntry;
         s.pattern = QString::fromLatin1(branchPaths[b]);
         s.screen = QString::fromLatin1(branchScreens[b]);
@@ -128,8 +128,8 @@ bool matchPattern(const QString &pattern, const QString &path, QVariantMap &para
 
 } // namespace
 
-const QList<RouteSpec> &table() {
-    static const QList<RouteSpec> t = build();
+const QList<RouteDef> &table() {
+    static const QList<RouteDef> t = build();
     return t;
 }
 
@@ -140,7 +140,7 @@ QString pathOf(const QString &location) {
     return end < 0 ? location : location.left(end);
 }
 
-RouteMatch match(const QString &location, const std::function<bool(const RouteSpec &)> &include) {
+RouteMatch match(const QString &location, const std::function<bool(const RouteDef &)> &include) {
     RouteMatch m;
     const QString path = pathOf(location);
     QVariantMap query;
@@ -155,16 +155,16 @@ RouteMatch match(const QString &location, const std::function<bool(const RouteSp
             if (!query.contains(item.first)) query.insert(item.first, item.second);
         }
     }
-    for (const RouteSpec &spec : table()) {
-        if (include && !include(spec)) continue;
+    for (const RouteDef &def : table()) {
+        if (include && !include(def)) continue;
         QVariantMap params;
-        if (!matchPattern(spec.pattern, path, params)) continue;
-        m.spec = &spec;
+        if (!matchPattern(def.pattern, path, params)) continue;
+        m.def = &def;
         m.location = location;
         m.path = path;
         m.params = params;
         m.query = query;
-        m.values = spec.values ? spec.values(params, query) : QVariantMap{};
+        m.values = def.values ? def.values(params, query) : QVariantMap{};
         return m;
     }
     return m;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-struct RouteSpec {
+struct RouteDef {
     int entry = 0;       // the top-level entry (0-based); the shell's five branches share one
     QString pattern;     // "/task/:id"
     QString screen;      // the screen class, the key of its factory
@@ -25,14 +25,14 @@ struct RouteSpec {
 };
 
 struct RouteMatch {
-    const RouteSpec *spec = nullptr;
+    const RouteDef *def = nullptr;
     QString location;   // as asked, with its query
     QString path;       // without the query
     QVariantMap params; // path parameters, decoded
     QVariantMap query;  // decoded query values; a key is absent when the query lacks it
     QVariantMap values; // what the screen is created with
 
-    explicit operator bool() const { return spec != nullptr; }
+    explicit operator bool() const { return def != nullptr; }
     QString value(const QString &key) const { return values.value(key).toString(); }
     std::optional<QString> optional(const QString &key) const {
         return values.contains(key) ? std::optional<QString>(values.value(key).toString()) : std::nullopt;
@@ -46,14 +46,14 @@ inline constexpr int branchCount = 5;
 inline const char *const homePath = "/home";
 
 // The 37 paths in table order (the shell's branches at entry 6).
-const QList<RouteSpec> &table();
+const QList<RouteDef> &table();
 
 // The path of a location (no query, no fragment).
 QString pathOf(const QString &location);
 
 // The first entry that matches the location, among those `include` accepts
 // (all when not given); an empty match when none does.
-RouteMatch match(const QString &location, const std::function<bool(const RouteSpec &)> &include = {});
+RouteMatch match(const QString &location, const std::function<bool(const RouteDef &)> &include = {});
 
 // The `lines` query of "/buy": split at commas, empty pieces dropped, first
 // appearance kept; nothing trimmed.

@@ -117,8 +117,8 @@ void RouterView::close(quint64 route) {
 }
 
 RouterView::Shown RouterView::wanted(const RouteEntry &e) const {
-    if (e.shell || e.match.spec->plain || !wideWindow(this)) return Shown::page;
-    switch (e.match.spec->how) {
+    if (e.shell || e.match.def->plain || !wideWindow(this)) return Shown::page;
+    switch (e.match.def->how) {
     case PaneKind::slide: return Shown::slide;
     case PaneKind::dialog: return Shown::dialog;
     default: return Shown::page;
@@ -191,7 +191,7 @@ void RouterView::sync() {
         p.scope = new PaneScope(kindFor(p.shown));
         p.scope->setProperty(kRouteProperty, e.id);
         p.scope->setContent(p.content);
-        p.layer = makeLayer(p.shown, p.scope, e.match.spec ? e.match.spec->width : 720, p.animated);
+        p.layer = makeLayer(p.shown, p.scope, e.match.def ? e.match.def->width : 720, p.animated);
         p.layer->show();
         if (!first && &e == &stack.back()) p.layer->animateIn();
         pages_.push_back(p);
@@ -241,7 +241,7 @@ void RouterView::windowClassChanged() {
             scope->setKind(kindFor(now));
         }
         p.shown = now;
-        p.layer = makeLayer(now, scope, e->match.spec ? e->match.spec->width : 720, false);
+        p.layer = makeLayer(now, scope, e->match.def ? e->match.def->width : 720, false);
         p.layer->show();
         Screen::rehost(scope);
         moved = true;

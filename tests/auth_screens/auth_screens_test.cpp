@@ -40,7 +40,7 @@ protected:
         GateServices services{&container->sessionProvider(), [c = container.get()] { return &c->apiProvider(); },
                               &container->serverProvider()};
         registerGateScreens(screens, services);
-        for (const RouteSpec &s : routes::table())
+        for (const RouteDef &s : routes::table())
             if (!screens.has(s.screen)) screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
         router = std::make_unique<Router>(screens);
         SessionProvider *provider = &container->sessionProvider();

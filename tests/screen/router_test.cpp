@@ -73,12 +73,12 @@ TEST(RouteTable, EveryPathResolvesWithItsValues) {
     for (const PathCase &c : cases) {
         const RouteMatch m = routes::match(QString::fromUtf8(c.location));
         ASSERT_TRUE(m) << c.location;
-        EXPECT_EQ(m.spec->screen, QString::fromUtf8(c.screen)) << c.location;
-        EXPECT_EQ(m.spec->plain, c.plain) << c.location;
+        EXPECT_EQ(m.def->screen, QString::fromUtf8(c.screen)) << c.location;
+        EXPECT_EQ(m.def->plain, c.plain) << c.location;
         if (!c.plain) {
-            EXPECT_EQ(m.spec->how, c.how) << c.location;
+            EXPECT_EQ(m.def->how, c.how) << c.location;
         }
-        EXPECT_EQ(m.spec->width, c.width) << c.location;
+        EXPECT_EQ(m.def->width, c.width) << c.location;
         EXPECT_EQ(m.values, c.values) << c.location;
     }
 }
@@ -88,7 +88,7 @@ TEST(RouteTable, ShapeAndUnknownPaths) {
     EXPECT_EQ(t.size(), 37);
     EXPECT_EQ(t.last().entry, 32); // 33 top-level entries
     int branches = 0;
-    for (const RouteSpec &s : t)
+    for (const RouteDef &s : t)
         if (s.branch >= 0) {
             EXPECT_EQ(s.entry, routes::shellEntry);
             EXPECT_EQ(s.branch, branches++);
@@ -137,7 +137,7 @@ struct RouterFixture : ::testing::Test {
     SessionStatus status = SessionStatus::ready;
 
     void SetUp() override {
-        for (const RouteSpec &s : routes::table())
+        for (const RouteDef &s : routes::table())
             screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
         router.setStatusSource([this] { return status; });
     }

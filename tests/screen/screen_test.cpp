@@ -253,10 +253,10 @@ struct LeaveFixture : ::testing::Test {
 
     void SetUp() override {
         presentations::setDurationScale(0);
-        for (const RouteSpec &spec : routes::table()) {
-            screens.add(spec.screen, [](const RouteMatch &m) {
+        for (const RouteDef &def : routes::table()) {
+            screens.add(def.screen, [](const RouteMatch &m) {
                 ScreenParams p;
-                p.title = m.spec->screen;
+                p.title = m.def->screen;
                 p.children = {new QLabel(m.location)};
                 return new Screen(p);
             });

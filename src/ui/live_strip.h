@@ -1,0 +1,48 @@
+#pragma once
+// The connection-lost strip: it appears once the live connection has been
+// down for four seconds without a change, and goes as soon as it is back.
+// Each strip on screen keeps its own count, so a page opened while the
+// connection is already down shows its strip four seconds later.
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class Container;
+class Realtime;
+class ZdText;
+
+class LiveStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int delayMs = 4000;
+
+    explicit LiveStrip(Container &container, QWidget *parent = nullptr);
+
+    bool shown() const { return shown_; }
+    ZdText *message() const { return text_; }
+    static QString messageText();
+
+signals:
+    void shownChanged(bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Follows the container's current live connection (a new server address
+    // brings a new one, down until its first "ready").
+    void listen();
+    void changed();
+    void setShown(bool shown);
+    bool connectionUp() const;
+
+    Container &container_;
+    QPointer<Realtime> live_;
+    QMetaObject::Connection flagLink_;
+    QTimer timer_;
+    bool shown_ = false;
+    bool listening_ = false;
+    ZdText *text_ = nullptr;
+};

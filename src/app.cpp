@@ -1,6 +1,9 @@
 #include "app.h"
 #include "core/container.h"
+#include "core/realtime.h"
 #include "core/session.h"
+#include "core/session_values.h"
+#include "core/sync_hub.h"
 #include "core/theme.h"
 #include "data/reader.h"
 #include "screens/auth/gate_services.h"
@@ -37,7 +40,9 @@ ZandrelApp::~ZandrelApp() {
 void ZandrelApp::buildFrame() {
     if (!loadFonts()) qWarning("Zandrel: some bundled fonts did not load; using fallbacks");
     installPlainTextGuard();
-    applyZdTheme(false);
+    themeMode_ = std::make_unique<ThemeModeController>(container_.prefsProvider(), [] { return platformIsDark(); });
+    applyZdTheme(themeMode_->isDark());
+    connect(themeMode_.get(), &ThemeModeController::darkChanged, this, [](bool dark) { applyZdTheme(dark); });
     ReaderRegistry::of(container_).setOrgId(&container_.orgIdProvider());
 
     screens_ = std::make_unique<ScreenRegistry>();
@@ -76,12 +81,25 @@ bool ZandrelApp::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool ZandrelApp::onKey(const QKeyEvent &event) { return isSearchChord(event) && width() >= 900 && openSearch(); }
+// Ctrl+K is taken only when the window is at least 900 wide (its height does
+// not count) and the session is ready; otherwise the key goes on to the
+// focused widget. Once taken it counts as handled even if nothing opened.
+bool ZandrelApp::onKey(const QKeyEvent &event) {
+    if (!isSearchChord(event) || width() < 900) return false;
+    if (container_.sessionProvider().status() != SessionStatus::ready) return false;
+    openSearch();
+    return true;
+}
 
 bool ZandrelApp::openSearch() { return false; }
 
 void ZandrelApp::onApplicationStateChanged(Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) return;
+    if (container_.sessionProvider().status() != SessionStatus::ready) return;
+    // Back in the foreground: the live channel may have slept, so reconnect
+    // and let every reader fetch once.
+    container_.realtimeProvider().wake();
+    container_.syncHubProvider().changed({QStringLiteral("all")});
 }
 
 void ZandrelApp::showEvent(QShowEvent *event) {

@@ -6,6 +6,7 @@
 class Container;
 class QKeyEvent;
 class Router;
+class ThemeModeController;
 class RouterView;
 class ScreenRegistry;
 
@@ -38,6 +39,7 @@ private:
     Container &container_;
     std::unique_ptr<ScreenRegistry> screens_;
     std::unique_ptr<Router> router_;
+    std::unique_ptr<ThemeModeController> themeMode_;
     RouterView *view_ = nullptr;
     bool shown_ = false;
 };

@@ -1,10 +1,12 @@
 // What the navigation and the inbox read: the counters, notifications, search over a
-// company, the chat rooms and their messages.
+// company, the chat rooms and their messages; and what is written in a room.
+#include "files.h"
 #include "records.h"
 #include "work_access.h"
 #include "work_records.h"
 
 #include <QJsonArray>
+#include <tuple>
 
 namespace {
 
@@ -149,10 +151,10 @@ HttpReply search(RequestContext &ctx) {
 QJsonValue lastMessage(Database &db, const QString &orgId, const QString &projectId) {
     const auto row = projectId.isEmpty()
                          ? db.one("SELECT * FROM chat_messages WHERE org_id = ? AND project_id IS NULL"
-                                  " ORDER BY created_at DESC LIMIT 1",
+                                  " ORDER BY created_at DESC, rowid DESC LIMIT 1",
                                   {orgId})
                          : db.one("SELECT * FROM chat_messages WHERE org_id = ? AND project_id = ?"
-                                  " ORDER BY created_at DESC LIMIT 1",
+                                  " ORDER BY created_at DESC, rowid DESC LIMIT 1",
                                   {orgId, projectId});
     return row ? QJsonValue(work::chatMessage(db, *row)) : QJsonValue(QJsonValue::Null);
 }
@@ -182,38 +184,143 @@ HttpReply chatRooms(RequestContext &ctx) {
     return jsonReply(out);
 }
 
-// One page of a room, newest first; before=<message id> pages back.
-HttpReply messagePage(RequestContext &ctx, const QString &orgId, const QString &projectId) {
-    QString sql = "SELECT * FROM chat_messages WHERE org_id = ? AND ";
-    QVariantList values{orgId};
-    if (projectId.isEmpty()) {
-        sql += "project_id IS NULL";
-    } else {
-        sql += "project_id = ?";
-        values.append(projectId);
-    }
+// One chat room: the company's ("org") or a project's. Every member of the company
+// may read it, write into it and mark it read.
+struct Room {
+    QString orgId;
+    QString projectId;  // empty for the company room
+    QString role;       // the user's role in the company
+
+    QString key() const { return projectId.isEmpty() ? QString("org") : projectId; }
+    QString topic() const { return projectId.isEmpty() ? "org:" + orgId : "project:" + projectId; }
+    // The room's part of a WHERE clause; its values go after org_id's.
+    QString where() const { return projectId.isEmpty() ? "org_id = ? AND project_id IS NULL" : "org_id = ? AND project_id = ?"; }
+    QVariantList values() const { return projectId.isEmpty() ? QVariantList{orgId} : QVariantList{orgId, projectId}; }
+};
+
+Room orgRoom(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    return {orgId, {}, rights::requireMember(ctx, orgId)};
+}
+
+Room projectRoom(RequestContext &ctx) {
+    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
+    return {found.row.value("org_id").toString(), found.row.value("id").toString(), found.role};
+}
+
+// Messages sent within one millisecond share created_at; rowid keeps their order.
+const char *const kNewestFirst = " ORDER BY created_at DESC, rowid DESC";
+
+// One page of a room, newest first; before=<message id> pages back from that message.
+HttpReply messagePage(RequestContext &ctx, const Room &room) {
+    QString sql = "SELECT * FROM chat_messages WHERE " + room.where();
+    QVariantList values = room.values();
     const QString before = ctx.request.queryValue("before");
     if (!before.isEmpty()) {
-        sql += " AND created_at < (SELECT created_at FROM chat_messages WHERE id = ?)";
+        sql += " AND (created_at, rowid) < (SELECT created_at, rowid FROM chat_messages WHERE id = ? AND " +
+               room.where() + ")";
         values.append(before);
+        values.append(room.values());
     }
     const int size = 30;
     values.append(size + 1);
-    const auto rows = ctx.db.all(sql + " ORDER BY created_at DESC LIMIT ?", values);
+    const auto rows = ctx.db.all(sql + kNewestFirst + " LIMIT ?", values);
     QJsonArray results;
     for (qsizetype i = 0; i < rows.size() && i < size; ++i)
         results.append(work::chatMessage(ctx.db, rows.at(i)));
     return jsonReply(QJsonObject{{"results", results}, {"has_more", rows.size() > size}});
 }
 
-HttpReply orgMessages(RequestContext &ctx) {
-    rights::requireMember(ctx, ctx.param("org"));
-    return messagePage(ctx, ctx.param("org"), {});
+// Chat events go to the room's topic and to every member of the company, so the room
+// list and the badges follow rooms that are not open; each socket gets one copy.
+void publishToRoom(RequestContext &ctx, const Room &room, const QString &type, const QVariantMap &extra) {
+    QVariantMap data = extra;
+    data.insert("org_id", room.orgId);
+    if (!room.projectId.isEmpty())
+        data.insert("project_id", room.projectId);
+    QStringList members;
+    for (const QSqlRecord &m : ctx.db.all("SELECT user_id FROM memberships WHERE org_id = ?", {room.orgId}))
+        members.append(m.value(0).toString());
+    ctx.live().publishToTopicAndUsers(room.topic(), members, type, data);
 }
 
-HttpReply projectMessages(RequestContext &ctx) {
-    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
-    return messagePage(ctx, found.row.value("org_id").toString(), found.row.value("id").toString());
+QJsonObject messageById(RequestContext &ctx, const QString &id) {
+    return work::chatMessage(ctx.db, *ctx.db.one("SELECT * FROM chat_messages WHERE id = ?", {id}));
+}
+
+// A text message as JSON {"body"}, or a file as multipart with "file" and an optional "body".
+HttpReply postMessage(RequestContext &ctx, const Room &room) {
+    QString body;
+    QString fileId;
+    if (ctx.request.header("Content-Type").trimmed().toLower().startsWith("multipart/")) {
+        const QList<MultipartPart> parts = ctx.parts();
+        for (const MultipartPart &p : parts)
+            if (p.name == "body" && !p.isFile())
+                body = QString::fromUtf8(p.data);
+        const MultipartPart file = files::filePart(parts);
+        fileId = files::store(ctx, file, room.orgId).value("id").toString();
+    } else {
+        FieldErrors errors;
+        body = textField(ctx.body, "body", errors, true);
+        errors.throwIfAny();
+    }
+    const QString id = newId();
+    ctx.db.run("INSERT INTO chat_messages (id, org_id, project_id, author_id, body, file_id, created_at)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?)",
+               {id, room.orgId, room.projectId.isEmpty() ? QVariant() : QVariant(room.projectId), ctx.me().id, body,
+                fileId.isEmpty() ? QVariant() : QVariant(fileId), isoTime(ctx.now())});
+    const QJsonObject message = messageById(ctx, id);
+    publishToRoom(ctx, room, "chat.message", {{"message", message.toVariantMap()}});
+    return jsonReply(message, 201);
+}
+
+HttpReply markRead(RequestContext &ctx, const Room &room) {
+    const QString me = ctx.me().id;
+    ctx.db.run("INSERT OR REPLACE INTO chat_reads (user_id, org_id, room, read_at) VALUES (?, ?, ?, ?)",
+               {me, room.orgId, room.key(), isoTime(ctx.now())});
+    // The user's other windows follow the read mark; nobody else needs to know.
+    QVariantMap data{{"org_id", room.orgId}};
+    if (!room.projectId.isEmpty())
+        data.insert("project_id", room.projectId);
+    ctx.live().publishToUser(me, "chat.read", data);
+    return jsonReply(QJsonObject{});
+}
+
+QSqlRecord messageIn(RequestContext &ctx, const Room &room) {
+    QVariantList values{ctx.param("message")};
+    values.append(room.values());
+    const auto row = ctx.db.one("SELECT * FROM chat_messages WHERE id = ? AND " + room.where(), values);
+    if (!row)
+        throw Refusal::notFound();
+    return *row;
+}
+
+// Its author may change the text of a message that is still there.
+HttpReply editMessage(RequestContext &ctx, const Room &room) {
+    const QSqlRecord m = messageIn(ctx, room);
+    if (m.value("author_id").toString() != ctx.me().id || m.value("is_deleted").toInt() != 0)
+        throw Refusal::forbidden();
+    FieldErrors errors;
+    const QString body = textField(ctx.body, "body", errors, m.value("file_id").isNull());
+    errors.throwIfAny();
+    const QString id = m.value("id").toString();
+    ctx.db.run("UPDATE chat_messages SET body = ?, edited_at = ? WHERE id = ?", {body, isoTime(ctx.now()), id});
+    const QJsonObject message = messageById(ctx, id);
+    publishToRoom(ctx, room, "chat.changed", {{"message", message.toVariantMap()}});
+    return jsonReply(message);
+}
+
+// Its author or the company's owner may remove a message; it stays in the room as removed.
+HttpReply removeMessage(RequestContext &ctx, const Room &room) {
+    const QSqlRecord m = messageIn(ctx, room);
+    if (m.value("author_id").toString() != ctx.me().id && room.role != "owner")
+        throw Refusal::forbidden();
+    const QString id = m.value("id").toString();
+    if (m.value("is_deleted").toInt() == 0) {
+        ctx.db.run("UPDATE chat_messages SET is_deleted = 1 WHERE id = ?", {id});
+        publishToRoom(ctx, room, "chat.changed", {{"message", messageById(ctx, id).toVariantMap()}});
+    }
+    return jsonReply(messageById(ctx, id));
 }
 
 } // namespace
@@ -223,6 +330,18 @@ void addInboxRoutes(Router &router) {
     router.add("GET", "/me/notifications/", notifications);
     router.add("GET", "/orgs/{org}/search/", search);
     router.add("GET", "/me/chat/rooms/", chatRooms);
-    router.add("GET", "/orgs/{org}/chat/messages/", orgMessages);
-    router.add("GET", "/projects/{project}/chat/messages/", projectMessages);
+    using RoomHandler = HttpReply (*)(RequestContext &, const Room &);
+    const std::pair<const char *, Room (*)(RequestContext &)> rooms[] = {{"/orgs/{org}/chat", orgRoom},
+                                                                        {"/projects/{project}/chat", projectRoom}};
+    const std::tuple<const char *, const char *, RoomHandler> actions[] = {
+        {"GET", "/messages/", messagePage},
+        {"POST", "/messages/", postMessage},
+        {"POST", "/read/", markRead},
+        {"PATCH", "/messages/{message}/", editMessage},
+        {"DELETE", "/messages/{message}/", removeMessage},
+    };
+    for (const auto &[base, room] : rooms)
+        for (const auto &[method, path, handler] : actions)
+            router.add(method, QLatin1String(base) + QLatin1String(path),
+                       [room, handler](RequestContext &ctx) { return handler(ctx, room(ctx)); });
 }

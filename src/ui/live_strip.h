@@ -41,6 +41,7 @@ private:
     Container &container_;
     QPointer<Realtime> live_;
     QMetaObject::Connection flagLink_;
+    bool connected_ = false;
     QTimer timer_;
     bool shown_ = false;
     bool listening_ = false;

@@ -38,20 +38,21 @@ class ShellTabButton : public ZdTappable {
     Q_OBJECT
 public:
     ShellTabButton(const ShellTab &tab, bool selected, std::function<void()> onTap, QWidget *parent = nullptr);
+    ~ShellTabButton() override;
     void setTab(const ShellTab &tab, bool selected);
     const ShellTab &tab() const { return tab_; }
     bool selected() const { return selected_; }
-    // The badge over the icon, or null when the count is 0.
+    // The badge drawn over the icon, or null when the count is 0.
     CountBadge *badge() const { return badge_; }
-    // The icon's box within the button (the badge lies over its top right).
+    // The icon's box within the button, and the badge's: 4 px above the icon
+    // and 10 px beyond its right edge.
     QRect iconRect() const;
+    QRect badgeRect() const;
 
 protected:
     void paintFace(QPainter &p) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void placeBadge();
     ShellTab tab_;
     bool selected_ = false;
     CountBadge *badge_ = nullptr;

@@ -1,5 +1,6 @@
 // Projects as the client reads them: the company's list, one project, its overview,
-// plan steps, meetings and the company's general project.
+// plan steps and their history, material lists, meetings, the company's general
+// project and its standard steps.
 #include "work_access.h"
 #include "work_records.h"
 
@@ -61,6 +62,34 @@ HttpReply listMeetings(RequestContext &ctx) {
     return pagedReply(ctx.request, out);
 }
 
+HttpReply listMaterials(RequestContext &ctx) {
+    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
+    QJsonArray out;
+    for (const QSqlRecord &l : ctx.db.all("SELECT * FROM material_lines WHERE project_id = ? ORDER BY kind DESC, position",
+                                          {found.row.value("id")}))
+        out.append(work::materialLine(ctx.db, l));
+    return jsonReply(out);
+}
+
+HttpReply listPlanEvents(RequestContext &ctx) {
+    const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
+    QJsonArray out;
+    for (const QSqlRecord &e : ctx.db.all("SELECT * FROM plan_events WHERE project_id = ? ORDER BY created_at DESC, id",
+                                          {found.row.value("id")}))
+        out.append(work::planEvent(ctx.db, e));
+    return pagedReply(ctx.request, out);
+}
+
+HttpReply listStepTemplates(RequestContext &ctx) {
+    const QString orgId = ctx.param("org");
+    rights::requireMember(ctx, orgId);
+    work::ensureStepTemplates(ctx.db, orgId);
+    QJsonArray out;
+    for (const QSqlRecord &t : ctx.db.all("SELECT * FROM step_templates WHERE org_id = ? ORDER BY position", {orgId}))
+        out.append(work::stepTemplate(t));
+    return jsonReply(out);
+}
+
 HttpReply generalProject(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     rights::requireMember(ctx, orgId);
@@ -87,5 +116,8 @@ void addProjectRoutes(Router &router) {
     router.add("GET", "/projects/{project}/overview/", getOverview);
     router.add("GET", "/projects/{project}/steps/", listSteps);
     router.add("GET", "/projects/{project}/meetings/", listMeetings);
+    router.add("GET", "/projects/{project}/materials/", listMaterials);
+    router.add("GET", "/projects/{project}/plan-events/", listPlanEvents);
+    router.add("GET", "/orgs/{org}/step-template/", listStepTemplates);
     router.add("GET", "/steps/{step}/", getStep);
 }

@@ -21,8 +21,18 @@ const QHash<QString, QList<Rule>> &tables() {
     static const QHash<QString, QList<Rule>> t = {
         {"org",
          {
-             {"*", "owner", {"see_members", "see_join_requests", "transfer", "remove_member", "rotate_join_code"}},
+             {"*", "owner",
+              {"see_members", "see_join_requests", "transfer", "remove_member", "rotate_join_code", "see_overview",
+               "see_finance", "see_people_stats"}},
              {"*", "member", {"see_members"}},
+         }},
+        // Project roles are the viewer's jobs on the project (work_records.cpp):
+        // "owner" (of the company), "manager", "helper", "checker".
+        {"project",
+         {
+             {"*", "owner", {"see_money", "edit_money"}},
+             {"*", "manager", {"see_money", "edit_money"}},
+             {"*", "helper", {"see_money"}},
          }},
         {"join_request",
          {

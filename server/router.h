@@ -75,6 +75,8 @@ void addProjectRoutes(Router &router);
 void addTaskRoutes(Router &router);
 void addOfficeRoutes(Router &router);
 void addInboxRoutes(Router &router);
+void addNumbersRoutes(Router &router);
+void addSettingsRoutes(Router &router);
 // Live topic kinds of the work records ("project:", "task:"), added by the server's constructor.
 void addWorkTopicRules(StandinServer &server);
 void addAllRoutes(Router &router);

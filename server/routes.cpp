@@ -11,4 +11,6 @@ void addAllRoutes(Router &router) {
     addTaskRoutes(router);
     addOfficeRoutes(router);
     addInboxRoutes(router);
+    addNumbersRoutes(router);
+    addSettingsRoutes(router);
 }

@@ -325,6 +325,89 @@ const QList<QStringList> &schemaSteps() {
             " read_at TEXT NOT NULL,"
             " PRIMARY KEY (user_id, org_id, room))",
         },
+        // 3: material lists, plan history, standard steps, the client's order and payments,
+        // files kept with steps, purchases, quotations and expenses, notification settings
+        {
+            "CREATE TABLE material_lines ("
+            " id TEXT PRIMARY KEY,"
+            " project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,"
+            " kind TEXT NOT NULL DEFAULT 'material',"
+            " position INTEGER NOT NULL,"
+            " item TEXT NOT NULL,"
+            " specification TEXT NOT NULL DEFAULT '',"
+            " quantity TEXT NOT NULL DEFAULT '1',"
+            " unit TEXT NOT NULL DEFAULT '',"
+            " estimated_cost TEXT,"
+            " in_stock INTEGER NOT NULL DEFAULT 0,"
+            " note TEXT NOT NULL DEFAULT '',"
+            " created_by TEXT REFERENCES users(id) ON DELETE SET NULL,"
+            " created_at TEXT NOT NULL,"
+            " updated_at TEXT NOT NULL)",
+            "CREATE INDEX material_lines_project ON material_lines(project_id, kind, position)",
+
+            // step_name is kept as it was at the time, so renamed or removed steps still read.
+            "CREATE TABLE plan_events ("
+            " id TEXT PRIMARY KEY,"
+            " project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,"
+            " step_id TEXT REFERENCES plan_steps(id) ON DELETE SET NULL,"
+            " step_name TEXT NOT NULL DEFAULT '',"
+            " type TEXT NOT NULL,"
+            " actor_id TEXT REFERENCES users(id) ON DELETE SET NULL,"
+            " note TEXT NOT NULL DEFAULT '',"
+            " created_at TEXT NOT NULL)",
+            "CREATE INDEX plan_events_project ON plan_events(project_id, created_at)",
+
+            "CREATE TABLE step_templates ("
+            " id TEXT PRIMARY KEY,"
+            " org_id TEXT NOT NULL REFERENCES orgs(id) ON DELETE CASCADE,"
+            " position INTEGER NOT NULL,"
+            " name TEXT NOT NULL,"
+            " track TEXT NOT NULL DEFAULT 'common',"
+            " kind TEXT NOT NULL DEFAULT 'work',"
+            " rule TEXT NOT NULL DEFAULT '',"
+            " needs_check INTEGER NOT NULL DEFAULT 0,"
+            " default_on INTEGER NOT NULL DEFAULT 1)",
+            "CREATE INDEX step_templates_org ON step_templates(org_id, position)",
+
+            "ALTER TABLE projects ADD COLUMN po_number TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE projects ADD COLUMN po_value TEXT NOT NULL DEFAULT '0.00'",
+            "ALTER TABLE projects ADD COLUMN po_date TEXT",
+            "ALTER TABLE projects ADD COLUMN po_file_id TEXT REFERENCES files(id) ON DELETE SET NULL",
+            "ALTER TABLE projects ADD COLUMN finance_notes TEXT NOT NULL DEFAULT ''",
+
+            "CREATE TABLE payments ("
+            " id TEXT PRIMARY KEY,"
+            " project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,"
+            " label TEXT NOT NULL DEFAULT '',"
+            " amount TEXT NOT NULL DEFAULT '0.00',"
+            " due_date TEXT,"
+            " received_on TEXT,"
+            " is_received INTEGER NOT NULL DEFAULT 0,"
+            " reference TEXT NOT NULL DEFAULT '',"
+            " note TEXT NOT NULL DEFAULT '',"
+            " recorded_by TEXT REFERENCES users(id) ON DELETE SET NULL,"
+            " created_at TEXT NOT NULL)",
+            "CREATE INDEX payments_project ON payments(project_id)",
+
+            // owner_kind is one of "step", "purchase", "quotation", "expense"; is_bill marks a
+            // purchase's bill, revision the quotation revision a file belongs to.
+            "CREATE TABLE record_files ("
+            " id TEXT PRIMARY KEY,"
+            " owner_kind TEXT NOT NULL,"
+            " owner_id TEXT NOT NULL,"
+            " file_id TEXT NOT NULL REFERENCES files(id) ON DELETE CASCADE,"
+            " is_bill INTEGER NOT NULL DEFAULT 0,"
+            " revision INTEGER NOT NULL DEFAULT 0,"
+            " created_at TEXT NOT NULL)",
+            "CREATE INDEX record_files_owner ON record_files(owner_kind, owner_id)",
+
+            // muted is a JSON list of category keys.
+            "CREATE TABLE notification_settings ("
+            " user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,"
+            " push_enabled INTEGER NOT NULL DEFAULT 1,"
+            " email_summary INTEGER NOT NULL DEFAULT 0,"
+            " muted TEXT NOT NULL DEFAULT '[]')",
+        },
     };
     return steps;
 }

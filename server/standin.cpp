@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "org_actions.h"
 #include "records.h"
+#include "work_records.h"
 
 #include <QAbstractHttpServer>
 #include <QDir>
@@ -199,6 +200,7 @@ QString StandinServer::createOrg(const QString &name, const QString &ownerId) {
         m_db.run("INSERT INTO orgs (id, name, timezone, join_code, created_at) VALUES (?, ?, ?, ?, ?)",
                  {id, name.trimmed(), "Asia/Kolkata", orgs::makeJoinCode(m_db), isoTime(now())});
         addMember(id, ownerId, "owner");
+        work::ensureStepTemplates(m_db, id);
     });
     return id;
 }

@@ -6,6 +6,8 @@
 #include "rights.h"
 
 #include <QDate>
+#include <QHash>
+#include <array>
 #include <QTime>
 
 namespace work {
@@ -44,6 +46,18 @@ QString orgRole(Database &db, const QString &orgId, const QString &userId) {
 QJsonArray actions(const QStringList &list) { return QJsonArray::fromStringList(list); }
 
 const QStringList openStatuses = {"todo", "in_progress", "submitted", "on_hold"};
+
+// Files kept with a step, purchase, quotation or expense, oldest first.
+QList<QSqlRecord> recordFiles(Database &db, const char *kind, const QVariant &ownerId) {
+    return db.all("SELECT * FROM record_files WHERE owner_kind = ? AND owner_id = ? ORDER BY created_at, id",
+                  {QString::fromLatin1(kind), ownerId});
+}
+
+int recordFileCount(Database &db, const char *kind, const QVariant &ownerId) {
+    return db.scalar("SELECT COUNT(*) FROM record_files WHERE owner_kind = ? AND owner_id = ?",
+                     {QString::fromLatin1(kind), ownerId})
+        .toInt();
+}
 
 } // namespace
 
@@ -103,6 +117,25 @@ bool runsProject(Database &db, const QSqlRecord &p, const QString &viewerId) {
 }
 
 } // namespace
+
+QStringList projectRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    QStringList roles;
+    if (orgRole(db, p.value("org_id").toString(), viewerId) == "owner")
+        roles << "owner";
+    const QString job = projectJob(db, p, viewerId);
+    if (!job.isEmpty())
+        roles << job;
+    return roles;
+}
+
+QStringList projectActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    QStringList out;
+    for (const QString &role : projectRoles(db, p, viewerId))
+        for (const QString &a : rights::allowedActions("project", p.value("status").toString(), role))
+            if (!out.contains(a))
+                out.append(a);
+    return out;
+}
 
 QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) {
     const QString id = p.value("id").toString();
@@ -186,6 +219,19 @@ QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) 
             {"updated_at", p.value("updated_at").toString()}};
 }
 
+namespace {
+
+QJsonArray stepAttachments(Database &db, const QString &stepId) {
+    QJsonArray out;
+    for (const QSqlRecord &f : recordFiles(db, "step", stepId))
+        out.append(QJsonObject{{"id", f.value("id").toString()},
+                               {"file", records::storedFile(db, f.value("file_id").toString())},
+                               {"created_at", f.value("created_at").toString()}});
+    return out;
+}
+
+} // namespace
+
 QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId) {
     const QString id = s.value("id").toString();
     const QString state = s.value("state").toString();
@@ -229,7 +275,96 @@ QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId)
             {"work_started", started > 0},
             {"allowed_actions", actions(allowed)},
             {"blockers", QJsonArray::fromStringList(blockers)},
-            {"attachments", QJsonArray()}};
+            {"attachments", stepAttachments(db, id)}};
+}
+
+QString materialState(Database &db, const QSqlRecord &l, QJsonValue *purchase) {
+    // A rejected or cancelled request frees its lines to be asked for again.
+    const auto p = db.one("SELECT p.id, p.number, p.status FROM purchase_lines pl JOIN purchases p ON p.id = pl.purchase_id"
+                          " WHERE pl.material_line = ? AND p.status NOT IN ('rejected', 'cancelled')"
+                          " ORDER BY p.created_at DESC LIMIT 1",
+                          {l.value("id")});
+    if (purchase)
+        *purchase = p ? QJsonValue(QJsonObject{{"id", p->value("id").toString()},
+                                               {"number", p->value("number").toInt()},
+                                               {"status", p->value("status").toString()}})
+                      : QJsonValue(QJsonValue::Null);
+    if (p) {
+        const QString status = p->value("status").toString();
+        if (status == "requested" || status == "returned")
+            return "requested";
+        return status;  // approved, ordered, received
+    }
+    return l.value("in_stock").toInt() ? "in_stock" : "not_requested";
+}
+
+QJsonObject materialLine(Database &db, const QSqlRecord &l) {
+    QJsonValue purchase;
+    const QString state = materialState(db, l, &purchase);
+    return {{"id", l.value("id").toString()},
+            {"project", l.value("project_id").toString()},
+            {"kind", l.value("kind").toString()},
+            {"position", l.value("position").toInt()},
+            {"item", l.value("item").toString()},
+            {"specification", l.value("specification").toString()},
+            {"quantity", l.value("quantity").toString()},
+            {"unit", l.value("unit").toString()},
+            {"estimated_cost", text(l, "estimated_cost")},
+            {"in_stock", flag(l, "in_stock")},
+            {"note", l.value("note").toString()},
+            {"state", state},
+            {"purchase", purchase},
+            {"created_by", brief(db, l, "created_by")},
+            {"created_at", l.value("created_at").toString()},
+            {"updated_at", l.value("updated_at").toString()}};
+}
+
+QJsonObject planEvent(Database &db, const QSqlRecord &e) {
+    return {{"id", e.value("id").toString()},
+            {"type", e.value("type").toString()},
+            {"step", text(e, "step_id")},
+            {"step_name", e.value("step_name").toString()},
+            {"actor", brief(db, e, "actor_id")},
+            {"note", e.value("note").toString()},
+            {"data", QJsonObject{}},
+            {"created_at", e.value("created_at").toString()}};
+}
+
+QJsonObject stepTemplate(const QSqlRecord &t) {
+    return {{"id", t.value("id").toString()},
+            {"position", t.value("position").toInt()},
+            {"name", t.value("name").toString()},
+            {"track", t.value("track").toString()},
+            {"kind", t.value("kind").toString()},
+            {"rule", t.value("rule").toString()},
+            {"needs_check", flag(t, "needs_check")},
+            {"default_on", flag(t, "default_on")}};
+}
+
+void ensureStepTemplates(Database &db, const QString &orgId) {
+    // The close step can never be removed, so an empty list means it was never made.
+    if (db.scalar("SELECT COUNT(*) FROM step_templates WHERE org_id = ?", {orgId}).toInt() > 0)
+        return;
+    struct Standard {
+        const char *name, *track, *kind, *rule;
+        bool needsCheck, defaultOn;
+    };
+    static const Standard standard[] = {
+        {"Site measurement", "common", "work", "", false, true},
+        {"Design concept", "common", "work", "", true, true},
+        {"Material list", "hardware", "work", "material_list", true, true},
+        {"Component list", "software", "work", "component_list", true, false},
+        {"Client sign-off", "common", "client", "", false, true},
+        {"Everything asked to buy", "common", "work", "all_requested", false, true},
+        {"Production and fitting", "hardware", "work", "", true, true},
+        {"Quality check", "common", "check", "", true, true},
+        {"Handover", "common", "close", "", false, true},
+    };
+    int position = 0;
+    for (const Standard &s : standard)
+        db.run("INSERT INTO step_templates (id, org_id, position, name, track, kind, rule, needs_check, default_on)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {newId(), orgId, ++position, s.name, s.track, s.kind, s.rule, s.needsCheck ? 1 : 0, s.defaultOn ? 1 : 0});
 }
 
 QJsonObject meeting(Database &db, const QSqlRecord &m, const QString &viewerId) {
@@ -272,13 +407,26 @@ QJsonObject projectOverview(Database &db, const QSqlRecord &p, const QString &vi
                            " ('requested', 'returned', 'approved', 'ordered')",
                            {id})
                      .toInt()}};
-    const QJsonObject empty{{"lines", 0}, {"not_requested", 0}, {"received", 0}};
+    QHash<QString, std::array<int, 3>> figures;  // kind -> lines, not requested, received
+    for (const QSqlRecord &l : db.all("SELECT * FROM material_lines WHERE project_id = ?", {id})) {
+        const QString state = materialState(db, l, nullptr);
+        auto &f = figures[l.value("kind").toString()];
+        ++f[0];
+        if (state == "not_requested")
+            ++f[1];
+        if (state == "received")
+            ++f[2];
+    }
+    auto listFigures = [&](const QString &kind) {
+        const auto f = figures.value(kind, {0, 0, 0});
+        return QJsonObject{{"lines", f[0]}, {"not_requested", f[1]}, {"received", f[2]}};
+    };
     const auto last = db.one("SELECT * FROM meetings WHERE project_id = ? ORDER BY held_on DESC, created_at DESC LIMIT 1", {id});
     return {{"project", project(db, p, viewerId)},
             {"steps", steps},
             {"tasks", tasks},
             {"purchases", purchases},
-            {"lists", QJsonObject{{"material", empty}, {"component", empty}}},
+            {"lists", QJsonObject{{"material", listFigures("material")}, {"component", listFigures("component")}}},
             {"last_meeting", last ? QJsonValue(meeting(db, *last, viewerId)) : QJsonValue(QJsonValue::Null)},
             {"meeting_count", db.scalar("SELECT COUNT(*) FROM meetings WHERE project_id = ?", {id}).toInt()}};
 }
@@ -462,7 +610,7 @@ QJsonObject purchaseCard(Database &db, const QSqlRecord &p, const QString &viewe
             {"needed_by", text(p, "needed_by")},
             {"expected_on", text(p, "expected_on")},
             {"requested_by", brief(db, p, "requested_by")},
-            {"attachment_count", 0},
+            {"attachment_count", recordFileCount(db, "purchase", id)},
             {"allowed_actions", actions(purchaseActions(db, p, viewerId))},
             {"created_at", p.value("created_at").toString()},
             {"updated_at", p.value("updated_at").toString()}};
@@ -490,7 +638,13 @@ QJsonObject purchaseDetail(Database &db, const QSqlRecord &p, const QString &vie
         d.insert(key, text(p, key));
     d.insert("closed_reason", p.value("closed_reason").toString());
     d.insert("return_reason", p.value("return_reason").toString());
-    d.insert("attachments", QJsonArray());
+    QJsonArray attachments;
+    for (const QSqlRecord &f : recordFiles(db, "purchase", p.value("id")))
+        attachments.append(QJsonObject{{"id", f.value("id").toString()},
+                                       {"file", records::storedFile(db, f.value("file_id").toString())},
+                                       {"is_bill", flag(f, "is_bill")},
+                                       {"created_at", f.value("created_at").toString()}});
+    d.insert("attachments", attachments);
     return d;
 }
 
@@ -525,7 +679,7 @@ QJsonObject quotationCard(Database &db, const QSqlRecord &q, const QString &view
             {"sent_at", text(q, "sent_at")},
             {"decided_at", text(q, "decided_at")},
             {"created_by", brief(db, q, "created_by")},
-            {"file_count", 0},
+            {"file_count", recordFileCount(db, "quotation", q.value("id"))},
             {"open_tasks", db.scalar("SELECT COUNT(*) FROM tasks WHERE quotation_id = ? AND status IN"
                                      " ('todo', 'in_progress', 'submitted', 'on_hold')",
                                      {q.value("id")})
@@ -538,7 +692,13 @@ QJsonObject quotationCard(Database &db, const QSqlRecord &q, const QString &view
 QJsonObject quotationDetail(Database &db, const QSqlRecord &q, const QString &viewerId, const QString &today) {
     QJsonObject d = quotationCard(db, q, viewerId, today);
     d.insert("requirement_notes", q.value("requirement_notes").toString());
-    d.insert("files", QJsonArray());
+    QJsonArray files;
+    for (const QSqlRecord &f : recordFiles(db, "quotation", q.value("id")))
+        files.append(QJsonObject{{"id", f.value("id").toString()},
+                                 {"file", records::storedFile(db, f.value("file_id").toString())},
+                                 {"revision", f.value("revision").toInt()},
+                                 {"created_at", f.value("created_at").toString()}});
+    d.insert("files", files);
     d.insert("project", projectRef(db, db.scalar("SELECT id FROM projects WHERE quotation_id = ? LIMIT 1", {q.value("id")})
                                            .toString()));
     return d;
@@ -546,6 +706,11 @@ QJsonObject quotationDetail(Database &db, const QSqlRecord &q, const QString &vi
 
 QJsonObject expense(Database &db, const QSqlRecord &e, const QString &viewerId) {
     const QString status = e.value("status").toString();
+    QJsonArray receipts;
+    for (const QSqlRecord &f : recordFiles(db, "expense", e.value("id")))
+        receipts.append(QJsonObject{{"id", f.value("id").toString()},
+                                    {"file", records::storedFile(db, f.value("file_id").toString())},
+                                    {"created_at", f.value("created_at").toString()}});
     QStringList allowed;
     if (orgRole(db, e.value("org_id").toString(), viewerId) == "owner")
         allowed = rights::allowedActions("expense", status, "owner");
@@ -567,7 +732,7 @@ QJsonObject expense(Database &db, const QSqlRecord &e, const QString &viewerId) 
             {"paid_how", e.value("paid_how").toString()},
             {"decided_at", text(e, "decided_at")},
             {"decision_note", e.value("decision_note").toString()},
-            {"receipts", QJsonArray()},
+            {"receipts", receipts},
             {"allowed_actions", actions(allowed)},
             {"created_at", e.value("created_at").toString()},
             {"updated_at", e.value("updated_at").toString()}};

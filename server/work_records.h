@@ -18,6 +18,18 @@ QJsonObject stepRef(const QSqlRecord &stepRow);
 QJsonObject project(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
 QJsonObject planStep(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
 QJsonObject meeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
+// Who the viewer is to a project, as the roles of the "project" rights table, and
+// the actions that table gives them.
+QStringList projectRoles(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+QStringList projectActions(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+// A material line's buying state; the covering purchase request ({id, number, status}
+// or null) goes to *purchase when asked for.
+QString materialState(Database &db, const QSqlRecord &lineRow, QJsonValue *purchase);
+QJsonObject materialLine(Database &db, const QSqlRecord &lineRow);
+QJsonObject planEvent(Database &db, const QSqlRecord &eventRow);
+QJsonObject stepTemplate(const QSqlRecord &templateRow);
+// Gives a company its standard steps when it has none yet.
+void ensureStepTemplates(Database &db, const QString &orgId);
 QJsonObject projectOverview(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
 
 // Who the viewer is to a task, as the roles of the "task" rights table.

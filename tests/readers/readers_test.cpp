@@ -5,6 +5,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "api/json_reader.h"
+#include "data/answers.h"
 #include "data/readers.h"
 #include "standin.h"
 #include "test_support.h"
@@ -25,6 +26,11 @@ QByteArray fixture(const QString &file, const QString &key) {
 }
 QByteArray pageOf(const QByteArray &item) { return "{\"count\":1,\"next\":null,\"previous\":null,\"results\":[" + item + "]}"; }
 QByteArray listOf(const QByteArray &item) { return "[" + item + "]"; }
+// The query a period sends, as the request log records it.
+QString periodText(const QString &period) {
+    const QVariantMap q = periodQuery(period);
+    return "from=" + q.value("from").toString() + "&to=" + q.value("to").toString();
+}
 
 class ReadersTest : public ::testing::Test {
 protected:
@@ -99,6 +105,16 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
         {"search", [&] { return searchProvider(*c, "pump house"); }, "/orgs/{org}/search/", "q=pump%20house", fixture("chat", "search_results"), "quotations", {}},
         {"chatRooms", [&] { return chatRoomsProvider(*c); }, "/me/chat/rooms/", "org={org}", listOf(fixture("chat", "chat_room")), "chat", {}},
         {"members", [&] { return membersProvider(*c); }, "/orgs/{org}/members/", "", {}, "org", {}},
+        {"planEvents", [&] { return planEventsProvider(*c, "x1"); }, "/projects/x1/plan-events/", "page_size=100", pageOf(fixture("plan", "plan_event")), "project:x1", {}},
+        {"meetings", [&] { return meetingsProvider(*c, "x1"); }, "/projects/x1/meetings/", "page_size=100", pageOf(fixture("project", "meeting")), "project:x1", "project:x1"},
+        {"stepTemplate", [&] { return stepTemplateProvider(*c); }, "/orgs/{org}/step-template/", "", {}, "org", {}},
+        {"overview", [&] { return overviewProvider(*c); }, "/orgs/{org}/overview/", "", {}, "quotations", {}},
+        {"financeSummary", [&] { return financeSummaryProvider(*c); }, "/orgs/{org}/finance/summary/", "", {}, "expenses", {}},
+        {"financeList", [&] { return financeListProvider(*c); }, "/orgs/{org}/finance/", "page_size=100", {}, "purchases", {}},
+        {"expenseSummary", [&] { return expenseSummaryProvider(*c); }, "/orgs/{org}/expenses/summary/", "", {}, "expenses", {}},
+        {"myStats", [&] { return myStatsProvider(*c, "last_month"); }, "/orgs/{org}/stats/me/", periodText("last_month"), {}, "tasks", {}},
+        {"personStats", [&] { return personStatsProvider(*c, userId, "this_month"); }, "/orgs/{org}/stats/people/" + userId + "/", periodText("this_month"), {}, "expenses", {}},
+        {"peopleStats", [&] { return peopleStatsProvider(*c, "three_months"); }, "/orgs/{org}/stats/people/", periodText("three_months"), {}, "org", {}},
     };
 
     for (const Row &row : rows) {

@@ -1,7 +1,8 @@
 // The stand-in's work records against the client's own readers: every read answer is
-// read by the record it is meant for, the task actions move a task as the rights allow,
-// and another company's records stay hidden.
+// read by the record it is meant for, the figures add up, the task actions move a task
+// as the rights allow, and another company's records stay hidden.
 #include "api/models/chat.h"
+#include "api/models/numbers.h"
 #include "api/models/plan.h"
 #include "api/models/project.h"
 #include "api/models/purchase.h"
@@ -11,6 +12,7 @@
 #include "standin.h"
 #include "test_support.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,6 +30,7 @@ namespace {
 struct Answer {
     int status = 0;
     QJsonValue json;
+    QByteArray raw;
 };
 
 class ReadsTest : public ::testing::Test {
@@ -49,6 +52,7 @@ protected:
         org = db().scalar("SELECT id FROM orgs").toString();
         owner = userId("owner@demo.zandrel.test");
         asha = userId("asha@demo.zandrel.test");
+        ravi = userId("ravi@demo.zandrel.test");
         kabir = userId("kabir@demo.zandrel.test");
     }
 
@@ -77,16 +81,57 @@ protected:
         if (!reply)
             return out;
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        out.raw = reply->readAll();
+        const QJsonDocument doc = QJsonDocument::fromJson(out.raw);
         out.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
         reply->deleteLater();
         return out;
     }
 
+    QString day(int fromToday) { return m_server->now().date().addDays(fromToday).toString(Qt::ISODate); }
+    QString at(int daysAgo) { return isoTime(m_server->now().addDays(-daysAgo)); }
+
+    // A small company of its own, for figures that are checked to the cent.
+    struct Small {
+        QString org, owner, member, project;
+    };
+    Small smallCompany() {
+        Small s;
+        s.owner = m_server->createUser("boss@small.test", "pw-123456", "Bea", "Boss");
+        s.member = m_server->createUser("max@small.test", "pw-123456", "Max", "Hands");
+        s.org = m_server->createOrg("Small Co", s.owner);
+        m_server->addMember(s.org, s.member);
+        s.project = addProject(s.org, s.owner, "received", "100000.00");
+        db().run("INSERT INTO project_helpers (project_id, user_id) VALUES (?, ?)", {s.project, s.member});
+        return s;
+    }
+    QString addProject(const QString &orgId, const QString &manager, const QString &poState, const QString &poValue) {
+        const QString id = newId();
+        db().run("INSERT INTO projects (id, org_id, name, color, status, manager_id, po_state, po_value, created_at,"
+                 " updated_at) VALUES (?, ?, ?, '#123456', 'active', ?, ?, ?, ?, ?)",
+                 {id, orgId, "Project " + id.left(4), manager, poState, poValue, at(50), at(1)});
+        return id;
+    }
+    QString addPurchase(const QString &orgId, const QString &project, const QString &status, const QString &estimate,
+                        const QVariant &actual = {}) {
+        const QString id = newId();
+        db().run("INSERT INTO purchases (id, org_id, project_id, number, title, status, estimated_cost, actual_cost,"
+                 " created_at, updated_at) VALUES (?, ?, ?, ?, 'Item', ?, ?, ?, ?, ?)",
+                 {id, orgId, project, ++m_number, status, estimate, actual, at(3), at(3)});
+        return id;
+    }
+    void addExpense(const QString &orgId, const QVariant &project, const QString &user, int spent, const QString &amount,
+                    const QString &status) {
+        db().run("INSERT INTO expenses (id, org_id, number, user_id, project_id, spent_on, amount, status, created_at,"
+                 " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {newId(), orgId, ++m_number, user, project, day(spent), amount, status, at(1), at(1)});
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<StandinServer> m_server;
     QNetworkAccessManager m_nam;
-    QString org, owner, asha, kabir;
+    QString org, owner, asha, ravi, kabir;
+    int m_number = 0;
 };
 
 TEST_F(ReadsTest, EveryReadIsReadByItsRecord) {
@@ -137,6 +182,17 @@ TEST_F(ReadsTest, EveryReadIsReadByItsRecord) {
         {"/orgs/" + org + "/search/?q=sharma", one(T(SearchResults{}))},
         {"/me/chat/rooms/?org=" + org, many(T(ChatRoom{}))},
         {"/orgs/" + org + "/chat/messages/", one(T(MessagePage{}))},
+        {"/projects/" + project + "/plan-events/?page_size=100", paged(T(PlanEvent{}))},
+        {"/projects/" + project + "/materials/", many(T(MaterialLine{}))},
+        {"/projects/" + project + "/finance/", one(T(FinanceDetail{}))},
+        {"/orgs/" + org + "/step-template/", many(T(StepTemplate{}))},
+        {"/orgs/" + org + "/overview/", one(T(OrgOverview{}))},
+        {"/orgs/" + org + "/finance/summary/", one(T(FinanceSummary{}))},
+        {"/orgs/" + org + "/finance/?page_size=100", paged(T(FinanceRow{}))},
+        {"/me/notification-settings/", one(T(NotificationSettings{}))},
+        {"/orgs/" + org + "/stats/me/?from=" + day(-60) + "&to=" + day(0), one(T(PersonStats{}))},
+        {"/orgs/" + org + "/stats/people/" + asha + "/?from=" + day(-60) + "&to=" + day(0), one(T(PersonStats{}))},
+        {"/orgs/" + org + "/stats/people/?from=" + day(-60) + "&to=" + day(0), one(T(PeopleStats{}))},
     };
     const QString bearer = token(owner);
     for (const Case &c : cases) {
@@ -245,11 +301,242 @@ TEST_F(ReadsTest, AnotherCompanysRecordsAreNotFound) {
     for (const QString &path :
          {"/projects/" + project + "/", "/tasks/" + task + "/", "/tasks/" + task + "/comments/",
           "/purchases/" + purchase + "/", "/orgs/" + org + "/projects/", "/orgs/" + org + "/search/?q=a",
-          "/me/work/?org=" + org, "/projects/" + project + "/tasks/"}) {
+          "/me/work/?org=" + org, "/projects/" + project + "/tasks/", "/projects/" + project + "/finance/",
+          "/projects/" + project + "/materials/", "/orgs/" + org + "/overview/", "/orgs/" + org + "/stats/me/",
+          "/orgs/" + org + "/step-template/"}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(call("GET", path, bearer).status, 404);
     }
     EXPECT_EQ(call("POST", "/tasks/" + task + "/cancel/", bearer, {{"reason", "no"}}).status, 404);
+}
+
+// The demo's files are real files: each kind opens as what it claims to be.
+TEST_F(ReadsTest, SeededFilesDownloadWhole) {
+    const QString bearer = token(owner);
+    for (const char *type : {"image/png", "application/pdf", "text/plain"}) {
+        SCOPED_TRACE(type);
+        const auto file = db().one("SELECT id, size FROM files WHERE content_type = ? LIMIT 1", {QString(type)});
+        ASSERT_TRUE(file.has_value());
+        const Answer a = call("GET", "/files/" + file->value("id").toString() + "/download/", bearer);
+        ASSERT_EQ(a.status, 200);
+        EXPECT_EQ(a.raw.size(), file->value("size").toLongLong());
+        if (QString(type) == "image/png") {
+            QImage image;
+            EXPECT_TRUE(image.loadFromData(a.raw, "PNG"));  // fails on a bad checksum or stream
+            EXPECT_FALSE(image.isNull());
+        } else if (QString(type) == "application/pdf") {
+            ASSERT_TRUE(a.raw.startsWith("%PDF-"));
+            const qsizetype mark = a.raw.lastIndexOf("startxref\n");
+            ASSERT_GT(mark, 0);
+            const qsizetype offset = a.raw.mid(mark + 10).split('\n').first().toLongLong();
+            EXPECT_EQ(a.raw.mid(offset, 4), "xref");
+        } else {
+            EXPECT_FALSE(a.raw.trimmed().isEmpty());
+        }
+    }
+}
+
+// Money and other people's numbers: the CEO sees all; a project's money its manager
+// and helpers; everyone their own numbers.
+TEST_F(ReadsTest, FiguresOnlyForThoseAllowed) {
+    // Sharma residence: Asha manages it, Kabir helps, Ravi has no job there.
+    const QString sharma = db().scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
+    struct Case {
+        QString *who;
+        QString path;
+        int status;
+    };
+    const Case cases[] = {
+        {&owner, "/projects/" + sharma + "/finance/", 200},
+        {&asha, "/projects/" + sharma + "/finance/", 200},
+        {&kabir, "/projects/" + sharma + "/finance/", 200},
+        {&ravi, "/projects/" + sharma + "/finance/", 403},
+        {&kabir, "/orgs/" + org + "/finance/", 403},
+        {&kabir, "/orgs/" + org + "/finance/summary/", 403},
+        {&kabir, "/orgs/" + org + "/overview/", 403},
+        {&kabir, "/orgs/" + org + "/stats/people/", 403},
+        {&kabir, "/orgs/" + org + "/stats/people/" + asha + "/", 403},
+        {&kabir, "/orgs/" + org + "/stats/people/" + kabir + "/", 200},
+        {&kabir, "/orgs/" + org + "/stats/me/", 200},
+        {&owner, "/orgs/" + org + "/stats/people/" + kabir + "/", 200},
+        {&owner, "/orgs/" + org + "/stats/people/not-a-member/", 404},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Answer a = call("GET", c.path, token(*c.who));
+        EXPECT_EQ(a.status, c.status);
+    }
+    // Only the CEO and the manager may change the money.
+    for (auto [who, canEdit] : {std::pair{&owner, true}, std::pair{&asha, true}, std::pair{&kabir, false}})
+        EXPECT_EQ(call("GET", "/projects/" + sharma + "/finance/", token(*who)).json["can_edit"].toBool(), canEdit);
+}
+
+TEST_F(ReadsTest, ProjectMoneyAddsUpToTheCent) {
+    const Small s = smallCompany();
+    auto pay = [&](const QString &project, const char *amount, const QVariant &due, bool received) {
+        db().run("INSERT INTO payments (id, project_id, label, amount, due_date, received_on, is_received, created_at)"
+                 " VALUES (?, ?, 'Part', ?, ?, ?, ?, ?)",
+                 {newId(), project, amount, due, received ? QVariant(day(-2)) : QVariant(), received ? 1 : 0, at(5)});
+    };
+    pay(s.project, "30000.00", day(-20), true);
+    pay(s.project, "25000.50", day(-1), false);
+    pay(s.project, "44999.50", day(10), false);
+    addPurchase(s.org, s.project, "received", "13000.00", "12000.25");
+    addPurchase(s.org, s.project, "ordered", "5000.00");
+    addPurchase(s.org, s.project, "approved", "1000.10");
+    addPurchase(s.org, s.project, "requested", "999.00");
+    addPurchase(s.org, s.project, "rejected", "777.00");
+    addExpense(s.org, s.project, s.member, -3, "500.50", "paid");
+    addExpense(s.org, s.project, s.member, -2, "250.25", "submitted");
+    addExpense(s.org, s.project, s.member, -2, "100.00", "rejected");
+    // No order needed, paid in full by its one payment; and one still waiting for its order.
+    const QString paid = addProject(s.org, s.owner, "not_needed", "0.00");
+    pay(paid, "20000.00", QVariant(), true);
+    addProject(s.org, s.owner, "waiting", "0.00");
+
+    const QString bearer = token(s.owner);
+    const Answer a = call("GET", "/projects/" + s.project + "/finance/", bearer);
+    ASSERT_EQ(a.status, 200);
+    const QJsonObject expected{{"po_value", "100000.00"},     {"received", "30000.00"},
+                               {"expected", "100000.00"},     {"outstanding", "70000.00"},
+                               {"overdue_amount", "25000.50"}, {"next_due_date", day(10)},
+                               {"spent", "12000.25"},         {"committed", "6000.10"},
+                               {"expenses", "500.50"},        {"expenses_waiting", "250.25"},
+                               {"margin", "81248.90"},        {"payment_status", "overdue"}};
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(a.json[it.key()], it.value()) << it.key().toStdString();
+    EXPECT_EQ(a.json["payments"].toArray().size(), 3);
+    const FinanceDetail detail = FinanceDetail::fromJson(a.json.toObject());
+    EXPECT_EQ(detail.payments.size(), 3);
+
+    const Answer sum = call("GET", "/orgs/" + s.org + "/finance/summary/", bearer);
+    ASSERT_EQ(sum.status, 200);
+    EXPECT_EQ(sum.json["po_value"].toString(), "100000.00");
+    EXPECT_EQ(sum.json["received"].toString(), "50000.00");
+    EXPECT_EQ(sum.json["outstanding"].toString(), "70000.00");
+    EXPECT_EQ(sum.json["po_waiting"].toInt(), 1);
+    EXPECT_EQ(sum.json["count"].toObject(),
+              (QJsonObject{{"no_order", 1}, {"pending", 0}, {"part_paid", 0}, {"overdue", 1}, {"paid", 1}}));
+    const Answer rows = call("GET", "/orgs/" + s.org + "/finance/?page_size=100", bearer);
+    EXPECT_EQ(answers::paged<FinanceRow>(rows.json).size(), 3);
+}
+
+TEST_F(ReadsTest, PersonNumbersCountOnlyThePeriod) {
+    const Small s = smallCompany();
+    auto task = [&](const QString &status, const QVariant &due, const QVariant &doneDaysAgo) {
+        const QString id = newId();
+        db().run("INSERT INTO tasks (id, org_id, project_id, number, title, status, assignee_id, created_by, due_date,"
+                 " completed_at, created_at, updated_at) VALUES (?, ?, ?, ?, 'Work', ?, ?, ?, ?, ?, ?, ?)",
+                 {id, s.org, s.project, ++m_number, status, s.member, s.owner, due,
+                  doneDaysAgo.isNull() ? QVariant() : QVariant(at(doneDaysAgo.toInt())), at(40), at(1)});
+        return id;
+    };
+    task("done", day(-5), 8);          // on time
+    const QString late = task("done", day(-9), 6);
+    task("done", QVariant(), 2);       // no due day: on time
+    task("done", day(-40), 45);        // before the period
+    task("submitted", day(3), QVariant());
+    task("on_hold", day(4), QVariant());
+    task("todo", day(-1), QVariant()); // late right now
+    db().run("INSERT INTO task_events (id, task_id, type, actor_id, created_at) VALUES (?, ?, 'returned', ?, ?)",
+             {newId(), late, s.owner, at(7)});
+    addExpense(s.org, QVariant(), s.member, -3, "100.00", "paid");
+    addExpense(s.org, QVariant(), s.member, -4, "50.00", "submitted");
+    addExpense(s.org, QVariant(), s.member, -5, "30.00", "rejected");
+    addExpense(s.org, QVariant(), s.member, -50, "999.00", "paid");
+
+    const QString period = "?from=" + day(-30) + "&to=" + day(0);
+    const Answer a = call("GET", "/orgs/" + s.org + "/stats/me/" + period, token(s.member));
+    ASSERT_EQ(a.status, 200);
+    const PersonStats st = PersonStats::fromJson(a.json.toObject());
+    EXPECT_EQ(st.tasksFinished, 3);
+    EXPECT_EQ(st.onTime, 2);
+    EXPECT_EQ(st.late, 1);
+    EXPECT_EQ(st.sentBack, 1);
+    EXPECT_EQ(st.openNow, 2);
+    EXPECT_EQ(st.overdueNow, 1);
+    EXPECT_EQ(st.onHoldNow, 1);
+    EXPECT_EQ(st.waitingApprovalNow, 1);
+    EXPECT_EQ(st.expensesClaimed, "150.00");
+    EXPECT_EQ(st.expensesPaid, "100.00");
+    EXPECT_EQ(st.expensesWaiting, "50.00");
+    ASSERT_EQ(st.projects.size(), 1);
+    EXPECT_EQ(st.projects.at(0).job, "helper");
+    EXPECT_EQ(a.json["date_from"].toString(), day(-30));
+
+    const Answer everyone = call("GET", "/orgs/" + s.org + "/stats/people/" + period, token(s.owner));
+    ASSERT_EQ(everyone.status, 200);
+    EXPECT_EQ(PeopleStats::fromJson(everyone.json.toObject()).people.size(), 2);
+
+    for (const QString &bad : {QString("?from=2024-13-01"), QString("?to=yesterday"), "?from=" + day(0) + "&to=" + day(-1)}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_EQ(call("GET", "/orgs/" + s.org + "/stats/me/" + bad, token(s.member)).status, 400);
+    }
+}
+
+// A line's state follows the request that covers it; a refused or cancelled request
+// frees the line to be asked for again.
+TEST_F(ReadsTest, MaterialStateFollowsItsRequest) {
+    const Small s = smallCompany();
+    struct Case {
+        const char *kind;
+        const char *purchase;  // status of the covering request, or null
+        bool inStock;
+        const char *state;
+    };
+    const Case cases[] = {
+        {"material", nullptr, false, "not_requested"}, {"material", nullptr, true, "in_stock"},
+        {"material", "requested", false, "requested"}, {"material", "returned", false, "requested"},
+        {"material", "rejected", false, "not_requested"}, {"material", "cancelled", true, "in_stock"},
+        {"material", "ordered", false, "ordered"},     {"component", "approved", false, "approved"},
+        {"component", "received", true, "received"},
+    };
+    int position = 0;
+    QStringList ids;
+    for (const Case &c : cases) {
+        const QString line = newId();
+        ids.append(line);
+        db().run("INSERT INTO material_lines (id, project_id, kind, position, item, in_stock, created_by, created_at,"
+                 " updated_at) VALUES (?, ?, ?, ?, 'Thing', ?, ?, ?, ?)",
+                 {line, s.project, c.kind, ++position, c.inStock ? 1 : 0, s.owner, at(2), at(2)});
+        if (c.purchase) {
+            const QString p = addPurchase(s.org, s.project, c.purchase, "10.00");
+            db().run("INSERT INTO purchase_lines (id, purchase_id, position, item, material_line) VALUES (?, ?, 1, 'Thing', ?)",
+                     {newId(), p, line});
+        }
+    }
+    const QString bearer = token(s.owner);
+    const Answer a = call("GET", "/projects/" + s.project + "/materials/", bearer);
+    ASSERT_EQ(a.status, 200);
+    QHash<QString, MaterialLine> byId;
+    for (const MaterialLine &l : answers::many<MaterialLine>(a.json))
+        byId.insert(l.id, l);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(byId.contains(ids.at(i)));
+        const MaterialLine &l = byId[ids.at(i)];
+        EXPECT_EQ(l.state, cases[i].state);
+        const bool covered = QString(cases[i].state) != "not_requested" && QString(cases[i].state) != "in_stock";
+        EXPECT_EQ(l.purchase.has_value(), covered);
+        if (covered) {
+            EXPECT_EQ((*l.purchase)["status"].toString(), cases[i].purchase);
+        }
+    }
+    const Answer o = call("GET", "/projects/" + s.project + "/overview/", bearer);
+    const ProjectOverview overview = ProjectOverview::fromJson(o.json.toObject());
+    EXPECT_EQ(overview.lists.material.lines, 7);
+    EXPECT_EQ(overview.lists.material.notRequested, 2);
+    EXPECT_EQ(overview.lists.component.lines, 2);
+    EXPECT_EQ(overview.lists.component.notRequested, 0);
+}
+
+TEST_F(ReadsTest, NewCompanyHasItsStandardSteps) {
+    const Small s = smallCompany();
+    const Answer a = call("GET", "/orgs/" + s.org + "/step-template/", token(s.member));
+    ASSERT_EQ(a.status, 200);
+    const QList<StepTemplate> steps = answers::many<StepTemplate>(a.json);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last().kind, "close");
 }
 
 } // namespace

@@ -1,0 +1,298 @@
+#include "chat_controller.h"
+
+#include "answers.h"
+#include "reader.h"
+
+#include "core/api.h"
+#include "core/container.h"
+#include "core/live_event.h"
+#include "core/live_topics.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+const QString kOrgScope = QStringLiteral("org");
+const QString kChatKey = QStringLiteral("chat");
+
+// Runs a task nobody awaits; what it throws is logged, never handed to the event loop.
+QCoro::Task<void> detached(QCoro::Task<void> task, const char *what) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        qWarning() << what << "failed:" << e.what();
+    } catch (...) {
+        qWarning() << what << "failed";
+    }
+}
+
+// Newest-first results turned oldest first, without ids in `seen` (which grows).
+QList<ChatMessage> oldestFirst(const QList<ChatMessage> &newestFirst, QSet<QString> &seen) {
+    QList<ChatMessage> out;
+    out.reserve(newestFirst.size());
+    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it) {
+        if (seen.contains(it->id)) continue;
+        seen.insert(it->id);
+        out.append(*it);
+    }
+    return out;
+}
+
+// The controllers of one container, keyed by scope. Lives as a child of the
+// container; the controllers are its children, so they go with it.
+class ChatRegistry : public QObject {
+public:
+    static ChatRegistry &of(Container &container) {
+        const QString name = QStringLiteral("zandrel.chats");
+        if (auto *found = dynamic_cast<ChatRegistry *>(
+                container.findChild<QObject *>(name, Qt::FindDirectChildrenOnly)))
+            return *found;
+        auto *made = new ChatRegistry(container);
+        made->setObjectName(name);
+        return *made;
+    }
+
+    std::shared_ptr<ChatController> obtain(const QString &scope) {
+        Entry &e = entries_[scope];
+        if (auto held = e.handle.lock()) return held;
+        if (!e.controller) e.controller = new ChatController(container_, scope, this);
+        QPointer<ChatRegistry> registry(this);
+        std::shared_ptr<ChatController> handle(e.controller.data(), [registry, scope](ChatController *) {
+            if (registry) registry->releaseLater(scope);
+        });
+        e.handle = handle;
+        return handle;
+    }
+
+    bool isAlive(const QString &scope) const {
+        auto it = entries_.constFind(scope);
+        return it != entries_.constEnd() && it->controller;
+    }
+
+private:
+    explicit ChatRegistry(Container &container) : QObject(&container), container_(container) {}
+
+    // One turn later, so a view that lets go and takes it again in one turn keeps it.
+    void releaseLater(const QString &scope) {
+        QTimer::singleShot(0, this, [this, scope] {
+            auto it = entries_.find(scope);
+            if (it == entries_.end() || !it->handle.expired()) return;
+            delete it->controller.data();
+            entries_.erase(it);
+        });
+    }
+
+    struct Entry {
+        QPointer<ChatController> controller;
+        std::weak_ptr<ChatController> handle;
+    };
+    Container &container_;
+    QHash<QString, Entry> entries_;
+};
+
+} // namespace
+
+ChatController::ChatController(Container &container, QString scope, QObject *parent)
+    : QObject(parent), container_(container), scope_(std::move(scope)) {
+    // The company room's topic is kept by the session.
+    if (scope_ != kOrgScope) topic_ = container_.liveTopicProvider(QStringLiteral("project:") + scope_);
+    connect(&container_.liveEventsProvider(), &LiveEvents::event, this, [this](const LiveEvent &event) {
+        try {
+            onLive(event);
+        } catch (const std::exception &e) {
+            qWarning() << "chat: a live event failed:" << e.what();
+        }
+    });
+    startLoad();
+}
+
+ChatController::~ChatController() = default;
+
+QString ChatController::base() const {
+    if (scope_ == kOrgScope)
+        return QStringLiteral("/orgs/") + pathSegment(ReaderRegistry::of(container_).currentOrgId()) +
+               QStringLiteral("/chat");
+    return QStringLiteral("/projects/") + pathSegment(scope_) + QStringLiteral("/chat");
+}
+
+void ChatController::publish(ChatState next) {
+    state_ = std::move(next);
+    emit changed();
+}
+
+void ChatController::startLoad() { detached(load(), "chat load"); }
+void ChatController::startMarkRead() { detached(markRead(), "chat read mark"); }
+
+QCoro::Task<void> ChatController::load() {
+    QPointer<ChatController> self(this);
+    const quint64 generation = ++loadGen_;
+    if (!loadRunning_) {
+        addedDuringLoad_.clear();
+        changedDuringLoad_.clear();
+    }
+    loadRunning_ = true;
+    olderRunning_ = false; // an older page still on its way is dropped when it comes
+    const QString path = base() + QStringLiteral("/messages/");
+    Api &api = container_.apiProvider();
+
+    std::optional<MessagePage> page;
+    std::optional<ApiError> refused;
+    std::exception_ptr failure;
+    try {
+        auto request = api.get(path);
+        const QJsonValue answer = co_await request;
+        page = answers::one<MessagePage>(answer);
+    } catch (const ApiError &e) {
+        refused = e;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A newer load replaces the list anyway; a dropped controller shows nothing.
+    if (!self || generation != loadGen_) co_return;
+    loadRunning_ = false;
+    const QList<ChatMessage> added = std::exchange(addedDuringLoad_, {});
+    const QHash<QString, ChatMessage> edits = std::exchange(changedDuringLoad_, {});
+    if (failure) std::rethrow_exception(failure);
+
+    if (refused) {
+        // Messages on screen stay; the error only takes the place of nothing.
+        if (state_.messages.isEmpty()) publish(ChatState{{}, false, false, refused->message});
+        co_return;
+    }
+
+    QSet<QString> seen;
+    QList<ChatMessage> messages = oldestFirst(page->results, seen);
+    // What came live while the page was on its way stays, at the newest end.
+    for (const ChatMessage &m : added) {
+        if (seen.contains(m.id)) continue;
+        seen.insert(m.id);
+        messages.append(m);
+    }
+    for (ChatMessage &m : messages)
+        if (auto it = edits.constFind(m.id); it != edits.constEnd()) m = *it;
+    publish(ChatState{std::move(messages), false, page->hasMore, std::nullopt});
+    startMarkRead();
+}
+
+QCoro::Task<void> ChatController::older() {
+    if (olderRunning_ || state_.messages.isEmpty() || !state_.hasMore) co_return;
+    QPointer<ChatController> self(this);
+    const quint64 generation = loadGen_;
+    const quint64 ticket = ++olderTicket_;
+    olderRunning_ = true;
+    const QString path = base() + QStringLiteral("/messages/");
+    const QVariantMap query{{QStringLiteral("before"), state_.messages.first().id}};
+    Api &api = container_.apiProvider();
+
+    MessagePage page;
+    try {
+        auto request = api.get(path, query);
+        const QJsonValue answer = co_await request;
+        page = answers::one<MessagePage>(answer);
+    } catch (...) {
+        if (self && ticket == olderTicket_) olderRunning_ = false;
+        throw;
+    }
+    if (!self) co_return;
+    if (ticket == olderTicket_) olderRunning_ = false;
+    if (generation != loadGen_) co_return; // a load since replaced the list this page goes before
+
+    QSet<QString> seen;
+    for (const ChatMessage &m : state_.messages) seen.insert(m.id);
+    QList<ChatMessage> messages = oldestFirst(page.results, seen);
+    messages.append(state_.messages);
+    publish(ChatState{std::move(messages), false, page.hasMore, std::nullopt});
+}
+
+QCoro::Task<void> ChatController::send(QString text, std::optional<UploadFile> file) {
+    QPointer<ChatController> self(this);
+    const QString path = base() + QStringLiteral("/messages/");
+    Api &api = container_.apiProvider();
+    QJsonValue answer;
+    if (file) {
+        QVariantMap fields;
+        if (!text.isEmpty()) fields.insert(QStringLiteral("body"), text);
+        auto request = api.upload(path, *file, QStringLiteral("file"), fields);
+        answer = co_await request;
+    } else {
+        const QJsonObject body{{QStringLiteral("body"), text}};
+        auto request = api.post(path, body);
+        answer = co_await request;
+    }
+    const ChatMessage message = answers::one<ChatMessage>(answer);
+    if (!self) co_return;
+    add(message);
+    container_.doing().changed({kChatKey});
+}
+
+QCoro::Task<void> ChatController::markRead() {
+    QPointer<ChatController> self(this);
+    const QString path = base() + QStringLiteral("/read/");
+    Api &api = container_.apiProvider();
+    try {
+        auto request = api.post(path);
+        co_await request;
+    } catch (const ApiError &) {
+        co_return;
+    }
+    if (!self) co_return;
+    container_.doing().changed({kChatKey});
+}
+
+void ChatController::add(const ChatMessage &message) {
+    for (const ChatMessage &m : state_.messages)
+        if (m.id == message.id) return;
+    if (loadRunning_) addedDuringLoad_.append(message);
+    ChatState next{state_.messages, false, state_.hasMore, std::nullopt};
+    next.messages.append(message);
+    publish(std::move(next));
+}
+
+bool ChatController::belongsHere(const LiveEvent &event) const {
+    const std::optional<QString> project = event.id(QStringLiteral("project_id"));
+    if (scope_ != kOrgScope) return project && *project == scope_;
+    if (project) return false;
+    const std::optional<QString> org = event.id(QStringLiteral("org_id"));
+    return org && *org == ReaderRegistry::of(container_).currentOrgId();
+}
+
+void ChatController::onLive(const LiveEvent &event) {
+    if (event.type == QLatin1String("resync")) {
+        startLoad();
+        return;
+    }
+    const bool isNew = event.type == QLatin1String("chat.message");
+    if (!isNew && event.type != QLatin1String("chat.changed")) return;
+    if (!belongsHere(event)) return;
+    const QJsonValue raw = event.data.value(QLatin1String("message"));
+    if (!raw.isObject()) return;
+    ChatMessage message;
+    try {
+        message = ChatMessage::fromJson(raw.toObject());
+    } catch (...) {
+        return; // a message we cannot read leaves the room as it is
+    }
+
+    if (isNew) {
+        add(message);
+        startMarkRead(); // also for our own message coming back
+        return;
+    }
+    if (loadRunning_) changedDuringLoad_.insert(message.id, message);
+    ChatState next{state_.messages, false, state_.hasMore, std::nullopt};
+    for (ChatMessage &m : next.messages)
+        if (m.id == message.id) m = message;
+    publish(std::move(next));
+}
+
+std::shared_ptr<ChatController> chatProvider(Container &container, const QString &scope) {
+    return ChatRegistry::of(container).obtain(scope);
+}
+
+bool chatControllerAlive(Container &container, const QString &scope) {
+    return ChatRegistry::of(container).isAlive(scope);
+}

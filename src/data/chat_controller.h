@@ -1,0 +1,82 @@
+#pragma once
+// The chat of one room. Unlike the data readers it does not fetch again on
+// change keys: it keeps its own list, pages back on request and takes new and
+// changed messages straight from the live events.
+#include "api/models/chat.h"
+#include "core/upload_file.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class Container;
+class LiveTopicLease;
+struct LiveEvent;
+
+struct ChatState {
+    QList<ChatMessage> messages; // oldest first
+    bool loading = true;         // only before the first load has ended
+    bool hasMore = false;        // older messages exist before the first one held
+    std::optional<QString> error;
+};
+
+// One room: the scope "org" is the chosen company's room, any other scope a
+// project's id. Every change publishes a new state.
+class ChatController : public QObject {
+    Q_OBJECT
+public:
+    // Starts listening to the live events and loads at once.
+    ChatController(Container &container, QString scope, QObject *parent = nullptr);
+    ~ChatController() override;
+
+    const QString &scope() const { return scope_; }
+    const ChatState &state() const { return state_; }
+
+    // The newest page, replacing what is held. An ApiError ends in the state
+    // (or, when messages are shown, leaves them); it is not thrown.
+    QCoro::Task<void> load();
+    // The page before the oldest held message, put in front. Ignored while one
+    // runs, or when there is nothing older. Failures go to the caller.
+    QCoro::Task<void> older();
+    // Adds the message once the server stored it. Failures go to the caller.
+    QCoro::Task<void> send(QString text, std::optional<UploadFile> file = std::nullopt);
+    // Marks the room read for the user; a refusal is ignored.
+    QCoro::Task<void> markRead();
+
+signals:
+    void changed();
+
+private:
+    QString base() const;
+    void publish(ChatState next);
+    void add(const ChatMessage &message);
+    void onLive(const LiveEvent &event);
+    bool belongsHere(const LiveEvent &event) const;
+    // Fire and forget: nothing they throw reaches the event loop.
+    void startLoad();
+    void startMarkRead();
+
+    Container &container_;
+    QString scope_;
+    std::shared_ptr<LiveTopicLease> topic_;
+    ChatState state_;
+
+    quint64 loadGen_ = 0;  // grows with every load; older pages of an earlier one are dropped
+    bool loadRunning_ = false;
+    // What arrived while a load ran, so its page does not lose it.
+    QList<ChatMessage> addedDuringLoad_;
+    QHash<QString, ChatMessage> changedDuringLoad_;
+    bool olderRunning_ = false;
+    quint64 olderTicket_ = 0;
+};
+
+// The controller of a scope while any view holds a handle; for a project
+// room it keeps "project:" + id subscribed. It is dropped one event-loop turn
+// after the last handle goes; the next call starts a fresh one.
+std::shared_ptr<ChatController> chatProvider(Container &container, const QString &scope);
+// Whether a controller of the scope exists (for tests).
+bool chatControllerAlive(Container &container, const QString &scope);

@@ -1,0 +1,257 @@
+// The split-view protocol: which paths the detail pane takes, what is pushed
+// as a route instead, and how the rows follow the open item.
+#include "sample_split.h"
+#include "test_support.h"
+#include "ui/fonts.h"
+#include "ui/kit/plain_text_guard.h"
+#include "ui/presentations.h"
+#include "ui/router_view.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+// Fonts, the plain-text guard and the light theme for every test of the binary.
+class KitEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        loadFonts();
+        installPlainTextGuard();
+        applyZdTheme(false);
+    }
+};
+const auto *const kitEnvironment = ::testing::AddGlobalTestEnvironment(new KitEnvironment);
+
+TEST(IdIn, TakesOnlyAnIdThatLeavesThePathAsItIs) {
+    struct Case {
+        const char *location;
+        const char *prefix;
+        const char *id; // null: none
+    };
+    const Case cases[] = {
+        {"/task/42", "/task/", "42"},
+        {"/stats/person/3", "/stats/person/", "3"},
+        {"/quotation/q-7_b", "/quotation/", "q-7_b"},
+        {"/task/new", "/task/", nullptr},
+        {"/quotation/new", "/quotation/", nullptr},
+        {"/task/42/files", "/task/", nullptr},
+        {"/task/42?x=1", "/task/", nullptr},
+        {"/task/42#top", "/task/", nullptr},
+        {"/task/", "/task/", nullptr},
+        {"/task/..", "/task/", nullptr},
+        {"/task/.", "/task/", nullptr},
+        {"/task/..%2Fhome", "/task/", nullptr},
+        {"/task/a%3Fb", "/task/", nullptr},
+        {"/task/a\\b", "/task/", nullptr},
+        {"/tasks", "/task/", nullptr},
+        {"/purchase/8", "/task/", nullptr},
+    };
+    for (const Case &c : cases) {
+        const auto got = idIn(QString::fromUtf8(c.location), QString::fromUtf8(c.prefix));
+        if (c.id) {
+            ASSERT_TRUE(got.has_value()) << c.location;
+            EXPECT_EQ(*got, QString::fromUtf8(c.id)) << c.location;
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.location << " gave " << got->toStdString();
+        }
+    }
+}
+
+// A router shown by a RouterView, whose quotations route is the sample list.
+struct SplitFixture : ::testing::Test {
+    ScreenRegistry screens;
+    Router router{screens};
+    std::unique_ptr<QWidget> window;
+    RouterView *view = nullptr;
+
+    void SetUp() override {
+        presentations::setDurationScale(0);
+        for (const RouteDef &def : routes::table()) {
+            screens.add(def.screen, [](const RouteMatch &m) {
+                ScreenParams p;
+                p.title = m.def->screen;
+                p.children = {new QLabel(m.location)};
+                return new Screen(p);
+            });
+        }
+        screens.add("QuotationsScreen", [](const RouteMatch &) { return new SampleSplit(sampleItems()); });
+        router.setStatusSource([] { return SessionStatus::ready; });
+        window = std::make_unique<QWidget>();
+        auto *lay = new QVBoxLayout(window.get());
+        lay->setContentsMargins(0, 0, 0, 0);
+        view = new RouterView(router);
+        lay->addWidget(view);
+        window->resize(1280, 800);
+        window->show();
+        router.go("/quotations");
+        settle();
+    }
+    void TearDown() override { presentations::setDurationScale(1); }
+
+    SampleSplit *sample() const {
+        for (const RouteEntry &e : router.stack())
+            if (auto *s = dynamic_cast<SampleSplit *>(view->screenOf(e.id)))
+                return s;
+        return nullptr;
+    }
+    // The table row of sample item i (row 0 is the group heading).
+    QWidget *row(int i) const { return sample()->table->rowWidget(i + 1); }
+    bool selected(int i) const { return static_cast<ZdTappable *>(row(i))->selectedState(); }
+    void tap(QWidget *w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, w->height() / 2));
+        settle();
+    }
+    Detail *detail() const { return qobject_cast<Detail *>(sample()->split->detail()); }
+};
+
+TEST_F(SplitFixture, ARowOfItsKindOpensBesideTheListAndTheRouteStays) {
+    SampleSplit *s = sample();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(qobject_cast<NothingOpen *>(s->split->detail()));
+
+    tap(row(0));
+    ASSERT_TRUE(detail());
+    EXPECT_EQ(detail()->key(), "1");
+    EXPECT_EQ(detail()->kind(), PaneKind::pane);
+    auto *screen = qobject_cast<Screen *>(detail()->screen());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->form(), Screen::Form::pane);
+    EXPECT_EQ(router.location(), "/quotations");
+    EXPECT_EQ(router.stack().size(), 1u);
+    EXPECT_TRUE(selected(0));
+    EXPECT_FALSE(selected(1));
+
+    // Another row: a fresh screen for it, and the highlight moves at once.
+    tap(row(1));
+    EXPECT_EQ(detail()->key(), "2");
+    EXPECT_EQ(s->built, 2);
+    EXPECT_FALSE(selected(0));
+    EXPECT_TRUE(selected(1));
+    EXPECT_EQ(s->opener->path(), std::optional<QString>("/quotation/2"));
+    EXPECT_EQ(router.stack().size(), 1u);
+}
+
+TEST_F(SplitFixture, PathsItDoesNotTakeArePushedAsRoutes) {
+    SampleSplit *s = sample();
+    tap(row(0));
+    ASSERT_EQ(detail()->key(), "1");
+
+    // A new item, even beside an open one.
+    tap(s->findChild<QWidget *>("create"));
+    EXPECT_EQ(router.location(), "/quotation/new");
+    EXPECT_EQ(s->split->detailKey(), "1");
+    router.pop();
+
+    // Another kind of item.
+    tap(row(3));
+    EXPECT_EQ(router.location(), "/project/4");
+    router.pop();
+    settle();
+
+    // From inside the pane nothing takes the path: it becomes a route too.
+    auto *next = s->split->detail()->findChild<QWidget *>("next");
+    ASSERT_TRUE(next);
+    tap(next);
+    EXPECT_EQ(router.location(), "/quotation/2");
+    EXPECT_EQ(s->split->detailKey(), "1");
+}
+
+TEST_F(SplitFixture, LeavingThePaneEmptiesItAndKeepsTheRoute) {
+    SampleSplit *s = sample();
+    tap(row(2));
+    ASSERT_TRUE(detail());
+    QPointer<QWidget> old = detail();
+    leave(detail()->screen());
+    settle();
+    EXPECT_TRUE(qobject_cast<NothingOpen *>(s->split->detail()));
+    EXPECT_TRUE(old.isNull());
+    EXPECT_FALSE(s->opener->path().has_value());
+    EXPECT_FALSE(selected(2));
+    EXPECT_EQ(router.location(), "/quotations");
+    EXPECT_EQ(router.stack().size(), 1u);
+}
+
+TEST_F(SplitFixture, WithoutAnOpenerThePathIsPushed) {
+    SampleSplit *s = sample();
+    // A widget of the page outside the list side.
+    openPath(s->split, "/task/5");
+    EXPECT_EQ(router.location(), "/task/5");
+    EXPECT_EQ(router.stack().size(), 2u);
+    EXPECT_FALSE(isOpenHere(s->split, "/task/5"));
+}
+
+TEST(OpenWatch, RowsFollowTheOpenPathAndTheirOpener) {
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    QStringList taken;
+    auto *opener = new Opener([&](const QString &p) {
+        taken << p;
+        return true;
+    });
+    lay->addWidget(opener);
+    auto *list = new QWidget;
+    auto *listLay = new QVBoxLayout(list);
+    opener->setContent(list);
+
+    // Built before they are placed, as list rows are.
+    std::array<bool, 2> open{};
+    std::array<int, 2> calls{};
+    std::array<QWidget *, 2> rows{};
+    for (int i = 0; i < 2; ++i) {
+        rows[i] = new QWidget;
+        watchOpenHere(rows[i], QString("/task/%1").arg(i), [&, i](bool on) {
+            open[i] = on;
+            ++calls[i];
+        });
+    }
+    for (QWidget *r : rows)
+        listLay->addWidget(r);
+    window.show();
+    settle();
+
+    QSignalSpy spy(opener, &Opener::pathChanged);
+    opener->setPath(QString("/task/0"));
+    EXPECT_TRUE(open[0]);
+    EXPECT_FALSE(open[1]);
+    opener->setPath(QString("/task/1"));
+    EXPECT_FALSE(open[0]);
+    EXPECT_TRUE(open[1]);
+    opener->setPath(QString("/task/1")); // the same path notifies nobody
+    opener->setOpen([](const QString &) { return false; });
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(calls[1], 2); // false at first, then true
+    opener->setPath(std::nullopt);
+    EXPECT_FALSE(open[1]);
+
+    openPath(rows[0], "/task/0"); // the new open function answers false, and there is no navigator
+    EXPECT_TRUE(taken.isEmpty());
+}
+
+TEST(SplitViewLayout, ListLineAndDetailAtItsWidth) {
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *list = new QWidget;
+    auto *nothing = new NothingOpen("Nothing is open.", "inbox");
+    auto *split = new SplitView(list, nothing, 360);
+    lay->addWidget(split);
+    window.resize(1000, 700);
+    window.show();
+    settle();
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 639, 700));
+    EXPECT_EQ(nothing->geometry(), QRect(640, 0, 360, 700));
+    const QRect note = nothing->note()->geometry();
+    EXPECT_EQ(note.width(), NothingOpen::noteWidth);
+    EXPECT_EQ(note.center().x(), QRect(0, 0, 360, 700).center().x());
+    EXPECT_NEAR(note.center().y(), 350, 1);
+}
+
+} // namespace

@@ -152,9 +152,9 @@ void NavItem::placeDot() {
     const QSize s = dot_->sizeHint();
     dot_->resize(s);
     if (compact_) {
-        // Over the icon's top right corner, standing out of it.
-        const QRectF icon = iconRect();
-        dot_->move(int(icon.right()) - s.width() / 2, int(icon.top()) + 2 - s.height() / 2);
+        // Over the icon's top right corner, standing out of it: 2 from the
+        // row's top, flush with its right edge.
+        dot_->move(width() - s.width(), 2);
     } else {
         dot_->move(width() - 12 - s.width(), (height() - s.height()) / 2);
     }
@@ -270,7 +270,6 @@ void SideBar::rebuild() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget;
-    list->setAutoFillBackground(false);
     auto *lay = new QVBoxLayout(list);
     const int side = compact_ ? 10 : 12;
     lay->setContentsMargins(side, 8, side, 16);
@@ -285,6 +284,9 @@ void SideBar::rebuild() {
     for (const NavEntry &e : groups.company) add(e);
     lay->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false); // the scroll area turns it on
+    // Compact, a scroll bar would take most of the entries' width; the wheel still scrolls.
+    scroll->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     col->addWidget(scroll, 1);
     col->addWidget(buildFooter());
 

@@ -125,7 +125,6 @@ WidePage::WidePage(QList<QWidget *> children, qreal gap, std::optional<int> maxW
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(holder);
     outer->setContentsMargins(32, 28, 32, 40);
     outer->setSpacing(0);
@@ -149,4 +148,5 @@ WidePage::WidePage(QList<QWidget *> children, qreal gap, std::optional<int> maxW
     outer->addLayout(line);
     outer->addStretch(1);
     setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget turns it on
 }

@@ -29,8 +29,8 @@ TEST(Pictures, SplitViewWithATable) {
         bool open;
         QSize size;
     };
-    // 1000 wide leaves the list side narrower than the table: it scrolls sideways.
-    const Shot shots[] = {{"open", true, {1280, 760}}, {"nothing", false, {1280, 760}}, {"narrow", true, {1000, 760}}};
+    // 960 wide leaves the list side narrower than the table: it scrolls sideways.
+    const Shot shots[] = {{"open", true, {1280, 760}}, {"nothing", false, {1280, 760}}, {"narrow", true, {960, 760}}};
     for (const Shot &s : shots) {
         for (bool dark : {false, true}) {
             const QImage img = render(dark, s.open, s.size);

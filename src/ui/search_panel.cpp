@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/session_values.h"
 #include "data/readers.h"
+#include "ui/fonts.h"
 #include "ui/kit/button.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon.h"

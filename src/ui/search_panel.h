@@ -4,6 +4,7 @@
 // (a tap on it closes the panel) and the card of the field and the results.
 #include "api/models/chat.h"
 #include "data/reader.h"
+#include "ui/kit/loaded.h"
 #include "ui/search.h"
 
 #include <QDateTime>
@@ -17,7 +18,6 @@ class QPropertyAnimation;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
-class Loaded;
 
 // One row of the answer. `path` is empty for people (they open nothing).
 struct SearchHit {

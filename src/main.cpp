@@ -1,6 +1,9 @@
 #include "app.h"
 #include "core/container.h"
 #include "core/prefs.h"
+#include "core/update_platform.h"
+#include "ui/desktop_file_opener.h"
+#include "ui/dialog_file_picker.h"
 #include <QApplication>
 
 int main(int argc, char **argv) {
@@ -10,7 +13,11 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(ZANDREL_VERSION));
 
     auto prefs = std::make_shared<SettingsPrefs>();
-    Container container(ContainerDeps{.prefs = prefs, .tokenStore = nullptr});
+    Container container(ContainerDeps{.prefs = prefs,
+                                      .tokenStore = nullptr,
+                                      .filePicker = std::make_shared<DialogFilePicker>(),
+                                      .fileOpener = std::make_shared<DesktopFileOpener>(),
+                                      .updatePlatform = std::make_shared<SystemUpdatePlatform>()});
     int code = 0;
     {
         ZandrelApp root(container);

@@ -6,10 +6,13 @@
 #include "server_address.h"
 #include "session.h"
 #include "token_store.h"
+#include "update_platform.h"
+#include "updates.h"
 
 Container::Container(ContainerDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {}
 
 Container::~Container() {
+    updates_.reset();
     tearDownChain();
     server_.reset();
 }
@@ -115,3 +118,25 @@ void Container::rebuildChain() {
     buildChain();
     emit chainChanged();
 }
+
+std::shared_ptr<FilePicker> Container::filePickerShared() {
+    if (!deps_.filePicker) throw NotProvidedError("filePickerProvider is set in main()");
+    return deps_.filePicker;
+}
+
+std::shared_ptr<FileOpener> Container::fileOpenerShared() {
+    if (!deps_.fileOpener) throw NotProvidedError("fileOpenerProvider is set in main()");
+    return deps_.fileOpener;
+}
+
+UpdatePlatform &Container::updatePlatformProvider() {
+    if (!deps_.updatePlatform) throw NotProvidedError("updatePlatformProvider is set in main()");
+    return *deps_.updatePlatform;
+}
+
+Updates &Container::updatesProvider() {
+    if (!updates_) updates_ = std::make_unique<Updates>(updatePlatformProvider(), &prefsProvider());
+    return *updates_;
+}
+
+Updates *Container::updatesIfProvided() { return deps_.updatePlatform ? &updatesProvider() : nullptr; }

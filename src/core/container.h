@@ -8,18 +8,26 @@
 #include <stdexcept>
 
 class Api;
+class FileOpener;
+class FilePicker;
 class Prefs;
 class Realtime;
 class SessionController;
 class ServerController;
 class TokenStore;
+class UpdatePlatform;
+class Updates;
 
 // What main() (or a test) hands to the container. Everything left empty is
 // made by the container on first use where that makes sense (the secure token
-// store); the preferences must be given.
+// store); the preferences must be given. The file picker and opener and the
+// update platform are the system's in main() and fakes in tests.
 struct ContainerDeps {
     std::shared_ptr<Prefs> prefs;
     std::shared_ptr<TokenStore> tokenStore;
+    std::shared_ptr<FilePicker> filePicker{};
+    std::shared_ptr<FileOpener> fileOpener{};
+    std::shared_ptr<UpdatePlatform> updatePlatform{};
 };
 
 // Raised when the container is asked for something main() did not provide.
@@ -65,6 +73,19 @@ public:
     MeValue &meProvider() { return sessionProvider().me(); }
     TextValue &myIdProvider() { return sessionProvider().myId(); }
 
+    // Files on this computer (see stored_files.h).
+    FilePicker &filePickerProvider() { return *filePickerShared(); }
+    std::shared_ptr<FilePicker> filePickerShared();
+    FileOpener &fileOpenerProvider() { return *fileOpenerShared(); }
+    std::shared_ptr<FileOpener> fileOpenerShared();
+
+    // The self-update service, one for the whole run, made on first use.
+    UpdatePlatform &updatePlatformProvider();
+    Updates &updatesProvider();
+    // The same, or null when no update platform was given (a test that does
+    // not look for updates): what the look after the first frame takes.
+    Updates *updatesIfProvided();
+
 signals:
     // The old chain is gone and a new one is in place.
     void chainChanged();
@@ -93,4 +114,5 @@ private:
     LiveEvents liveEvents_;
     SessionProvider session_;
     bool sessionWanted_ = false;
+    std::unique_ptr<Updates> updates_;
 };

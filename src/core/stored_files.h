@@ -1,0 +1,25 @@
+#pragma once
+// Files on this computer: choosing one to upload, and opening a file kept on
+// the server with the application the system has for it.
+#include "api/models/people.h"
+#include "upload_file.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <optional>
+
+class Container;
+
+// Lets the user choose one file through the container's file picker. With
+// extensions (without dots, such as "pdf") only a file with one of them is
+// taken. None when the user cancelled or chose nothing.
+QCoro::Task<std::optional<UploadFile>> pickFile(Container &ref, QStringList extensions = {});
+
+// Downloads file through the container's Api into this user's folder inside
+// the temporary folder, named by storedCopyName(), and hands it to the
+// container's file opener. Completes once the system opened it.
+// Throws ApiError (status 0) for a program, which is neither written nor
+// opened, and when no application opens the copy; the download's own
+// ApiError when it fails (nothing is written); LocalFileError when the copy
+// cannot be written.
+QCoro::Task<void> openStoredFile(Container &ref, StoredFile file);

@@ -1,0 +1,6 @@
+#include "desktop_file_opener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+bool DesktopFileOpener::openFile(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

@@ -36,6 +36,9 @@ SessionProvider::SessionProvider(QObject *parent) : QObject(parent) {}
 
 void SessionProvider::follow(SessionController *controller) {
     if (connection_) disconnect(connection_);
+    // A new controller starts over, even one that settled at once (no tokens):
+    // watchers see it pass through "starting".
+    if (controller && controller != controller_) take(SessionState::starting());
     controller_ = controller;
     if (controller) {
         connection_ = connect(controller, &SessionController::stateChanged, this,

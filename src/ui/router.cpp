@@ -1,6 +1,6 @@
 #include "ui/router.h"
 
-#include "core/session.h"
+#include "core/session_values.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -127,10 +127,11 @@ void Router::refresh() {
     if (stack_.empty() || routes::redirect(status_(), routes::pathOf(here))) go(here);
 }
 
-void followSession(Router &router, SessionController &session) {
-    QPointer<SessionController> s(&session);
-    router.setStatusSource([s] { return s ? s->status() : SessionStatus::starting; });
-    router.setSessionLink(QObject::connect(&session, &SessionController::statusChanged, &router,
-                                           [r = &router] { r->refresh(); }));
-    router.refresh();
+void Router::followSession(SessionProvider &session) {
+    QPointer<SessionProvider> s(&session);
+    status_ = [s] { return s ? s->status() : SessionStatus::starting; };
+    disconnect(sessionLink_);
+    sessionLink_ = connect(&session, &SessionProvider::statusChanged, this, [this] { refresh(); });
+    // Before start() there is nothing to redirect yet.
+    if (!stack_.empty()) refresh();
 }

@@ -12,7 +12,7 @@
 
 class QWidget;
 class NavigationShell;
-class SessionController;
+class SessionProvider;
 
 // The screens that routes can show, by screen class name. A route whose
 // screen has no factory is left out of the table until one is registered.
@@ -50,6 +50,10 @@ public:
 
     // The session status that the redirect reads (without watching it).
     void setStatusSource(StatusSource source) { status_ = std::move(source); }
+    // Follows the session's values for the whole run: the redirect reads their
+    // status and runs again at each change of it. They outlive every chain, so a
+    // new server address (a new session controller) needs nothing more.
+    void followSession(SessionProvider &session);
     // The change signal: the redirect runs again for the current location.
     void refresh();
     // Shows the first location, "/home" (the redirect takes it from there).
@@ -80,11 +84,6 @@ public:
     static QString branchRoot(int branch);
 
     const ScreenRegistry &screens() const { return screens_; }
-    // The link to the session that runs refresh(); a new one replaces the old.
-    void setSessionLink(QMetaObject::Connection link) {
-        disconnect(sessionLink_);
-        sessionLink_ = link;
-    }
 
 signals:
     // After every change of the stack or of the current branch.
@@ -109,9 +108,3 @@ private:
     int changes_ = 0;
     QMetaObject::Connection sessionLink_;
 };
-
-// Makes the router follow one session: the redirect reads its status (without
-// watching it) and runs again at every change of the status. A new session
-// (after a new server address) is followed by calling this again; the router
-// itself is never rebuilt.
-void followSession(Router &router, SessionController &session);

@@ -1,5 +1,13 @@
+#include "core/container.h"
+#include "core/prefs.h"
+#include "core/session.h"
+#include "core/server_address.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "test_support.h"
 #include "ui/router.h"
 
+#include <QTcpServer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -218,6 +226,52 @@ TEST_F(RouterFixture, RouteWithoutScreenIsLeftOut) {
     EXPECT_EQ(r.location(), "/home");
     r.push("/project/7");
     EXPECT_EQ(r.location(), "/project/7");
+}
+
+// An address where nothing answers: a port that was free a moment ago.
+QString deadAddress() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+}
+
+// A new server address rebuilds the session's chain under the same router:
+// the redirect goes through /starting and on to the new session's status.
+TEST(RouterSession, FollowsTheSessionAcrossAChainRebuild) {
+    struct Case { const char *name; bool tokens; const char *settles; };
+    const Case cases[] = {{"no tokens", false, "/signin"}, {"tokens, no server", true, "/offline"}};
+    for (const Case &c : cases) {
+        auto prefs = std::make_shared<MemoryPrefs>();
+        prefs->set(QStringLiteral("server"), deadAddress());
+        auto tokens = std::make_shared<MemoryTokenStore>();
+        if (c.tokens) {
+            tokens->access = QStringLiteral("a");
+            tokens->refresh = QStringLiteral("r");
+        }
+        Container container(ContainerDeps{.prefs = prefs, .tokenStore = tokens});
+        ScreenRegistry screens;
+        for (const RouteDef &s : routes::table())
+            screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
+        Router router(screens);
+        router.followSession(container.sessionProvider());
+        QStringList seen;
+        QObject::connect(&router, &Router::changed, [&] { seen << router.path(); });
+        router.start();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return router.path() == QLatin1String(c.settles); })) << c.name;
+        if (!c.tokens) {
+            router.go(QStringLiteral("/join")); // a sign-in path stays while signed out
+            EXPECT_EQ(router.path(), "/join");
+        }
+
+        QPointer<SessionController> before = container.sessionProvider().controller();
+        seen.clear();
+        container.serverProvider().set(deadAddress());
+        ASSERT_TRUE(testing_support::waitUntil([&] { return router.path() == QLatin1String(c.settles); })) << c.name;
+        EXPECT_TRUE(before.isNull()) << c.name; // the old session is gone, the router stayed
+        ASSERT_FALSE(seen.isEmpty()) << c.name;
+        EXPECT_EQ(seen.first(), "/starting") << c.name;
+        EXPECT_EQ(seen.last(), QString::fromLatin1(c.settles)) << c.name;
+    }
 }
 
 } // namespace

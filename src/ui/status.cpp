@@ -1,6 +1,7 @@
 #include "ui/status.h"
 
 #include "ui/fonts.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/icon.h"
 #include "ui/theme_apply.h"
 
@@ -103,96 +104,9 @@ void Glyph::paintEvent(QPaintEvent *) {
 
 // ---- wrapping line -----------------------------------------------------
 
-WrapLayout::WrapLayout(QWidget *parent, int hGap, int vGap) : QLayout(parent), hGap_(hGap), vGap_(vGap) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-WrapLayout::~WrapLayout() {
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void WrapLayout::addItem(QLayoutItem *item) { items_.append(item); }
-
-QLayoutItem *WrapLayout::takeAt(int index) {
-    if (index < 0 || index >= items_.size())
-        return nullptr;
-    return items_.takeAt(index);
-}
-
-QSize WrapLayout::minimumSize() const {
-    QSize s;
-    for (QLayoutItem *item : items_)
-        if (!item->isEmpty())
-            s = s.expandedTo(item->minimumSize());
-    return s;
-}
-
-QSize WrapLayout::sizeHint() const {
-    int w = 0, h = 0;
-    bool first = true;
-    for (QLayoutItem *item : items_) {
-        if (item->isEmpty())
-            continue;
-        const QSize s = item->sizeHint();
-        w += (first ? 0 : hGap_) + s.width();
-        h = qMax(h, s.height());
-        first = false;
-    }
-    return {w, h};
-}
-
-void WrapLayout::setGeometry(const QRect &rect) {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int WrapLayout::arrange(const QRect &rect, bool apply) const {
-    const int width = qMax(1, rect.width());
-    int y = rect.y();
-    struct Placed {
-        QLayoutItem *item;
-        int w, h;
-    };
-    QList<Placed> line;
-    int lineWidth = 0, lineHeight = 0;
-    auto flush = [&] {
-        if (apply) {
-            int x = rect.x();
-            for (const Placed &pl : line) {
-                pl.item->setGeometry(QRect(x, y + (lineHeight - pl.h) / 2, pl.w, pl.h));
-                x += pl.w + hGap_;
-            }
-        }
-        y += lineHeight;
-        line.clear();
-        lineWidth = 0;
-        lineHeight = 0;
-    };
-    for (QLayoutItem *item : items_) {
-        if (item->isEmpty())
-            continue;
-        const QSize s = item->sizeHint();
-        const int needed = line.isEmpty() ? s.width() : lineWidth + hGap_ + s.width();
-        if (!line.isEmpty() && needed > width) {
-            flush();
-            y += vGap_;
-        }
-        // An item wider than the line shrinks to it and grows in height instead.
-        const int w = qMin(s.width(), width - (line.isEmpty() ? 0 : lineWidth + hGap_));
-        const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : s.height();
-        lineWidth = line.isEmpty() ? w : lineWidth + hGap_ + w;
-        lineHeight = qMax(lineHeight, h);
-        line.append({item, w, h});
-    }
-    if (!line.isEmpty())
-        flush();
-    return y - rect.y();
-}
-
 QWidget *wrapLine(const QList<QWidget *> &items, int hGap, int vGap) {
     auto *w = new QWidget;
-    auto *flow = new WrapLayout(w, hGap, vGap);
+    auto *flow = new FlowLayout(w, hGap, vGap);
     for (QWidget *item : items)
         if (item)
             flow->addWidget(item);

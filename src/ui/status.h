@@ -58,31 +58,8 @@ private:
     ColorFn color_;
 };
 
-// A wrapping line whose items may shrink to the width and then grow in height
-// (height-for-width items such as wrapping texts): items left to right, onto a
-// new line when the width runs out, each centred vertically within its line.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget *parent = nullptr, int hGap = 8, int vGap = 4);
-    ~WrapLayout() override;
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(items_.size()); }
-    QLayoutItem *itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize minimumSize() const override;
-    QSize sizeHint() const override;
-    void setGeometry(const QRect &rect) override;
-
-private:
-    int arrange(const QRect &rect, bool apply) const;
-    QList<QLayoutItem *> items_;
-    int hGap_, vGap_;
-};
-
-// A widget holding a WrapLayout of the given items (absent ones skipped).
+// A widget holding a FlowLayout of the given items (absent ones skipped);
+// its height follows its width.
 QWidget *wrapLine(const QList<QWidget *> &items, int hGap, int vGap);
 
 class StatusLamp : public QWidget {

@@ -169,3 +169,43 @@ TEST_F(Geometry, TileValueShrinksRatherThanElides) {
     EXPECT_EQ(value->text(), "₹12,34,56,78,90,123");
     EXPECT_LT(value->width(), value->sizeHint().width());  // drawn scaled down, text untouched
 }
+
+namespace {
+struct Sized : QWidget {
+    explicit Sized(QSize hint) : hint_(hint) {}
+    QSize sizeHint() const override { return hint_; }
+    QSize hint_;
+};
+} // namespace
+
+TEST_F(Geometry, FlowLayoutWrapsAndLetsALongTextGrowInHeight) {
+    Window win({240, 600});
+    auto *holder = new QWidget;
+    auto *flow = new FlowLayout(holder, 10, 4);
+    auto *a = new Sized({100, 20});
+    auto *hidden = new Sized({50, 20});
+    auto *b = new Sized({100, 30});
+    auto *c = new Sized({100, 20});
+    auto *text = new ZdText("A long line of words that cannot fit into the width of one line", ts({}, 20, 14));
+    for (QWidget *w : {static_cast<QWidget *>(a), static_cast<QWidget *>(hidden), static_cast<QWidget *>(b),
+                       static_cast<QWidget *>(c), static_cast<QWidget *>(text)})
+        flow->addWidget(w);
+    hidden->hide();
+    win.host(holder);
+    static_cast<QVBoxLayout *>(win.window.layout())->addStretch(1);
+    QCoreApplication::processEvents();
+    const int line = holder->width();
+    ASSERT_GE(line, 210);
+    ASSERT_LT(line, 320);
+    // The hidden item leaves no gap; items are centred on their line's height.
+    EXPECT_EQ(a->geometry(), QRect(0, 5, 100, 20));
+    EXPECT_EQ(b->geometry(), QRect(110, 0, 100, 30));
+    EXPECT_EQ(c->geometry(), QRect(0, 34, 100, 20));
+    // Too wide for any line: the whole width, and the height of its wrapped lines.
+    EXPECT_EQ(text->geometry().topLeft(), QPoint(0, 58));
+    EXPECT_EQ(text->width(), line);
+    EXPECT_GT(text->height(), 20);
+    EXPECT_EQ(text->height(), text->heightForWidth(line));
+    EXPECT_EQ(holder->height(), flow->heightForWidth(line));
+    EXPECT_EQ(holder->height(), 58 + text->height());
+}

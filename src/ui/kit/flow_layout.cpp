@@ -22,7 +22,8 @@ QLayoutItem *FlowLayout::takeAt(int index) {
 QSize FlowLayout::minimumSize() const {
     QSize size;
     for (const QLayoutItem *item : items_)
-        size = size.expandedTo(item->minimumSize());
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
@@ -48,17 +49,20 @@ void FlowLayout::setGeometry(const QRect &rect) {
 
 int FlowLayout::arrange(const QRect &rect, bool apply) const {
     const QRect r = rect.marginsRemoved(contentsMargins());
+    const int width = qMax(1, r.width());
     int y = r.y();
-    QList<QLayoutItem *> line;
+    struct Placed {
+        QLayoutItem *item;
+        int w, h;
+    };
+    QList<Placed> line;
     int lineWidth = 0, lineHeight = 0;
     auto flush = [&] {
         if (apply) {
             int x = r.x();
-            for (QLayoutItem *item : line) {
-                const QSize s = item->sizeHint();
-                const int w = qMin(s.width(), r.width());
-                item->setGeometry(QRect(x, y + (lineHeight - s.height()) / 2, w, s.height()));
-                x += w + hGap_;
+            for (const Placed &pl : line) {
+                pl.item->setGeometry(QRect(x, y + (lineHeight - pl.h) / 2, pl.w, pl.h));
+                x += pl.w + hGap_;
             }
         }
         y += lineHeight;
@@ -70,17 +74,18 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
         if (item->isEmpty())
             continue;
         const QSize s = item->sizeHint();
-        const int needed = line.isEmpty() ? s.width() : lineWidth + hGap_ + s.width();
-        if (!line.isEmpty() && needed > r.width()) {
+        if (!line.isEmpty() && lineWidth + hGap_ + s.width() > width) {
             flush();
             y += vGap_;
         }
-        lineWidth = line.isEmpty() ? s.width() : lineWidth + hGap_ + s.width();
-        lineHeight = qMax(lineHeight, s.height());
-        line << item;
+        // Only an item that starts a line can be too wide for it.
+        const int w = qMin(s.width(), width);
+        const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : s.height();
+        lineWidth = line.isEmpty() ? w : lineWidth + hGap_ + w;
+        lineHeight = qMax(lineHeight, h);
+        line.append({item, w, h});
     }
     if (!line.isEmpty())
         flush();
-    const QMargins m = contentsMargins();
-    return y - rect.y() + m.bottom();
+    return y - rect.y() + contentsMargins().bottom();
 }

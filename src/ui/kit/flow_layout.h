@@ -1,6 +1,8 @@
 #pragma once
 // A wrapping layout: items left to right, onto a new line when the width runs
-// out, each centred vertically within its line.
+// out, each centred vertically within its line. An item wider than a whole
+// line is given the line's width and, when it has a height for that width (a
+// wrapping text), grows in height instead.
 #include <QLayout>
 
 class FlowLayout : public QLayout {

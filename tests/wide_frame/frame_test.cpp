@@ -65,6 +65,11 @@ protected:
         server.reset();
     }
 
+    // Screens with a title for these routes besides the branch roots; with
+    // `bare`, the branch roots are plain widgets.
+    QStringList pageScreens;
+    bool bare = false;
+
     void signIn(const QString &email, QSize size = {1280, 800}) {
         auto prefs = std::make_shared<MemoryPrefs>();
         prefs->set(QStringLiteral("server"), server->baseUrl());
@@ -80,7 +85,9 @@ protected:
 
         for (const RouteDef &r : routes::table()) {
             if (screens.has(r.screen)) continue;
-            if (r.branch >= 0) {
+            if (pageScreens.contains(r.screen)) {
+                screens.add(r.screen, [t = r.screen](const RouteMatch &) { return branchScreen(t); });
+            } else if (r.branch >= 0 && !bare) {
                 const QString title = shellTabs(std::nullopt, false).at(r.branch).label;
                 screens.add(r.screen, [title](const RouteMatch &) { return branchScreen(title); });
             } else {
@@ -191,6 +198,43 @@ TEST_F(Frame, ActiveEntryFollowsTheLocation) {
     ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/more"); }));
     settle();
     EXPECT_EQ(active(), "");
+}
+
+TEST_F(Frame, BareBranchesGetTheFrameTopBarAndPagesBringTheirOwn) {
+    bare = true;
+    pageScreens = {"TaskListScreen", "ProjectScreen"};
+    signIn(DemoServer::owner);
+    WideFrame *outer = app()->wideFrame();
+    ASSERT_TRUE(outer->chromeShown());
+    ASSERT_TRUE(outer->topBar()->titleText());
+    EXPECT_EQ(outer->topBar()->titleText()->text(), "Home");
+    router->go(QStringLiteral("/chat"));
+    ASSERT_TRUE(waitUntil([&] { return outer->topBar()->titleText()->text() == QLatin1String("Chat"); }));
+
+    // A page of its own above the shell: its own frame with a side bar, and
+    // no back on the first route.
+    router->go(QStringLiteral("/tasks"));
+    ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/tasks"); }));
+    settle();
+    auto shownScreen = [&] {
+        return qobject_cast<Screen *>(view->screenOf(router->top()->id));
+    };
+    ASSERT_TRUE(shownScreen());
+    ASSERT_EQ(shownSideBars().size(), 1);
+    EXPECT_TRUE(sideBar()->item("Tasks")->active());
+    auto *tasksBar = qobject_cast<TopBar *>(shownScreen()->header());
+    ASSERT_TRUE(tasksBar);
+    EXPECT_FALSE(tasksBar->backButton()->isVisible());
+    router->push(QStringLiteral("/project/3"));
+    ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/project/3"); }));
+    settle();
+    auto *projectBar = qobject_cast<TopBar *>(shownScreen()->header());
+    ASSERT_TRUE(projectBar);
+    EXPECT_TRUE(projectBar->backButton()->isVisible());
+    ASSERT_EQ(shownSideBars().size(), 1);
+    EXPECT_TRUE(sideBar()->item("Projects")->active());
+    projectBar->backButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/tasks"); }));
 }
 
 TEST_F(Frame, MemberSeesNoOwnerEntriesAndNoCompanySwitch) {

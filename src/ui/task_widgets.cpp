@@ -56,7 +56,8 @@ QList<TaskGroup> groupTasks(const QList<TaskCard> &tasks, const QString &me) {
     using Test = std::function<bool(const TaskCard &)>;
     const QList<QPair<QString, Test>> table = {
         {"Waiting for your check",
-         [&](const TaskCard &t) { return t.status == TaskCard::submitted && t.createdBy.id == me; }},
+         // Without a signed-in user nothing is theirs to check.
+         [&](const TaskCard &t) { return t.status == TaskCard::submitted && !me.isEmpty() && t.createdBy.id == me; }},
         {"Late", [](const TaskCard &t) { return isOpenStatus(t.status) && t.isOverdue; }},
         {"Working", [](const TaskCard &t) { return t.status == TaskCard::inProgress; }},
         {"Not started", [](const TaskCard &t) { return t.status == TaskCard::todo; }},

@@ -1,0 +1,252 @@
+// Task grouping and due texts as tables, and the task row's facts at phone
+// and wide widths.
+#include "test_support.h"
+#include "ui/fonts.h"
+#include "ui/task_widgets.h"
+
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+// Sets the process's time zone for one scope.
+class LocalZone {
+public:
+    explicit LocalZone(const char *tz) {
+        if (const char *old = std::getenv("TZ")) old_ = old;
+        had_ = std::getenv("TZ") != nullptr;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~LocalZone() {
+        if (had_) setenv("TZ", old_.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+UserBrief who(const QString &id, const QString &name) {
+    UserBrief u;
+    u.id = id;
+    u.fullName = name;
+    return u;
+}
+
+QDateTime at(int y, int m, int d, int h = 12, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+
+TaskCard task(const QString &id, const QString &status, bool overdue = false, const QString &creator = "u2") {
+    TaskCard t;
+    t.id = id;
+    t.title = "Task " + id;
+    t.status = status;
+    t.isOverdue = overdue;
+    t.project.id = "p1";
+    t.project.name = "Villa Rao";
+    t.assignee = who("u3", "Kabir Shah");
+    t.createdBy = who(creator, creator == "me" ? "Asha Menon" : "Ravi Kulkarni");
+    return t;
+}
+
+QStringList titlesOf(const QList<TaskGroup> &groups) {
+    QStringList out;
+    for (const auto &[title, tasks] : groups) {
+        QStringList ids;
+        for (const TaskCard &t : tasks) ids << t.id;
+        out << title + ": " + ids.join(",");
+    }
+    return out;
+}
+
+TEST(GroupTasks, FirstMatchingGroupWinsAndOrderIsKept) {
+    struct Case {
+        const char *what;
+        QList<TaskCard> tasks;
+        QStringList groups;
+    };
+    const Case cases[] = {
+        {"the four kinds of the list",
+         {task("a", "in_progress", true), task("b", "in_progress"), task("c", "submitted", false, "me"),
+          task("d", "submitted")},
+         {"Waiting for your check: c", "Late: a", "Working: b", "Finished, waiting for check: d"}},
+        {"late comes before working and not started, whatever the list order",
+         {task("w", "in_progress"), task("t", "todo", true), task("n", "todo"), task("l", "in_progress", true)},
+         {"Late: t,l", "Working: w", "Not started: n"}},
+        {"late only for open work", {task("h", "on_hold", true), task("s", "submitted", true), task("x", "done", true)},
+         {"On hold: h", "Finished, waiting for check: s", "Done: x"}},
+        {"cancelled and unknown words are left out", {task("c", "cancelled"), task("q", "parked")}, {}},
+        {"my own submitted task that is overdue waits for my check",
+         {task("m", "submitted", true, "me")}, {"Waiting for your check: m"}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(titlesOf(groupTasks(c.tasks, "me")), c.groups) << c.what;
+    // Without a user id nothing is mine to check.
+    EXPECT_EQ(titlesOf(groupTasks({task("c", "submitted", false, "")}, "")), QStringList{"Finished, waiting for check: c"});
+}
+
+TEST(GroupTasks, EmptyListShowsTheNote) {
+    TaskGroups none({task("c", "cancelled")}, "me", false, false);
+    EXPECT_TRUE(none.groups().isEmpty());
+    EXPECT_TRUE(none.findChildren<TaskRow *>().isEmpty());
+    TaskGroups two({task("a", "todo"), task("b", "todo")}, "me", false, false);
+    EXPECT_EQ(two.findChildren<TaskRow *>().size(), 2);
+}
+
+TEST(DueText, Table) {
+    const QDateTime now = at(2026, 1, 7, 10, 0); // Wednesday
+    struct Case {
+        const char *what;
+        std::optional<QDate> dueDate;
+        std::optional<QDateTime> dueAt;
+        std::optional<QString> dueTime;
+        bool overdue;
+        std::optional<QString> want;
+    };
+    const Case cases[] = {
+        {"overdue yesterday, time dropped", QDate(2026, 1, 6), {}, "17:30", true, "Was due yesterday"},
+        {"overdue longer ago", QDate(2026, 1, 5), {}, {}, true, "Was due mon 5 jan"},
+        {"today with a time", QDate(2026, 1, 7), {}, "17:30", false, "5:30 PM"},
+        {"today without a time", QDate(2026, 1, 7), {}, {}, false, "Today"},
+        {"tomorrow with a time", QDate(2026, 1, 8), {}, "09:00:00", false, "Tomorrow, 9:00 AM"},
+        {"tomorrow without a time", QDate(2026, 1, 8), {}, {}, false, "Tomorrow"},
+        {"three days ahead", QDate(2026, 1, 10), {}, {}, false, "Sat 10 Jan"},
+        {"past but not flagged overdue", QDate(2026, 1, 5), {}, "08:15", false, "Mon 5 Jan, 8:15 AM"},
+        {"dueAt wins for the day, dueTime gives the time", QDate(2026, 1, 20), at(2026, 1, 8, 23, 0), "10:00", false,
+         "Tomorrow, 10:00 AM"},
+        {"no due day at all", {}, {}, "10:00", false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        TaskCard t = task("t", "todo", c.overdue);
+        t.dueDate = c.dueDate;
+        t.dueAt = c.dueAt;
+        t.dueTime = c.dueTime;
+        EXPECT_EQ(dueText(t, now), c.want) << c.what;
+    }
+}
+
+TEST(DueText, TomorrowAcrossADaylightSavingChange) {
+    // Berlin: clocks go forward on 29 March 2026 (a 23-hour day) and back on
+    // 25 October (a 25-hour day).
+    const LocalZone zone("Europe/Berlin");
+    struct Case {
+        QDateTime now, dueAt;
+        const char *want;
+    };
+    const Case cases[] = {
+        {at(2026, 3, 28, 0, 0), at(2026, 3, 29, 0, 0), "Tomorrow"},  // 23 hours apart
+        {at(2026, 3, 28, 23, 30), at(2026, 3, 29, 23, 30), "Tomorrow"},
+        {at(2026, 10, 24, 23, 30), at(2026, 10, 26, 0, 10), "Mon 26 Oct"}, // 25 h 40 min, two days
+        {at(2026, 10, 25, 0, 0), at(2026, 10, 26, 0, 0), "Tomorrow"},
+    };
+    for (const Case &c : cases) {
+        TaskCard t = task("t", "todo");
+        t.dueAt = c.dueAt;
+        EXPECT_EQ(dueText(t, c.now), c.want) << c.now.toString().toStdString();
+    }
+}
+
+// A row in a column of the given width, laid out as a list would.
+struct Hosted {
+    QWidget host;
+    TaskRow *row;
+    Hosted(const TaskCard &t, int width, RowEnv env = {}) {
+        auto *lay = new QVBoxLayout(&host);
+        lay->setContentsMargins(0, 0, 0, 0);
+        row = new TaskRow(t, true, true, false, std::move(env));
+        lay->addWidget(row);
+        lay->addStretch(1);
+        host.resize(width, 900);
+        host.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+QRect inRow(const QWidget *w, const TaskRow *row) { return QRect(w->mapTo(row, QPoint(0, 0)), w->size()); }
+
+TEST(TaskRowLayout, FactsWrapAtPhoneWidthInsteadOfClipping) {
+    loadFonts();
+    TaskCard t = task("t", "in_progress", true);
+    t.step = StepRef{"Electrical wiring"};
+    t.project.name = "Rao family villa, second floor renovation";
+    t.dueDate = QDate::currentDate().addDays(-3);
+    t.assignee = who("u9", "Kabir Shah");
+    for (int width : {360, 1100}) {
+        SCOPED_TRACE(width);
+        Hosted h(t, width);
+        QWidget *facts = h.row->factsLine();
+        const QList<QWidget *> items = facts->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_GE(items.size(), 5);
+        int lines = 0, lastTop = -100;
+        for (QWidget *item : items) {
+            const QRect r = inRow(item, h.row);
+            // Every item lies wholly inside the row, left of the chevron.
+            EXPECT_GE(r.left(), 0);
+            EXPECT_LE(r.right(), h.row->width() - 10 - 22);
+            EXPECT_LE(r.bottom(), h.row->height() - 14);
+            EXPECT_GE(r.width(), item->minimumSizeHint().width());
+            // Items are centred on their line, so a new line starts well below.
+            if (item->y() > lastTop + 8) ++lines, lastTop = item->y();
+        }
+        if (width == 360) EXPECT_GE(lines, 2);
+        else EXPECT_EQ(lines, 1);
+        // The row grew to hold its lines.
+        EXPECT_GE(h.row->height(), 14 + 22 + 5 + facts->height() + 14);
+    }
+}
+
+TEST(TaskRowContent, FactsByStatus) {
+    struct Case {
+        const char *what;
+        TaskCard task;
+        QStringList has, lacks;
+    };
+    TaskCard done = task("d", "done");
+    done.dueDate = QDate::currentDate().addDays(1);
+    TaskCard mine = task("m", "submitted", false, "me");
+    TaskCard theirs = task("o", "submitted");
+    TaskCard declined = task("x", "done");
+    declined.isDeclined = true;
+    TaskCard held = task("h", "on_hold");
+    held.holdReason = "Waiting for the tiles";
+    TaskCard returned = task("r", "in_progress");
+    returned.revisionCount = 1;
+    const Case cases[] = {
+        {"a done task shows no due fact", done, {"Done"}, {"Tomorrow"}},
+        {"my submitted task", mine, {"Waiting for your check"}, {"Asha checks it"}},
+        {"someone else's submitted task", theirs, {"Waiting", "Ravi checks it"}, {"Waiting for your check"}},
+        {"declined, whatever the status", declined, {"Kabir cannot do this"}, {}},
+        {"on hold with its reason", held, {"On hold", "Waiting for the tiles"}, {}},
+        {"sent back while open", returned, {"Sent back for changes"}, {}},
+    };
+    for (const Case &c : cases) {
+        RowEnv env;
+        env.me = "me";
+        TaskRow row(c.task, false, false, true, env);
+        const QStringList texts = row.texts();
+        for (const QString &s : c.has) EXPECT_TRUE(texts.contains(s)) << c.what << ": " << s.toStdString();
+        for (const QString &s : c.lacks) EXPECT_FALSE(texts.contains(s)) << c.what << ": " << s.toStdString();
+    }
+}
+
+TEST(TaskRowContent, OpensItsPathAndShowsWhenOpenHere) {
+    QStringList opened;
+    RowEnv env;
+    env.open = [&](const QString &p) { opened << p; };
+    env.isOpenHere = [](const QString &p) { return p == "/task/a"; };
+    TaskRow a(task("a", "todo"), false, false, false, env);
+    TaskRow b(task("b", "todo"), false, false, false, env);
+    a.click();
+    EXPECT_EQ(opened, QStringList{"/task/a"});
+    EXPECT_TRUE(a.selected());
+    EXPECT_FALSE(b.selected());
+}
+
+} // namespace

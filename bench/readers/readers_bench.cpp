@@ -1,0 +1,195 @@
+// Twenty watched readers of different kinds over the demo company, refreshed by one
+// counted "all", beside the same twenty GETs sent straight through Api in the same
+// run. Both sides send their requests together and wait for the last answer; the
+// readers' side adds scheduling, the topic leases and reading the answers into records.
+// The refresh hub's 80 ms gathering window is left out: it is a deliberate wait, not
+// the readers' cost.
+#include "core/api.h"
+#include "core/container.h"
+#include "core/prefs.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "data/readers.h"
+#include "standin.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+struct Setup {
+    StandinServer *server = nullptr;
+    Container *container = nullptr;
+    std::vector<std::shared_ptr<ReaderBase>> readers;
+    QStringList paths;  // what the readers asked for, relative to /api/v1, query included
+};
+Setup setup;
+double readersMs = 0, getsMs = 0;
+
+bool settled() {
+    for (const auto &r : setup.readers)
+        if (r->running() || !r->hasValue())
+            return false;
+    return true;
+}
+
+void spinUntil(const std::function<bool()> &done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void ReadersRefresh(benchmark::State &state) {
+    std::vector<quint64> before(setup.readers.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < setup.readers.size(); ++i)
+            before[i] = setup.readers[i]->version();
+        setup.container->changeTicks().increment({"all"});
+        spinUntil([&] {
+            for (size_t i = 0; i < setup.readers.size(); ++i) {
+                const auto &r = setup.readers[i];
+                if (r->running() || (r->version() == before[i] && !r->error()))
+                    return false;
+            }
+            return true;
+        });
+        for (const auto &r : setup.readers)
+            if (r->error())
+                state.SkipWithError("a reader failed");
+    }
+}
+
+QCoro::Task<void> fetchOne(Api &api, QString path, int *done, bool *failed) {
+    try {
+        auto call = api.get(std::move(path));
+        const QJsonValue v = co_await call;
+        benchmark::DoNotOptimize(v);
+    } catch (...) {
+        *failed = true;
+    }
+    ++*done;
+}
+
+void BareGets(benchmark::State &state) {
+    Api &api = setup.container->apiProvider();
+    for (auto _ : state) {
+        int done = 0;
+        bool failed = false;
+        std::vector<QCoro::Task<void>> calls;
+        calls.reserve(setup.paths.size());
+        for (const QString &p : setup.paths)
+            calls.push_back(fetchOne(api, p, &done, &failed));
+        spinUntil([&] { return done == int(setup.paths.size()); });
+        if (failed)
+            state.SkipWithError("a GET failed");
+    }
+}
+
+// Keeps each side's mean time of one round, for the ratio printed at the end.
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const double ms = run.GetAdjustedRealTime();  // in the benchmark's unit (ms)
+            if (run.run_name.function_name == "ReadersRefresh")
+                readersMs = ms;
+            else if (run.run_name.function_name == "BareGets")
+                getsMs = ms;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+BENCHMARK(ReadersRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BareGets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    StandinOptions options;
+    options.dataDir = dir.path();
+    options.passwordIterations = 1000;
+    StandinServer standin(options);
+    QString error;
+    if (!standin.start(&error)) {
+        fprintf(stderr, "stand-in did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    seedDemo(standin, "bench-password-1");
+    Database &db = standin.db();
+    const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
+    const QString orgId = db.scalar("SELECT id FROM orgs").toString();
+    const QString project = db.scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
+    const QString task = db.scalar("SELECT id FROM tasks WHERE title = 'Photograph the mood board for the client'").toString();
+
+    auto prefs = std::make_shared<MemoryPrefs>();
+    prefs->set("server", standin.baseUrl().toString());
+    Container container(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
+    const TokenPair tokens = standin.signIn(owner);
+    QCoro::waitFor(container.apiProvider().setTokens(tokens.access, tokens.refresh));
+    TextValue org;
+    org.set(orgId);
+    ReaderRegistry::of(container).setOrgId(&org);
+
+    Container &c = container;
+    setup.server = &standin;
+    setup.container = &container;
+    setup.readers = {
+        projectsProvider(c, "active"),
+        projectProvider(c, project),
+        projectOverviewProvider(c, project),
+        stepsProvider(c, project),
+        planEventsProvider(c, project),
+        materialsProvider(c, project),
+        meetingsProvider(c, project),
+        financeProvider(c, project),
+        stepTemplateProvider(c),
+        taskProvider(c, task),
+        taskCommentsProvider(c, task),
+        taskEventsProvider(c, task),
+        taskListProvider(c, "/projects/" + project + "/tasks/?state=open"),
+        myWorkProvider(c),
+        overviewProvider(c),
+        purchasesProvider(c, ""),
+        quotationsProvider(c, ""),
+        expensesProvider(c, "mine=false"),
+        financeListProvider(c),
+        myStatsProvider(c, "three_months"),
+    };
+    standin.faults().clearLog();
+    for (const auto &r : setup.readers)
+        r->invalidate();
+    spinUntil(settled);
+    for (const auto &r : setup.readers)
+        if (r->error()) {
+            fprintf(stderr, "a reader failed on its first run\n");
+            return 1;
+        }
+    // The same requests, as the readers sent them.
+    for (const LoggedRequest &req : standin.faults().log()) {
+        if (req.method != "GET" || !req.path.startsWith("/api/v1/"))
+            continue;
+        const QString rel = req.path.mid(QStringLiteral("/api/v1").size());
+        setup.paths.append(req.query.isEmpty() ? rel : rel + "?" + req.query);
+    }
+    standin.faults().setRecording(false);
+    if (setup.paths.size() != qsizetype(setup.readers.size())) {
+        fprintf(stderr, "expected %zu GETs, the readers sent %lld\n", setup.readers.size(), (long long)setup.paths.size());
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    Recorder reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (readersMs > 0 && getsMs > 0)
+        printf("readers / bare GETs: %.2f (goal at most 1.30)\n", readersMs / getsMs);
+    setup.readers.clear();
+    return 0;
+}

@@ -12,6 +12,8 @@
 
 LiveStrip::LiveStrip(Container &container, QWidget *parent) : QWidget(parent), container_(container) {
     timer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the strip must never show before 4 s.
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(delayMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (isVisible() && live_ && !connected_) setShown(true);

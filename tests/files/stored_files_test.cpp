@@ -1,0 +1,313 @@
+// Choosing and opening files through the container, against the in-process
+// stand-in: what lands on disk, what reaches the opener, and what does not.
+#include "standin_files.h"
+
+#include "core/api.h"
+#include "core/api_error.h"
+#include "core/container.h"
+#include "core/file_opener.h"
+#include "core/file_picker.h"
+#include "core/file_safety.h"
+#include "core/prefs.h"
+#include "core/stored_files.h"
+#include "core/token_store.h"
+#include "core/update_platform.h"
+#include "core/updates.h"
+#include "test_support.h"
+#include "ui/dialog_file_picker.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+class FakePicker final : public FilePicker {
+public:
+    std::optional<QString> answer;
+    std::optional<QStringList> askedFor;
+    QCoro::Task<std::optional<QString>> chooseFile(QStringList extensions) override {
+        askedFor = extensions;
+        co_return answer;
+    }
+};
+
+// Keeps what each opened copy held at the moment it was opened.
+class FakeOpener final : public FileOpener {
+public:
+    bool succeeds = true;
+    QStringList opened;
+    QList<QByteArray> contents;
+    bool openFile(const QString &path) override {
+        opened << path;
+        QFile f(path);
+        contents << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+        return succeeds;
+    }
+};
+
+QCoro::Task<std::optional<ApiError>> apiErrorOf(QCoro::Task<void> task) {
+    try {
+        co_await task;
+    } catch (const ApiError &e) {
+        co_return e;
+    }
+    co_return std::nullopt;
+}
+
+// Points the system's temporary folder (TMPDIR) at a fresh folder for one test.
+class TempFolderOverride {
+public:
+    TempFolderOverride() : old_(qgetenv("TMPDIR")), hadOld_(qEnvironmentVariableIsSet("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(dir_.path()));
+    }
+    ~TempFolderOverride() {
+        if (hadOld_) qputenv("TMPDIR", old_);
+        else qunsetenv("TMPDIR");
+    }
+    QString path() const { return dir_.path(); }
+    void pointAt(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+    bool hadOld_;
+};
+
+class StoredFilesTest : public ::testing::Test {
+protected:
+    StoredFilesTest() {
+        prefs->set(QStringLiteral("server"), server.baseUrl());
+        const auto [access, refresh] = server.memberTokens();
+        store->access = access;
+        store->refresh = refresh;
+        container = std::make_unique<Container>(ContainerDeps{prefs, store, picker, opener, nullptr});
+        await(container->apiProvider().load());
+    }
+
+    StoredFile stored(const QString &name, const QByteArray &data) {
+        return StoredFile::fromJson(server.storeFile(name, data));
+    }
+
+    QString copyPath(const StoredFile &file) const {
+        return QDir(privateCopyFolder(temp.path())).filePath(storedCopyName(file.id, file.name));
+    }
+
+    // Every file in the copies' folder.
+    QStringList copies() const {
+        return QDir(privateCopyFolder(temp.path())).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    TempFolderOverride temp;
+    FileServer server;
+    std::shared_ptr<MemoryPrefs> prefs = std::make_shared<MemoryPrefs>();
+    std::shared_ptr<MemoryTokenStore> store = std::make_shared<MemoryTokenStore>();
+    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
+    std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+    std::unique_ptr<Container> container;
+};
+
+TEST_F(StoredFilesTest, ADownloadIsWrittenToThePrivateFolderAndHandedToTheOpener) {
+    const QByteArray bytes = QByteArray("%PDF-1.4\n\0\xff\xfe binary", 20);
+    const StoredFile plan = stored(QStringLiteral("Site plan: v2?.pdf"), bytes);
+
+    await(openStoredFile(*container, plan));
+
+    ASSERT_EQ(opener->opened.size(), 1);
+    const QFileInfo copy(opener->opened.first());
+    EXPECT_EQ(copy.fileName(), plan.id.left(8) + QStringLiteral("-Site plan_ v2_.pdf"));
+    EXPECT_EQ(QFileInfo(copy.absolutePath()).absolutePath(), QDir(temp.path()).absolutePath());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy.absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(opener->contents.first(), bytes);
+    // Nothing else in the folder: no half-written leftovers.
+    EXPECT_EQ(copies(), QStringList{copy.fileName()});
+}
+
+TEST_F(StoredFilesTest, OpeningAgainWritesTheCopyAnewAndOtherIdsGetTheirOwn) {
+    const StoredFile first = stored(QStringLiteral("bill.pdf"), "first bill");
+    const StoredFile second = stored(QStringLiteral("bill.pdf"), "second bill");
+
+    await(openStoredFile(*container, first));
+    QFile stale(opener->opened.first());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stale.write("changed on this computer");
+    stale.close();
+    await(openStoredFile(*container, first));
+    await(openStoredFile(*container, second));
+
+    ASSERT_EQ(opener->opened.size(), 3);
+    EXPECT_EQ(opener->opened[0], opener->opened[1]);
+    EXPECT_NE(opener->opened[0], opener->opened[2]);
+    EXPECT_EQ(opener->contents, (QList<QByteArray>{"first bill", "first bill", "second bill"}));
+}
+
+TEST_F(StoredFilesTest, AProgramIsNeitherDownloadedNorWrittenNorOpened) {
+    for (const QString &name : {QStringLiteral("setup.exe"), QStringLiteral("Run.BAT. ."), QStringLiteral("tool.sh")}) {
+        const StoredFile program = stored(name, "MZ");
+        const auto error = await(apiErrorOf(openStoredFile(*container, program)));
+        ASSERT_TRUE(error.has_value()) << name.toStdString();
+        EXPECT_EQ(error->status, 0);
+        EXPECT_EQ(error->message, QStringLiteral("For your safety, %1 was not opened: it is a program.").arg(name));
+        EXPECT_TRUE(error->fields.isEmpty());
+        EXPECT_EQ(server.count("GET", QStringLiteral("/files/%1/download/").arg(program.id)), 0);
+    }
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_TRUE(copies().isEmpty());
+}
+
+TEST_F(StoredFilesTest, NoAppForTheTypeNamesTheFileAsStoredAndKeepsTheCopy) {
+    opener->succeeds = false;
+    const StoredFile odd = stored(QStringLiteral("a:b?.xyz"), "odd");
+
+    const auto error = await(apiErrorOf(openStoredFile(*container, odd)));
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->status, 0);
+    EXPECT_EQ(error->message, QStringLiteral("No app on this device can open a:b?.xyz."));
+    EXPECT_TRUE(error->fields.isEmpty());
+    EXPECT_EQ(opener->opened, QStringList{copyPath(odd)});
+    EXPECT_TRUE(copyPath(odd).endsWith(QStringLiteral("-a_b_.xyz")));
+    EXPECT_TRUE(QFileInfo::exists(copyPath(odd)));
+}
+
+TEST_F(StoredFilesTest, AFailedDownloadRaisesItsErrorAndWritesNothing) {
+    const StoredFile photo = stored(QStringLiteral("photo.png"), "png");
+    server.failNext("GET", QStringLiteral("/files/%1/download/").arg(photo.id), 404);
+
+    const auto error = await(apiErrorOf(openStoredFile(*container, photo)));
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->status, 404);
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_TRUE(copies().isEmpty());
+}
+
+TEST_F(StoredFilesTest, WithoutATemporaryFolderTheErrorIsNotTheServers) {
+    const StoredFile photo = stored(QStringLiteral("photo.png"), "png");
+    temp.pointAt(QDir(temp.path()).filePath(QStringLiteral("gone")));
+    EXPECT_THROW(await(openStoredFile(*container, photo)), LocalFileError);
+    EXPECT_TRUE(opener->opened.isEmpty());
+}
+
+TEST_F(StoredFilesTest, PickFileTakesWhatThePickerChoseWithinTheExtensions) {
+    QTemporaryDir dir;
+    const QString bill = QDir(dir.path()).filePath(QStringLiteral("Bill 7.PDF"));
+    const QString notes = QDir(dir.path()).filePath(QStringLiteral("notes.txt"));
+    const struct {
+        std::optional<QString> answer;
+        QStringList extensions;
+        std::optional<QString> name;  // none: nothing chosen
+    } cases[] = {
+        {std::nullopt, {}, std::nullopt},
+        {QString(), {}, std::nullopt},
+        {notes, {}, QStringLiteral("notes.txt")},
+        {bill, {QStringLiteral("pdf")}, QStringLiteral("Bill 7.PDF")},
+        {notes, {QStringLiteral("pdf")}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        picker->answer = c.answer;
+        const std::optional<UploadFile> chosen = await(pickFile(*container, c.extensions));
+        EXPECT_EQ(picker->askedFor, c.extensions);
+        ASSERT_EQ(chosen.has_value(), c.name.has_value()) << c.answer.value_or("<none>").toStdString();
+        if (!chosen) continue;
+        EXPECT_EQ(chosen->name, *c.name);
+        EXPECT_EQ(chosen->path, QFileInfo(*c.answer).absoluteFilePath());
+    }
+}
+
+TEST(ContainerFiles, HandsOutOnlyWhatMainGave) {
+    auto prefs = std::make_shared<MemoryPrefs>();
+    Container bare(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
+    EXPECT_THROW(await(pickFile(bare)), NotProvidedError);
+    EXPECT_THROW(await(openStoredFile(bare, StoredFile{})), NotProvidedError);
+    EXPECT_EQ(bare.updatesIfProvided(), nullptr);
+    EXPECT_THROW(bare.updatesProvider(), NotProvidedError);
+
+    auto platform = std::make_shared<FakeUpdatePlatform>();
+    Container full(ContainerDeps{.prefs = prefs, .tokenStore = nullptr, .updatePlatform = platform});
+    Updates *updates = full.updatesIfProvided();
+    ASSERT_NE(updates, nullptr);
+    EXPECT_EQ(&full.updatesProvider(), updates);
+    EXPECT_EQ(&full.updatePlatformProvider(), platform.get());
+}
+
+// The real dialog picker, offscreen.
+struct PickOutcome {
+    bool done = false;
+    std::optional<QString> path;
+};
+
+QCoro::Task<void> pickInto(DialogFilePicker *picker, QStringList extensions, std::shared_ptr<PickOutcome> out) {
+    auto choosing = picker->chooseFile(extensions);
+    out->path = co_await choosing;
+    out->done = true;
+}
+
+QFileDialog *openDialog() {
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+TEST(DialogFilePicker, OffersOnlyTheExtensionsAndGivesTheChosenPath) {
+    EXPECT_EQ(fileDialogFilter({}), QString());
+    EXPECT_EQ(fileDialogFilter({QStringLiteral("pdf")}), QStringLiteral("*.pdf *.PDF"));
+
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("quote.pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    DialogFilePicker picker;
+    auto out = std::make_shared<PickOutcome>();
+    auto run = pickInto(&picker, {QStringLiteral("pdf")}, out);
+    ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
+    QFileDialog *dialog = openDialog();
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("*.pdf *.PDF")});
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    dialog->selectFile(pdf);
+    static_cast<QDialog *>(dialog)->accept();  // QFileDialog hides its override
+    ASSERT_TRUE(waitUntil([&] { return out->done; }));
+    EXPECT_EQ(out->path, pdf);
+    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+}
+
+TEST(DialogFilePicker, CancelOrAWindowThatGoesGivesNothing) {
+    DialogFilePicker picker;
+    {
+        auto out = std::make_shared<PickOutcome>();
+        auto run = pickInto(&picker, {}, out);
+        ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
+        EXPECT_TRUE(openDialog()->nameFilters().value(0).contains(u'*'));  // any file
+        openDialog()->reject();
+        ASSERT_TRUE(waitUntil([&] { return out->done; }));
+        EXPECT_EQ(out->path, std::nullopt);
+    }
+    {
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+        auto out = std::make_shared<PickOutcome>();
+        auto run = pickInto(&picker, {}, out);
+        ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
+        EXPECT_EQ(openDialog()->window()->parentWidget(), window.get());
+        window.reset();
+        ASSERT_TRUE(waitUntil([&] { return out->done; }));
+        EXPECT_EQ(out->path, std::nullopt);
+    }
+}
+
+} // namespace

@@ -157,3 +157,23 @@ TEST_F(Kit, ButtonsWithoutActionAreInert) {
     ok.click();
     EXPECT_EQ(taps, 1);
 }
+
+// A state change fades; a new theme, app-wide or on a subtree, switches at once.
+TEST_F(Kit, ColoursFadeOnStateChangesOnly) {
+    const QColor a(0x16, 0x28, 0x3a), b(0xe8, 0xee, 0xf3), c(0xc3, 0xcc, 0xd5);
+    for (const bool scoped : {false, true}) {
+        QWidget w;
+        w.setAttribute(Qt::WA_DontShowOnScreen);
+        w.show();
+        FadeColor fade(&w);
+        EXPECT_EQ(fade.at(a), a);
+        EXPECT_EQ(fade.at(b), a) << "a new state starts from the old colour";
+        if (scoped)
+            setThemeScope(&w, true);
+        else
+            applyZdTheme(true);
+        EXPECT_EQ(fade.at(c), c) << (scoped ? "theme scope" : "app theme");
+        EXPECT_EQ(fade.at(c), c);
+        applyZdTheme(false);
+    }
+}

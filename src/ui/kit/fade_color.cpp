@@ -1,5 +1,8 @@
 #include "ui/kit/fade_color.h"
 
+#include "ui/theme_apply.h"
+
+#include <QEvent>
 #include <QWidget>
 
 FadeColor::FadeColor(QWidget *widget, int ms) : QObject(widget) {
@@ -9,10 +12,21 @@ FadeColor::FadeColor(QWidget *widget, int ms) : QObject(widget) {
         current_ = v.value<QColor>();
         widget->update();
     });
+    // A themed subtree tells by a palette change, the app's theme by its notifier.
+    widget->installEventFilter(this);
+    connect(ZdThemeNotifier::instance(), &ZdThemeNotifier::changed, this, [this] { themeChanged_ = true; });
+}
+
+bool FadeColor::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        themeChanged_ = true;
+    return QObject::eventFilter(watched, event);
 }
 
 QColor FadeColor::at(const QColor &target) {
-    if (!target_.isValid() || !current_.isValid() || !parent() || !static_cast<QWidget *>(parent())->isVisible()) {
+    if (themeChanged_ || !target_.isValid() || !current_.isValid() || !parent() ||
+        !static_cast<QWidget *>(parent())->isVisible()) {
+        themeChanged_ = false;
         jump(target);
         return current_;
     }

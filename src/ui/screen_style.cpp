@@ -4,6 +4,7 @@
 #include "ui/theme_apply.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -26,7 +27,7 @@ void IconButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZdColors &c = colors(this);
-    if (underMouse() || hasFocus() || isDown()) {
+    if (underMouse() || (hasFocus() && keyboardFocus_) || isDown()) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.fill);
         p.drawEllipse(rect().adjusted(2, 2, -2, -2));
@@ -34,6 +35,21 @@ void IconButton::paintEvent(QPaintEvent *) {
     const QColor ink = pick_ ? pick_(c) : c.ink;
     const qreal s = 20;
     paintGlyph(p, glyph_, QRectF((width() - s) / 2, (height() - s) / 2, s, s), isEnabled() ? ink : c.disabled);
+}
+
+// Only focus that came from the keyboard is shown: a window that opens hands
+// its first button focus, and that must not look hovered.
+void IconButton::focusInEvent(QFocusEvent *e) {
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+                     e->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(e);
+    update();
+}
+
+void IconButton::focusOutEvent(QFocusEvent *e) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(e);
+    update();
 }
 
 void paintGlyph(QPainter &p, Glyph glyph, const QRectF &b, const QColor &color, qreal stroke) {

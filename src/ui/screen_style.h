@@ -32,9 +32,12 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     Glyph glyph_;
+    bool keyboardFocus_ = false;
     std::function<QColor(const ZdColors &)> pick_;
 };
 

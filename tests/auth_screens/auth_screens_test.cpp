@@ -1,5 +1,6 @@
 // The gate screens in a real router view, against the in-process stand-in.
 #include "core/container.h"
+#include "core/server_address.h"
 #include "core/prefs.h"
 #include "core/session.h"
 #include "core/session_values.h"
@@ -16,6 +17,7 @@
 #include "ui/kit/toast.h"
 #include "ui/router.h"
 #include "ui/router_view.h"
+#include "ui/sheets.h"
 #include "ui/theme_apply.h"
 
 #include <QTemporaryDir>
@@ -43,9 +45,7 @@ protected:
         for (const RouteDef &s : routes::table())
             if (!screens.has(s.screen)) screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
         router = std::make_unique<Router>(screens);
-        SessionProvider *provider = &container->sessionProvider();
-        router->setStatusSource([provider] { return provider->status(); });
-        QObject::connect(provider, &SessionProvider::statusChanged, router.get(), [r = router.get()] { r->refresh(); });
+        router->followSession(container->sessionProvider());
         window = std::make_unique<QWidget>();
         window->resize(400, 800);
         view = new RouterView(*router, window.get());
@@ -213,6 +213,51 @@ TEST_F(AuthScreens, OfflineUntilTheServerIsBackThenTryAgain) {
     ASSERT_TRUE(offline);
     offline->retryButton()->click();
     EXPECT_TRUE(reaches("/home"));
+}
+
+TEST_F(AuthScreens, ChangingTheServerOnTheSignInScreenStartsTheSessionAgainstIt) {
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(otherDir.isValid());
+    StandinFace other(otherDir.path());
+    ASSERT_TRUE(other.start());
+    const QString bina = other.createUser(QStringLiteral("bina@example.com"), kPassword, QStringLiteral("Bina"),
+                                          QStringLiteral("Roy"));
+    other.createOrg(QStringLiteral("Roy Electricals"), bina);
+
+    auto *screen = waitFor<SignInScreen>();
+    ASSERT_TRUE(screen);
+    auto *line = screen->findChild<ServerLine *>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "Server: " + server->baseUrl() + "  \u00B7  Change");
+    QStringList seen;
+    QObject::connect(router.get(), &Router::changed, [&] { seen << router->path(); });
+    line->click();
+    Sheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return !Sheet::open().isEmpty() && (sheet = Sheet::open().last()); }));
+    auto *address = sheet->findChild<ZdField *>();
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->text(), server->baseUrl()) << "the current address to start from";
+    address->setText(QStringLiteral("  ") + other.baseUrl() + QStringLiteral("/ "));
+    ZdButton *use = nullptr;
+    for (ZdButton *b : sheet->findChildren<ZdButton *>())
+        if (b->label() == QLatin1String("Use this server")) use = b;
+    ASSERT_TRUE(use);
+    use->click();
+
+    ASSERT_TRUE(waitUntil([&] { return container->serverProvider().address() == other.baseUrl(); }));
+    ASSERT_TRUE(reaches("/signin"));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), "/starting") << "the new session starts over";
+    screen = waitFor<SignInScreen>();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(waitUntil([&] { return screen->findChild<ServerLine *>()->text().contains(other.baseUrl()); }));
+
+    // Only the second server knows this user.
+    type(screen->emailField(), QStringLiteral("bina@example.com"));
+    type(screen->passwordField(), kPassword);
+    screen->signInButton()->click();
+    EXPECT_TRUE(reaches("/home"));
+    EXPECT_EQ(container->sessionProvider().state().me->firstName, "Bina");
 }
 
 // Each gate screen, phone and wide, light and dark, as pictures to look at.

@@ -49,8 +49,9 @@ QScrollArea *scroller(QWidget *inner) {
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
     area->setWidget(inner);
+    // After setWidget, which turns the fill on: the frame's own face shows through.
+    inner->setAutoFillBackground(false);
     return area;
 }
 

@@ -260,6 +260,46 @@ TEST_F(AuthScreens, ChangingTheServerOnTheSignInScreenStartsTheSessionAgainstIt)
     EXPECT_EQ(container->sessionProvider().state().me->firstName, "Bina");
 }
 
+// "Sign out?" first: "Cancel" keeps the session, "Sign out" ends it at /signin.
+TEST_F(AuthScreens, ConfirmSignOutAsksFirst) {
+    const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
+                                            QStringLiteral("Verma"));
+    server->createOrg(QStringLiteral("Verma Works"), asha);
+    auto *screen = waitFor<SignInScreen>();
+    type(screen->emailField(), QStringLiteral("asha@example.com"));
+    type(screen->passwordField(), kPassword);
+    screen->signInButton()->click();
+    ASSERT_TRUE(reaches("/home"));
+
+    auto answer = [&](const char *label) {
+        Sheet *sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return !Sheet::open().isEmpty() && (sheet = Sheet::open().last()); }));
+        if (!sheet) return;
+        bool asked = false;
+        for (ZdText *t : sheet->findChildren<ZdText *>())
+            if (t->text() == QLatin1String("Sign out?")) asked = true;
+        EXPECT_TRUE(asked);
+        for (ZdButton *b : sheet->findChildren<ZdButton *>())
+            if (b->label() == QLatin1String(label)) {
+                EXPECT_EQ(b->look(), QLatin1String(label) == QLatin1String("Sign out") ? Btn::primary : Btn::text);
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no button " << label;
+    };
+    auto kept = confirmSignOut(view, container->sessionController());
+    answer("Cancel");
+    testing_support::await(std::move(kept));
+    EXPECT_EQ(container->sessionProvider().status(), SessionStatus::ready);
+    EXPECT_EQ(router->path(), "/home");
+
+    auto ended = confirmSignOut(view, container->sessionController());
+    answer("Sign out");
+    testing_support::await(std::move(ended));
+    EXPECT_EQ(container->sessionProvider().status(), SessionStatus::signedOut);
+    EXPECT_TRUE(reaches("/signin"));
+}
+
 // Each gate screen, phone and wide, light and dark, as pictures to look at.
 TEST_F(AuthScreens, Pictures) {
     auto snap = [&](const QString &name) {

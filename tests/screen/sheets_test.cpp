@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -232,6 +233,36 @@ TEST_F(SheetFixture, PickDayRangeAndClampedStart) {
     cal->setSelectedDate(QDate(2026, 2, 3));
     button(s, "OK")->click();
     EXPECT_EQ(testing_support::await(std::move(task)), std::optional<QDate>(QDate(2026, 2, 3)));
+}
+
+// A drag on the phone sheet's top: a short one settles back, a long one dismisses.
+TEST_F(SheetFixture, PhoneSheetDraggedDownIsDismissed) {
+    window->resize(600, 800);
+    settle();
+    auto task = confirm(context, "Delete", "Delete it?");
+    Sheet *s = top();
+    ASSERT_TRUE(s);
+    ASSERT_FALSE(s->wide());
+    QWidget *face = s->face();
+    const int restTop = face->y();
+    auto drag = [&](int by) {
+        const QPointF at(face->width() / 2.0, 12);
+        const QPointF global = face->mapToGlobal(at);
+        auto send = [&](QEvent::Type type, QPointF local, QPointF g, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, local, g, Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(face, &e);
+        };
+        send(QEvent::MouseButtonPress, at, global, Qt::LeftButton);
+        send(QEvent::MouseMove, at + QPointF(0, by), global + QPointF(0, by), Qt::LeftButton);
+        EXPECT_EQ(face->y(), restTop + by) << "the sheet follows the finger";
+        send(QEvent::MouseButtonRelease, at + QPointF(0, by), global + QPointF(0, by), Qt::NoButton);
+        settle();
+    };
+    drag(face->height() / 8);
+    ASSERT_FALSE(s->finished());
+    EXPECT_EQ(face->y(), restTop);
+    drag(face->height() / 2);
+    EXPECT_FALSE(testing_support::await(std::move(task)));
 }
 
 } // namespace

@@ -96,6 +96,8 @@ protected:
     void TearDown() override {
         delete window;
         router.reset();
+        // Readers let go of a turn after their last handle; let them before the container goes.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         c.reset();
     }
 

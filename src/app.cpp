@@ -7,7 +7,11 @@
 #include "core/theme.h"
 #include "data/reader.h"
 #include "screens/auth/gate_services.h"
+#include "ui/app_frame.h"
 #include "ui/fonts.h"
+#include "ui/kit/notes.h"
+#include "ui/search.h"
+#include "ui/update_dialog.h"
 #include "ui/kit/plain_text_guard.h"
 #include "ui/router.h"
 #include "ui/router_table.h"
@@ -35,6 +39,24 @@ ZandrelApp::~ZandrelApp() {
     view_ = nullptr;
 }
 
+namespace {
+// "ProjectDetailScreen" -> "Project detail": what a placeholder page is called.
+QString areaName(const QString &screenClass) {
+    QString name = screenClass;
+    if (name.endsWith(QLatin1String("Screen"))) name.chop(6);
+    QString spaced;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (i > 0 && name.at(i).isUpper()) {
+            spaced += QLatin1Char(' ');
+            spaced += name.at(i).toLower();
+        } else {
+            spaced += name.at(i);
+        }
+    }
+    return spaced;
+}
+}  // namespace
+
 // The router shows the gate screens; areas whose screens are not built yet
 // show their name until they are.
 void ZandrelApp::buildFrame() {
@@ -51,17 +73,15 @@ void ZandrelApp::buildFrame() {
     registerGateScreens(*screens_, services);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
-        screens_->add(route.screen, [name = route.screen](const RouteMatch &) {
-            auto *label = new QLabel(name);
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment(Qt::AlignCenter);
-            return static_cast<QWidget *>(label);
+        screens_->add(route.screen, [name = areaName(route.screen)](const RouteMatch &) {
+            return static_cast<QWidget *>(new EmptyNote(name, QStringLiteral("info_outline")));
         });
     }
     router_ = std::make_unique<Router>(*screens_);
-    SessionProvider *provider = &container_.sessionProvider();
-    router_->setStatusSource([provider] { return provider->status(); });
-    connect(provider, &SessionProvider::statusChanged, router_.get(), [r = router_.get()] { r->refresh(); });
+    router_->followSession(container_.sessionProvider());
+    const SearchServices search{&container_, router_.get()};
+    installSearchIcon(search);
+    installFrames(*screens_, clientWideServices(container_, *router_));
     view_ = new RouterView(*router_, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,17 +101,11 @@ bool ZandrelApp::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Ctrl+K is taken only when the window is at least 900 wide (its height does
-// not count) and the session is ready; otherwise the key goes on to the
-// focused widget. Once taken it counts as handled even if nothing opened.
+// Ctrl+K: the search decides whether the key is taken (wide enough and
+// signed in); otherwise it goes on to the focused widget.
 bool ZandrelApp::onKey(const QKeyEvent &event) {
-    if (!isSearchChord(event) || width() < 900) return false;
-    if (container_.sessionProvider().status() != SessionStatus::ready) return false;
-    openSearch();
-    return true;
+    return isSearchChord(event) && searchShortcut(this, SearchServices{&container_, router_.get()});
 }
-
-bool ZandrelApp::openSearch() { return false; }
 
 void ZandrelApp::onApplicationStateChanged(Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) return;
@@ -109,4 +123,7 @@ void ZandrelApp::showEvent(QShowEvent *event) {
     QTimer::singleShot(0, this, &ZandrelApp::afterFirstFrame);
 }
 
-void ZandrelApp::afterFirstFrame() {}
+// One silent update check per start, only where updating is possible.
+void ZandrelApp::afterFirstFrame() {
+    if (Updates *updates = container_.updatesIfProvided()) checkUpdatesAfterFirstFrame(this, updates);
+}

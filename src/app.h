@@ -31,7 +31,6 @@ private:
     void build();
     void onApplicationStateChanged(Qt::ApplicationState state);
     bool onKey(const QKeyEvent &event);
-    bool openSearch();
     void afterFirstFrame();
 
     void buildFrame();

@@ -105,9 +105,7 @@ void ShellTabButton::paintFace(QPainter &p) {
     p.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter,
                QFontMetrics(font).elidedText(tab_.label, Qt::ElideRight, width() - 4));
     if (badge_) {
-        p.save();
-        badge_->render(&p, badgeRect().topLeft(), QRegion(), QWidget::DrawChildren);
-        p.restore();
+        CountBadge::paintAt(p, badgeRect(), CountBadge::textOf(tab_.count), this);
     }
 }
 

@@ -258,18 +258,30 @@ QSize pillSize(const QString &text, qreal textSize, int height, int pad) {
     return {qMax(height, 2 * pad + int(std::ceil(fm.horizontalAdvance(text)))), height};
 }
 
-void paintPill(QWidget *w, const QString &text, qreal textSize, const QColor &face, const QColor &ink) {
-    QPainter p(w);
+void paintPillOn(QPainter &p, const QRectF &rect, const QString &text, qreal textSize, const QColor &face,
+                 const QColor &ink) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    const qreal r = w->height() / 2.0;
-    path.addRoundedRect(QRectF(w->rect()), r, r);
+    const qreal r = rect.height() / 2.0;
+    path.addRoundedRect(rect, r, r);
     p.fillPath(path, face);
     p.setFont(zdFont(textSize, 600));
     p.setPen(ink);
-    p.drawText(QRectF(w->rect()), Qt::AlignCenter, text);
+    p.drawText(rect, Qt::AlignCenter, text);
+    p.restore();
+}
+
+void paintPill(QWidget *w, const QString &text, qreal textSize, const QColor &face, const QColor &ink) {
+    QPainter p(w);
+    paintPillOn(p, QRectF(w->rect()), text, textSize, face, ink);
 }
 } // namespace
+
+void CountBadge::paintAt(QPainter &p, const QRect &rect, const QString &text, const QWidget *themeFrom) {
+    const ZdColors &z = zdc(themeFrom);
+    paintPillOn(p, QRectF(rect), text, 11, z.danger, z.surface);
+}
 
 QString CountBadge::textOf(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
 

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+
+class QPainter;
 #include <functional>
 #include <optional>
 
@@ -133,6 +135,9 @@ public:
     explicit CountBadge(int count, QWidget *parent = nullptr);
     QString text() const { return text_; }
     static QString textOf(int count);
+    // Draws a badge into another widget's painting (one that must stay a
+    // single element for screen readers), in `themeFrom`'s colours.
+    static void paintAt(QPainter &p, const QRect &rect, const QString &text, const QWidget *themeFrom);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -1,4 +1,5 @@
 #include "ui/cols.h"
+#include "ui/kit/layout.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -111,7 +112,7 @@ QList<Cols::Column> Cols::columnsFor(int width) const {
 }
 
 int Cols::heightOf(const QWidget *w, int width) {
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return heightAtWidth(w, width);
 }
 
 int Cols::columnHeight(const Column &c) {

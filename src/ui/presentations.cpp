@@ -1,4 +1,5 @@
 #include "ui/presentations.h"
+#include "ui/kit/layout.h"
 
 #include "ui/screen_style.h"
 
@@ -199,7 +200,7 @@ QRect DialogPage::boxRect() const {
     const int w = qMin(maxWidth_, availW);
     int want = availH;
     if (scope_) {
-        want = scope_->hasHeightForWidth() ? scope_->heightForWidth(w) : scope_->sizeHint().height();
+        want = heightAtWidth(scope_, w);
         if (want <= 0) want = scope_->sizeHint().height();
     }
     const int h = qMin(want, availH);

@@ -1,4 +1,5 @@
 #include "ui/screen.h"
+#include "ui/kit/layout.h"
 
 #include "ui/screen_style.h"
 
@@ -48,7 +49,7 @@ public:
     QSize sizeHint() const override {
         if (!shrink_ || !widget()) return QScrollArea::sizeHint();
         const int w = viewport()->width() > 0 ? viewport()->width() : widget()->sizeHint().width();
-        const int h = widget()->hasHeightForWidth() ? widget()->heightForWidth(w) : widget()->sizeHint().height();
+        const int h = heightAtWidth(widget(), w);
         return {widget()->sizeHint().width(), h};
     }
     QSize minimumSizeHint() const override { return shrink_ ? QSize(0, 0) : QScrollArea::minimumSizeHint(); }

@@ -1,4 +1,5 @@
 #include "ui/sheets.h"
+#include "ui/kit/layout.h"
 
 #include "core/api_error.h"
 #include "core/format.h"
@@ -44,9 +45,7 @@ public:
         content->setAutoFillBackground(false);
     }
     int heightFor(int w) const {
-        QWidget *c = widget();
-        if (!c) return 0;
-        return c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height();
+        return heightAtWidth(widget(), w);
     }
     QSize sizeHint() const override {
         const int w = viewport()->width() > 0 ? viewport()->width() : 480;

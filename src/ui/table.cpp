@@ -1,4 +1,5 @@
 #include "ui/table.h"
+#include "ui/kit/layout.h"
 
 #include "ui/fonts.h"
 #include "ui/kit/text.h"
@@ -65,7 +66,7 @@ int cellWidth(const QWidget *cell, int columnWidth) {
 }
 
 int cellHeight(const QWidget *cell, int width) {
-    return cell->hasHeightForWidth() ? cell->heightForWidth(width) : cell->sizeHint().height();
+    return heightAtWidth(cell, width);
 }
 
 class HeaderRow : public QWidget {

@@ -32,11 +32,12 @@ Two::Two(QWidget *first, QWidget *second, QWidget *parent) : QWidget(parent), fi
     setSizePolicy(sp);
 }
 
-int Two::heightOf(const QWidget *w, int width) {
-    if (!w)
-        return 0;
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+int heightAtWidth(const QWidget *widget, int width) {
+    if (!widget) return 0;
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
 }
+
+int Two::heightOf(const QWidget *w, int width) { return heightAtWidth(w, width); }
 
 QSize Two::sizeHint() const {
     const QSize a = first_ ? first_->sizeHint() : QSize();

@@ -6,6 +6,10 @@
 
 class QVBoxLayout;
 
+// A widget's height at a width: its height-for-width where it has one, else
+// its size hint's height; 0 for no widget.
+int heightAtWidth(const QWidget *widget, int width);
+
 class Col : public QWidget {
     Q_OBJECT
 public:

@@ -133,14 +133,18 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
         ASSERT_TRUE(sent.has_value());
         EXPECT_EQ(sent->path, "/api/v1" + path);
         EXPECT_EQ(sent->query.toStdString(), QString(row.query).replace("{org}", orgId).toStdString());
-        if (!row.topic.isEmpty()) EXPECT_TRUE(c->realtimeProvider().topics().contains(row.topic));
+        if (!row.topic.isEmpty()) {
+            EXPECT_TRUE(c->realtimeProvider().topics().contains(row.topic));
+        }
 
         c->doing().changed({row.key});
         ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
         EXPECT_TRUE(reader->hasValue());
         reader.reset();
         ASSERT_TRUE(gone());
-        if (!row.topic.isEmpty()) EXPECT_FALSE(c->realtimeProvider().topics().contains(row.topic));
+        if (!row.topic.isEmpty()) {
+            EXPECT_FALSE(c->realtimeProvider().topics().contains(row.topic));
+        }
         server->faults().clear();
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // One sample screen used by the scaffold and router tests: a title, a few
 // list children with a text field, a header action, a foot bar and a create button.
+#include "ui/router.h"
+#include "ui/router_table.h"
 #include "ui/screen.h"
 
 #include <QLabel>
@@ -42,4 +44,17 @@ inline SampleScreen makeSampleScreen(bool withNewButton = true, bool withFooter 
     }
     s.screen = new Screen(p);
     return s;
+}
+
+// Every route of the table as a screen titled with its screen's name that
+// shows its location: enough for tests that move between routes.
+inline void addTitledScreens(ScreenRegistry &screens) {
+    for (const RouteDef &def : routes::table()) {
+        screens.add(def.screen, [](const RouteMatch &m) {
+            ScreenParams p;
+            p.title = m.def->screen;
+            p.children = {new QLabel(m.location)};
+            return new Screen(p);
+        });
+    }
 }

@@ -253,14 +253,7 @@ struct LeaveFixture : ::testing::Test {
 
     void SetUp() override {
         presentations::setDurationScale(0);
-        for (const RouteDef &def : routes::table()) {
-            screens.add(def.screen, [](const RouteMatch &m) {
-                ScreenParams p;
-                p.title = m.def->screen;
-                p.children = {new QLabel(m.location)};
-                return new Screen(p);
-            });
-        }
+        addTitledScreens(screens);
         router.setStatusSource([] { return SessionStatus::ready; });
         view = new RouterView(router);
         window = std::make_unique<Window>(QSize(1200, 800), view);

@@ -1,6 +1,7 @@
 // The split-view protocol: which paths the detail pane takes, what is pushed
 // as a route instead, and how the rows follow the open item.
 #include "sample_split.h"
+#include "../screen/sample_screen.h"
 #include "test_support.h"
 #include "ui/fonts.h"
 #include "ui/kit/plain_text_guard.h"
@@ -74,14 +75,7 @@ struct SplitFixture : ::testing::Test {
 
     void SetUp() override {
         presentations::setDurationScale(0);
-        for (const RouteDef &def : routes::table()) {
-            screens.add(def.screen, [](const RouteMatch &m) {
-                ScreenParams p;
-                p.title = m.def->screen;
-                p.children = {new QLabel(m.location)};
-                return new Screen(p);
-            });
-        }
+        addTitledScreens(screens);
         screens.add("QuotationsScreen", [](const RouteMatch &) { return new SampleSplit(sampleItems()); });
         router.setStatusSource([] { return SessionStatus::ready; });
         window = std::make_unique<QWidget>();

@@ -1,4 +1,5 @@
 #include "ui/project_widgets.h"
+#include "ui/router_table.h"
 
 #include "core/format.h"
 #include "ui/fonts.h"
@@ -102,7 +103,7 @@ void StepsLine::paintEvent(QPaintEvent *) {
 
 ProjectCard::ProjectCard(const Project &project, RowEnv env, QWidget *parent)
     : ZdTappable(parent), status_(projectStatusLine(project, env.me, env.isOwner)) {
-    const QString path = QStringLiteral("/project/") + project.id;
+    const QString path = routes::pathWith(QStringLiteral("/project/"), project.id);
     setShapeRadius(0);
     setAccessibleName(project.name);
 

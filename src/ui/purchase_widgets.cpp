@@ -1,4 +1,5 @@
 #include "ui/purchase_widgets.h"
+#include "ui/router_table.h"
 
 #include "core/format.h"
 #include "ui/kit/icon.h"
@@ -96,7 +97,7 @@ void StopsBar::paintEvent(QPaintEvent *) {
 
 PurchaseRow::PurchaseRow(const PurchaseCard &purchase, const QString &ceoName, RowEnv env, QWidget *parent)
     : ZdTappable(parent), lamp_(purchaseLampOf(purchase.status)) {
-    const QString path = QStringLiteral("/purchase/") + purchase.id;
+    const QString path = routes::pathWith(QStringLiteral("/purchase/"), purchase.id);
     setShapeRadius(0);
     setAccessibleName(purchase.title);
 
@@ -148,7 +149,7 @@ QString ProjectPurchaseRow::whenText(const PurchaseCard &p, const QDateTime &now
 
 ProjectPurchaseRow::ProjectPurchaseRow(const PurchaseCard &purchase, RowEnv env, QWidget *parent)
     : ZdTappable(parent), lamp_(purchaseLampOf(purchase.status)) {
-    const QString path = QStringLiteral("/purchase/") + purchase.id;
+    const QString path = routes::pathWith(QStringLiteral("/purchase/"), purchase.id);
     setShapeRadius(0);
     setAccessibleName(purchase.title);
 

@@ -208,3 +208,7 @@ std::optional<QString> redirect(SessionStatus status, const QString &path) {
 }
 
 } // namespace routes
+
+QString routes::pathWith(const QString &prefix, const QString &id, const QString &suffix) {
+    return prefix + QString::fromLatin1(QUrl::toPercentEncoding(id)) + suffix;
+}

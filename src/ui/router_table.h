@@ -65,4 +65,8 @@ std::optional<QString> redirect(SessionStatus status, const QString &path);
 bool isGatePath(const QString &path);
 bool isSignInPath(const QString &path);
 
+// A location with an id as one escaped segment ("/task/" + id + "/edit"),
+// so that no id can change the path; the router decodes it again.
+QString pathWith(const QString &prefix, const QString &id, const QString &suffix = {});
+
 } // namespace routes

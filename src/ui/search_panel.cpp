@@ -1,4 +1,5 @@
 #include "ui/search_panel.h"
+#include "ui/router_table.h"
 
 #include "core/container.h"
 #include "core/format.h"
@@ -42,11 +43,6 @@ QString joined(const QStringList &parts) {
     for (const QString &p : parts)
         if (!p.isEmpty()) kept << p;
     return kept.join(kDot);
-}
-
-// Ids go into a route as one escaped segment, so none can change the path.
-QString routeOf(const QString &prefix, const QString &id, const QString &suffix = {}) {
-    return prefix + QString::fromLatin1(QUrl::toPercentEncoding(id)) + suffix;
 }
 
 QString firstWord(const QString &name) {
@@ -126,26 +122,26 @@ QList<SearchGroup> searchGroups(const SearchResults &r, const QString &myId, con
     QList<SearchHit> hits;
     for (const FoundProject &p : r.projects) {
         const QString state = p.status == QLatin1String("closed") ? QStringLiteral("Closed") : QStringLiteral("Running");
-        hits.append({p.name, joined({p.client, state}), routeOf(QStringLiteral("/project/"), p.id), {}});
+        hits.append({p.name, joined({p.client, state}), routes::pathWith(QStringLiteral("/project/"), p.id), {}});
     }
     add(QStringLiteral("Projects"), QStringLiteral("folder_open"), std::exchange(hits, {}));
 
     for (const FoundTask &t : r.tasks) {
         const QString who = !myId.isEmpty() && t.assignee.id == myId ? QStringLiteral("yours") : firstWord(t.assignee.fullName);
-        hits.append({t.title, taskLampOf(t.status).label + kDot + who, routeOf(QStringLiteral("/task/"), t.id), {}});
+        hits.append({t.title, taskLampOf(t.status).label + kDot + who, routes::pathWith(QStringLiteral("/task/"), t.id), {}});
     }
     add(QStringLiteral("Tasks"), QStringLiteral("checklist"), std::exchange(hits, {}));
 
     for (const FoundPurchase &p : r.purchases) {
         hits.append({p.title,
                      joined({QStringLiteral("P-") + QString::number(p.number), p.vendor, purchaseLampOf(p.status).label}),
-                     routeOf(QStringLiteral("/purchase/"), p.id), {}});
+                     routes::pathWith(QStringLiteral("/purchase/"), p.id), {}});
     }
     add(QStringLiteral("Purchase requests"), QStringLiteral("shopping_cart"), std::exchange(hits, {}));
 
     for (const FoundQuotation &q : r.quotations) {
         hits.append({q.title + QStringLiteral(", Q-") + QString::number(q.number), q.client,
-                     routeOf(QStringLiteral("/quotation/"), q.id), {}});
+                     routes::pathWith(QStringLiteral("/quotation/"), q.id), {}});
     }
     add(QStringLiteral("Quotations"), QStringLiteral("description"), std::exchange(hits, {}));
 
@@ -153,7 +149,7 @@ QList<SearchGroup> searchGroups(const SearchResults &r, const QString &myId, con
         const QString held = fmt::day(m.heldOn, now);
         const QString title = m.title.isEmpty() ? QStringLiteral("Meeting, ") + held : m.title;
         hits.append({title, m.project.name + kDot + held,
-                     routeOf(QStringLiteral("/project/"), m.project.id, QStringLiteral("/meetings")), {}});
+                     routes::pathWith(QStringLiteral("/project/"), m.project.id, QStringLiteral("/meetings")), {}});
     }
     add(QStringLiteral("Meeting notes"), QStringLiteral("event_note"), std::exchange(hits, {}));
 

@@ -1,4 +1,5 @@
 #include "ui/task_widgets.h"
+#include "ui/router_table.h"
 
 #include "core/api.h"
 #include "core/format.h"
@@ -163,7 +164,7 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
     lamp_ = taskLamp(task, me.isEmpty() ? std::nullopt : std::optional<QString>(me));
     const std::optional<QString> due = dueText(task);
     const bool open = isOpenStatus(task.status);
-    const QString path = QStringLiteral("/task/") + task.id;
+    const QString path = routes::pathWith(QStringLiteral("/task/"), task.id);
 
     std::optional<UserBrief> person;
     if (showAssignee)

@@ -275,3 +275,12 @@ TEST(RouterSession, FollowsTheSessionAcrossAChainRebuild) {
 }
 
 } // namespace
+
+TEST(RouteTable, IdsWithPathCharactersStayOneSegment) {
+    for (const QString id : {QStringLiteral("a/b"), QStringLiteral("7?x=1#top"), QStringLiteral(".."), QStringLiteral("50% off")}) {
+        const RouteMatch task = routes::match(routes::pathWith(QStringLiteral("/task/"), id));
+        ASSERT_TRUE(task) << id.toStdString();
+        EXPECT_EQ(task.def->screen, QStringLiteral("TaskScreen")) << id.toStdString();
+        EXPECT_EQ(task.params.value(QStringLiteral("id")).toString(), id);
+    }
+}

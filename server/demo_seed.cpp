@@ -170,13 +170,13 @@ private:
 };
 
 void DemoWork::projectsAndPlans() {
-    struct ProjectSpec {
+    struct ProjectSeed {
         const char *name, *client, *color, *status, *po;
         QString manager, checker;
         int doneSteps;  // steps finished; the next is at work, handed in when waiting
         bool waiting;
     };
-    const ProjectSpec specs[] = {
+    const ProjectSeed seeds[] = {
         {"Sharma residence", "Anil Sharma", "#E57373", "active", "received", asha, owner, 2, true},
         {"Lotus cafe fit-out", "Lotus Foods", "#64B5F6", "active", "waiting", ravi, asha, 1, false},
         {"Orchid office, 3rd floor", "Orchid Systems", "#81C784", "active", "received", asha, ravi, 4, false},
@@ -191,7 +191,7 @@ void DemoWork::projectsAndPlans() {
 
     int hours = 24 * 60;
     int index = 0;
-    for (const ProjectSpec &p : specs) {
+    for (const ProjectSeed &p : seeds) {
         const QString id = newId();
         const bool closed = QString(p.status) == "closed";
         projects.append(id);
@@ -256,15 +256,15 @@ void DemoWork::projectsAndPlans() {
         if (p.doneSteps >= 1 && index < 3)
             keepFile("step", steps.at(1), png("concept-board.png", p.manager, 200, 120, 90), 24 * (26 - index));
 
-        struct MeetingSpec {
+        struct MeetingSeed {
             int daysAgo;
             const char *title, *points, *decisions;
         };
-        const MeetingSpec meetings[] = {
+        const MeetingSeed meetings[] = {
             {21, "Kick-off", "Scope, budget and the first site visit.", "Asha draws the concept by next week."},
             {7, "Weekly review", "Walked through the site. Lighting points to move.", "Go ahead with the oak veneer."},
         };
-        for (const MeetingSpec &m : meetings) {
+        for (const MeetingSeed &m : meetings) {
             if (closed && m.daysAgo < 20)
                 continue;
             db.run("INSERT INTO meetings (id, project_id, held_on, title, attendees, points, decisions, created_by,"
@@ -284,12 +284,12 @@ void DemoWork::projectsAndPlans() {
 }
 
 void DemoWork::materialLists() {
-    struct LineSpec {
+    struct LineSeed {
         int project;
-        const char *kind, *item, *specification, *quantity, *unit, *cost;
+        const char *kind, *item, *details, *quantity, *unit, *cost;
         bool inStock;
     };
-    const LineSpec lines[] = {
+    const LineSeed lines[] = {
         {0, "material", "Oak veneer sheets", "8 mm, A grade", "12", "sheets", "62000.00", false},
         {0, "material", "Wardrobe hinges", "Soft close, 110 degrees", "24", "nos", "18450.00", false},
         {0, "material", "Plywood", "18 mm BWP", "20", "sheets", "48000.00", false},
@@ -309,12 +309,12 @@ void DemoWork::materialLists() {
         {5, "material", "Wardrobe handles", "Brushed steel, 160 mm", "30", "nos", "9000.00", false},
     };
     int position = 0;
-    for (const LineSpec &l : lines) {
+    for (const LineSeed &l : lines) {
         const QString id = newId();
         materialByItem.insert(l.item, id);
-        db.run("INSERT INTO material_lines (id, project_id, kind, position, item, specification, quantity, unit,"
+        db.run("INSERT INTO material_lines (id, project_id, kind, position, item, details, quantity, unit,"
                " estimated_cost, in_stock, created_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {id, projects.at(l.project), l.kind, ++position, l.item, l.specification, l.quantity, l.unit,
+               {id, projects.at(l.project), l.kind, ++position, l.item, l.details, l.quantity, l.unit,
                 l.cost ? QVariant(l.cost) : QVariant(), l.inStock ? 1 : 0, managers.at(l.project), at(24 * 20),
                 at(24 * 2)});
     }
@@ -402,7 +402,7 @@ QString DemoWork::addTask(const QString &projectId, const QVariant &stepId, cons
 }
 
 void DemoWork::tasks() {
-    struct TaskSpec {
+    struct TaskSeed {
         int project, step;
         const char *title, *status, *priority;
         QString assignee, creator;
@@ -414,7 +414,7 @@ void DemoWork::tasks() {
     };
     // The first tasks are the ones the people of the demo know by name; the rest fill
     // the projects so every list and every figure has something in it.
-    const TaskSpec specs[] = {
+    const TaskSeed seeds[] = {
         {0, 2, "Get the sign-off on the living room concept", "todo", "high", asha, owner, 2, false, 0, "", 0},
         {0, 3, "List the hardware for the wardrobes", "in_progress", "normal", meera, asha, 1, false, 1, "", 0},
         {0, 2, "Photograph the mood board for the client", "submitted", "normal", kabir, asha, 0, false, 0, "", 0},
@@ -477,7 +477,7 @@ void DemoWork::tasks() {
         {-1, -1, "Order new safety gloves", "done", "normal", kabir, owner, -28, false, 0, "", 31},
         {-1, -1, "Renew the design software licence", "on_hold", "normal", asha, owner, 2, false, 0, "Waiting for the invoice", 0},
     };
-    for (const TaskSpec &t : specs) {
+    for (const TaskSeed &t : seeds) {
         const QString status = t.status;
         // Finished tasks without a day of their own were done a few hours ago.
         const int doneHoursAgo = status == "done" ? (t.doneDaysAgo > 0 ? 24 * t.doneDaysAgo : 3) : 0;
@@ -494,13 +494,13 @@ void DemoWork::tasks() {
 }
 
 void DemoWork::purchases() {
-    struct PurchaseSpec {
+    struct PurchaseSeed {
         int project;
         const char *title, *status, *vendor, *estimate, *actual;
         QString requester;
         const char *line;  // the material line it covers, if any
     };
-    const PurchaseSpec specs[] = {
+    const PurchaseSeed seeds[] = {
         {0, "Wardrobe hinges and channels", "requested", "Hafele Traders", "18450.00", nullptr, meera, "Wardrobe hinges"},
         {0, "Oak veneer sheets", "approved", "Timber Mart", "62000.00", nullptr, asha, "Oak veneer sheets"},
         {2, "Glass partitions", "received", "ClearView Glass", "145000.00", "141250.50", meera, "Glass partitions"},
@@ -516,7 +516,7 @@ void DemoWork::purchases() {
         {-1, "Office printer toner", "received", "Copy Point", "3200.00", "3150.00", meera, nullptr},
     };
     int number = 100;
-    for (const PurchaseSpec &p : specs) {
+    for (const PurchaseSeed &p : seeds) {
         const QString id = newId();
         purchaseIds.append(id);
         const QString status = p.status;
@@ -534,7 +534,7 @@ void DemoWork::purchases() {
                 maybe(status == "rejected" || status == "cancelled", at(9)),
                 status == "rejected" ? "We have these in the store." : status == "cancelled" ? "The client changed the finish." : "",
                 status == "returned" ? "Please add a second quote." : "", at(24 * 5), at(2)});
-        db.run("INSERT INTO purchase_lines (id, purchase_id, position, item, specification, quantity, unit, estimated_cost,"
+        db.run("INSERT INTO purchase_lines (id, purchase_id, position, item, details, quantity, unit, estimated_cost,"
                " material_line) VALUES (?, ?, 1, ?, ?, '4', 'nos', ?, ?)",
                {newId(), id, p.title, "Standard grade", p.estimate,
                 p.line ? QVariant(materialByItem.value(p.line)) : QVariant()});
@@ -564,11 +564,11 @@ void DemoWork::purchases() {
 }
 
 void DemoWork::quotations() {
-    struct QuoteSpec {
+    struct QuoteSeed {
         const char *client, *title, *status;
         int revision, prepareBy;
     };
-    const QuoteSpec specs[] = {
+    const QuoteSeed seeds[] = {
         {"Anil Sharma", "Sharma residence interiors", "approved", 2, -40},
         {"Kapoor Clinic", "Clinic reception and waiting area", "preparing", 0, -1},
         {"Sunrise School", "Library furniture", "sent", 1, 3},
@@ -578,7 +578,7 @@ void DemoWork::quotations() {
         {"Lakeview Apartments", "Show flat", "approved", 1, -10},
     };
     int number = 40;
-    for (const QuoteSpec &q : specs) {
+    for (const QuoteSeed &q : seeds) {
         const QString id = newId();
         quotationIds.append(id);
         const QString status = q.status;
@@ -601,14 +601,14 @@ void DemoWork::quotations() {
 }
 
 void DemoWork::expenses() {
-    struct ExpenseSpec {
+    struct ExpenseSeed {
         QString user;
         int project;
         int spent;  // days from today
         const char *amount, *description, *status;
         bool receipt;
     };
-    const ExpenseSpec specs[] = {
+    const ExpenseSeed seeds[] = {
         {ravi, 1, -2, "850.00", "Auto fare to the cafe site", "submitted", true},
         {kabir, 2, -5, "1240.50", "Screws and glue", "paid", true},
         {asha, 0, -1, "320.00", "Printouts of the concept", "submitted", false},
@@ -623,7 +623,7 @@ void DemoWork::expenses() {
         {ravi, -1, -4, "720.00", "Diesel for the van", "submitted", true},
     };
     int number = 0;
-    for (const ExpenseSpec &e : specs) {
+    for (const ExpenseSeed &e : seeds) {
         const QString id = newId();
         expenseIds.append(id);
         const QString status = e.status;
@@ -640,31 +640,31 @@ void DemoWork::expenses() {
 }
 
 void DemoWork::money() {
-    struct OrderSpec {
+    struct OrderSeed {
         int project;
         const char *number, *value;
         int dayOffset;
     };
-    const OrderSpec orders[] = {
+    const OrderSeed orders[] = {
         {0, "SR/2024/118", "850000.00", -38},
         {2, "OS-PO-5521", "1450000.00", -55},
         {5, "GH/INT/09", "620000.00", -70},
     };
-    for (const OrderSpec &o : orders) {
+    for (const OrderSeed &o : orders) {
         const QString file = pdf(QString("PO-%1.pdf").arg(QString(o.number).replace('/', '-')), owner, "Purchase order",
                                  {QString("Number: ") + o.number, QString("Value: Rs ") + o.value});
         db.run("UPDATE projects SET po_number = ?, po_value = ?, po_date = ?, po_file_id = ? WHERE id = ?",
                {o.number, o.value, day(o.dayOffset), file, projects.at(o.project)});
     }
     // The two cafe and boutique projects wait for their orders; the kitchen needs none.
-    struct PaymentSpec {
+    struct PaymentSeed {
         int project;
         const char *label, *amount;
         int due;       // days from today
         int received;  // days from today; 1 means not received
         const char *reference;
     };
-    const PaymentSpec payments[] = {
+    const PaymentSeed payments[] = {
         {0, "Advance", "255000.00", -36, -35, "NEFT 88213"},
         {0, "On delivery of material", "340000.00", 6, 1, ""},
         {0, "On handover", "255000.00", 40, 1, ""},
@@ -675,7 +675,7 @@ void DemoWork::money() {
         {5, "On handover", "310000.00", -4, -3, "NEFT 99120"},
         {1, "Token advance", "50000.00", -20, -19, "UPI 5521"},
     };
-    for (const PaymentSpec &p : payments) {
+    for (const PaymentSeed &p : payments) {
         const bool received = p.received <= 0;
         db.run("INSERT INTO payments (id, project_id, label, amount, due_date, received_on, is_received, reference,"
                " recorded_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -685,7 +685,7 @@ void DemoWork::money() {
 }
 
 void DemoWork::notifications() {
-    struct NoticeSpec {
+    struct NoticeSeed {
         QString user;
         const char *type, *title, *body, *targetType;
         QString target;
@@ -699,7 +699,7 @@ void DemoWork::notifications() {
     const QString balcony = taskByTitle.value("Measure the balcony again");
     const QString load = taskByTitle.value("Confirm the electrical load with the landlord");
     const QString waitingStep = projectSteps.at(0).at(2);
-    const NoticeSpec specs[] = {
+    const NoticeSeed seeds[] = {
         {owner, "step_handed_in", "A step waits for your check", "Sharma residence: Client sign-off", "step", waitingStep, asha, 5, false},
         {owner, "purchase_requested", "Purchase request P-101", "Wardrobe hinges and channels", "purchase", purchaseIds.at(0), meera, 24 * 5, false},
         {owner, "expense_submitted", "An expense to pay back", "Sanding discs, Rs 1,875", "expense", expenseIds.at(5), kabir, 24 * 3, false},
@@ -719,7 +719,7 @@ void DemoWork::notifications() {
         {kabir, "task_returned", "Task sent back", "Polish the conference table", "task", table, asha, 28, true},
         {kabir, "expense_paid", "Expense paid back", "Screws and glue", "expense", expenseIds.at(1), owner, 24 * 3, true},
     };
-    for (const NoticeSpec &n : specs)
+    for (const NoticeSeed &n : seeds)
         db.run("INSERT INTO notifications (id, user_id, org_id, type, title, body, actor_id, target_type, target_id, is_read,"
                " created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {newId(), n.user, org, n.type, n.title, n.body, n.actor, n.targetType, n.target, n.read ? 1 : 0,

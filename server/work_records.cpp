@@ -14,6 +14,9 @@ namespace work {
 
 namespace {
 
+// The server's key for a line's make and part number; the column is "details".
+const QString itemDetailsKey = QStringLiteral("specification");
+
 using records::text;
 
 QJsonValue flag(const QSqlRecord &row, const QString &column) { return row.value(column).toInt() != 0; }
@@ -306,7 +309,7 @@ QJsonObject materialLine(Database &db, const QSqlRecord &l) {
             {"kind", l.value("kind").toString()},
             {"position", l.value("position").toInt()},
             {"item", l.value("item").toString()},
-            {"specification", l.value("specification").toString()},
+            {itemDetailsKey, l.value("details").toString()},
             {"quantity", l.value("quantity").toString()},
             {"unit", l.value("unit").toString()},
             {"estimated_cost", text(l, "estimated_cost")},
@@ -624,7 +627,7 @@ QJsonObject purchaseDetail(Database &db, const QSqlRecord &p, const QString &vie
         lines.append(QJsonObject{{"id", l.value("id").toString()},
                                  {"position", l.value("position").toInt()},
                                  {"item", l.value("item").toString()},
-                                 {"specification", l.value("specification").toString()},
+                                 {itemDetailsKey, l.value("details").toString()},
                                  {"quantity", l.value("quantity").toString()},
                                  {"unit", l.value("unit").toString()},
                                  {"estimated_cost", l.value("estimated_cost").toString()},

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-Cols::Cols(QList<ColSpec> specs, qreal gap, qreal minFlex, QWidget *parent)
-    : QWidget(parent), specs_(std::move(specs)), gap_(gap), minFlex_(minFlex) {
-    for (ColSpec &s : specs_) {
+Cols::Cols(QList<ColSpec> columns, qreal gap, qreal minFlex, QWidget *parent)
+    : QWidget(parent), colSpecs_(std::move(columns)), gap_(gap), minFlex_(minFlex) {
+    for (ColSpec &s : colSpecs_) {
         s.children.removeAll(nullptr);
         for (QWidget *c : std::as_const(s.children)) {
             const bool keepHidden = c->isHidden() && c->testAttribute(Qt::WA_WState_ExplicitShowHide);
@@ -23,9 +23,9 @@ Cols::Cols(QList<ColSpec> specs, qreal gap, qreal minFlex, QWidget *parent)
 
 qreal Cols::need() const {
     qreal sum = 0;
-    for (const ColSpec &s : specs_)
+    for (const ColSpec &s : colSpecs_)
         sum += s.width ? *s.width : minFlex_;
-    return sum + gap_ * qMax<qsizetype>(0, specs_.size() - 1);
+    return sum + gap_ * qMax<qsizetype>(0, colSpecs_.size() - 1);
 }
 
 Cols::Mode Cols::modeFor(int width) const {
@@ -33,7 +33,7 @@ Cols::Mode Cols::modeFor(int width) const {
         return Mode::row;
     qsizetype fixed = 0, flexible = 0;
     qreal widest = 0;
-    for (const ColSpec &s : specs_) {
+    for (const ColSpec &s : colSpecs_) {
         if (s.width) {
             ++fixed;
             widest = std::max(widest, *s.width);
@@ -48,7 +48,7 @@ Cols::Mode Cols::modeFor(int width) const {
 
 QList<Cols::Column> Cols::columnsFor(int width) const {
     QList<Column> out;
-    if (specs_.isEmpty())
+    if (colSpecs_.isEmpty())
         return out;
     // Edges are rounded from exact positions, so the widths add up to the whole.
     qreal x = 0;
@@ -64,7 +64,7 @@ QList<Cols::Column> Cols::columnsFor(int width) const {
 
     qsizetype flexible = 0;
     qreal fixedSum = 0, widest = 0;
-    for (const ColSpec &s : specs_) {
+    for (const ColSpec &s : colSpecs_) {
         if (s.width) {
             fixedSum += *s.width;
             widest = std::max(widest, *s.width);
@@ -76,20 +76,20 @@ QList<Cols::Column> Cols::columnsFor(int width) const {
     switch (modeFor(width)) {
     case Mode::row: {
         const qreal share =
-            flexible ? qMax<qreal>(0, width - fixedSum - gap_ * (specs_.size() - 1)) / flexible : 0;
-        for (const ColSpec &s : specs_)
+            flexible ? qMax<qreal>(0, width - fixedSum - gap_ * (colSpecs_.size() - 1)) / flexible : 0;
+        for (const ColSpec &s : colSpecs_)
             place(s.width ? *s.width : share, s.gap, s.children);
         break;
     }
     case Mode::flexFirst: {
         const qreal share = qMax<qreal>(0, width - widest - gap_ * flexible) / flexible;
-        for (const ColSpec &s : specs_)
+        for (const ColSpec &s : colSpecs_)
             if (!s.width)
                 place(share, s.gap, s.children);
         QList<QWidget *> stacked;
         qreal stackGap = 0;
         bool first = true;
-        for (const ColSpec &s : specs_) {
+        for (const ColSpec &s : colSpecs_) {
             if (!s.width)
                 continue;
             if (first)
@@ -102,9 +102,9 @@ QList<Cols::Column> Cols::columnsFor(int width) const {
     }
     case Mode::column: {
         QList<QWidget *> all;
-        for (const ColSpec &s : specs_)
+        for (const ColSpec &s : colSpecs_)
             all += s.children;
-        place(width, specs_.first().gap, all);
+        place(width, colSpecs_.first().gap, all);
         break;
     }
     }

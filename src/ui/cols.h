@@ -26,7 +26,7 @@ public:
         QList<QWidget *> children;
     };
 
-    Cols(QList<ColSpec> specs, qreal gap = 24, qreal minFlex = 300, QWidget *parent = nullptr);
+    Cols(QList<ColSpec> columns, qreal gap = 24, qreal minFlex = 300, QWidget *parent = nullptr);
 
     // Which layout a given width gets.
     Mode modeFor(int width) const;
@@ -49,7 +49,7 @@ private:
     static int heightOf(const QWidget *w, int width);
     static int columnHeight(const Column &c);
 
-    QList<ColSpec> specs_;
+    QList<ColSpec> colSpecs_;
     qreal gap_;
     qreal minFlex_;
 };

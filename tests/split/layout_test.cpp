@@ -43,11 +43,11 @@ TEST(ColsLayout, GiveWayAsTheWidthShrinks) {
         {1100, Cols::Mode::row, {0, 0, 300, 40}, {0, 50, 300, 40}, {324, 0, 300, 50}, {648, 0, 452, 120}, 120},
         {1048, Cols::Mode::row, {0, 0, 300, 40}, {0, 50, 300, 40}, {324, 0, 300, 50}, {648, 0, 400, 120}, 120},
         // The flexible column first, the fixed ones stacked at the right with
-        // the first fixed spec's gap.
+        // the first fixed column's gap.
         {1047, Cols::Mode::flexFirst, {747, 0, 300, 40}, {747, 50, 300, 40}, {747, 100, 300, 50}, {0, 0, 723, 120}, 150},
         {900, Cols::Mode::flexFirst, {600, 0, 300, 40}, {600, 50, 300, 40}, {600, 100, 300, 50}, {0, 0, 576, 120}, 150},
         {724, Cols::Mode::flexFirst, {424, 0, 300, 40}, {424, 50, 300, 40}, {424, 100, 300, 50}, {0, 0, 400, 120}, 150},
-        // One column in the specs' order, spaced by the first spec's gap.
+        // One column in the given order, spaced by the first column's gap.
         {723, Cols::Mode::column, {0, 0, 723, 40}, {0, 50, 723, 40}, {0, 100, 723, 50}, {0, 160, 723, 120}, 280},
     };
     for (const Case &k : cases) {

@@ -1,5 +1,6 @@
 #include "api/models/project.h"
 #include "api/json_reader.h"
+#include "api/models/item_details.h"
 
 StepRef StepRef::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
@@ -130,7 +131,7 @@ MaterialLine MaterialLine::fromJson(const QJsonObject &json) {
     l.kind = r.text("kind");
     r.checkInteger("position");
     l.item = r.text("item");
-    l.specification = r.text("specification");
+    l.details = r.text(itemDetailsKey);
     l.quantity = r.text("quantity");
     l.unit = r.text("unit");
     l.estimatedCost = r.optText("estimated_cost");

@@ -104,7 +104,7 @@ struct MaterialLine {
     QString id;
     QString kind; // "material" or "component"
     QString item;
-    QString specification;
+    QString details;  // make, part number: free text
     QString quantity; // decimal text
     QString unit;
     std::optional<QString> estimatedCost;

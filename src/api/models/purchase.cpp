@@ -1,5 +1,6 @@
 #include "api/models/purchase.h"
 #include "api/json_reader.h"
+#include "api/models/item_details.h"
 
 PurchaseCard PurchaseCard::fromJson(const QJsonObject &json) {
     const JsonReader r(json);
@@ -69,7 +70,7 @@ PurchaseLine PurchaseLine::fromJson(const QJsonObject &json) {
     r.checkText("id");
     r.checkInteger("position");
     l.item = r.text("item");
-    l.specification = r.text("specification");
+    l.details = r.text(itemDetailsKey);
     l.quantity = r.text("quantity");
     l.unit = r.text("unit");
     l.estimatedCost = r.text("estimated_cost");

@@ -38,7 +38,7 @@ struct PurchaseCard {
 // One item of a purchase request.
 struct PurchaseLine {
     QString item;
-    QString specification;
+    QString details;  // make, part number: free text
     QString quantity;
     QString unit;
     QString estimatedCost;

@@ -2,8 +2,8 @@
 #include "core/container.h"
 #include "core/prefs.h"
 #include "core/update_platform.h"
-#include "ui/desktop_file_opener.h"
-#include "ui/dialog_file_picker.h"
+#include "ui/platform/desktop_file_opener.h"
+#include "ui/platform/dialog_file_picker.h"
 #include <QApplication>
 
 int main(int argc, char **argv) {

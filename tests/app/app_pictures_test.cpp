@@ -8,7 +8,7 @@
 #include "core/token_store.h"
 #include "demo_server.h"
 #include "test_support.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QTemporaryDir>
 #include <QTest>

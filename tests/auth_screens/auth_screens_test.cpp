@@ -15,10 +15,10 @@
 #include "test_support.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/toast.h"
-#include "ui/router.h"
-#include "ui/router_view.h"
-#include "ui/sheets.h"
-#include "ui/theme_apply.h"
+#include "ui/router/router.h"
+#include "ui/router/router_view.h"
+#include "ui/prompts/sheets.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -14,7 +14,7 @@
 #include "core/update_platform.h"
 #include "core/updates.h"
 #include "test_support.h"
-#include "ui/dialog_file_picker.h"
+#include "ui/platform/dialog_file_picker.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/plain_text_guard.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/status.h"
+#include "ui/rows/status.h"
 
 #include <gtest/gtest.h>
 

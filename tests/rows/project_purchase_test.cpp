@@ -2,11 +2,11 @@
 // purchase request and its four stops, as tables; the rows' parts and taps.
 #include "test_support.h"
 #include "core/format.h"
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/text.h"
-#include "ui/project_widgets.h"
-#include "ui/purchase_widgets.h"
+#include "ui/rows/project_widgets.h"
+#include "ui/rows/purchase_widgets.h"
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "ui/kit/button.h"
 #include "ui/kit/field.h"
 #include "ui/kit/toast.h"
-#include "ui/sheets.h"
-#include "ui/task_widgets.h"
+#include "ui/prompts/sheets.h"
+#include "ui/rows/task_widgets.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

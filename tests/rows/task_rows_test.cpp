@@ -1,8 +1,8 @@
 // Task grouping and due texts as tables, and the task row's facts at phone
 // and wide widths.
 #include "test_support.h"
-#include "ui/fonts.h"
-#include "ui/task_widgets.h"
+#include "ui/scaffold/fonts.h"
+#include "ui/rows/task_widgets.h"
 
 #include <QVBoxLayout>
 #include <cstdlib>

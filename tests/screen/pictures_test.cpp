@@ -2,9 +2,9 @@
 // dark, to PNGs under the test output folder, for people to look at.
 #include "sample_screen.h"
 #include "test_support.h"
-#include "ui/presentations.h"
-#include "ui/screen.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/scaffold/screen.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "test_support.h"
-#include "ui/router.h"
+#include "ui/router/router.h"
 
 #include <QTcpServer>
 #include <QWidget>

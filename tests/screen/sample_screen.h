@@ -1,9 +1,9 @@
 #pragma once
 // One sample screen used by the scaffold and router tests: a title, a few
 // list children with a text field, a header action, a foot bar and a create button.
-#include "ui/router.h"
-#include "ui/router_table.h"
-#include "ui/screen.h"
+#include "ui/router/router.h"
+#include "ui/router/router_table.h"
+#include "ui/scaffold/screen.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "sample_screen.h"
 #include "test_support.h"
-#include "ui/presentations.h"
-#include "ui/router_view.h"
-#include "ui/screen.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/router/router_view.h"
+#include "ui/scaffold/screen.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "core/api_error.h"
 #include "test_support.h"
 #include "ui/kit/kit.h"
-#include "ui/sheets.h"
+#include "ui/prompts/sheets.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/window_size.h"
+#include "ui/scaffold/window_size.h"
 
 #include <QSignalSpy>
 #include <QWidget>

@@ -9,7 +9,7 @@
 #include "core/token_store.h"
 #include "test_support.h"
 #include "ui/kit/text.h"
-#include "ui/live_strip.h"
+#include "ui/frames/live_strip.h"
 
 #include <QElapsedTimer>
 #include <QVBoxLayout>

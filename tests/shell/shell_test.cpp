@@ -11,14 +11,14 @@
 #include "core/token_store.h"
 #include "data/reader.h"
 #include "test_support.h"
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
-#include "ui/live_strip.h"
-#include "ui/router.h"
-#include "ui/router_view.h"
-#include "ui/shell.h"
-#include "ui/status.h"
-#include "ui/theme_apply.h"
+#include "ui/frames/live_strip.h"
+#include "ui/router/router.h"
+#include "ui/router/router_view.h"
+#include "ui/frames/shell.h"
+#include "ui/rows/status.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QAccessible>
 #include <QLineEdit>

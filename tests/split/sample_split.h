@@ -1,13 +1,13 @@
 #pragma once
 // A list screen that follows the split-view protocol, as the list screens
 // do: quotations in a table, the open one beside it in the detail pane.
-#include "ui/cols.h"
+#include "ui/lists/cols.h"
 #include "ui/kit/kit.h"
-#include "ui/screen.h"
-#include "ui/split_view.h"
-#include "ui/status.h"
-#include "ui/table.h"
-#include "ui/toolbar.h"
+#include "ui/scaffold/screen.h"
+#include "ui/lists/split_view.h"
+#include "ui/rows/status.h"
+#include "ui/lists/table.h"
+#include "ui/lists/toolbar.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

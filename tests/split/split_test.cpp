@@ -3,10 +3,10 @@
 #include "sample_split.h"
 #include "../screen/sample_screen.h"
 #include "test_support.h"
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/plain_text_guard.h"
-#include "ui/presentations.h"
-#include "ui/router_view.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/router/router_view.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include "ui/kit/button.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/toast.h"
-#include "ui/update_dialog.h"
+#include "ui/prompts/update_dialog.h"
 
 #include <QCoroSignal>
 #include <gtest/gtest.h>

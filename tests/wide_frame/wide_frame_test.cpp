@@ -1,7 +1,7 @@
 // The wide frame's rules: areas of paths, the side bar's entries and counts,
 // the top bar's search box width and bell text.
-#include "ui/side_bar.h"
-#include "ui/top_bar.h"
+#include "ui/frames/side_bar.h"
+#include "ui/frames/top_bar.h"
 
 #include <gtest/gtest.h>
 

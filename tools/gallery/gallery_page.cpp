@@ -2,7 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/format.h"
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/kit.h"
 
 #include <QDir>

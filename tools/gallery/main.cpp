@@ -2,9 +2,9 @@
 // theme side by side; with --save DIR it writes one PNG per theme and exits.
 #include "gallery_page.h"
 
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/plain_text_guard.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -4,11 +4,11 @@
 #include "screens/auth/gate_services.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/text.h"
-#include "ui/screen_scope.h"
-#include "ui/screen_style.h"
-#include "ui/sheets.h"
-#include "ui/theme_apply.h"
-#include "ui/window_size.h"
+#include "ui/scaffold/screen_scope.h"
+#include "ui/scaffold/screen_style.h"
+#include "ui/prompts/sheets.h"
+#include "ui/scaffold/theme_apply.h"
+#include "ui/scaffold/window_size.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 #include "ui/kit/notes.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/text.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QJsonObject>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "screens/auth/join_screen.h"
 #include "screens/auth/reset_password_screen.h"
 #include "screens/auth/sign_in_screen.h"
-#include "ui/router.h"
+#include "ui/router/router.h"
 
 SessionController &GateServices::controller() const {
     SessionController *c = session ? session->controller() : nullptr;

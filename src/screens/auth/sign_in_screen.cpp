@@ -6,8 +6,8 @@
 #include "ui/kit/field.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/text.h"
-#include "ui/screen_scope.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/screen_scope.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

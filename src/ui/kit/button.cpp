@@ -1,10 +1,10 @@
 #include "ui/kit/button.h"
 
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/wide.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/kit/card.h"
 
 #include "ui/kit/layout.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QBoxLayout>
 #include <QPainter>

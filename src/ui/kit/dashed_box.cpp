@@ -1,6 +1,6 @@
 #include "ui/kit/dashed_box.h"
 
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "ui/kit/fade_color.h"
 
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -30,4 +30,4 @@
 #include "ui/kit/tiles.h"
 #include "ui/kit/toast.h"
 #include "ui/kit/wide.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"

@@ -1,7 +1,7 @@
 #include "ui/kit/link_text.h"
 
-#include "ui/fonts.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/fonts.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "ui/kit/marks.h"
 
 #include "core/format.h"
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/icon.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 #include "ui/kit/icon.h"
 #include "ui/kit/text.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

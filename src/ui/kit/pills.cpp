@@ -1,9 +1,9 @@
 #include "ui/kit/pills.h"
 
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/text.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "ui/kit/spinner.h"
 
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <cmath>

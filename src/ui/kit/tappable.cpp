@@ -1,7 +1,7 @@
 #include "ui/kit/tappable.h"
 
 #include "ui/kit/text.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "ui/kit/text_style.h"
 
-#include "ui/fonts.h"
+#include "ui/scaffold/fonts.h"
 
 QFont Ts::font() const { return mono ? zdMonoFont(size, weight) : zdFont(size, weight); }
 

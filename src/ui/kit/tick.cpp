@@ -1,7 +1,7 @@
 #include "ui/kit/tick.h"
 
 #include "ui/kit/icon.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <QPainterPath>

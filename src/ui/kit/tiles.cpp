@@ -1,7 +1,7 @@
 #include "ui/kit/tiles.h"
 
 #include "ui/kit/text.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

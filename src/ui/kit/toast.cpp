@@ -2,7 +2,7 @@
 
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/text.h"
-#include "ui/theme_apply.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "ui/kit/wide.h"
 
-#include "ui/window_size.h"
+#include "ui/scaffold/window_size.h"
 
 #include <QEvent>
 #include <QPointer>

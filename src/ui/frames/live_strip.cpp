@@ -1,0 +1,106 @@
+#include "ui/frames/live_strip.h"
+
+#include "core/container.h"
+#include "core/realtime.h"
+#include "ui/kit/text.h"
+#include "ui/rows/status.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QShowEvent>
+
+LiveStrip::LiveStrip(Container &container, QWidget *parent) : QWidget(parent), container_(container) {
+    timer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the strip must never show before 4 s.
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(delayMs);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (isVisible() && live_ && !connected_) setShown(true);
+    });
+    connect(&container_, &Container::chainChanged, this, [this] {
+        if (listening_) listen();
+    });
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 16, 6);
+    row->setSpacing(0);
+    auto *icon = new Glyph(QStringLiteral("sync_problem"), 18, role(&ZdColors::warn));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
+    text_ = new ZdText(messageText(), ts(role(&ZdColors::warn), 18, 13));
+    QSizePolicy tp(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tp.setHeightForWidth(true);
+    text_->setSizePolicy(tp);
+    row->addWidget(text_, 1, Qt::AlignVCenter);
+    icon->hide();
+    text_->hide();
+    // Without its parts the strip has no size, so the frame spends no room on it.
+    row->setContentsMargins(0, 0, 0, 0);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+QString LiveStrip::messageText() {
+    return QStringLiteral("No connection. What you see may be old; it updates by itself when the connection is back.");
+}
+
+void LiveStrip::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || listening_) return;
+    listening_ = true;
+    listen();
+}
+
+void LiveStrip::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !listening_) return;
+    // Off screen: no count, no listening; back on screen it starts hidden again.
+    listening_ = false;
+    timer_.stop();
+    disconnect(flagLink_);
+    live_ = nullptr;
+    setShown(false);
+}
+
+void LiveStrip::listen() {
+    Realtime *now = &container_.realtimeProvider();
+    if (now == live_.data() && flagLink_) return;
+    disconnect(flagLink_);
+    live_ = now;
+    connected_ = now->isConnected();
+    flagLink_ = connect(now, &Realtime::connectedChanged, this, [this](bool connected) {
+        connected_ = connected;
+        changed();
+    });
+    // Checked once the current frame is drawn, as after any change of the flag.
+    QMetaObject::invokeMethod(this, &LiveStrip::changed, Qt::QueuedConnection);
+}
+
+bool LiveStrip::connectionUp() const { return !live_ || connected_; }
+
+void LiveStrip::changed() {
+    if (!listening_) return;
+    timer_.stop();
+    if (!connectionUp()) timer_.start();
+    else if (shown_) setShown(false);
+}
+
+void LiveStrip::setShown(bool shown) {
+    if (shown_ == shown) return;
+    shown_ = shown;
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->setContentsMargins(shown ? QMargins(16, 6, 16, 6) : QMargins());
+    for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) w->setVisible(shown);
+    setAccessibleName(shown ? messageText() : QString());
+    updateGeometry();
+    update();
+    emit shownChanged(shown);
+}
+
+void LiveStrip::paintEvent(QPaintEvent *) {
+    if (!shown_) return;
+    QPainter p(this);
+    p.fillRect(rect(), zdc(this).warnTint);
+}

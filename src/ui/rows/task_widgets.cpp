@@ -1,0 +1,286 @@
+#include "ui/rows/task_widgets.h"
+#include "ui/router/router_table.h"
+
+#include "core/api.h"
+#include "core/format.h"
+#include "ui/kit/attempt.h"
+#include "ui/kit/card.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/notes.h"
+#include "ui/kit/text.h"
+#include "ui/prompts/sheets.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace {
+bool isOpenStatus(const QString &s) { return s == TaskCard::todo || s == TaskCard::inProgress; }
+
+QWidget *chevron() { return new ZdIcon(QStringLiteral("chevron_right"), 22, role(&ZdColors::inkSoft)); }
+} // namespace
+
+// ---- logic -------------------------------------------------------------
+
+std::optional<QString> dueText(const TaskCard &task, const QDateTime &now) {
+    if (!task.dueAt && !task.dueDate)
+        return std::nullopt;
+    // dueAt wins for the date; the time of day always comes from dueTime.
+    const auto near = [&] { return task.dueAt ? fmt::nearDay(*task.dueAt, now) : fmt::nearDay(*task.dueDate, now); };
+    const auto days = [&] {
+        return task.dueAt ? fmt::daysFromToday(*task.dueAt, now) : fmt::daysFromToday(*task.dueDate, now);
+    };
+    const auto day = [&] { return task.dueAt ? fmt::day(*task.dueAt, now) : fmt::day(*task.dueDate, now); };
+    if (task.isOverdue)
+        return QStringLiteral("Was due ") + near().toLower();
+    const QString t = task.dueTime ? fmt::timeOfDay(*task.dueTime) : QString();
+    const int n = days();
+    if (n == 0)
+        return t.isEmpty() ? QStringLiteral("Today") : t;
+    const QString d = n == 1 ? QStringLiteral("Tomorrow") : day();
+    return t.isEmpty() ? d : d + QStringLiteral(", ") + t;
+}
+
+Lamp taskLamp(const TaskCard &task, const std::optional<QString> &me) {
+    const bool forMe = me.has_value() && *me == task.createdBy.id;
+    return taskLampOf(task.status, {.forMe = forMe, .late = task.isOverdue});
+}
+
+bool isGeneral(const TaskCard &task) { return !task.step.has_value(); }
+
+QList<TaskGroup> groupTasks(const QList<TaskCard> &tasks, const QString &me) {
+    using Test = std::function<bool(const TaskCard &)>;
+    const QList<QPair<QString, Test>> table = {
+        {"Waiting for your check",
+         // Without a signed-in user nothing is theirs to check.
+         [&](const TaskCard &t) { return t.status == TaskCard::submitted && !me.isEmpty() && t.createdBy.id == me; }},
+        {"Late", [](const TaskCard &t) { return isOpenStatus(t.status) && t.isOverdue; }},
+        {"Working", [](const TaskCard &t) { return t.status == TaskCard::inProgress; }},
+        {"Not started", [](const TaskCard &t) { return t.status == TaskCard::todo; }},
+        {"On hold", [](const TaskCard &t) { return t.status == TaskCard::onHold; }},
+        {"Finished, waiting for check", [](const TaskCard &t) { return t.status == TaskCard::submitted; }},
+        {"Done", [](const TaskCard &t) { return t.status == TaskCard::done; }},
+    };
+    QList<TaskCard> rest = tasks;
+    QList<TaskGroup> out;
+    for (const auto &[title, test] : table) {
+        QList<TaskCard> taken, kept;
+        for (const TaskCard &t : rest)
+            (test(t) ? taken : kept).append(t);
+        rest = kept;
+        if (!taken.isEmpty())
+            out.append({title, taken});
+    }
+    return out;
+}
+
+// ---- Fact --------------------------------------------------------------
+
+Fact::Fact(const QString &icon, const QString &text, ColorFn color, QWidget *avatar, QWidget *parent)
+    : QWidget(parent), icon_(avatar ? QString() : icon), color_(std::move(color)) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const ColorFn c = color_ ? color_ : role(&ZdColors::inkSoft);
+    if (avatar) {
+        row->addWidget(avatar, 0, Qt::AlignVCenter);
+        row->addSpacing(6);
+    } else if (!icon.isEmpty()) {
+        row->addWidget(new Glyph(icon, 16, c), 0, Qt::AlignVCenter);
+        row->addSpacing(5);
+    }
+    text_ = new ZdText(text, ts(c, 20, 14));
+    text_->setMaxLines(2);
+    QSizePolicy tp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    tp.setHeightForWidth(true);
+    text_->setSizePolicy(tp);
+    row->addWidget(text_, 1, Qt::AlignVCenter);
+    QSizePolicy sp(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+QString Fact::text() const { return text_->text(); }
+
+QColor Fact::colorIn(const ZdColors &z) const { return color_ ? color_(z) : z.inkSoft; }
+
+// ---- WaitRow -----------------------------------------------------------
+
+namespace {
+// A circle in a lamp's tint holding an icon in the lamp's text colour.
+class TintCircle : public QWidget {
+public:
+    TintCircle(const QString &icon, const QString &key) : icon_(icon), key_(key) { setFixedSize(44, 44); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const LampColors c = zdc(this).lamp(key_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.tint);
+        p.drawEllipse(QRectF(rect()));
+        paintGlyph(p, QRectF(rect()), icon_, 22, c.text);
+    }
+
+private:
+    QString icon_, key_;
+};
+} // namespace
+
+WaitRow::WaitRow(const QString &icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+                 const QString &colorKey, QWidget *parent)
+    : ZdTappable(parent), lampKey_(colorKey == "amber" ? QStringLiteral("waiting") : colorKey) {
+    setShapeRadius(0);
+    setAccessibleName(title);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 10, 14);
+    row->setSpacing(0);
+    row->addWidget(new TintCircle(icon, lampKey_), 0, Qt::AlignVCenter);
+    row->addSpacing(14);
+    auto *col = new Col(3);
+    col->add(new ZdText(title, ts({}, 22, 16, 600)));
+    if (!subtitle.isEmpty()) {
+        auto *sub = new ZdText(subtitle, ts(role(&ZdColors::inkSoft), 20, 14));
+        sub->setMaxLines(2);
+        col->add(sub);
+    }
+    row->addWidget(col, 1, Qt::AlignVCenter);
+    row->addWidget(chevron(), 0, Qt::AlignVCenter);
+    setOnTap(std::move(onTap));
+}
+
+// ---- TaskRow -----------------------------------------------------------
+
+TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, RowEnv env,
+                 QWidget *parent)
+    : ZdTappable(parent) {
+    const QString &me = env.me;
+    lamp_ = taskLamp(task, me.isEmpty() ? std::nullopt : std::optional<QString>(me));
+    const std::optional<QString> due = dueText(task);
+    const bool open = isOpenStatus(task.status);
+    const QString path = routes::pathWith(QStringLiteral("/task/"), task.id);
+
+    std::optional<UserBrief> person;
+    if (showAssignee)
+        person = task.assignee;
+    else if (showGiver && task.createdBy.id != me)
+        person = task.createdBy;
+
+    setShapeRadius(0);
+    setAccessibleName(task.title);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 10, 14);
+    row->setSpacing(0);
+    row->addWidget(new StatusLamp(lamp_.key, 40), 0, Qt::AlignVCenter);
+    row->addSpacing(14);
+
+    auto *col = new Col(5);
+    col->add(new ZdText(task.title, ts({}, 22, 16, 500)));
+
+    QList<QWidget *> items;
+    items << new StatusWord(lamp_, 14);
+    items << (isGeneral(task) ? new KindChip("General work", "work_outline") : new KindChip("Project work", "folder_open"));
+    if (showProject && !isGeneral(task))
+        items << new ZdText(task.project.name, ts(role(&ZdColors::inkSoft), 20, 14));
+    if (due && task.status != TaskCard::done)
+        items << new Fact("calendar_today", *due, task.isOverdue ? role(&ZdColors::danger) : ColorFn{});
+    if (person)
+        items << new Fact({}, person->id == me && !me.isEmpty() ? QStringLiteral("You") : fmt::firstName(person->fullName),
+                          {}, Avatar::of(*person, 20));
+    facts_ = wrapLine(items, 10, 4);
+    col->add(facts_);
+
+    if (open && task.revisionCount > 0)
+        col->add(new Fact("undo", "Sent back for changes", role(&ZdColors::warn)));
+    if (task.status == TaskCard::onHold && !task.holdReason.isEmpty())
+        col->add(new Fact("hourglass_empty", task.holdReason));
+    if (task.status == TaskCard::submitted && task.createdBy.id != me)
+        col->add(new Fact("person_outline", fmt::firstName(task.createdBy.fullName) + " checks it"));
+    if (task.isDeclined)
+        col->add(new Fact("do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this",
+                          role(&ZdColors::warn)));
+    row->addWidget(col, 1);
+    row->addSpacing(6);
+    row->addWidget(chevron(), 0, Qt::AlignVCenter);
+
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+
+    setSelectedState(env.openHere(path));
+    setOnTap([env, path] { env.openPath(path); });
+}
+
+QStringList TaskRow::texts() const {
+    QStringList out;
+    for (ZdText *t : findChildren<ZdText *>())
+        out << t->text();
+    return out;
+}
+
+void TaskRow::paintFace(QPainter &p) {
+    if (!selectedState())
+        return;
+    const ZdColors &z = zdc(this);
+    p.fillRect(rect(), z.surfaceSoft);
+    p.setPen(QPen(z.ink, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+// ---- TaskGroups --------------------------------------------------------
+
+TaskGroups::TaskGroups(const QList<TaskCard> &tasks, const QString &me, bool showAssignee, bool showProject,
+                       const std::optional<QString> &emptyText, RowEnv env, QWidget *parent)
+    : QWidget(parent), groups_(groupTasks(tasks, me)) {
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    if (groups_.isEmpty()) {
+        box->addWidget(new EmptyNote(emptyText.value_or(QStringLiteral("No open tasks.")), "task_alt"));
+        return;
+    }
+    env.me = me;
+    auto *col = new Col(22);
+    for (const auto &[title, list] : groups_) {
+        QList<QWidget *> rows;
+        for (const TaskCard &t : list)
+            rows << new TaskRow(t, showAssignee, showProject, false, env);
+        col->add(new Col(10, {new GroupTitle(title, int(list.size())), new ListCard(rows)}));
+    }
+    box->addWidget(col);
+}
+
+// ---- actions -----------------------------------------------------------
+
+QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action, std::optional<QVariantMap> body) {
+    const QString path = QStringLiteral("/tasks/") + pathSegment(task.id) + "/" + pathSegment(action) + "/";
+    const QJsonValue data = body ? QJsonValue(QJsonObject::fromVariantMap(*body)) : QJsonValue(QJsonValue::Undefined);
+    auto post = ref.api().post(path, data);
+    co_await std::move(post);
+    ref.changed({QStringLiteral("tasks"), QStringLiteral("task:") + task.id,
+                 QStringLiteral("project:") + task.project.id});
+}
+
+QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task) {
+    QPointer<QWidget> alive(context);
+    const QString name = fmt::firstName(task.assignee.fullName);
+    AskTextOptions options;
+    options.hint = QStringLiteral("For example: the photo does not show the HMI");
+    options.quick = {"The photo is not clear", "A checklist item is not really done", "Wrong file attached"};
+    auto ask = askText(context, "Send back for changes", "What needs to change?", "Send back to " + name, options);
+    const std::optional<QString> answer = co_await std::move(ask);
+    if (!answer || !alive)
+        co_return;
+    const QString reason = *answer;
+    auto run = attempt(
+        alive,
+        [ref, task, reason]() { return taskAct(ref, task, QStringLiteral("return"), QVariantMap{{"reason", reason}}); },
+        QStringLiteral("Sent back to ") + name);
+    co_await std::move(run);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// What the screens that list tasks share: the task row, the grouping of a
+// task list, the due text, the small fact line and the waiting row, and the
+// two task actions of the task screen.
+#include "api/models/task.h"
+#include "core/sync_hub.h"
+#include "ui/kit/tappable.h"
+#include "ui/kit/text_style.h"
+#include "ui/rows/status.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QPair>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class ZdText;
+
+// What a list row needs from the frame around it: the signed-in user's id
+// and ownership, and the split view's way of opening a path and telling
+// whether a path is the one open beside the list.
+struct RowEnv {
+    QString me;
+    bool isOwner = false;
+    std::function<void(const QString &path)> open;
+    std::function<bool(const QString &path)> isOpenHere;
+
+    void openPath(const QString &path) const {
+        if (open)
+            open(path);
+    }
+    bool openHere(const QString &path) const { return isOpenHere && isOpenHere(path); }
+};
+
+using TaskGroup = QPair<QString, QList<TaskCard>>;
+
+// The due fact of a row; absent when the task has no due day.
+std::optional<QString> dueText(const TaskCard &task, const QDateTime &now = QDateTime::currentDateTime());
+// The lamp of a task; "Waiting for your check" only when `me` checks it.
+Lamp taskLamp(const TaskCard &task, const std::optional<QString> &me = std::nullopt);
+// General work: a task outside the plan.
+bool isGeneral(const TaskCard &task);
+// The labelled groups of a list that hold at least one task, in order.
+QList<TaskGroup> groupTasks(const QList<TaskCard> &tasks, const QString &me);
+
+// A small icon (or avatar) and text, only as wide as its content.
+class Fact : public QWidget {
+    Q_OBJECT
+public:
+    Fact(const QString &icon, const QString &text, ColorFn color = {}, QWidget *avatar = nullptr,
+         QWidget *parent = nullptr);
+    QString text() const;
+    QString icon() const { return icon_; }
+    ZdText *textWidget() const { return text_; }
+    QColor colorIn(const ZdColors &z) const;
+
+private:
+    QString icon_;
+    ColorFn color_;
+    ZdText *text_;
+};
+
+// A tinted row of something that waits for the user.
+class WaitRow : public ZdTappable {
+    Q_OBJECT
+public:
+    WaitRow(const QString &icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+            const QString &colorKey, QWidget *parent = nullptr);
+    QString lampKey() const { return lampKey_; }
+
+private:
+    QString lampKey_;
+};
+
+class TaskRow : public ZdTappable {
+    Q_OBJECT
+public:
+    TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, RowEnv env = {},
+            QWidget *parent = nullptr);
+    const Lamp &lamp() const { return lamp_; }
+    QWidget *factsLine() const { return facts_; }
+    // The texts of the row's column, top to bottom (for tests and accessibility).
+    QStringList texts() const;
+    bool selected() const { return selectedState(); }
+
+protected:
+    void paintFace(QPainter &p) override;
+
+private:
+    Lamp lamp_;
+    QWidget *facts_;
+};
+
+class TaskGroups : public QWidget {
+    Q_OBJECT
+public:
+    TaskGroups(const QList<TaskCard> &tasks, const QString &me, bool showAssignee, bool showProject,
+               const std::optional<QString> &emptyText = std::nullopt, RowEnv env = {}, QWidget *parent = nullptr);
+    QList<TaskGroup> groups() const { return groups_; }
+
+private:
+    QList<TaskGroup> groups_;
+};
+
+// Posts one action of a task and announces what it touched. A failure throws
+// the server's ApiError to the caller (who runs this inside `attempt`).
+QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action,
+                          std::optional<QVariantMap> body = std::nullopt);
+
+// Asks why a handed-in task must be redone, then sends it back.
+QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task);

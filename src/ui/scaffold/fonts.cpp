@@ -1,0 +1,134 @@
+#include "ui/scaffold/fonts.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+static void initFontResources() { Q_INIT_RESOURCE(zandrel_fonts); }
+
+namespace {
+
+// Material Icons codepoints of the icons in use. Codepoints (not ligature
+// shaping) so that a missing font shows boxes rather than words.
+const QHash<QString, char16_t> &icons() {
+    static const QHash<QString, char16_t> map = {
+        {"add", 0xe145},
+        {"approval", 0xe982},
+        {"arrow_back", 0xe5c4},
+        {"attach_file", 0xe226},
+        {"business", 0xe0af},
+        {"calendar_today", 0xe935},
+        {"chat_bubble_outline", 0xe0cb},
+        {"check", 0xe5ca},
+        {"check_circle", 0xe86c},
+        {"checklist", 0xe6b1},
+        {"chevron_left", 0xe5cb},
+        {"chevron_right", 0xe5cc},
+        {"close", 0xe5cd},
+        {"delete_outline", 0xe92e},
+        {"description", 0xe873},
+        {"do_not_disturb_on", 0xe644},
+        {"done_all", 0xe877},
+        {"edit", 0xe3c9},
+        {"error_outline", 0xe001},
+        {"event", 0xe878},
+        {"event_note", 0xe616},
+        {"expand_more", 0xe5cf},
+        {"folder_open", 0xe2c8},
+        {"home", 0xe88a},
+        {"hourglass_empty", 0xe88b},
+        {"inbox", 0xe156},
+        {"info_outline", 0xe88f},
+        {"logout", 0xe9ba},
+        {"menu", 0xe5d2},
+        {"more_horiz", 0xe5d3},
+        {"more_vert", 0xe5d4},
+        {"notifications_none", 0xe7f5},
+        {"pause", 0xe034},
+        {"pause_circle_outline", 0xe036},
+        {"people_outline", 0xe7fc},
+        {"person_outline", 0xe7ff},
+        {"place", 0xe55f},
+        {"play_arrow", 0xe037},
+        {"priority_high", 0xe645},
+        {"radio_button_unchecked", 0xe836},
+        {"refresh", 0xe5d5},
+        {"remove", 0xe15b},
+        {"schedule", 0xe8b5},
+        {"search", 0xe8b6},
+        {"send", 0xe163},
+        {"settings", 0xe8b8},
+        {"shopping_cart", 0xe8cc},
+        {"sync_problem", 0xe629},
+        {"task_alt", 0xe2e6},
+        {"undo", 0xe166},
+        {"warning_amber", 0xf083},
+        {"wifi_off", 0xe648},
+        {"work_outline", 0xe943},
+    };
+    return map;
+}
+
+bool g_loaded = false;
+
+} // namespace
+
+bool loadFonts() {
+    static bool done = false;
+    if (done)
+        return g_loaded;
+    done = true;
+    initFontResources();
+    bool all = true;
+    for (const char *file : {"IBMPlexSans-Regular.woff2", "IBMPlexSans-Medium.woff2", "IBMPlexSans-SemiBold.woff2",
+                             "IBMPlexMono-Medium.woff2", "MaterialIcons-Regular.ttf"}) {
+        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file)) < 0)
+            all = false;
+    }
+    g_loaded = all;
+    return all;
+}
+
+const QStringList &sansFamilies() {
+    static const QStringList f = {"IBM Plex Sans", "Segoe UI", "Roboto", "sans-serif"};
+    return f;
+}
+
+const QStringList &monoFamilies() {
+    static const QStringList f = {"IBM Plex Mono", "Consolas", "Roboto Mono", "monospace"};
+    return f;
+}
+
+QFont zdFont(qreal pixelSize, int weight) {
+    QFont f;
+    f.setFamilies(sansFamilies());
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(QFont::Weight(qBound(100, weight, 900)));
+    return f;
+}
+
+QFont zdMonoFont(qreal pixelSize, int weight) {
+    QFont f;
+    f.setFamilies(monoFamilies());
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(QFont::Weight(qBound(100, weight, 900)));
+    return f;
+}
+
+QFont iconFont(qreal pixelSize) {
+    QFont f(QStringLiteral("Material Icons"));
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+QString iconGlyph(const QString &name) {
+    const auto it = icons().constFind(name);
+    return it == icons().constEnd() ? QString() : QString(QChar(*it));
+}
+
+QStringList iconNames() {
+    QStringList names = icons().keys();
+    names.sort();
+    return names;
+}

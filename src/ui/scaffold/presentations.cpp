@@ -1,0 +1,280 @@
+#include "ui/scaffold/presentations.h"
+#include "ui/kit/layout.h"
+
+#include "ui/scaffold/screen_style.h"
+
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace presentations {
+namespace {
+double g_scale = 1.0;
+}
+void setDurationScale(double scale) { g_scale = scale < 0 ? 0 : scale; }
+double durationScale() { return g_scale; }
+} // namespace presentations
+
+namespace {
+
+// Soft shadow of an elevated rectangle.
+void paintShadow(QPainter &p, const QRectF &r, qreal radius, int elevation) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    const int steps = qMax(4, elevation / 2);
+    for (int i = steps; i >= 1; --i) {
+        const qreal grow = elevation * 0.5 * i / steps;
+        p.setBrush(QColor(0, 0, 0, int(40.0 / steps)));
+        p.drawRoundedRect(r.adjusted(-grow, -grow * 0.6, grow, grow * 1.4), radius + grow, radius + grow);
+    }
+    p.restore();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- PageLayer
+
+PageLayer::PageLayer(PaneScope *scope, QWidget *host) : QWidget(host), host_(host) {
+    scope_ = scope;
+    if (host) host->installEventFilter(this);
+}
+
+PageLayer::~PageLayer() = default;
+
+void PageLayer::adopt(PaneScope *scope) {
+    scope_ = scope;
+    if (!scope) return;
+    QWidget *holder = contentHolder();
+    scope->setParent(holder);
+    if (holder->layout()) holder->layout()->addWidget(scope);
+    scope->show();
+}
+
+PaneScope *PageLayer::takeScope() {
+    PaneScope *s = scope_;
+    scope_ = nullptr;
+    if (s) {
+        s->hide();
+        s->setParent(nullptr);
+    }
+    return s;
+}
+
+bool PageLayer::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == host_ && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageLayer::place() {
+    if (!host_) return;
+    setGeometry(QRect(QPoint(offsetAt(progress_), 0), host_->size()));
+    placeContent();
+}
+
+void PageLayer::setProgress(qreal p) {
+    progress_ = qBound<qreal>(0, p, 1);
+    if (fades()) {
+        if (progress_ < 1) {
+            if (!fade_) {
+                fade_ = new QGraphicsOpacityEffect(this);
+                setGraphicsEffect(fade_);
+            }
+            fade_->setOpacity(progress_);
+        } else if (fade_) {
+            // Fully in: draw directly again (cheaper, and grab() sees the real widgets).
+            setGraphicsEffect(nullptr);
+            fade_ = nullptr;
+        }
+    }
+    place();
+}
+
+void PageLayer::animateIn() {
+    const int ms = int(inMs() * presentations::durationScale());
+    if (ms <= 0) {
+        setProgress(1);
+        return;
+    }
+    setProgress(0);
+    auto *a = new QPropertyAnimation(this, "progress", this);
+    a->setDuration(ms);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setEasingCurve(QEasingCurve::Linear);
+    anim_ = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PageLayer::animateOut(std::function<void()> done) {
+    leaving_ = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (anim_) anim_->stop();
+    const int ms = int(outMs() * presentations::durationScale() * progress_);
+    if (ms <= 0) {
+        if (done) done();
+        return;
+    }
+    auto *a = new QPropertyAnimation(this, "progress", this);
+    a->setDuration(ms);
+    a->setStartValue(progress_);
+    a->setEndValue(0.0);
+    a->setEasingCurve(QEasingCurve::Linear);
+    anim_ = a;
+    connect(a, &QPropertyAnimation::finished, this, [done] {
+        if (done) done();
+    });
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// ---------------------------------------------------------------- FullPage
+
+FullPage::FullPage(PaneScope *scope, bool animated, QWidget *host) : PageLayer(scope, host), animated_(animated) {
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    adopt(scope);
+    place();
+}
+
+int FullPage::offsetAt(qreal p) const {
+    if (!animated_ || !host_) return 0;
+    // The phone's page transition: a short way in from the right.
+    return int(host_->width() * 0.12 * (1 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(p)));
+}
+
+void FullPage::placeContent() {}
+
+void FullPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), screen_style::colors(this).page);
+}
+
+// ---------------------------------------------------------------- DialogPage
+
+namespace {
+// The dialog's surface: rounded, clipped to its corners.
+class DialogBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(screen_style::colors(this).surface);
+        p.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+    void resizeEvent(QResizeEvent *) override {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 16, 16);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+};
+} // namespace
+
+DialogPage::DialogPage(PaneScope *scope, int maxWidth, QWidget *host)
+    : PageLayer(scope, host), maxWidth_(maxWidth), box_(new DialogBox(this)) {
+    auto *lay = new QVBoxLayout(box_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    adopt(scope);
+    if (scope) scope->installEventFilter(this);
+    place();
+}
+
+bool DialogPage::eventFilter(QObject *watched, QEvent *event) {
+    // The screen's content changed its size: the box follows its height.
+    if (watched == scope_ && event->type() == QEvent::LayoutRequest) placeContent();
+    return PageLayer::eventFilter(watched, event);
+}
+
+QRect DialogPage::boxRect() const {
+    const QSize room = host_ ? host_->size() : size();
+    const int v = verticalMargin(room.height());
+    const int availW = qMax(0, room.width() - 32);
+    const int availH = qMax(0, room.height() - 2 * v);
+    const int w = qMin(maxWidth_, availW);
+    int want = availH;
+    if (scope_) {
+        want = heightAtWidth(scope_, w);
+        if (want <= 0) want = scope_->sizeHint().height();
+    }
+    const int h = qMin(want, availH);
+    return QRect(16 + (availW - w) / 2, v + (availH - h) / 2, w, h);
+}
+
+void DialogPage::placeContent() {
+    const QRect r = boxRect();
+    if (box_->geometry() != r) box_->setGeometry(r);
+    update();
+}
+
+void DialogPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), barrier());
+    paintShadow(p, box_->geometry(), 16, 24);
+}
+
+// ---------------------------------------------------------------- SlideOverPage
+
+namespace {
+// The dimmed area beside the panel: one button, "Close", for screen readers.
+class TapCatcher : public QAbstractButton {
+public:
+    explicit TapCatcher(QWidget *parent) : QAbstractButton(parent) {
+        setAccessibleName(QStringLiteral("Close"));
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+} // namespace
+
+SlideOverPage::SlideOverPage(PaneScope *scope, std::function<void()> onDismiss, QWidget *host)
+    : PageLayer(scope, host), panel_(new QWidget(this)), catcher_(new TapCatcher(this)) {
+    auto *lay = new QVBoxLayout(panel_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    panel_->setAutoFillBackground(false);
+    catcher_->lower();
+    connect(catcher_, &QAbstractButton::clicked, this, [onDismiss] {
+        if (onDismiss) onDismiss();
+    });
+    adopt(scope);
+    place();
+}
+
+int SlideOverPage::panelWidth(int w) {
+    if (w < 900) return w;
+    return w < 1200 ? 560 : 480;
+}
+
+int SlideOverPage::offsetAt(qreal p) const {
+    const int w = host_ ? host_->width() : width();
+    return int(w / 4.0 * (1 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(p)));
+}
+
+void SlideOverPage::placeContent() {
+    const int pw = panelWidth(width());
+    catcher_->setGeometry(rect());
+    panel_->setGeometry(width() - pw, 0, pw, height());
+    panel_->raise();
+    update();
+}
+
+void SlideOverPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), barrier());
+    const QRect r = panel_->geometry();
+    // Elevation 16: a shadow falling to the left of the panel.
+    QLinearGradient g(r.left() - 16, 0, r.left(), 0);
+    g.setColorAt(0, QColor(0, 0, 0, 0));
+    g.setColorAt(1, QColor(0, 0, 0, 60));
+    p.fillRect(QRect(r.left() - 16, 0, 16, height()), g);
+    p.fillRect(r, screen_style::colors(this).page);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// How a route stands in the window: a full page, a centred dialog or a panel
+// sliding in from the right. Each is a layer the size of its host (the router
+// view) holding the screen inside a PaneScope of its kind, animated with
+// QPropertyAnimation; the page below stays visible and keeps its state.
+#include "ui/scaffold/screen_scope.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QPropertyAnimation;
+class QAbstractButton;
+class QGraphicsOpacityEffect;
+
+namespace presentations {
+// Multiplies every transition's duration; tests set 0 to skip them.
+void setDurationScale(double scale);
+double durationScale();
+} // namespace presentations
+
+class PageLayer : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal progress READ progress WRITE setProgress)
+public:
+    // The layer takes the scope (and so the screen) as its content.
+    PageLayer(PaneScope *scope, QWidget *host);
+    ~PageLayer() override;
+
+    PaneScope *scope() const { return scope_; }
+    // Hands the scope back (parentless) so that another layer can hold it.
+    PaneScope *takeScope();
+
+    // 0 hidden, 1 fully in.
+    qreal progress() const { return progress_; }
+    void setProgress(qreal p);
+
+    void animateIn();
+    // Plays the way out, then calls done (also when there is no animation).
+    void animateOut(std::function<void()> done);
+    bool leaving() const { return leaving_; }
+
+    // Transition lengths in milliseconds (before scaling).
+    virtual int inMs() const = 0;
+    virtual int outMs() const = 0;
+    // Whether the layer covers the page below completely.
+    virtual bool opaque() const { return false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Positions the layer's parts for the host's rectangle and the progress.
+    virtual void place();
+    // Horizontal offset of the whole layer at a progress (a slide).
+    virtual int offsetAt(qreal) const { return 0; }
+    // Whether the transition fades the layer.
+    virtual bool fades() const { return true; }
+    virtual void placeContent() = 0;
+    virtual QWidget *contentHolder() = 0;
+
+    void adopt(PaneScope *scope);
+
+    QPointer<PaneScope> scope_;
+    QPointer<QWidget> host_;
+    QPointer<QPropertyAnimation> anim_;
+    QGraphicsOpacityEffect *fade_ = nullptr;
+    qreal progress_ = 1;
+    bool leaving_ = false;
+};
+
+// A full page: opaque; on phone windows it slides in a little and fades, on
+// wide windows it appears without a transition.
+class FullPage : public PageLayer {
+    Q_OBJECT
+public:
+    FullPage(PaneScope *scope, bool animated, QWidget *host);
+    int inMs() const override { return animated_ ? 220 : 0; }
+    int outMs() const override { return animated_ ? 180 : 0; }
+    bool opaque() const override { return true; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    int offsetAt(qreal p) const override;
+    void placeContent() override;
+    QWidget *contentHolder() override { return this; }
+
+private:
+    bool animated_;
+};
+
+// The centred dialog of a route: at most `maxWidth` wide, margins 16 at the
+// sides and 40 above and below when the window is taller than 700 (else 16),
+// black at 45 % behind it; a tap beside it does nothing.
+class DialogPage : public PageLayer {
+    Q_OBJECT
+public:
+    DialogPage(PaneScope *scope, int maxWidth, QWidget *host);
+    int inMs() const override { return 150; }
+    int outMs() const override { return 120; }
+    static QColor barrier() { return QColor(0, 0, 0, 0x73); }
+
+    int maxWidth() const { return maxWidth_; }
+    QRect boxRect() const;
+    QWidget *box() const { return box_; }
+    // The outer margin above and below for a window height.
+    static int verticalMargin(int height) { return height > 700 ? 40 : 16; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override {}
+    void placeContent() override;
+    QWidget *contentHolder() override { return box_; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int maxWidth_;
+    QWidget *box_;
+};
+
+// The panel of a route that slides in from the right: the window's width
+// below 900, 560 up to 1199, 480 from 1200; a tap beside it closes the route.
+class SlideOverPage : public PageLayer {
+    Q_OBJECT
+public:
+    SlideOverPage(PaneScope *scope, std::function<void()> onDismiss, QWidget *host);
+    int inMs() const override { return 180; }
+    int outMs() const override { return 140; }
+    static QColor barrier() { return QColor(0, 0, 0, 0x52); }
+    static int panelWidth(int windowWidth);
+
+    QWidget *panel() const { return panel_; }
+    QAbstractButton *tapCatcher() const { return catcher_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    int offsetAt(qreal p) const override;
+    void placeContent() override;
+    QWidget *contentHolder() override { return panel_; }
+
+private:
+    QWidget *panel_;
+    QAbstractButton *catcher_;
+};

@@ -1,0 +1,835 @@
+#include "ui/scaffold/screen.h"
+#include "ui/kit/layout.h"
+
+#include "ui/scaffold/screen_style.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using screen_style::Band;
+using screen_style::ElideLabel;
+using screen_style::Glyph;
+using screen_style::IconButton;
+
+namespace {
+
+Screen::WideFrameBuilder &wideFrameBuilder() {
+    static Screen::WideFrameBuilder b;
+    return b;
+}
+Screen::SearchIconBuilder &searchIconBuilder() {
+    static Screen::SearchIconBuilder b;
+    return b;
+}
+
+// The list's scroll area: in `shrink` mode it asks only for its content's height.
+class ListScroll : public QScrollArea {
+public:
+    explicit ListScroll(QWidget *parent = nullptr) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+    }
+    void setShrink(bool on) {
+        shrink_ = on;
+        setSizePolicy(QSizePolicy::Preferred, on ? QSizePolicy::Maximum : QSizePolicy::Expanding);
+        updateGeometry();
+    }
+    bool shrink() const { return shrink_; }
+    QSize sizeHint() const override {
+        if (!shrink_ || !widget()) return QScrollArea::sizeHint();
+        const int w = viewport()->width() > 0 ? viewport()->width() : widget()->sizeHint().width();
+        const int h = heightAtWidth(widget(), w);
+        return {widget()->sizeHint().width(), h};
+    }
+    QSize minimumSizeHint() const override { return shrink_ ? QSize(0, 0) : QScrollArea::minimumSizeHint(); }
+    bool eventFilter(QObject *o, QEvent *e) override {
+        // The content changed its size: a shrinking list asks its parents again.
+        if (shrink_ && o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(o, e);
+    }
+
+private:
+    bool shrink_ = false;
+};
+
+void takeBack(QWidget *owner, QWidget *w) {
+    if (!w || w->parentWidget() == owner) return;
+    w->hide();
+    w->setParent(owner);
+}
+
+// A box that centres one widget at most `maxWidth` wide.
+QWidget *centred(QWidget *content, int maxWidth) {
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *inner = new QWidget(holder);
+    inner->setMaximumWidth(maxWidth);
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(content);
+    content->show();
+    row->addWidget(inner);
+    return holder;
+}
+
+QLabel *plainLabel(const QString &text, qreal size, int weight, std::function<QColor(const ZdColors &)> role,
+                   QWidget *parent = nullptr) {
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setFont(screen_style::font(size, weight));
+    screen_style::followRole(l, std::move(role));
+    return l;
+}
+
+ElideLabel *titleLabel(const QString &text, qreal size, int weight, std::function<QColor(const ZdColors &)> role) {
+    auto *l = new ElideLabel(text);
+    l->setFont(screen_style::font(size, weight));
+    l->setRole(std::move(role));
+    return l;
+}
+
+QColor muted(const ZdColors &c) { return c.muted; }
+QColor ink(const ZdColors &c) { return c.ink; }
+
+// Runs a screen's refresh; nothing it throws reaches the event loop.
+QCoro::Task<void> runRefresh(std::function<QCoro::Task<void>()> action, QPointer<Screen> screen,
+                             std::function<void()> done) {
+    try {
+        co_await action();
+    } catch (const std::exception &e) {
+        qWarning("refresh failed: %s", e.what());
+    } catch (...) {
+        qWarning("refresh failed");
+    }
+    if (screen) done();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- leave
+
+void leave(const QWidget *widget) {
+    PaneScope *scope = PaneScope::nearest(widget);
+    if (scope && scope->kind() == PaneKind::pane) {
+        if (scope->onClose()) scope->onClose()();
+        return;
+    }
+    Navigation *nav = Navigation::of(widget);
+    if (!nav) return;
+    const quint64 route = nav->routeOf(widget);
+    if (route != 0) {
+        // Only the screen's own route closes; when the user has moved on and
+        // it is gone already, there is nothing to do.
+        if (!nav->isOnStack(route)) return;
+        if (nav->isFirstRoute(route) && !nav->canPop()) {
+            nav->go(QStringLiteral("/home"));
+            return;
+        }
+        nav->close(route);
+        return;
+    }
+    if (nav->canPop()) nav->close(0);
+    else nav->go(QStringLiteral("/home"));
+}
+
+// ---------------------------------------------------------------- NewButton
+
+NewButton::NewButton(const QString &label, std::function<void()> onPressed, QWidget *parent)
+    : QPushButton(parent), label_(label), onPressed_(std::move(onPressed)) {
+    setText(label);
+    setAccessibleName(label);
+    setFont(screen_style::font(16, 600));
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (onPressed_) onPressed_();
+    });
+}
+
+QSize NewButton::sizeHint() const {
+    const int text = QFontMetrics(font()).horizontalAdvance(label_);
+    return {16 + 24 + 8 + text + 20, 56};
+}
+
+void NewButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZdColors &c = screen_style::colors(this);
+    // A soft shadow under the floating button.
+    for (int i = 4; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 10));
+        p.drawRoundedRect(QRectF(rect()).adjusted(4 - i, 6 - i, -(4 - i), 0), 16 + i, 16 + i);
+    }
+    const QRectF face = QRectF(rect()).adjusted(4, 2, -4, -6);
+    p.setBrush(isDown() ? c.inverse.lighter(120) : c.inverse);
+    p.drawRoundedRect(face, 16, 16);
+    screen_style::paintGlyph(p, Glyph::plus, QRectF(face.left() + 14, face.center().y() - 11, 22, 22), c.onInverse, 2.2);
+    p.setPen(c.onInverse);
+    p.setFont(font());
+    p.drawText(face.adjusted(14 + 22 + 8, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft, label_);
+}
+
+// ---------------------------------------------------------------- FootBar
+
+FootBar::FootBar(QList<QWidget *> buttons, std::optional<QString> note, QWidget *parent) : QWidget(parent) {
+    for (QWidget *b : buttons)
+        if (b) {
+            b->setParent(this);
+            buttons_.append(b);
+        }
+    if (note) {
+        note_ = plainLabel(*note, 14, 400, muted, this);
+        note_->setWordWrap(true);
+        note_->setMinimumHeight(20);
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    arrange(false);
+}
+
+QWidget *FootBar::noteLabel() const { return note_; }
+
+void FootBar::arrange(bool row) {
+    if (arranged_ && row == row_) return;
+    arranged_ = true;
+    row_ = row;
+    delete layout();
+    if (row) {
+        auto *lay = new QHBoxLayout(this);
+        lay->setContentsMargins(24, 12, 24, 12);
+        lay->setSpacing(0);
+        if (note_) {
+            note_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            lay->addWidget(note_, 1);
+        } else {
+            lay->addStretch(1);
+        }
+        for (QWidget *b : buttons_) {
+            lay->addSpacing(10);
+            b->setMinimumWidth(150);
+            b->setMaximumWidth(420);
+            b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
+            lay->addWidget(b);
+        }
+    } else {
+        auto *outer = new QHBoxLayout(this);
+        outer->setContentsMargins(16, 12, 16, 16);
+        auto *col = new QWidget(this);
+        col->setMaximumWidth(640);
+        col->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto *lay = new QVBoxLayout(col);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(8);
+        if (note_) {
+            note_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            note_->setParent(col);
+            lay->addWidget(note_);
+        }
+        for (QWidget *b : buttons_) {
+            b->setParent(col);
+            b->setMinimumWidth(0);
+            b->setMaximumWidth(QWIDGETSIZE_MAX);
+            b->setSizePolicy(QSizePolicy::Expanding, b->sizePolicy().verticalPolicy());
+            lay->addWidget(b);
+        }
+        outer->addWidget(col);
+    }
+    // Children moved out of a deleted column come back to the bar itself.
+    for (QWidget *b : buttons_) b->show();
+    if (note_) note_->show();
+    // Old stacked column, if any, is empty now.
+    for (QObject *o : children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && w != note_ && !buttons_.contains(w) && w->layout() && w->layout()->count() == 0) w->deleteLater();
+    }
+    updateGeometry();
+}
+
+int FootBar::heightForWidth(int width) const {
+    const bool row = width >= rowWidth;
+    if (row) {
+        int h = note_ ? note_->heightForWidth(qMax(0, width - 48)) : 0;
+        for (QWidget *b : buttons_) h = qMax(h, b->sizeHint().height());
+        return h + 24;
+    }
+    const int inner = qMin(640, qMax(0, width - 32));
+    int h = 12 + 16;
+    int items = 0;
+    if (note_) {
+        h += note_->heightForWidth(inner);
+        ++items;
+    }
+    for (QWidget *b : buttons_) {
+        h += b->sizeHint().height();
+        ++items;
+    }
+    return h + qMax(0, items - 1) * 8;
+}
+
+QSize FootBar::sizeHint() const {
+    const int w = width() > 0 ? width() : rowWidth;
+    return {w, heightForWidth(w)};
+}
+
+QSize FootBar::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ? width() : rowWidth)}; }
+
+void FootBar::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    const bool row = width() >= rowWidth;
+    if (row != row_ || !arranged_) arrange(row);
+    setFixedHeight(heightForWidth(width()));
+}
+
+void FootBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const ZdColors &c = screen_style::colors(this);
+    p.fillRect(rect(), c.surface);
+    p.fillRect(QRect(0, 0, width(), 1), c.line);
+}
+
+// ---------------------------------------------------------------- Screen
+
+Screen::Screen(ScreenParams params, QWidget *parent) : QWidget(parent), p_(std::move(params)) {
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    p_.children.removeAll(nullptr);
+    auto own = [this](QWidget *w) {
+        if (w) takeBack(this, w);
+    };
+    own(p_.titleView);
+    own(p_.body);
+    own(p_.wideBody);
+    own(p_.footer);
+    own(p_.newButton);
+    own(p_.leading);
+    for (QWidget *a : p_.actions) own(a);
+    p_.actions.removeAll(nullptr);
+
+    auto *scroll = new ListScroll(this);
+    listArea_ = scroll;
+    auto *holder = new QWidget;
+    auto *holderLay = new QVBoxLayout(holder);
+    holderLay->setContentsMargins(0, 0, 0, 0);
+    holderLay->setSpacing(0);
+    // The list at most its width, centred; the spacers take what is left.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    listBox_ = new QWidget(holder);
+    listBox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    listLayout_ = new QVBoxLayout(listBox_);
+    listLayout_->setSpacing(int(p_.gap));
+    row->addStretch(0);
+    row->addWidget(listBox_, 1);
+    row->addStretch(0);
+    holderLay->addLayout(row);
+    holderLay->addStretch(1);
+    scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);
+    scroll->hide();
+    scroll->viewport()->installEventFilter(this);
+    fillList();
+
+    updateForm();
+}
+
+Screen::~Screen() = default;
+
+void Screen::fillList() {
+    for (QWidget *c : std::as_const(p_.children)) {
+        listLayout_->addWidget(c);
+        c->show();
+    }
+}
+
+void Screen::setWideFrameBuilder(WideFrameBuilder builder) { wideFrameBuilder() = std::move(builder); }
+void Screen::setSearchIconBuilder(SearchIconBuilder builder) { searchIconBuilder() = std::move(builder); }
+
+QAbstractButton *Screen::closeButton() const { return close_; }
+QAbstractButton *Screen::menuButton() const { return menu_; }
+QAbstractButton *Screen::backButton() const { return back_; }
+
+Screen::Form Screen::wantedForm() const {
+    switch (PaneScope::kindOf(this)) {
+    case PaneKind::dialog: return Form::dialog;
+    case PaneKind::slide: return Form::slide;
+    case PaneKind::pane: return Form::pane;
+    case PaneKind::page: break;
+    }
+    return WideContext::isWide(this) ? Form::widePage : Form::phone;
+}
+
+bool Screen::event(QEvent *e) {
+    switch (e->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Show:
+        updateForm();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+        if (built_ && !rebuilding_) {
+            built_ = false; // the chrome's colours follow the palette
+            QTimer::singleShot(0, this, [this] { updateForm(); });
+        }
+        break;
+    default: break;
+    }
+    return QWidget::event(e);
+}
+
+void Screen::follow() {
+    PaneScope *scope = PaneScope::nearest(this);
+    if (scope != scope_) {
+        disconnect(scopeLink_);
+        scope_ = scope;
+        if (scope) scopeLink_ = connect(scope, &PaneScope::kindChanged, this, [this] { updateForm(); });
+    }
+    WindowSize *ws = WindowSize::of(this);
+    if (ws != window_) {
+        disconnect(windowLink_);
+        window_ = ws;
+        if (ws) windowLink_ = connect(ws, &WindowSize::classChanged, this, [this] { updateForm(); });
+    }
+}
+
+void Screen::rehost(QWidget *root) {
+    if (!root) return;
+    if (auto *s = qobject_cast<Screen *>(root)) s->updateForm();
+    for (Screen *s : root->findChildren<Screen *>()) s->updateForm();
+}
+
+int Screen::leadingKey() const {
+    if (form_ != Form::phone && wantedForm() != Form::phone) return 0;
+    if (!p_.title.isEmpty() || p_.titleView) {
+        if (p_.leading) return 1;
+        Navigation *nav = Navigation::of(this);
+        const quint64 route = nav ? nav->routeOf(this) : 0;
+        if (!nav || !route) return 0;
+        if (nav->isFirstRoute(route)) return InShell::of(this) ? 0 : 2;
+        return 3;
+    }
+    return 0;
+}
+
+void Screen::updateForm() {
+    if (rebuilding_) return;
+    follow();
+    const Form want = wantedForm();
+    const int lead = want == Form::phone ? leadingKey() : 0;
+    if (built_ && want == form_ && lead == leading_) return;
+    rebuild();
+}
+
+void Screen::detachContent() {
+    takeBack(this, p_.titleView);
+    takeBack(this, p_.body);
+    takeBack(this, p_.wideBody);
+    takeBack(this, p_.footer);
+    takeBack(this, p_.newButton);
+    takeBack(this, p_.leading);
+    for (QWidget *a : std::as_const(p_.actions)) takeBack(this, a);
+    takeBack(this, listArea_);
+    if (searchIcon_) delete searchIcon_;
+}
+
+void Screen::rebuild() {
+    rebuilding_ = true;
+    const Form old = form_;
+    const bool wasBuilt = built_;
+
+    // What the user was doing: the focused field and every scroll position.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus && !isAncestorOf(focus)) focus = nullptr;
+    QList<QPair<QPointer<QScrollBar>, int>> scrolls;
+    for (QAbstractScrollArea *a : findChildren<QAbstractScrollArea *>()) {
+        for (QScrollBar *bar : {a->verticalScrollBar(), a->horizontalScrollBar()})
+            if (bar->value() != 0) scrolls.append({bar, bar->value()});
+    }
+
+    detachContent();
+    delete chrome_;
+    header_ = nullptr;
+    titleLabel_ = nullptr;
+    contentBox_ = nullptr;
+
+    form_ = wantedForm();
+    switch (form_) {
+    case Form::phone: chrome_ = buildPhone(); break;
+    case Form::widePage: chrome_ = buildWide(); break;
+    case Form::pane: chrome_ = buildPane(false); break;
+    case Form::slide: chrome_ = buildPane(true); break;
+    case Form::dialog: chrome_ = buildDialog(); break;
+    }
+    leading_ = form_ == Form::phone ? leadingKey() : 0;
+    layout()->addWidget(chrome_);
+    chrome_->show();
+    built_ = true;
+    rebuilding_ = false;
+
+    auto restore = [scrolls, focus] {
+        for (const auto &s : scrolls)
+            if (s.first) s.first->setValue(s.second);
+        if (focus && focus->isVisible() && !focus->hasFocus()) focus->setFocus(Qt::OtherFocusReason);
+    };
+    layout()->activate();
+    restore();
+    // The new chrome is laid out on the next turn; the ranges are right then.
+    QTimer::singleShot(0, this, restore);
+    if (!wasBuilt || old != form_) emit formChanged(form_);
+}
+
+QWidget *Screen::titleFor(int size, int weight, bool muted) {
+    if (p_.titleView) {
+        p_.titleView->show();
+        return p_.titleView;
+    }
+    auto *l = titleLabel(p_.title, size, weight, muted ? ::muted : ::ink);
+    titleLabel_ = l;
+    return l;
+}
+
+void Screen::setListPadding(int l, int t, int r, int b, int maxWidth, Qt::Alignment, bool shrink) {
+    listLayout_->setContentsMargins(l, t, r, b);
+    listBox_->setMaximumWidth(maxWidth);
+    static_cast<ListScroll *>(listArea_)->setShrink(shrink);
+}
+
+QWidget *Screen::listOrBody(QWidget *body) {
+    if (body) {
+        body->show();
+        return body;
+    }
+    listArea_->show();
+    return listArea_;
+}
+
+QWidget *Screen::buildPhone() {
+    auto *chrome = new Band([](const ZdColors &c) { return c.page; }, false, false);
+    auto *col = new QVBoxLayout(chrome);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    menu_ = nullptr;
+    back_ = nullptr;
+    if (!p_.title.isEmpty() || p_.titleView) {
+        auto *bar = new Band([](const ZdColors &c) { return c.surface; }, false, true);
+        bar->setFixedHeight(60);
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(4, 0, 0, 1);
+        row->setSpacing(0);
+        QWidget *lead = nullptr;
+        switch (leadingKey()) {
+        case 1: lead = p_.leading; break;
+        case 2: {
+            auto *b = new IconButton(Glyph::menu, QStringLiteral("Menu"));
+            connect(b, &QAbstractButton::clicked, this, [this] {
+                if (Navigation *nav = Navigation::of(this)) nav->go(QStringLiteral("/more"));
+            });
+            menu_ = b;
+            lead = b;
+            break;
+        }
+        case 3: {
+            auto *b = new IconButton(Glyph::back, QStringLiteral("Back"));
+            connect(b, &QAbstractButton::clicked, this, [this] { leave(this); });
+            back_ = b;
+            lead = b;
+            break;
+        }
+        default: break;
+        }
+        if (lead) {
+            row->addWidget(lead);
+            lead->show();
+            row->addSpacing(12);
+        } else {
+            row->addSpacing(12); // 16 from the edge with the bar's own 4
+        }
+        row->addWidget(titleFor(18, 600, false), 1);
+        if (p_.search || !p_.actions.isEmpty()) {
+            if (p_.search && searchIconBuilder()) {
+                searchIcon_ = searchIconBuilder()(bar);
+                row->addWidget(searchIcon_);
+            }
+            for (QWidget *a : std::as_const(p_.actions)) {
+                row->addWidget(a);
+                a->show();
+            }
+            row->addSpacing(4);
+        }
+        header_ = bar;
+        col->addWidget(bar);
+    }
+
+    QWidget *content;
+    if (p_.body) {
+        content = centred(p_.body, 640);
+    } else {
+        setListPadding(16, 20, 16, p_.newButton ? 96 : 28, 640, Qt::AlignHCenter, false);
+        content = listOrBody(nullptr);
+    }
+    auto *box = new QWidget;
+    auto *boxLay = new QVBoxLayout(box);
+    boxLay->setContentsMargins(0, 0, 0, 0);
+    boxLay->addWidget(content);
+    content->show();
+    contentBox_ = box;
+    col->addWidget(box, 1);
+    if (p_.newButton) {
+        p_.newButton->setParent(box);
+        p_.newButton->show();
+        p_.newButton->raise();
+        box->installEventFilter(this);
+        placeNewButton();
+    }
+    if (p_.footer) {
+        col->addWidget(p_.footer);
+        p_.footer->show();
+    }
+    return chrome;
+}
+
+void Screen::placeNewButton() {
+    if (!p_.newButton || !contentBox_ || p_.newButton->parentWidget() != contentBox_) return;
+    const QSize s = p_.newButton->sizeHint();
+    p_.newButton->setGeometry(contentBox_->width() - s.width() - 16, contentBox_->height() - s.height() - 16, s.width(),
+                              s.height());
+}
+
+bool Screen::eventFilter(QObject *watched, QEvent *e) {
+    if (watched == contentBox_ && e->type() == QEvent::Resize) placeNewButton();
+    if (watched == listArea_->viewport() && e->type() == QEvent::Wheel && form_ == Form::phone && p_.onRefresh &&
+        !p_.body) {
+        // Pulling past the top of the list (wheel up while at the top) refreshes.
+        auto *we = static_cast<QWheelEvent *>(e);
+        if (listArea_->verticalScrollBar()->value() == 0 && we->angleDelta().y() > 0) {
+            overscroll_ += we->angleDelta().y();
+            if (overscroll_ >= 360 && !refreshing_) {
+                overscroll_ = 0;
+                refreshing_ = true;
+                QPointer<Screen> self(this);
+                runRefresh(p_.onRefresh, self, [self] { self->refreshing_ = false; });
+            }
+        } else {
+            overscroll_ = 0;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+namespace {
+
+// The plain wide frame used until the real one is registered.
+QWidget *plainWideFrame(const WideFrameParts &parts, QWidget *) {
+    auto *frame = new Band([](const ZdColors &c) { return c.page; }, false, false);
+    auto *col = new QVBoxLayout(frame);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *top = new Band([](const ZdColors &c) { return c.surface; }, false, true);
+    top->setObjectName("topBar");
+    top->setFixedHeight(64);
+    auto *row = new QHBoxLayout(top);
+    row->setContentsMargins(24, 0, 16, 1);
+    row->setSpacing(8);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addStretch(1);
+    if (parts.titleView) {
+        titles->addWidget(parts.titleView);
+        parts.titleView->show();
+    } else {
+        titles->addWidget(titleLabel(parts.title, 18, 600, ink));
+    }
+    if (!parts.subtitle.isEmpty()) {
+        titles->addWidget(titleLabel(parts.subtitle, 13, 400, muted));
+    }
+    titles->addStretch(1);
+    row->addLayout(titles, 1);
+    for (QWidget *a : parts.actions) {
+        row->addWidget(a);
+        a->show();
+    }
+    if (parts.newButton) {
+        parts.newButton->hide(); // the top bar's button stands in for the floating one
+        auto *b = new QPushButton(parts.newButton->label());
+        b->setObjectName("topButton");
+        b->setFont(screen_style::font(14, 600));
+        NewButton *nb = parts.newButton;
+        QPointer<NewButton> guard(nb);
+        QObject::connect(b, &QPushButton::clicked, b, [guard] {
+            if (guard && guard->onPressed()) guard->onPressed()();
+        });
+        row->addWidget(b);
+    }
+    col->addWidget(top);
+    col->addWidget(parts.body, 1);
+    parts.body->show();
+    if (parts.footer) {
+        col->addWidget(parts.footer);
+        parts.footer->show();
+    }
+    return frame;
+}
+
+} // namespace
+
+QWidget *Screen::buildWide() {
+    menu_ = nullptr;
+    back_ = nullptr;
+    WideFrameParts parts;
+    parts.title = p_.wideTitle.isEmpty() ? p_.title : p_.wideTitle;
+    parts.subtitle = p_.subtitle;
+    parts.titleView = p_.wideTitle.isEmpty() ? p_.titleView : nullptr;
+    parts.actions = p_.actions;
+    parts.newButton = p_.newButton;
+    if (p_.wideBody) {
+        parts.body = listOrBody(p_.wideBody);
+    } else if (p_.body) {
+        parts.body = listOrBody(p_.body);
+    } else {
+        setListPadding(32, 28, 32, 40, 720, Qt::AlignHCenter | Qt::AlignTop, false);
+        parts.body = listOrBody(nullptr);
+    }
+    parts.footer = p_.footer;
+    QWidget *frame = wideFrameBuilder() ? wideFrameBuilder()(parts, this) : plainWideFrame(parts, this);
+    if (p_.newButton && p_.newButton->parentWidget() == this) p_.newButton->hide();
+    header_ = frame->findChild<QWidget *>("topBar");
+    return frame;
+}
+
+QWidget *Screen::buildPane(bool withClose) {
+    menu_ = nullptr;
+    back_ = nullptr;
+    auto *chrome = new Band([](const ZdColors &c) { return c.page; }, false, false);
+    auto *col = new QVBoxLayout(chrome);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *head = new Band([](const ZdColors &c) { return c.surface; }, false, true);
+    head->setFixedHeight(56);
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(24, 0, 8, 1);
+    row->setSpacing(0);
+    row->addWidget(titleFor(15, 400, true), 1);
+    for (QWidget *a : std::as_const(p_.actions)) {
+        row->addWidget(a);
+        a->show();
+    }
+    close_ = nullptr;
+    if (withClose) {
+        auto *b = new IconButton(Glyph::close, QStringLiteral("Close"));
+        connect(b, &QAbstractButton::clicked, this, [this] { leave(this); });
+        row->addWidget(b);
+        close_ = b;
+    }
+    header_ = head;
+    col->addWidget(head);
+    if (!p_.body) setListPadding(24, 20, 24, 28, QWIDGETSIZE_MAX, Qt::AlignTop, false);
+    col->addWidget(listOrBody(p_.body), 1);
+    if (p_.footer) {
+        col->addWidget(p_.footer);
+        p_.footer->show();
+    }
+    return chrome;
+}
+
+QWidget *Screen::buildDialog() {
+    menu_ = nullptr;
+    back_ = nullptr;
+    auto *chrome = new QWidget;
+    auto *col = new QVBoxLayout(chrome);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *head = new Band(nullptr, false, true);
+    head->setFixedHeight(60);
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(24, 0, 12, 1);
+    row->setSpacing(0);
+    QWidget *title = titleFor(18, 600, false);
+    title->setMinimumHeight(24);
+    row->addWidget(title, 1);
+    for (QWidget *a : std::as_const(p_.actions)) {
+        row->addWidget(a);
+        a->show();
+    }
+    auto *b = new IconButton(Glyph::close, QStringLiteral("Close without saving"));
+    connect(b, &QAbstractButton::clicked, this, [this] { leave(this); });
+    row->addWidget(b);
+    close_ = b;
+    header_ = head;
+    col->addWidget(head);
+    if (!p_.body) setListPadding(24, 24, 24, 24, QWIDGETSIZE_MAX, Qt::AlignTop, true);
+    col->addWidget(listOrBody(p_.body), 1);
+    if (p_.footer) {
+        col->addWidget(p_.footer);
+        p_.footer->show();
+    }
+    return chrome;
+}
+
+void Screen::setTitle(const QString &title) {
+    p_.title = title;
+    if (auto *l = qobject_cast<ElideLabel *>(titleLabel_.data()); l && (form_ != Form::widePage || p_.wideTitle.isEmpty()))
+        l->setFullText(title);
+    else if (form_ == Form::widePage || (built_ && !titleLabel_ && !p_.titleView)) {
+        built_ = false;
+        updateForm();
+    }
+}
+
+void Screen::setWideTitle(const QString &title) {
+    p_.wideTitle = title;
+    if (form_ == Form::widePage) {
+        built_ = false;
+        updateForm();
+    }
+}
+
+void Screen::setSubtitle(const QString &subtitle) {
+    p_.subtitle = subtitle;
+    if (form_ == Form::widePage) {
+        built_ = false;
+        updateForm();
+    }
+}
+
+void Screen::setChildren(QList<QWidget *> children) {
+    children.removeAll(nullptr);
+    for (QWidget *old : std::as_const(p_.children))
+        if (!children.contains(old)) old->deleteLater();
+    for (QWidget *old : std::as_const(p_.children)) listLayout_->removeWidget(old);
+    p_.children = children;
+    fillList();
+}
+
+void Screen::setActions(QList<QWidget *> actions) {
+    actions.removeAll(nullptr);
+    for (QWidget *old : std::as_const(p_.actions))
+        if (!actions.contains(old)) old->deleteLater();
+    p_.actions = actions;
+    for (QWidget *a : std::as_const(p_.actions)) takeBack(this, a);
+    built_ = false;
+    updateForm();
+}
+
+void Screen::setFooter(QWidget *footer) {
+    if (p_.footer && p_.footer != footer) p_.footer->deleteLater();
+    p_.footer = footer;
+    if (footer) takeBack(this, footer);
+    built_ = false;
+    updateForm();
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The one scaffold that every screen builds. A screen hands Screen its title,
+// content and buttons; Screen picks the presentation from the nearest
+// PaneScope and the window size (phone page, wide page, pane, slide-over,
+// dialog) and switches at once when either changes, by moving the same
+// content widgets into new chrome, so typed text, focus and scroll positions
+// survive a resize.
+#include "ui/scaffold/screen_scope.h"
+#include "ui/scaffold/window_size.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+class NewButton;
+class FootBar;
+
+namespace screen_style {
+class IconButton;
+class ElideLabel;
+} // namespace screen_style
+
+// Closes the screen that `widget` belongs to, in whatever presentation it stands.
+void leave(const QWidget *widget);
+
+// A screen's create button: a floating extended button on the phone page, a
+// top-bar button on the wide page.
+class NewButton : public QPushButton {
+    Q_OBJECT
+public:
+    NewButton(const QString &label, std::function<void()> onPressed, QWidget *parent = nullptr);
+    QString label() const { return label_; }
+    const std::function<void()> &onPressed() const { return onPressed_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString label_;
+    std::function<void()> onPressed_;
+};
+
+// The bottom bar of a form or detail screen. From 700 px of its own width the
+// note and the buttons stand in one row; narrower, they stack full width.
+class FootBar : public QWidget {
+    Q_OBJECT
+public:
+    FootBar(QList<QWidget *> buttons, std::optional<QString> note = std::nullopt, QWidget *parent = nullptr);
+    bool isRow() const { return row_; }
+    const QList<QWidget *> &buttons() const { return buttons_; }
+    QWidget *noteLabel() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr int rowWidth = 700;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void arrange(bool row);
+    QList<QWidget *> buttons_;
+    class QLabel *note_ = nullptr;
+    bool row_ = false;
+    bool arranged_ = false;
+};
+
+// What the wide page hands to the wide frame.
+struct WideFrameParts {
+    QString title;
+    QString subtitle;
+    QWidget *titleView = nullptr;
+    QList<QWidget *> actions;
+    NewButton *newButton = nullptr; // the frame shows it as a top-bar button
+    QWidget *body = nullptr;
+    QWidget *footer = nullptr;
+};
+
+struct ScreenParams {
+    QString title;
+    QWidget *titleView = nullptr;
+    QString wideTitle;
+    QString subtitle;
+    bool search = false;
+    QList<QWidget *> children; // null entries are dropped
+    QWidget *body = nullptr;
+    QWidget *wideBody = nullptr;
+    QList<QWidget *> actions;
+    QWidget *footer = nullptr;
+    NewButton *newButton = nullptr;
+    std::function<QCoro::Task<void>()> onRefresh;
+    qreal gap = 20;
+    QAbstractButton *leading = nullptr;
+};
+
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Form { phone, widePage, pane, slide, dialog };
+
+    explicit Screen(ScreenParams params, QWidget *parent = nullptr);
+    ~Screen() override;
+
+    Form form() const { return form_; }
+    const ScreenParams &params() const { return p_; }
+
+    // Screens that learn their title later (a loaded record) set it here.
+    void setTitle(const QString &title);
+    void setSubtitle(const QString &subtitle);
+    void setWideTitle(const QString &title);
+    // Replace parts; the widgets given before are deleted.
+    void setChildren(QList<QWidget *> children);
+    void setActions(QList<QWidget *> actions);
+    void setFooter(QWidget *footer);
+
+    // Re-evaluates the presentation of every Screen under `root` (root
+    // included); hosts call it after moving a subtree to another scope.
+    static void rehost(QWidget *root);
+
+    // The seams to the wide frame and the search icon, set by those parts
+    // once at start; until then a plain frame and no icon stand in.
+    using WideFrameBuilder = std::function<QWidget *(const WideFrameParts &parts, QWidget *parent)>;
+    static void setWideFrameBuilder(WideFrameBuilder builder);
+    using SearchIconBuilder = std::function<QWidget *(QWidget *parent)>;
+    static void setSearchIconBuilder(SearchIconBuilder builder);
+
+    // The parts of the current chrome, for tests and hosts.
+    QWidget *chrome() const { return chrome_; }
+    QWidget *header() const { return header_; }     // app bar, pane or dialog header
+    QScrollArea *list() const { return listArea_; } // the children's scrolling list
+    QWidget *listBox() const { return listBox_; }
+    QAbstractButton *closeButton() const;
+    QAbstractButton *menuButton() const;
+    QAbstractButton *backButton() const;
+    QWidget *titleWidget() const { return titleLabel_; }
+
+signals:
+    void formChanged(Form form);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Form wantedForm() const;
+    void updateForm();
+    void rebuild();
+    void detachContent();
+    void follow(); // connect to the current scope and window
+    QWidget *buildPhone();
+    QWidget *buildWide();
+    QWidget *buildPane(bool withClose);
+    QWidget *buildDialog();
+    QWidget *listOrBody(QWidget *body);
+    void fillList();
+    void setListPadding(int l, int t, int r, int b, int maxWidth, Qt::Alignment align, bool shrink);
+    QWidget *titleFor(int size, int weight, bool muted);
+    void placeNewButton();
+    int leadingKey() const; // phone app bar: 0 none, 1 own, 2 menu, 3 back
+
+    ScreenParams p_;
+    Form form_ = Form::phone;
+    bool built_ = false;
+    QPointer<QWidget> chrome_;
+    QPointer<QWidget> header_;
+    QPointer<QWidget> titleLabel_;
+    QPointer<QWidget> contentBox_; // where the floating new button sits on the phone page
+    QScrollArea *listArea_ = nullptr;
+    QWidget *listBox_ = nullptr;
+    QVBoxLayout *listLayout_ = nullptr;
+    QPointer<QAbstractButton> close_, menu_, back_;
+    QPointer<QWidget> searchIcon_;
+    QPointer<PaneScope> scope_;
+    QPointer<WindowSize> window_;
+    QMetaObject::Connection scopeLink_, windowLink_;
+    bool refreshing_ = false;
+    bool rebuilding_ = false;
+    int leading_ = 0;
+    int overscroll_ = 0;
+};

@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class Container;
-class Realtime;
 class ZdText;
 
 class LiveStrip : public QWidget {
@@ -31,15 +30,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Follows the container's current live connection (a new server address
-    // brings a new one, down until its first "ready").
+    // Follows the container's live feed, which follows the current connection.
     void listen();
     void changed();
     void setShown(bool shown);
     bool connectionUp() const;
 
     Container &container_;
-    QPointer<Realtime> live_;
     QMetaObject::Connection flagLink_;
     bool connected_ = false;
     QTimer timer_;

@@ -96,6 +96,7 @@ bool StandinServer::start(QString *error) {
     QDir dir(m_options.dataDir);
     if (!dir.mkpath(".") || !dir.mkpath("outbox") || !dir.mkpath("files"))
         return fail("Cannot create the data folder " + m_options.dataDir);
+    m_db.setClock([this] { return now(); });
     QString dbError;
     if (!m_db.open(dir.filePath("standin.sqlite"), &dbError))
         return fail("Cannot open the database: " + dbError);

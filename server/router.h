@@ -59,7 +59,7 @@ public:
         QHash<QString, QString> params;
         bool pathKnown = false;  // some route has this path, maybe with another method
     };
-    // apiPath is the path after /api/v1, e.g. "/me/".
+    // apiPath is the path after /api/v1 as sent (percent-encoded), e.g. "/me/".
     Match match(const QByteArray &method, const QString &apiPath) const;
 
 private:

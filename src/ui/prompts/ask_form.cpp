@@ -163,7 +163,8 @@ private:
     QCoro::Task<void> pickTask(QString key) {
         QPointer<AskFormView> self(this);
         const QVariant v = held_.value(key);
-        const auto picked = co_await pickDay(this, v.isValid() ? std::optional<QDate>(v.toDate()) : std::nullopt);
+        const std::optional<QDate> initial = v.isValid() ? std::optional<QDate>(v.toDate()) : std::nullopt;
+        const auto picked = co_await pickDay(this, initial);
         if (!self || !picked) co_return;
         held_.insert(key, *picked);
         redraw();

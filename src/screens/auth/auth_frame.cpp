@@ -147,7 +147,8 @@ void AuthFrame::rebuild() {
         innerLayout->setContentsMargins(16, 32, 16, 32);
         auto *card = new Face(role(&ZdColors::surface), 16, role(&ZdColors::line));
         card->setMaximumWidth(440);
-        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+        // As tall as its content at its width (a field error may add lines): never squeezed.
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(32, 32, 32, 32);
         cardLayout->setSpacing(24);

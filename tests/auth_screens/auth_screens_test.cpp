@@ -353,6 +353,36 @@ TEST_F(AuthScreens, AFieldErrorOfTwoLinesSqueezesNothing) {
     }
 }
 
+// A scroll bar shows beside the sign-in page only when the page does not fit.
+TEST_F(AuthScreens, TheSignInPageScrollsOnlyWhenItOverflows) {
+    auto *screen = waitFor<SignInScreen>();
+    ASSERT_TRUE(screen);
+    struct Case {
+        QSize size;
+        bool scrolls;
+    };
+    for (const Case c : {Case{{1280, 800}, false}, Case{{1280, 1000}, false}, Case{{1000, 500}, true},
+                         Case{{400, 900}, false}, Case{{400, 560}, true}, Case{{1280, 800}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        window->resize(c.size);
+        view->setGeometry(0, 0, c.size.width(), c.size.height());
+        settleLayout();
+        auto *area = screen->findChild<QScrollArea *>();
+        ASSERT_TRUE(area);
+        QScrollBar *bar = area->verticalScrollBar();
+        EXPECT_EQ(bar->isVisible(), c.scrolls);
+        EXPECT_EQ(bar->maximum() > 0, c.scrolls);
+        if (!c.scrolls) continue;
+        // What overflows can be reached.
+        bar->setValue(bar->maximum());
+        settleLayout();
+        auto *line = screen->findChild<ServerLine *>();
+        const QRect seen(line->mapTo(area->viewport(), QPoint(0, 0)), line->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(seen)) << "the last line comes into view";
+        bar->setValue(0);
+    }
+}
+
 // Each gate screen, phone and wide, light and dark, as pictures to look at.
 TEST_F(AuthScreens, Pictures) {
     auto snap = [&](const QString &name) {

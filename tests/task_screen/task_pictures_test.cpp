@@ -18,7 +18,8 @@ class TaskPictures : public TaskScreenFixture {
 protected:
     void save(Person &p, const QString &name) {
         settle();
-        QTest::qWait(50);
+        QTest::qWait(300);
+        settle();
         const QImage img = p.window->grab().toImage();
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(img.save(outputPath(name + ".png"))) << name.toStdString();

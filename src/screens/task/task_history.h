@@ -16,8 +16,13 @@ class TaskHistoryView : public QWidget {
 public:
     TaskHistoryView(Container &container, const QString &taskId, int height, QWidget *parent = nullptr);
     Loaded *loaded() const { return loaded_; }
+    // Always its given height, whatever its lines need: the list scrolls inside.
+    QSize sizeHint() const override { return {480, height_}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return height_; }
 
 private:
+    int height_;
     ReaderHandle<QList<TaskEvent>> events_;
     Loaded *loaded_;
 };

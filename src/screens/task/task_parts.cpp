@@ -243,7 +243,7 @@ void PhotoTile::paintFace(QPainter &p) {
     const ZdColors &z = zdc(this);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
-    p.fillPath(path, z.isDark ? z.fill : z.inkSoft);
+    p.fillPath(path, z.isDark ? z.outline : z.inkSoft);
     paintIcon(p, QRectF(0, 0, width(), height() - 20), QStringLiteral("image"), 30, QColor(255, 255, 255, 200));
     const QFont font = ts({}, 16, 12, 500).font();
     p.setFont(font);

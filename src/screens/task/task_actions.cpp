@@ -5,6 +5,7 @@
 #include "screens/task/task_screen.h"
 
 #include "core/api.h"
+#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
@@ -34,7 +35,7 @@ QCoro::Task<void> deleteTask(Doing ref, QString id, QString projectId) {
     auto del = ref.api().del(taskPath(id));
     co_await std::move(del);
     // The task is gone, so nobody watches it any more.
-    ref.changed({QStringLiteral("tasks"), QStringLiteral("project:") + projectId});
+    ref.changed({keys::tasks(), keys::project(projectId)});
 }
 
 QCoro::Task<void> readMembers(Container *c, std::shared_ptr<QList<Membership>> into) {
@@ -66,8 +67,7 @@ QJsonObject changedFields(const QVariantMap &values, const TaskDetail &task, con
 } // namespace
 
 void TaskScreen::changed(const TaskDetail &task) {
-    c_.doing().changed({QStringLiteral("tasks"), QStringLiteral("task:") + id_,
-                        QStringLiteral("project:") + task.project.id});
+    c_.doing().changed({keys::tasks(), keys::task(id_), keys::project(task.project.id)});
 }
 
 QCoro::Task<void> TaskScreen::reason(TaskDetail task, QString action) {

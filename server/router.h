@@ -74,6 +74,7 @@ void addFileRoutes(Router &router);
 void addProjectRoutes(Router &router);
 void addTaskRoutes(Router &router);
 void addOfficeRoutes(Router &router);
+void addPurchaseRoutes(Router &router);
 void addInboxRoutes(Router &router);
 void addNumbersRoutes(Router &router);
 void addSettingsRoutes(Router &router);

@@ -10,6 +10,7 @@ void addAllRoutes(Router &router) {
     addProjectRoutes(router);
     addTaskRoutes(router);
     addOfficeRoutes(router);
+    addPurchaseRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);

@@ -575,8 +575,6 @@ QJsonObject taskEvent(Database &db, const QSqlRecord &e) {
 
 // ---- purchases ----
 
-namespace {
-
 QStringList purchaseActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
     const QString status = p.value("status").toString();
     QStringList out;
@@ -588,6 +586,8 @@ QStringList purchaseActions(Database &db, const QSqlRecord &p, const QString &vi
                 out.append(a);
     return out;
 }
+
+namespace {
 
 QString purchaseCost(const QSqlRecord &p) {
     const QVariant actual = p.value("actual_cost");

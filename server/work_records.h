@@ -41,6 +41,9 @@ QJsonObject taskDetail(Database &db, const QSqlRecord &taskRow, const QString &v
 QJsonObject comment(Database &db, const QSqlRecord &commentRow);
 QJsonObject taskEvent(Database &db, const QSqlRecord &eventRow);
 
+// What the viewer may do to a purchase request: the "purchase" rights of the owner
+// and of the requester, both for the owner's own request.
+QStringList purchaseActions(Database &db, const QSqlRecord &row, const QString &viewerId);
 QJsonObject purchaseCard(Database &db, const QSqlRecord &row, const QString &viewerId);
 QJsonObject purchaseDetail(Database &db, const QSqlRecord &row, const QString &viewerId);
 QJsonObject purchaseEvent(Database &db, const QSqlRecord &row);

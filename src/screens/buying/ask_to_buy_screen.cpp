@@ -122,6 +122,59 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), zdc(this).line); }
 };
 
+// The form's foot: the count and total, then the send button; side by side
+// from 700 px, the button under the line when narrower.
+class AskFoot : public QWidget {
+public:
+    AskFoot(QWidget *line, QWidget *button) : line_(line), button_(button) {
+        line->setParent(this);
+        button->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    bool row() const { return width() >= 700; }
+    QSize sizeHint() const override { return {700, heightFor(width() > 0 ? width() : 700)}; }
+    QSize minimumSizeHint() const override { return {0, heightFor(width() > 0 ? width() : 700)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return heightFor(w); }
+
+    void place() {
+        setFixedHeight(heightFor(width()));
+        const int lh = line_->sizeHint().height(), bh = button_->sizeHint().height();
+        if (row()) {
+            const int bw = qMax(150, button_->sizeHint().width());
+            button_->setGeometry(width() - 24 - bw, 12, bw, bh);
+            line_->setGeometry(24, 12 + (bh - lh) / 2, qMax(0, width() - 24 - bw - 24 - 16), lh);
+        } else {
+            const int inner = qMin(640, qMax(0, width() - 32));
+            const int x = (width() - inner) / 2;
+            line_->setGeometry(x, 12, inner, lh);
+            button_->setGeometry(x, 12 + lh + 8, inner, bh);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    // A button whose label or look changed asks for a new layout.
+    bool event(QEvent *e) override {
+        if (e->type() == QEvent::LayoutRequest) place();
+        return QWidget::event(e);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const ZdColors &z = zdc(this);
+        p.fillRect(rect(), z.surface);
+        p.fillRect(QRect(0, 0, width(), 1), z.line);
+    }
+
+private:
+    int heightFor(int w) const {
+        const int lh = line_->sizeHint().height(), bh = button_->sizeHint().height();
+        return w >= 700 ? qMax(lh, bh) + 24 : 12 + lh + 8 + bh + 16;
+    }
+    QWidget *line_;
+    QWidget *button_;
+};
+
 QWidget *boxOf(QWidget *parent = nullptr) {
     auto *w = new QWidget(parent);
     auto *lay = new QVBoxLayout(w);
@@ -471,7 +524,7 @@ QWidget *AskToBuyScreen::buildForm() {
     }, Btn::primary, QStringLiteral("send"));
     renderTexts();
     renderFoot();
-    foot_ = new FootBar({line, send_});
+    foot_ = new AskFoot(line, send_);
     return form;
 }
 
@@ -685,6 +738,7 @@ void AskToBuyScreen::renderTexts() {
     if (noteTitle_) noteTitle_->setText(owner ? QStringLiteral("Note (optional)") : "Note for " + ceo + " (optional)");
     if (send_)
         send_->setLabel(edit_ ? "Send again to " + ceo : owner ? QStringLiteral("Save and approve") : "Send to " + ceo + " (CEO)");
+    if (foot_) static_cast<AskFoot *>(foot_.data())->place();
 }
 
 void AskToBuyScreen::renderErrors() {

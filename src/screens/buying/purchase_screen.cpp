@@ -83,6 +83,7 @@ namespace {
 const char *const stopNames[] = {"Asked", "Approved", "Ordered", "Received"};
 const char *const stopIcons[] = {"shopping_cart", "verified", "local_shipping", "inventory_2"};
 constexpr int dotSize = 36;
+constexpr int halo = 4; // room above the current dot for its halo
 } // namespace
 
 int PurchaseStops::doneCount(const QString &s) {
@@ -110,7 +111,7 @@ PurchaseStops::PurchaseStops(const PurchaseDetail &r, const QString &ceo, bool m
     setFixedHeight(sizeHint().height());
 }
 
-QSize PurchaseStops::sizeHint() const { return {320, dotSize + 8 + 18 + 2 + 32}; }
+QSize PurchaseStops::sizeHint() const { return {320, halo + dotSize + 8 + 18 + 2 + 32}; }
 QSize PurchaseStops::minimumSizeHint() const { return {200, sizeHint().height()}; }
 
 void PurchaseStops::paintEvent(QPaintEvent *) {
@@ -122,7 +123,7 @@ void PurchaseStops::paintEvent(QPaintEvent *) {
     const int doneN = doneCount(status_);
     const int current = currentIndex(status_);
     const qreal col = width() / 4.0;
-    const qreal cy = dotSize / 2.0;
+    const qreal cy = halo + dotSize / 2.0;
     for (int i = 0; i < 4; ++i) {
         const qreal cx = col * i + col / 2;
         // Connector halves, under the dots.
@@ -131,18 +132,18 @@ void PurchaseStops::paintEvent(QPaintEvent *) {
     }
     for (int i = 0; i < 4; ++i) {
         const qreal cx = col * i + col / 2;
-        const QRectF dot(cx - dotSize / 2.0, 0, dotSize, dotSize);
+        const QRectF dot(cx - dotSize / 2.0, halo, dotSize, dotSize);
         if (i < doneN) {
             p.setPen(Qt::NoPen);
             p.setBrush(done);
             p.drawEllipse(dot);
             paintGlyph(p, dot, QStringLiteral("check"), 20, Qt::white);
         } else if (i == current) {
-            QColor halo = waiting;
-            halo.setAlphaF(0.3);
+            QColor ring = waiting;
+            ring.setAlphaF(0.3);
             p.setPen(Qt::NoPen);
-            p.setBrush(halo);
-            p.drawEllipse(dot.adjusted(-4, -4, 4, 4).intersected(QRectF(dot.left() - 4, 0, dotSize + 8, dotSize + 4)));
+            p.setBrush(ring);
+            p.drawEllipse(dot.adjusted(-halo, -halo, halo, halo));
             p.setBrush(waiting);
             p.drawEllipse(dot);
             paintGlyph(p, dot, QLatin1String(stopIcons[i]), 18, Qt::white);
@@ -156,12 +157,12 @@ void PurchaseStops::paintEvent(QPaintEvent *) {
         QFont f = ts({}, 18, 13, i == current ? 600 : 400).font();
         p.setFont(f);
         p.setPen(strong ? z.ink : z.muted);
-        const QRectF nameRect(col * i + 2, dotSize + 8, col - 4, 18);
+        const QRectF nameRect(col * i + 2, halo + dotSize + 8, col - 4, 18);
         p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter, QLatin1String(stopNames[i]));
         if (!subs_.value(i).isEmpty()) {
             p.setFont(ts({}, 16, 12).font());
             p.setPen(z.muted);
-            const QRectF subRect(col * i + 2, dotSize + 8 + 20, col - 4, 32);
+            const QRectF subRect(col * i + 2, halo + dotSize + 8 + 20, col - 4, 32);
             p.drawText(subRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, subs_.value(i));
         }
     }
@@ -259,8 +260,8 @@ QWidget *factLine(const QString &icon, const QString &label, const QString &valu
 QWidget *factsPart(const PurchaseDetail &r) {
     auto *col = new Col(10);
     col->add(factLine("event", "Needed by", r.neededBy ? fmt::day(*r.neededBy) : QStringLiteral("No date")));
-    col->add(factLine("storefront", "Vendor", r.vendor.isEmpty() ? QStringLiteral("Not sure") : r.vendor));
-    if (!r.orderReference.isEmpty()) col->add(factLine("tag", "Order no.", r.orderReference));
+    col->add(factLine("store", "Vendor", r.vendor.isEmpty() ? QStringLiteral("Not sure") : r.vendor));
+    if (!r.orderReference.isEmpty()) col->add(factLine("label", "Order no.", r.orderReference));
     if (!r.description.isEmpty()) col->add(factLine("notes", "Note", r.description));
     return new ZdCard(col);
 }
@@ -296,8 +297,8 @@ QWidget *billsPart(const PurchaseDetail &r, QWidget *context, Container &c) {
             const StoredFile file = a.file;
             rows << new ZdRow(a.file.name,
                               RowOptions{.subtitle = sub,
-                                         .leading = new IconTile(QStringLiteral("receipt_long"), QStringLiteral("grey"), 40),
-                                         .trailing = new ZdIcon(QStringLiteral("download"), 20, role(&ZdColors::muted)),
+                                         .leading = new IconTile(QStringLiteral("receipt"), QStringLiteral("grey"), 40),
+                                         .trailing = new ZdIcon(QStringLiteral("file_download"), 20, role(&ZdColors::muted)),
                                          .onTap = [alive, cp, file] {
                                              if (!alive) return;
                                              attempt(alive, [cp, file] { return openStoredFile(*cp, file); });

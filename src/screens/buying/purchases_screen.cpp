@@ -275,7 +275,9 @@ void PurchasesScreen::arrangeWide() {
                     const QString place = p.kind == QLatin1String("company") ? QStringLiteral("Company")
                                           : p.project                          ? p.project->name
                                                                                : QString();
-                    request->add(wrapLine({new Fact({}, fmt::firstName(p.requestedBy.fullName), {}, Avatar::of(p.requestedBy, 20)),
+                    auto *who = new Fact({}, fmt::firstName(p.requestedBy.fullName), {}, Avatar::of(p.requestedBy, 20));
+                    who->textWidget()->setWrap(false);
+                    request->add(wrapLine({who,
                                            place.isEmpty() ? nullptr : new ZdText(place, ts(role(&ZdColors::muted), 20, 13))},
                                           12, 4));
                     auto *kindBox = holder();

@@ -3,6 +3,7 @@
 // "purchase" rights, state and fields first, then changes the request, its history and
 // the notifications in one transaction, and only then announces it.
 #include "files.h"
+#include "role_rules.h"
 #include "work_access.h"
 #include "work_records.h"
 

@@ -404,6 +404,62 @@ TEST_F(BuyingScreens, FormRefusalsShowUnderTheirFieldsAndTheRestAsASnackBar) {
     EXPECT_TRUE(s->footButtons().isEmpty());
 }
 
+TEST_F(BuyingScreens, TheFormWaitsForTheRequestItChangesAndTheMenuDeletes) {
+    open(kAsha);
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    // While the request cannot be read the form is not there, nor its send button.
+    server->failNext("GET", "/purchases/" + id + "/", 500, {}, 1);
+    router->push("/buy?edit=" + id);
+    auto *f = find<AskToBuyScreen>();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(waitUntil([&] { return f->gate()->showing() == Loaded::Showing::error; }));
+    EXPECT_EQ(f->sendButton(), nullptr);
+    ZdButton *retry = button(f, "Try again");
+    ASSERT_TRUE(retry);
+    retry->click();
+    ASSERT_TRUE(waitUntil([&] { return f->filled() && f->gate()->showing() == Loaded::Showing::data; }));
+    ASSERT_EQ(f->items().size(), 3);
+    EXPECT_EQ(f->items()[1].howMany->text(), "2.5 kg");
+    EXPECT_EQ(f->items()[1].amount->text(), "450.75");
+    EXPECT_TRUE(f->items()[0].lineId.has_value());
+    // A general request sends no list lines, but keeps them for a switch back.
+    f->setKind("general");
+    const QJsonArray general = f->body(true).value("lines").toArray();
+    EXPECT_FALSE(general[0].toObject().contains("material_line_id"));
+    EXPECT_FALSE(f->body(true).contains("project_id"));
+    f->setKind("project");
+    EXPECT_TRUE(f->body(true).value("lines").toArray()[0].toObject().contains("material_line_id"));
+    router->pop();
+    settle();
+
+    router->push("/purchase/" + id);
+    PurchaseScreen *s = purchaseScreen(id);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return s->moreButton() != nullptr; }));
+    const quint64 requestTicks = ticks("purchase:" + id), listTicks = ticks("purchases");
+    s->moreButton()->click();
+    Sheet *menu = sheet();
+    ASSERT_TRUE(menu);
+    QStringList entries;
+    for (ZdRow *r : menu->findChildren<ZdRow *>()) entries << r->accessibleName();
+    auto *del = [&]() -> QAbstractButton * {
+        for (auto *b : menu->findChildren<QAbstractButton *>())
+            if (b->accessibleName().contains("Delete") || b->text() == "Delete") return b;
+        return nullptr;
+    }();
+    ASSERT_TRUE(del) << entries.join(", ").toStdString();
+    del->click();
+    ASSERT_TRUE(waitUntil([&] { return Sheet::open(window.get()).size() == 1 && Sheet::open(window.get()).last() != menu; }));
+    Sheet *ask = sheet();
+    button(ask, "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return server->scalar("SELECT COUNT(*) FROM purchases WHERE id = ?", {id}).toInt() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return router->path() == "/buying"; })) << "the screen closes itself";
+    EXPECT_TRUE(waitUntil([&] { return ticks("purchases") > listTicks; }));
+    // Its list line is free again.
+    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM purchase_lines WHERE material_line = ?", {lineId("Drawer channels")}).toInt(), 0);
+    Q_UNUSED(requestTicks);
+}
+
 // Every move for the owner, the requester and another member, on the stand-in.
 TEST_F(BuyingScreens, TheRightsTableDecidesEveryMove) {
     open(kAsha);
@@ -446,6 +502,17 @@ TEST_F(BuyingScreens, TheRightsTableDecidesEveryMove) {
                 }
             }
         }
+    }
+    // The home dashboard's question: what waits for this viewer's decision.
+    server->run("UPDATE purchases SET status = 'requested' WHERE id = ?", {id});
+    const QString org = c->orgIdProvider().value();
+    for (const auto &[user, some] : {std::pair{owner, true}, std::pair{asha, false}}) {
+        const auto tk = server->tokens(user);
+        await(c->apiProvider().setTokens(tk.first, tk.second));
+        const QJsonArray waiting =
+            await(c->apiProvider().get("/orgs/" + org + "/purchases/", {{"to_approve", "true"}})).toObject().value("results").toArray();
+        EXPECT_EQ(!waiting.isEmpty(), some);
+        for (const QJsonValue &p : waiting) EXPECT_EQ(p.toObject().value("status").toString(), "requested");
     }
     // A reason is needed where the move names one.
     server->run("UPDATE purchases SET status = 'requested' WHERE id = ?", {id});

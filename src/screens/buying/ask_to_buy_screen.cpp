@@ -1,6 +1,7 @@
 #include "screens/buying/ask_to_buy_screen.h"
 
 #include "core/api.h"
+#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "screens/buying/buying_actions.h"
@@ -811,21 +812,21 @@ QJsonObject AskToBuyScreen::body(bool change) const {
 
 namespace {
 
-QCoro::Task<void> postNew(Doing ref, QString orgId, QJsonObject body, QStringList keys) {
+QCoro::Task<void> postNew(Doing ref, QString orgId, QJsonObject body, QStringList touched) {
     auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/purchases/"), body);
     co_await std::move(post);
-    ref.changed(keys);
+    ref.changed(touched);
 }
 
-QCoro::Task<void> patchThenResend(Doing ref, QString id, QJsonObject body, QStringList keys, bool resend) {
+QCoro::Task<void> patchThenResend(Doing ref, QString id, QJsonObject body, QStringList touched, bool resend) {
     auto patch = ref.api().patch(buying::purchasePath(id), body);
     co_await std::move(patch);
     // The change is in: every view of it fetches again even when the resend fails.
-    ref.changed(keys);
+    ref.changed(touched);
     if (!resend) co_return;
     auto again = ref.api().post(buying::purchasePath(id, QStringLiteral("resend/")));
     co_await std::move(again);
-    ref.changed({QStringLiteral("purchases"), QStringLiteral("purchase:") + id});
+    ref.changed({keys::purchases(), keys::purchase(id)});
 }
 
 } // namespace
@@ -848,20 +849,20 @@ QCoro::Task<void> AskToBuyScreen::send() {
     }
     const bool change = edit_.has_value();
     const QJsonObject payload = body(change);
-    QStringList keys{QStringLiteral("purchases")};
-    if (change) keys << QStringLiteral("purchase:") + *edit_;
-    if (project_) keys << QStringLiteral("project:") + *project_;
+    QStringList touched{keys::purchases()};
+    if (change) touched << keys::purchase(*edit_);
+    if (project_) touched << keys::project(*project_);
     Doing ref = c_.doing();
     try {
         if (change) {
             const auto &loaded = request_->value();
             if (loaded && loaded->project && loaded->project->id != project_.value_or(QString()))
-                keys << QStringLiteral("project:") + loaded->project->id;
+                touched << keys::project(loaded->project->id);
             const bool resend = loaded && loaded->allowedActions.contains(QStringLiteral("resend"));
-            auto run = patchThenResend(ref, *edit_, payload, keys, resend);
+            auto run = patchThenResend(ref, *edit_, payload, touched, resend);
             co_await std::move(run);
         } else {
-            auto run = postNew(ref, c_.orgIdProvider().value(), payload, keys);
+            auto run = postNew(ref, c_.orgIdProvider().value(), payload, touched);
             co_await std::move(run);
         }
     } catch (const ApiError &e) {

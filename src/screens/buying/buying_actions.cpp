@@ -1,6 +1,7 @@
 #include "screens/buying/buying_actions.h"
 
 #include "core/api.h"
+#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
@@ -13,10 +14,10 @@
 namespace buying {
 
 QStringList changeKeys(const PurchaseDetail &request, bool withRequest) {
-    QStringList keys{QStringLiteral("purchases")};
-    if (withRequest) keys << QStringLiteral("purchase:") + request.id;
-    if (request.project && !request.project->id.isEmpty()) keys << QStringLiteral("project:") + request.project->id;
-    return keys;
+    QStringList touched{keys::purchases()};
+    if (withRequest) touched << keys::purchase(request.id);
+    if (request.project && !request.project->id.isEmpty()) touched << keys::project(request.project->id);
+    return touched;
 }
 
 QString purchasePath(const QString &id, const QString &suffix) {
@@ -117,7 +118,7 @@ QCoro::Task<void> uploadBill(Container *container, PurchaseDetail request, Uploa
     auto up = ref.api().upload(buying::purchasePath(request.id, "attachments/"), file, QStringLiteral("file"),
                                QVariantMap{{"is_bill", QStringLiteral("true")}});
     co_await std::move(up);
-    ref.changed({QStringLiteral("purchases"), QStringLiteral("purchase:") + request.id});
+    ref.changed({keys::purchases(), keys::purchase(request.id)});
 }
 
 } // namespace

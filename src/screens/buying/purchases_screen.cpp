@@ -1,5 +1,6 @@
 #include "screens/buying/purchases_screen.h"
 
+#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "screens/buying/buying_parts.h"
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kPurchases = QStringLiteral("purchases");
 
 QString whereStatus(const QString &where) {
     static const QHash<QString, QString> map{{"wait", "requested"}, {"back", "returned"}, {"order", "approved"},
@@ -84,7 +83,7 @@ PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
               p.wideBody = holder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
-                  c->doing().changed({kPurchases});
+                  c->doing().changed({keys::purchases()});
                   co_return;
               };
               return p;

@@ -583,6 +583,57 @@ void DemoWork::purchases() {
         if (status == "received")
             keepFile("purchase", id, png(QString("bill-P-%1.png").arg(number), p.requester, 230, 230, 210), 2, true);
     }
+
+    // A few more shapes of request: for general work, several lines (one from a list,
+    // a weight, paise), the owner's own (approved as it was asked) and one on its way
+    // with no day expected.
+    struct Line {
+        const char *item, *quantity, *unit, *cost, *listItem;
+    };
+    auto ask = [&](int project, const char *kind, const char *status, const QString &requester, const char *vendor,
+                   const QList<Line> &lines, int hoursAgo) {
+        const QString id = newId();
+        purchaseIds.append(id);
+        const QString st = status;
+        const bool approved = st == "approved" || st == "ordered";
+        qint64 cents = 0;
+        for (const Line &l : lines)
+            cents += work::toCents(l.cost);
+        const QString title = lines.size() > 1 ? QString("%1 and %2 more").arg(lines.first().item).arg(lines.size() - 1)
+                                               : QString(lines.first().item);
+        db.run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, vendor, estimated_cost,"
+               " needed_by, requested_by, description, order_reference, approved_by, approved_at, ordered_at, created_at,"
+               " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {id, org, kind, maybe(project >= 0, projects.value(project)), ++number, title, st, vendor,
+                work::fromCents(cents), maybe(st == "requested", day(3)), requester, "", st == "ordered" ? "INV-7731" : "",
+                maybe(approved, owner), maybe(approved, at(hoursAgo - 1)), maybe(st == "ordered", at(hoursAgo - 2)),
+                at(hoursAgo), at(hoursAgo - 2)});
+        int position = 0;
+        for (const Line &l : lines)
+            db.run("INSERT INTO purchase_lines (id, purchase_id, position, item, details, quantity, unit, estimated_cost,"
+                   " material_line) VALUES (?, ?, ?, ?, '', ?, ?, ?, ?)",
+                   {newId(), id, ++position, l.item, l.quantity, l.unit, l.cost,
+                    l.listItem ? QVariant(materialByItem.value(l.listItem)) : QVariant()});
+        db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+               " VALUES (?, ?, 'requested', ?, NULL, 'requested', '', ?)",
+               {newId(), id, requester, at(hoursAgo)});
+        if (approved)
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+                   " VALUES (?, ?, 'approved', ?, 'requested', 'approved', '', ?)",
+                   {newId(), id, owner, at(hoursAgo - 1)});
+        if (st == "ordered")
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+                   " VALUES (?, ?, 'ordered', ?, 'approved', 'ordered', '', ?)",
+                   {newId(), id, requester, at(hoursAgo - 2)});
+    };
+    ask(-1, "general", "requested", kabir, "", {{"Site safety helmets", "6", "nos", "2700.00", nullptr}}, 20);
+    ask(0, "project", "requested", asha, "Hafele Traders",
+        {{"Drawer channels", "16", "pairs", "7200.00", "Drawer channels"},
+         {"Wood screws", "2.5", "kg", "450.75", nullptr},
+         {"Edge banding tape", "50", "m", "1250.50", nullptr}},
+        6);
+    ask(-1, "company", "approved", owner, "Copy Point", {{"Printer paper", "10", "reams", "2800.00", nullptr}}, 30);
+    ask(2, "project", "ordered", meera, "Power Line", {{"Floor sockets", "8", "nos", "6400.00", nullptr}}, 50);
 }
 
 void DemoWork::quotations() {

@@ -76,6 +76,7 @@ void addTaskRoutes(Router &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
 void addTaskWriteRoutes(Router &router);
 void addOfficeRoutes(Router &router);
+void addPurchaseRoutes(Router &router);
 void addInboxRoutes(Router &router);
 void addNumbersRoutes(Router &router);
 void addSettingsRoutes(Router &router);

@@ -11,6 +11,7 @@ void addAllRoutes(Router &router) {
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
     addOfficeRoutes(router);
+    addPurchaseRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);

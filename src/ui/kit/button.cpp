@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 #include <cmath>
 
@@ -133,8 +134,9 @@ ZdButton::Colors ZdButton::colors() const {
 }
 
 QSize ZdButton::sizeHint() const {
-    const QFontMetrics fm(labelFont());
-    int w = 2 * kPad + fm.horizontalAdvance(text());
+    // Measured as the label is painted (in fractions), so a button at its hint never elides.
+    const QFontMetricsF fm(labelFont());
+    int w = 2 * kPad + qCeil(fm.horizontalAdvance(text()));
     if (busy_)
         w += kSpinner + 10;
     else if (!icon_.isEmpty())

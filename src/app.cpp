@@ -7,6 +7,7 @@
 #include "core/theme.h"
 #include "data/reader.h"
 #include "screens/auth/gate_services.h"
+#include "screens/project/project_screen.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -71,6 +72,7 @@ void ZandrelApp::buildFrame() {
     GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
+    registerProjectScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         screens_->add(route.screen, [name = areaName(route.screen)](const RouteMatch &) {

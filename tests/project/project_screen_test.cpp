@@ -37,6 +37,8 @@
 #include <QJsonArray>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -411,6 +413,27 @@ TEST_F(ProjectScreens, PhoneChromeFollowsTheTab) {
     send(QEvent::MouseButtonRelease, from + QPoint(-50, 200), Qt::NoButton);
     settle();
     EXPECT_EQ(s->tab(), project_tab::plan);
+}
+
+TEST_F(ProjectScreens, ALiveChangeKeepsThePlace) {
+    signIn();
+    app->resize(390, 700);
+    ProjectScreen *s = open("Sharma residence");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return s->pager() && s->overviewTab()->workingNowSection(); }));
+    auto *page = qobject_cast<QScrollArea *>(s->pager()->page(project_tab::overview));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->verticalScrollBar()->maximum() > 150; }));
+    page->verticalScrollBar()->setValue(150);
+    const QString id = s->id();
+    const int runs = server->count("GET", "/projects/" + id + "/overview/");
+    server->run("UPDATE projects SET client = 'Anil S.' WHERE id = ?", {id});
+    container->doing().changed({"project:" + id});
+    ASSERT_TRUE(waitUntil([&] { return s->phoneSubtitle() == "Anil S."; }));
+    settle(10);
+    EXPECT_GT(server->count("GET", "/projects/" + id + "/overview/"), runs);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 150);
+    EXPECT_EQ(s->tab(), project_tab::overview);
 }
 
 TEST_F(ProjectScreens, StandinRefusals) {

@@ -212,7 +212,9 @@ void ProjectOverviewTab::rebuild() {
     people_ = people;
     change_ = change;
     if (content_) {
+        // Out of sight at once, so the old and the new never show together.
         layout_->removeWidget(content_);
+        content_->hide();
         content_->deleteLater();
     }
     content_ = content;

@@ -192,7 +192,9 @@ void ProjectPurchaseTab::rebuild() {
         }
     }
     if (content_) {
+        // Out of sight at once, so the old and the new never show together.
         layout_->removeWidget(content_);
+        content_->hide();
         content_->deleteLater();
     }
     content_ = content;

@@ -109,7 +109,9 @@ void ProjectTasksTab::rebuild() {
 
     auto *content = new Col(20, {top, loaded});
     if (content_) {
+        // Out of sight at once, so the old and the new never show together.
         layout_->removeWidget(content_);
+        content_->hide();
         content_->deleteLater();
     }
     content_ = content;

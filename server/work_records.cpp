@@ -3,7 +3,7 @@
 #include "database.h"
 #include "http_util.h"
 #include "records.h"
-#include "rights.h"
+#include "role_rules.h"
 
 #include <QDate>
 #include <QHash>
@@ -40,10 +40,6 @@ QStringList column(const QList<QSqlRecord> &rows) {
     for (const QSqlRecord &r : rows)
         out.append(r.value(0).toString());
     return out;
-}
-
-QString orgRole(Database &db, const QString &orgId, const QString &userId) {
-    return db.scalar("SELECT role FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, userId}).toString();
 }
 
 QJsonArray actions(const QStringList &list) { return QJsonArray::fromStringList(list); }
@@ -100,45 +96,6 @@ QJsonObject stepRef(const QSqlRecord &s) {
 }
 
 // ---- projects ----
-
-namespace {
-
-QString projectJob(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    if (p.value("manager_id").toString() == viewerId)
-        return "manager";
-    if (p.value("checker_id").toString() == viewerId)
-        return "checker";
-    if (db.scalar("SELECT COUNT(*) FROM project_helpers WHERE project_id = ? AND user_id = ?",
-                  {p.value("id"), viewerId})
-            .toInt() > 0)
-        return "helper";
-    return {};
-}
-
-bool runsProject(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    return p.value("manager_id").toString() == viewerId || orgRole(db, p.value("org_id").toString(), viewerId) == "owner";
-}
-
-} // namespace
-
-QStringList projectRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    QStringList roles;
-    if (orgRole(db, p.value("org_id").toString(), viewerId) == "owner")
-        roles << "owner";
-    const QString job = projectJob(db, p, viewerId);
-    if (!job.isEmpty())
-        roles << job;
-    return roles;
-}
-
-QStringList projectActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    QStringList out;
-    for (const QString &role : projectRoles(db, p, viewerId))
-        for (const QString &a : rights::allowedActions("project", p.value("status").toString(), role))
-            if (!out.contains(a))
-                out.append(a);
-    return out;
-}
 
 QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) {
     const QString id = p.value("id").toString();
@@ -241,16 +198,8 @@ QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId)
     const int total = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status <> 'cancelled'", {id}).toInt();
     const int done = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status = 'done'", {id}).toInt();
     const int started = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status <> 'todo'", {id}).toInt();
-    QStringList allowed, blockers;
-    if (const auto p = db.one("SELECT * FROM projects WHERE id = ?", {s.value("project_id")})) {
-        const bool runs = runsProject(db, *p, viewerId);
-        const bool checks = p->value("checker_id").toString() == viewerId ||
-                            orgRole(db, p->value("org_id").toString(), viewerId) == "owner";
-        if (state == "in_progress" && runs)
-            allowed << "hand_in";
-        if (state == "waiting_check" && checks)
-            allowed << "approve" << "return";
-    }
+    const QStringList allowed = stepActions(db, s, viewerId);
+    QStringList blockers;
     if (state == "in_progress" && total > done)
         blockers.append(total - done == 1 ? QString("1 task is still open") : QString("%1 tasks are still open").arg(total - done));
     return {{"id", id},
@@ -371,10 +320,7 @@ void ensureStepTemplates(Database &db, const QString &orgId) {
 }
 
 QJsonObject meeting(Database &db, const QSqlRecord &m, const QString &viewerId) {
-    bool canEdit = m.value("created_by").toString() == viewerId;
-    if (!canEdit)
-        if (const auto p = db.one("SELECT * FROM projects WHERE id = ?", {m.value("project_id")}))
-            canEdit = runsProject(db, *p, viewerId);
+    const bool canEdit = canEditMeeting(db, m, viewerId);
     return {{"id", m.value("id").toString()},
             {"project", m.value("project_id").toString()},
             {"held_on", m.value("held_on").toString()},
@@ -435,48 +381,6 @@ QJsonObject projectOverview(Database &db, const QSqlRecord &p, const QString &vi
 }
 
 // ---- tasks ----
-
-QStringList taskApprovers(Database &db, const QSqlRecord &t) {
-    QStringList ids;
-    auto add = [&](const QString &id) {
-        if (!id.isEmpty() && !ids.contains(id) && id != t.value("assignee_id").toString())
-            ids.append(id);
-    };
-    add(t.value("created_by").toString());
-    if (const auto p = db.one("SELECT checker_id, manager_id FROM projects WHERE id = ?", {t.value("project_id")})) {
-        add(p->value("checker_id").toString());
-        add(p->value("manager_id").toString());
-    }
-    return ids;
-}
-
-QStringList taskRoles(Database &db, const QSqlRecord &t, const QString &viewerId) {
-    QStringList roles;
-    const QString taskId = t.value("id").toString();
-    if (t.value("assignee_id").toString() == viewerId ||
-        db.scalar("SELECT COUNT(*) FROM task_co_workers WHERE task_id = ? AND user_id = ?", {taskId, viewerId}).toInt() > 0)
-        roles << "assignee";
-    const bool owner = orgRole(db, t.value("org_id").toString(), viewerId) == "owner";
-    if (owner || taskApprovers(db, t).contains(viewerId))
-        roles << "approver";
-    const QString manager = db.scalar("SELECT manager_id FROM projects WHERE id = ?", {t.value("project_id")}).toString();
-    if (owner || t.value("created_by").toString() == viewerId || manager == viewerId)
-        roles << "manager";
-    return roles;
-}
-
-QStringList taskActions(Database &db, const QSqlRecord &t, const QString &viewerId) {
-    QStringList out;
-    const QString status = t.value("status").toString();
-    for (const QString &role : taskRoles(db, t, viewerId))
-        for (const QString &a : rights::allowedActions("task", status, role))
-            if (!out.contains(a))
-                out.append(a);
-    // A task that needs no check is finished by its assignee; nobody approves it.
-    if (!t.value("needs_approval").toInt() && status == "submitted")
-        out.removeAll("return");
-    return out;
-}
 
 QJsonObject taskCard(Database &db, const QSqlRecord &t, const QString &viewerId, const QString &today) {
     const QString id = t.value("id").toString();
@@ -577,18 +481,6 @@ QJsonObject taskEvent(Database &db, const QSqlRecord &e) {
 
 namespace {
 
-QStringList purchaseActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    const QString status = p.value("status").toString();
-    QStringList out;
-    if (orgRole(db, p.value("org_id").toString(), viewerId) == "owner")
-        out += rights::allowedActions("purchase", status, "owner");
-    if (p.value("requested_by").toString() == viewerId)
-        for (const QString &a : rights::allowedActions("purchase", status, "requester"))
-            if (!out.contains(a))
-                out.append(a);
-    return out;
-}
-
 QString purchaseCost(const QSqlRecord &p) {
     const QVariant actual = p.value("actual_cost");
     return actual.isNull() ? p.value("estimated_cost").toString() : actual.toString();
@@ -667,9 +559,7 @@ QJsonObject quotationCard(Database &db, const QSqlRecord &q, const QString &view
     const QString status = q.value("status").toString();
     const QString prepareBy = q.value("prepare_by").toString();
     const bool late = (status == "preparing" || status == "rework") && !prepareBy.isEmpty() && prepareBy < today;
-    QStringList allowed;
-    if (orgRole(db, q.value("org_id").toString(), viewerId) == "owner")
-        allowed = rights::allowedActions("quotation", status, "owner");
+    const QStringList allowed = quotationActions(db, q, viewerId);
     return {{"id", q.value("id").toString()},
             {"org", q.value("org_id").toString()},
             {"number", q.value("number").toInt()},
@@ -714,13 +604,7 @@ QJsonObject expense(Database &db, const QSqlRecord &e, const QString &viewerId) 
         receipts.append(QJsonObject{{"id", f.value("id").toString()},
                                     {"file", records::storedFile(db, f.value("file_id").toString())},
                                     {"created_at", f.value("created_at").toString()}});
-    QStringList allowed;
-    if (orgRole(db, e.value("org_id").toString(), viewerId) == "owner")
-        allowed = rights::allowedActions("expense", status, "owner");
-    if (e.value("user_id").toString() == viewerId)
-        for (const QString &a : rights::allowedActions("expense", status, "claimant"))
-            if (!allowed.contains(a))
-                allowed.append(a);
+    const QStringList allowed = expenseActions(db, e, viewerId);
     return {{"id", e.value("id").toString()},
             {"org", e.value("org_id").toString()},
             {"number", e.value("number").toInt()},

@@ -3,6 +3,8 @@
 // quotations, expenses, notifications and chat messages. Like records.h: every key
 // present (null where there is no value), ids as texts, days YYYY-MM-DD, amounts as
 // decimal texts. Forms with allowed_actions or "my" fields take the viewer's id.
+#include "role_rules.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlRecord>
@@ -18,10 +20,6 @@ QJsonObject stepRef(const QSqlRecord &stepRow);
 QJsonObject project(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
 QJsonObject planStep(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
 QJsonObject meeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
-// Who the viewer is to a project, as the roles of the "project" rights table, and
-// the actions that table gives them.
-QStringList projectRoles(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
-QStringList projectActions(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
 // A material line's buying state; the covering purchase request ({id, number, status}
 // or null) goes to *purchase when asked for.
 QString materialState(Database &db, const QSqlRecord &lineRow, QJsonValue *purchase);
@@ -32,10 +30,6 @@ QJsonObject stepTemplate(const QSqlRecord &templateRow);
 void ensureStepTemplates(Database &db, const QString &orgId);
 QJsonObject projectOverview(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
 
-// Who the viewer is to a task, as the roles of the "task" rights table.
-QStringList taskRoles(Database &db, const QSqlRecord &taskRow, const QString &viewerId);
-QStringList taskActions(Database &db, const QSqlRecord &taskRow, const QString &viewerId);
-QStringList taskApprovers(Database &db, const QSqlRecord &taskRow);
 QJsonObject taskCard(Database &db, const QSqlRecord &taskRow, const QString &viewerId, const QString &today);
 QJsonObject taskDetail(Database &db, const QSqlRecord &taskRow, const QString &viewerId, const QString &today);
 QJsonObject comment(Database &db, const QSqlRecord &commentRow);

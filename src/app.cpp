@@ -1,4 +1,5 @@
 #include "app.h"
+#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/realtime.h"
 #include "core/session.h"
@@ -115,7 +116,7 @@ void ZandrelApp::onApplicationStateChanged(Qt::ApplicationState state) {
     // Back in the foreground: the live channel may have slept, so reconnect
     // and let every reader fetch once.
     container_.realtimeProvider().wake();
-    container_.syncHubProvider().changed({QStringLiteral("all")});
+    container_.syncHubProvider().changed({keys::all()});
 }
 
 void ZandrelApp::showEvent(QShowEvent *event) {

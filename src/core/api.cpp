@@ -430,7 +430,7 @@ QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
     refresh_ = nonEmpty(refresh);
     const auto store = store_;
     try {
-        auto write = store->write(access, refresh);
+        auto write = store->write(TokenStore::originOf(server_), access, refresh);
         co_await std::move(write);
     } catch (const std::exception &e) {
         // The tokens still work for this run; nothing goes to a plain file.
@@ -444,7 +444,7 @@ QCoro::Task<void> Api::clearTokens() {
     refresh_.reset();
     const auto store = store_;
     try {
-        auto clear = store->clear();
+        auto clear = store->clear(TokenStore::originOf(server_));
         co_await std::move(clear);
     } catch (const std::exception &e) {
         qWarning("could not delete the sign-in tokens from the credential store: %s", e.what());
@@ -456,7 +456,7 @@ QCoro::Task<void> Api::load() {
     const auto store = store_;
     std::optional<TokenStore::Pair> pair;
     try {
-        auto read = store->read();
+        auto read = store->read(TokenStore::originOf(server_));
         pair = co_await std::move(read);
     } catch (const std::exception &e) {
         qWarning("could not read the sign-in tokens: %s", e.what());

@@ -2,6 +2,7 @@
 
 #include "api/json_reader.h"
 #include "core/api.h"
+#include "core/change_keys.h"
 #include "core/api_error.h"
 #include "core/prefs.h"
 #include "core/realtime.h"
@@ -14,8 +15,6 @@
 namespace {
 
 const QString kOrgPref = QStringLiteral("org");
-
-QString orgTopic(const QString &id) { return QStringLiteral("org:") + id; }
 
 // The session's answers are a bare object ("/me/") or a bare list ("/orgs/",
 // "/orgs/my-join-requests/").
@@ -135,8 +134,8 @@ QCoro::Task<void> SessionController::load(quint64 generation) {
         // loads that end on the same company move the subscription once.
         const std::optional<QString> previousId = state_.org ? std::optional<QString>(state_.org->id) : std::nullopt;
 
-        if (previousId && *previousId != newId) realtime_->unsubscribe(orgTopic(*previousId));
-        if (previousId != newId) realtime_->subscribe(orgTopic(newId));
+        if (previousId && *previousId != newId) realtime_->unsubscribe(topics::org(*previousId));
+        if (previousId != newId) realtime_->subscribe(topics::org(newId));
         realtime_->start();
 
         SessionState next;
@@ -247,7 +246,7 @@ QCoro::Task<void> SessionController::signOut() {
 void SessionController::chooseOrg(const QString &id) {
     prefs_.set(kOrgPref, id);
     startDetached(reload());
-    if (hub_) hub_->changed({QStringLiteral("all")});
+    if (hub_) hub_->changed({keys::all()});
 }
 
 void SessionController::signedOutByServer() { toSignedOut(); }

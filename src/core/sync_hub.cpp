@@ -1,5 +1,6 @@
 #include "sync_hub.h"
 
+#include "change_keys.h"
 #include "realtime.h"
 
 void TickCounter::increment() {
@@ -58,44 +59,59 @@ void SyncHub::flush() {
         ticks_->increment(keys);
 }
 
+namespace {
+
+// What one live event type touches: a whole kind, and the record named by
+// `idField`, and the project named by "project_id" where `project` is set.
+struct EventKeys {
+    const char *type;
+    QString (*kind)();
+    const char *idField = nullptr;
+    QString (*record)(const QString &) = nullptr;
+    bool project = false;
+};
+
+const EventKeys kEvents[] = {
+    {"resync", &keys::all},
+    {"task.changed", &keys::tasks, "task_id", &keys::task, true},
+    {"task.deleted", &keys::tasks, "task_id", &keys::task, true},
+    {"comment.added", &keys::tasks, "task_id", &keys::task, true},
+    {"project.changed", &keys::projects, nullptr, nullptr, true},
+    {"purchase.changed", &keys::purchases, "purchase_id", &keys::purchase, true},
+    {"quotation.changed", &keys::quotations, "quotation_id", &keys::quotation},
+    {"expense.changed", &keys::expenses},
+    {"notification.new", &keys::inbox},
+    {"notifications.read", &keys::inbox},
+    {"chat.message", &keys::chat},
+    {"chat.changed", &keys::chat},
+    {"chat.read", &keys::chat},
+    {"membership.changed", &keys::org},
+};
+
+} // namespace
+
 QStringList SyncHub::keysFor(const LiveEvent &e) {
-    const auto project = e.id(QStringLiteral("project_id"));
-    QStringList keys;
-    auto idKey = [&](const char *prefix, const char *field) {
-        if (auto id = e.id(QLatin1String(field)))
-            keys << QLatin1String(prefix) + *id;
-    };
-    auto projectKey = [&] {
-        if (project)
-            keys << QStringLiteral("project:") + *project;
-    };
-    const QString &t = e.type;
-    if (t == u"resync") {
-        keys << QStringLiteral("all");
-    } else if (t == u"task.changed" || t == u"task.deleted" || t == u"comment.added") {
-        keys << QStringLiteral("tasks");
-        idKey("task:", "task_id");
-        projectKey();
-    } else if (t == u"project.changed") {
-        keys << QStringLiteral("projects");
-        projectKey();
-    } else if (t == u"purchase.changed") {
-        keys << QStringLiteral("purchases");
-        idKey("purchase:", "purchase_id");
-        projectKey();
-    } else if (t == u"quotation.changed") {
-        keys << QStringLiteral("quotations");
-        idKey("quotation:", "quotation_id");
-    } else if (t == u"expense.changed") {
-        keys << QStringLiteral("expenses");
-    } else if (t == u"notification.new" || t == u"notifications.read") {
-        keys << QStringLiteral("inbox");
-    } else if (t == u"chat.message" || t == u"chat.changed" || t == u"chat.read") {
-        keys << QStringLiteral("chat");
-    } else if (t == u"membership.changed") {
-        keys << QStringLiteral("org");
+    QStringList out;
+    for (const EventKeys &row : kEvents) {
+        if (e.type != QLatin1String(row.type))
+            continue;
+        out << row.kind();
+        if (row.record)
+            if (auto id = e.id(QLatin1String(row.idField)))
+                out << row.record(*id);
+        if (row.project)
+            if (auto id = e.id(QStringLiteral("project_id")))
+                out << keys::project(*id);
+        break;
     }
-    return keys;
+    return out;
+}
+
+QStringList SyncHub::eventTypes() {
+    QStringList out;
+    for (const EventKeys &row : kEvents)
+        out << QLatin1String(row.type);
+    return out;
 }
 
 void SyncHub::onEvent(const LiveEvent &event) {

@@ -86,6 +86,8 @@ public:
 
     // The change keys of one live event, in announcement order.
     static QStringList keysFor(const LiveEvent &event);
+    // Every event type that announces keys.
+    static QStringList eventTypes();
 
     QStringList pendingKeys() const { return pending_; }
 

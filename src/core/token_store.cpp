@@ -1,5 +1,6 @@
 #include "token_store.h"
 #include <QCoroSignal>
+#include <QUrl>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -54,45 +55,69 @@ QCoro::Task<void> SecureTokenStore::deleteEntry(QString key) {
         throw TokenStoreError("cannot delete \"" + key.toStdString() + "\": " + job->errorString().toStdString());
 }
 
-QCoro::Task<std::optional<TokenStore::Pair>> SecureTokenStore::read() {
-    auto readAccess = readEntry(QStringLiteral("access"));
+QString TokenStore::originOf(const QString &serverAddress) {
+    const QUrl url(serverAddress);
+    if (!url.isValid() || url.host().isEmpty()) return {};
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') + QString::number(port);
+}
+
+QCoro::Task<std::optional<TokenStore::Pair>> SecureTokenStore::read(QString origin) {
+    auto readAccess = readEntry(entryKey(origin, QStringLiteral("access")));
     const auto access = co_await std::move(readAccess);
-    auto readRefresh = readEntry(QStringLiteral("refresh"));
+    auto readRefresh = readEntry(entryKey(origin, QStringLiteral("refresh")));
     const auto refresh = co_await std::move(readRefresh);
     if (!access || !refresh) co_return std::nullopt;
     co_return TokenStore::Pair{*access, *refresh};
 }
 
-QCoro::Task<void> SecureTokenStore::write(QString access, QString refresh) {
-    auto writeAccess = writeEntry(QStringLiteral("access"), access);
+QCoro::Task<void> SecureTokenStore::write(QString origin, QString access, QString refresh) {
+    auto writeAccess = writeEntry(entryKey(origin, QStringLiteral("access")), access);
     co_await std::move(writeAccess);
-    auto writeRefresh = writeEntry(QStringLiteral("refresh"), refresh);
+    auto writeRefresh = writeEntry(entryKey(origin, QStringLiteral("refresh")), refresh);
     co_await std::move(writeRefresh);
 }
 
-QCoro::Task<void> SecureTokenStore::clear() {
-    auto deleteAccess = deleteEntry(QStringLiteral("access"));
+QCoro::Task<void> SecureTokenStore::clear(QString origin) {
+    auto deleteAccess = deleteEntry(entryKey(origin, QStringLiteral("access")));
     co_await std::move(deleteAccess);
-    auto deleteRefresh = deleteEntry(QStringLiteral("refresh"));
+    auto deleteRefresh = deleteEntry(entryKey(origin, QStringLiteral("refresh")));
     co_await std::move(deleteRefresh);
 }
 
-QCoro::Task<std::optional<TokenStore::Pair>> MemoryTokenStore::read() {
+QCoro::Task<std::optional<TokenStore::Pair>> MemoryTokenStore::read(QString origin) {
+    if (home.isEmpty()) home = origin;
+    if (origin != home) {
+        const auto it = others.constFind(origin);
+        if (it == others.constEnd()) co_return std::nullopt;
+        co_return *it;
+    }
     if (!access || !refresh) co_return std::nullopt;
     co_return TokenStore::Pair{*access, *refresh};
 }
 
-QCoro::Task<void> MemoryTokenStore::write(QString a, QString r) {
+QCoro::Task<void> MemoryTokenStore::write(QString origin, QString a, QString r) {
     ++writes;
     if (failWrites) throw TokenStoreError("memory store set to fail");
+    if (home.isEmpty()) home = origin;
+    if (origin != home) {
+        others.insert(origin, TokenStore::Pair{std::move(a), std::move(r)});
+        co_return;
+    }
     access = std::move(a);
     refresh = std::move(r);
     co_return;
 }
 
-QCoro::Task<void> MemoryTokenStore::clear() {
+QCoro::Task<void> MemoryTokenStore::clear(QString origin) {
     ++clears;
     if (failWrites) throw TokenStoreError("memory store set to fail");
+    if (home.isEmpty()) home = origin;
+    if (origin != home) {
+        others.remove(origin);
+        co_return;
+    }
     access.reset();
     refresh.reset();
     co_return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -10,7 +11,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Where the two tokens stay between runs.
+// Where the two tokens stay between runs. Each server origin (scheme, host,
+// port) has its own pair, so tokens never go to a server that did not issue them.
 class TokenStore {
 public:
     struct Pair {
@@ -18,24 +20,30 @@ public:
         QString refresh;
     };
 
+    // "scheme://host:port" of a server address, host in lower case and the
+    // scheme's default port written out; empty for an address without a host.
+    static QString originOf(const QString &serverAddress);
+
     virtual ~TokenStore() = default;
-    // Both tokens, or none when either is missing or the store cannot be read.
-    virtual QCoro::Task<std::optional<TokenStore::Pair>> read() = 0;
+    // Both tokens of the origin, or none when either is missing or the store cannot be read.
+    virtual QCoro::Task<std::optional<TokenStore::Pair>> read(QString origin) = 0;
     // Writes "access", then "refresh"; raises TokenStoreError on failure.
-    virtual QCoro::Task<void> write(QString access, QString refresh) = 0;
+    virtual QCoro::Task<void> write(QString origin, QString access, QString refresh) = 0;
     // Deletes "access", then "refresh"; raises TokenStoreError on failure.
-    virtual QCoro::Task<void> clear() = 0;
+    virtual QCoro::Task<void> clear(QString origin) = 0;
 };
 
 // The operating system's secure credential store (Secret Service, Windows
-// Credential Manager, Keychain) under the service "Zandrel". Never falls back
-// to a plain-text file.
+// Credential Manager, Keychain) under the service "Zandrel", as the entries
+// "<origin> access" and "<origin> refresh". Never falls back to a plain-text file.
 class SecureTokenStore final : public TokenStore {
 public:
     explicit SecureTokenStore(QString service = QStringLiteral("Zandrel"));
-    QCoro::Task<std::optional<TokenStore::Pair>> read() override;
-    QCoro::Task<void> write(QString access, QString refresh) override;
-    QCoro::Task<void> clear() override;
+    QCoro::Task<std::optional<TokenStore::Pair>> read(QString origin) override;
+    QCoro::Task<void> write(QString origin, QString access, QString refresh) override;
+    QCoro::Task<void> clear(QString origin) override;
+
+    static QString entryKey(const QString &origin, const QString &token) { return origin + QLatin1Char(' ') + token; }
 
     // One entry at a time; exposed for the store's own tests.
     QCoro::Task<std::optional<QString>> readEntry(QString key);
@@ -49,12 +57,16 @@ private:
 // In memory only: tests, and runs that must not touch the real store.
 class MemoryTokenStore final : public TokenStore {
 public:
-    QCoro::Task<std::optional<TokenStore::Pair>> read() override;
-    QCoro::Task<void> write(QString access, QString refresh) override;
-    QCoro::Task<void> clear() override;
+    QCoro::Task<std::optional<TokenStore::Pair>> read(QString origin) override;
+    QCoro::Task<void> write(QString origin, QString access, QString refresh) override;
+    QCoro::Task<void> clear(QString origin) override;
 
+    // The pair of the home origin: the one set here, else the first origin that
+    // uses the store. Every other origin keeps its pair in others.
     std::optional<QString> access;
     std::optional<QString> refresh;
+    QString home;
+    QHash<QString, TokenStore::Pair> others;
     // Makes the next writes or deletes fail, to exercise the callers' handling.
     bool failWrites = false;
     int writes = 0;

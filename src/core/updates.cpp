@@ -2,6 +2,7 @@
 #include "prefs.h"
 #include "update_script.h"
 #include <QCoroNetworkReply>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -121,6 +122,13 @@ QString archiveFileName(const QString &file) {
     return name;
 }
 
+bool onUpdateHost(const QString &url, const QString &baseUrl) {
+    const QUrl address(url, QUrl::StrictMode);
+    const QUrl base(trimmedBase(baseUrl), QUrl::StrictMode);
+    return address.isValid() && base.isValid() && !address.host().isEmpty() &&
+           address.host().compare(base.host(), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<Release> readManifest(int status, const QByteArray &body, const QString &baseUrl,
                                     const QString &installed) {
     if (status == 404) return std::nullopt;
@@ -141,7 +149,7 @@ std::optional<Release> readManifest(int status, const QByteArray &body, const QS
     const QString file = textOf(manifest.value(QLatin1String("file"))).trimmed();
     if (version.isEmpty() || file.isEmpty()) return std::nullopt;
     const bool fullAddress = file.startsWith(QLatin1String("http"));
-    if (fullAddress && !file.startsWith(QLatin1String("https://"))) return std::nullopt;
+    if (fullAddress && (!file.startsWith(QLatin1String("https://")) || !onUpdateHost(file, baseUrl))) return std::nullopt;
     if (!updateBaseIsSecure(baseUrl)) return std::nullopt;
     if (!isNewer(version, installed)) return std::nullopt;
 
@@ -154,6 +162,16 @@ std::optional<Release> readManifest(int status, const QByteArray &body, const QS
         throw UpdateError(QStringLiteral("The release manifest's size is not a number."));
     }
 
+    QString sha256;
+    const QJsonValue digestValue = manifest.value(QLatin1String("sha256"));
+    if (!digestValue.isUndefined() && !digestValue.isNull()) {
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+        sha256 = digestValue.toString().trimmed();
+        if (!digestValue.isString() || !hex.match(sha256).hasMatch())
+            throw UpdateError(QStringLiteral("The release manifest's sha256 is not a SHA-256 digest."));
+        sha256 = sha256.toLower();
+    }
+
     Release release;
     release.version = withoutLeadingV(version);
     release.notes = textOf(manifest.value(QLatin1String("notes"))).trimmed();
@@ -161,6 +179,7 @@ std::optional<Release> readManifest(int status, const QByteArray &body, const QS
     release.url = fullAddress ? file
                               : trimmedBase(baseUrl) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(file));
     release.size = size;
+    release.sha256 = sha256;
     return release;
 }
 
@@ -217,8 +236,10 @@ QCoro::Task<ManifestAnswer> fetchManifest(QNetworkAccessManager &network, QUrl u
 }
 
 QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QString path, qint64 expectedSize,
-                                    std::function<void(double)> onProgress, std::chrono::milliseconds inactivity) {
+                                    std::function<void(double)> onProgress, std::chrono::milliseconds inactivity,
+                                    QString expectedSha256) {
     QSaveFile file(path);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::WriteOnly))
         throw UpdateError(QStringLiteral("The update could not be saved: %1").arg(file.errorString()));
 
@@ -253,6 +274,7 @@ QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QS
             return;
         }
         written += chunk.size();
+        digest.addData(chunk);
         if (expectedSize > 0 && written > expectedSize)
             stop(QStringLiteral("The update is larger than the release says (%1 bytes).").arg(expectedSize));
     });
@@ -279,6 +301,7 @@ QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QS
     if (file.write(rest) != rest.size())
         throw UpdateError(QStringLiteral("The update could not be saved: %1").arg(file.errorString()));
     written += rest.size();
+    digest.addData(rest);
 
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (written == 0) throw UpdateError(QStringLiteral("The download was empty."));
@@ -286,6 +309,10 @@ QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QS
         throw UpdateError(QStringLiteral("The update has %1 bytes, the release says %2.").arg(written).arg(expectedSize));
     if (announced > 0 && written != announced)
         throw UpdateError(QStringLiteral("The update has %1 bytes, the server announced %2.").arg(written).arg(announced));
+    // Checked before the commit: a wrong archive never takes the file's place.
+    if (!expectedSha256.isEmpty() &&
+        QString::fromLatin1(digest.result().toHex()).compare(expectedSha256.trimmed(), Qt::CaseInsensitive) != 0)
+        throw UpdateError(QStringLiteral("The update's SHA-256 digest does not match the release."));
     if (!file.commit()) throw UpdateError(QStringLiteral("The update could not be saved: %1").arg(file.errorString()));
     co_return written;
 }
@@ -320,11 +347,13 @@ QCoro::Task<void> Updates::installUpdate(Release release, std::function<void(dou
     const QUrl url(release.url, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
         throw UpdateError(QStringLiteral("The update is offered without HTTPS."));
+    if (!onUpdateHost(release.url, settings_.baseUrl))
+        throw UpdateError(QStringLiteral("The update is offered from another host than the update server."));
 
     const QString archive = QDir::toNativeSeparators(QDir(temp).filePath(archiveFileName(release.fileName)));
     QPointer<Updates> self(this);
     auto download = downloadArchive(*network_, url, archive, release.size, std::move(onProgress),
-                                    settings_.timeouts.downloadInactivity);
+                                    settings_.timeouts.downloadInactivity, release.sha256);
     co_await std::move(download);
     if (!self) throw UpdateError(QStringLiteral("The update was cancelled."));
     replaceApplication(archive);

@@ -34,6 +34,7 @@ struct Release {
     QString fileName;  // a safe file name for the archive in the temporary folder
     QString url;       // always an https address once the release is offered
     qint64 size = 0;   // bytes; 0 when the manifest gives none
+    QString sha256;    // the archive's digest in lower-case hex; empty when the manifest gives none
     bool operator==(const Release &) const = default;
 };
 
@@ -50,9 +51,14 @@ bool updateBaseIsSecure(const QString &baseUrl);
 // letters, digits, ".", "-" and "_"; unusable names become zandrel-update.zip.
 QString archiveFileName(const QString &file);
 
+// Whether a release address is on the update server's host (any port): a full
+// `file` address elsewhere is never downloaded.
+bool onUpdateHost(const QString &url, const QString &baseUrl);
+
 // Reads the answer to the manifest request. Returns the release when it is
 // newer than installed, none when there is no (usable) release, and throws
-// UpdateError when the answer is a failure.
+// UpdateError when the answer is a failure. A full `file` address must be on
+// the base's host; an optional `sha256` must be 64 hex digits.
 std::optional<Release> readManifest(int status, const QByteArray &body, const QString &baseUrl,
                                     const QString &installed);
 
@@ -88,11 +94,13 @@ QCoro::Task<ManifestAnswer> fetchManifest(QNetworkAccessManager &network, QUrl u
 
 // Downloads url into path (replacing it only when the download is complete).
 // The byte count must equal expectedSize when it is above 0, and the length
-// the server announced when it announced one. Redirects may not lead to a less
+// the server announced when it announced one; the SHA-256 digest must equal
+// expectedSha256 (hex) when that is given. Redirects may not lead to a less
 // safe scheme. onProgress gets received / total, never above 1. Returns the
 // byte count; throws UpdateError.
 QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QString path, qint64 expectedSize,
-                                    std::function<void(double)> onProgress, std::chrono::milliseconds inactivity);
+                                    std::function<void(double)> onProgress, std::chrono::milliseconds inactivity,
+                                    QString expectedSha256 = {});
 
 struct UpdateSettings {
     QString baseUrl = QStringLiteral(ZANDREL_UPDATE_URL);

@@ -4,6 +4,7 @@
 #include "reader.h"
 
 #include "core/api.h"
+#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/live_event.h"
 #include "core/live_topics.h"
@@ -17,7 +18,6 @@
 namespace {
 
 const QString kOrgScope = QStringLiteral("org");
-const QString kChatKey = QStringLiteral("chat");
 
 // Runs a task nobody awaits; what it throws is logged, never handed to the event loop.
 QCoro::Task<void> detached(QCoro::Task<void> task, const char *what) {
@@ -99,7 +99,7 @@ private:
 ChatController::ChatController(Container &container, QString scope, QObject *parent)
     : QObject(parent), container_(container), scope_(std::move(scope)) {
     // The company room's topic is kept by the session.
-    if (scope_ != kOrgScope) topic_ = container_.liveTopicProvider(QStringLiteral("project:") + scope_);
+    if (scope_ != kOrgScope) topic_ = container_.liveTopicProvider(topics::project(scope_));
     connect(&container_.liveEventsProvider(), &LiveEvents::event, this, [this](const LiveEvent &event) {
         try {
             onLive(event);
@@ -226,7 +226,7 @@ QCoro::Task<void> ChatController::send(QString text, std::optional<UploadFile> f
     const ChatMessage message = answers::one<ChatMessage>(answer);
     if (!self) co_return;
     add(message);
-    container_.doing().changed({kChatKey});
+    container_.doing().changed({keys::chat()});
 }
 
 QCoro::Task<void> ChatController::markRead() {
@@ -240,7 +240,7 @@ QCoro::Task<void> ChatController::markRead() {
         co_return;
     }
     if (!self) co_return;
-    container_.doing().changed({kChatKey});
+    container_.doing().changed({keys::chat()});
 }
 
 void ChatController::add(const ChatMessage &message) {

@@ -2,6 +2,7 @@
 
 #include "readers_support.h"
 
+#include "core/change_keys.h"
 #include "core/format.h"
 
 using namespace readers_detail;
@@ -9,19 +10,11 @@ using answers::many;
 using answers::one;
 using answers::paged;
 
-namespace {
-const QString kProjects = QStringLiteral("projects"), kTasks = QStringLiteral("tasks"),
-              kPurchases = QStringLiteral("purchases"), kQuotations = QStringLiteral("quotations"),
-              kExpenses = QStringLiteral("expenses"), kInbox = QStringLiteral("inbox"),
-              kChat = QStringLiteral("chat"), kOrg = QStringLiteral("org");
-QString projectKey(const QString &id) { return QStringLiteral("project:") + id; }
-QString taskKey(const QString &id) { return QStringLiteral("task:") + id; }
-} // namespace
 
 // --- Projects and plans -----------------------------------------------------
 
 ReaderHandle<QList<Project>> projectsProvider(Container &c, const QString &status) {
-    return make<QList<Project>>(c, "projects", status, {{kProjects, kTasks}, {}, true},
+    return make<QList<Project>>(c, "projects", status, {{keys::projects(), keys::tasks()}, {}, true},
                                 [status](Api &api, const QString &orgId) {
                                     return getAs(api, org(orgId) + "/projects/",
                                                  pageQuery({{"status", status}}), &paged<Project>);
@@ -29,13 +22,13 @@ ReaderHandle<QList<Project>> projectsProvider(Container &c, const QString &statu
 }
 
 ReaderHandle<Project> projectProvider(Container &c, const QString &id) {
-    return make<Project>(c, "project", id, {{projectKey(id)}, {}, false}, [id](Api &api, const QString &) {
+    return make<Project>(c, "project", id, {{keys::project(id)}, {}, false}, [id](Api &api, const QString &) {
         return getAs(api, "/projects/" + pathSegment(id) + "/", {}, &one<Project>);
     });
 }
 
 ReaderHandle<ProjectOverview> projectOverviewProvider(Container &c, const QString &id) {
-    return make<ProjectOverview>(c, "projectOverview", id, {{projectKey(id), kTasks}, projectKey(id), false},
+    return make<ProjectOverview>(c, "projectOverview", id, {{keys::project(id), keys::tasks()}, topics::project(id), false},
                                  [id](Api &api, const QString &) {
                                      return getAs(api, "/projects/" + pathSegment(id) + "/overview/", {},
                                                   &one<ProjectOverview>);
@@ -43,13 +36,13 @@ ReaderHandle<ProjectOverview> projectOverviewProvider(Container &c, const QStrin
 }
 
 ReaderHandle<Project> generalProjectProvider(Container &c) {
-    return make<Project>(c, "generalProject", {}, {{kTasks}, {}, true}, [](Api &api, const QString &orgId) {
+    return make<Project>(c, "generalProject", {}, {{keys::tasks()}, {}, true}, [](Api &api, const QString &orgId) {
         return getAs(api, org(orgId) + "/general-project/", {}, &one<Project>);
     });
 }
 
 ReaderHandle<QList<PlanStep>> stepsProvider(Container &c, const QString &id) {
-    return make<QList<PlanStep>>(c, "steps", id, {{projectKey(id)}, projectKey(id), false},
+    return make<QList<PlanStep>>(c, "steps", id, {{keys::project(id)}, topics::project(id), false},
                                  [id](Api &api, const QString &) {
                                      return getAs(api, "/projects/" + pathSegment(id) + "/steps/", {},
                                                   &many<PlanStep>);
@@ -60,16 +53,16 @@ ReaderHandle<QList<PlanStep>> stepsProvider(Container &c, const QString &id) {
 // are learnt from each value.
 ReaderHandle<PlanStep> stepProvider(Container &c, const QString &id) {
     return make<PlanStep>(
-        c, "step", id, {{kProjects, kTasks, kPurchases}, {}, false},
+        c, "step", id, {{keys::projects(), keys::tasks(), keys::purchases()}, {}, false},
         [id](Api &api, const QString &) { return getAs(api, "/steps/" + pathSegment(id) + "/", {}, &one<PlanStep>); },
         [](const PlanStep &step) {
             if (step.project.isEmpty()) return std::pair<QStringList, QString>{};
-            return std::pair<QStringList, QString>{{projectKey(step.project)}, projectKey(step.project)};
+            return std::pair<QStringList, QString>{{keys::project(step.project)}, topics::project(step.project)};
         });
 }
 
 ReaderHandle<QList<PlanEvent>> planEventsProvider(Container &c, const QString &id) {
-    return make<QList<PlanEvent>>(c, "planEvents", id, {{projectKey(id)}, {}, false},
+    return make<QList<PlanEvent>>(c, "planEvents", id, {{keys::project(id)}, {}, false},
                                   [id](Api &api, const QString &) {
                                       return getAs(api, "/projects/" + pathSegment(id) + "/plan-events/",
                                                    pageQuery(), &paged<PlanEvent>);
@@ -77,7 +70,7 @@ ReaderHandle<QList<PlanEvent>> planEventsProvider(Container &c, const QString &i
 }
 
 ReaderHandle<QList<MaterialLine>> materialsProvider(Container &c, const QString &id) {
-    return make<QList<MaterialLine>>(c, "materials", id, {{projectKey(id)}, projectKey(id), false},
+    return make<QList<MaterialLine>>(c, "materials", id, {{keys::project(id)}, topics::project(id), false},
                                      [id](Api &api, const QString &) {
                                          return getAs(api, "/projects/" + pathSegment(id) + "/materials/", {},
                                                       &many<MaterialLine>);
@@ -85,7 +78,7 @@ ReaderHandle<QList<MaterialLine>> materialsProvider(Container &c, const QString 
 }
 
 ReaderHandle<QList<Meeting>> meetingsProvider(Container &c, const QString &id) {
-    return make<QList<Meeting>>(c, "meetings", id, {{projectKey(id)}, projectKey(id), false},
+    return make<QList<Meeting>>(c, "meetings", id, {{keys::project(id)}, topics::project(id), false},
                                 [id](Api &api, const QString &) {
                                     return getAs(api, "/projects/" + pathSegment(id) + "/meetings/", pageQuery(),
                                                  &paged<Meeting>);
@@ -93,7 +86,7 @@ ReaderHandle<QList<Meeting>> meetingsProvider(Container &c, const QString &id) {
 }
 
 ReaderHandle<FinanceDetail> financeProvider(Container &c, const QString &id) {
-    return make<FinanceDetail>(c, "finance", id, {{projectKey(id), kExpenses}, projectKey(id), false},
+    return make<FinanceDetail>(c, "finance", id, {{keys::project(id), keys::expenses()}, topics::project(id), false},
                                [id](Api &api, const QString &) {
                                    return getAs(api, "/projects/" + pathSegment(id) + "/finance/", {},
                                                 &one<FinanceDetail>);
@@ -101,7 +94,7 @@ ReaderHandle<FinanceDetail> financeProvider(Container &c, const QString &id) {
 }
 
 ReaderHandle<QList<StepTemplate>> stepTemplateProvider(Container &c) {
-    return make<QList<StepTemplate>>(c, "stepTemplate", {}, {{kOrg}, {}, true}, [](Api &api, const QString &orgId) {
+    return make<QList<StepTemplate>>(c, "stepTemplate", {}, {{keys::org()}, {}, true}, [](Api &api, const QString &orgId) {
         return getAs(api, org(orgId) + "/step-template/", {}, &many<StepTemplate>);
     });
 }
@@ -109,38 +102,38 @@ ReaderHandle<QList<StepTemplate>> stepTemplateProvider(Container &c) {
 // --- Tasks and home ---------------------------------------------------------
 
 ReaderHandle<TaskDetail> taskProvider(Container &c, const QString &id) {
-    return make<TaskDetail>(c, "task", id, {{taskKey(id)}, taskKey(id), false}, [id](Api &api, const QString &) {
+    return make<TaskDetail>(c, "task", id, {{keys::task(id)}, topics::task(id), false}, [id](Api &api, const QString &) {
         return getAs(api, "/tasks/" + pathSegment(id) + "/", {}, &one<TaskDetail>);
     });
 }
 
 ReaderHandle<QList<Comment>> taskCommentsProvider(Container &c, const QString &id) {
-    return make<QList<Comment>>(c, "taskComments", id, {{taskKey(id)}, {}, false}, [id](Api &api, const QString &) {
+    return make<QList<Comment>>(c, "taskComments", id, {{keys::task(id)}, {}, false}, [id](Api &api, const QString &) {
         return getAs(api, "/tasks/" + pathSegment(id) + "/comments/", pageQuery(), &paged<Comment>);
     });
 }
 
 ReaderHandle<QList<TaskEvent>> taskEventsProvider(Container &c, const QString &id) {
-    return make<QList<TaskEvent>>(c, "taskEvents", id, {{taskKey(id)}, {}, false}, [id](Api &api, const QString &) {
+    return make<QList<TaskEvent>>(c, "taskEvents", id, {{keys::task(id)}, {}, false}, [id](Api &api, const QString &) {
         return getAs(api, "/tasks/" + pathSegment(id) + "/events/", {}, &many<TaskEvent>);
     });
 }
 
 ReaderHandle<QList<TaskCard>> taskListProvider(Container &c, const QString &path) {
     const QString full = path + (path.contains(QLatin1Char('?')) ? "&" : "?") + "page_size=100";
-    return make<QList<TaskCard>>(c, "taskList", path, {{kTasks}, {}, false}, [full](Api &api, const QString &) {
+    return make<QList<TaskCard>>(c, "taskList", path, {{keys::tasks()}, {}, false}, [full](Api &api, const QString &) {
         return getAs(api, full, {}, &paged<TaskCard>);
     });
 }
 
 ReaderHandle<MyWork> myWorkProvider(Container &c) {
-    return make<MyWork>(c, "myWork", {}, {{kTasks}, {}, true}, [](Api &api, const QString &orgId) {
+    return make<MyWork>(c, "myWork", {}, {{keys::tasks()}, {}, true}, [](Api &api, const QString &orgId) {
         return getAs(api, "/me/work/", {{"org", orgId}}, &one<MyWork>);
     });
 }
 
 ReaderHandle<OrgOverview> overviewProvider(Container &c) {
-    return make<OrgOverview>(c, "overview", {}, {{kTasks, kProjects, kPurchases, kQuotations}, {}, true},
+    return make<OrgOverview>(c, "overview", {}, {{keys::tasks(), keys::projects(), keys::purchases(), keys::quotations()}, {}, true},
                              [](Api &api, const QString &orgId) {
                                  return getAs(api, org(orgId) + "/overview/", {}, &one<OrgOverview>);
                              });
@@ -149,13 +142,13 @@ ReaderHandle<OrgOverview> overviewProvider(Container &c) {
 // --- Purchases, quotations and expenses ---------------------------------------
 
 ReaderHandle<PurchaseDetail> purchaseProvider(Container &c, const QString &id) {
-    return make<PurchaseDetail>(c, "purchase", id, {{"purchase:" + id}, {}, false}, [id](Api &api, const QString &) {
+    return make<PurchaseDetail>(c, "purchase", id, {{keys::purchase(id)}, {}, false}, [id](Api &api, const QString &) {
         return getAs(api, "/purchases/" + pathSegment(id) + "/", {}, &one<PurchaseDetail>);
     });
 }
 
 ReaderHandle<QList<PurchaseEvent>> purchaseEventsProvider(Container &c, const QString &id) {
-    return make<QList<PurchaseEvent>>(c, "purchaseEvents", id, {{"purchase:" + id}, {}, false},
+    return make<QList<PurchaseEvent>>(c, "purchaseEvents", id, {{keys::purchase(id)}, {}, false},
                                       [id](Api &api, const QString &) {
                                           return getAs(api, "/purchases/" + pathSegment(id) + "/events/", {},
                                                        &many<PurchaseEvent>);
@@ -165,7 +158,7 @@ ReaderHandle<QList<PurchaseEvent>> purchaseEventsProvider(Container &c, const QS
 // The query keys are ready-made queries that the screens build; they go into
 // the path as they are.
 ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString &query) {
-    return make<QList<PurchaseCard>>(c, "purchases", query, {{kPurchases}, {}, true},
+    return make<QList<PurchaseCard>>(c, "purchases", query, {{keys::purchases()}, {}, true},
                                      [query](Api &api, const QString &orgId) {
                                          return getAs(api, org(orgId) + "/purchases/?" + query + "&page_size=100", {},
                                                       &paged<PurchaseCard>);
@@ -173,7 +166,7 @@ ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString 
 }
 
 ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &id) {
-    return make<QuotationDetail>(c, "quotation", id, {{"quotation:" + id, kProjects}, {}, false},
+    return make<QuotationDetail>(c, "quotation", id, {{keys::quotation(id), keys::projects()}, {}, false},
                                  [id](Api &api, const QString &) {
                                      return getAs(api, "/quotations/" + pathSegment(id) + "/", {},
                                                   &one<QuotationDetail>);
@@ -181,7 +174,7 @@ ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &id)
 }
 
 ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QString &query) {
-    return make<QList<QuotationCard>>(c, "quotations", query, {{kQuotations, kProjects}, {}, true},
+    return make<QList<QuotationCard>>(c, "quotations", query, {{keys::quotations(), keys::projects()}, {}, true},
                                       [query](Api &api, const QString &orgId) {
                                           return getAs(api, org(orgId) + "/quotations/?" + query + "&page_size=100",
                                                        {}, &paged<QuotationCard>);
@@ -189,26 +182,26 @@ ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QStrin
 }
 
 ReaderHandle<QList<Expense>> expensesProvider(Container &c, const QString &query) {
-    return make<QList<Expense>>(c, "expenses", query, {{kExpenses}, {}, true}, [query](Api &api, const QString &orgId) {
+    return make<QList<Expense>>(c, "expenses", query, {{keys::expenses()}, {}, true}, [query](Api &api, const QString &orgId) {
         return getAs(api, org(orgId) + "/expenses/?" + query + "&page_size=100", {}, &paged<Expense>);
     });
 }
 
 ReaderHandle<ExpenseSummary> expenseSummaryProvider(Container &c) {
-    return make<ExpenseSummary>(c, "expenseSummary", {}, {{kExpenses}, {}, true}, [](Api &api, const QString &orgId) {
+    return make<ExpenseSummary>(c, "expenseSummary", {}, {{keys::expenses()}, {}, true}, [](Api &api, const QString &orgId) {
         return getAs(api, org(orgId) + "/expenses/summary/", {}, &one<ExpenseSummary>);
     });
 }
 
 ReaderHandle<FinanceSummary> financeSummaryProvider(Container &c) {
-    return make<FinanceSummary>(c, "financeSummary", {}, {{kProjects, kPurchases, kExpenses}, {}, true},
+    return make<FinanceSummary>(c, "financeSummary", {}, {{keys::projects(), keys::purchases(), keys::expenses()}, {}, true},
                                 [](Api &api, const QString &orgId) {
                                     return getAs(api, org(orgId) + "/finance/summary/", {}, &one<FinanceSummary>);
                                 });
 }
 
 ReaderHandle<QList<FinanceRow>> financeListProvider(Container &c) {
-    return make<QList<FinanceRow>>(c, "financeList", {}, {{kProjects, kPurchases, kExpenses}, {}, true},
+    return make<QList<FinanceRow>>(c, "financeList", {}, {{keys::projects(), keys::purchases(), keys::expenses()}, {}, true},
                                    [](Api &api, const QString &orgId) {
                                        return getAs(api, org(orgId) + "/finance/", pageQuery(), &paged<FinanceRow>);
                                    });
@@ -217,13 +210,13 @@ ReaderHandle<QList<FinanceRow>> financeListProvider(Container &c) {
 // --- Company, people, inbox, chat, search and numbers --------------------------
 
 ReaderHandle<QList<Membership>> membersProvider(Container &c) {
-    return make<QList<Membership>>(c, "members", {}, {{kOrg}, {}, true}, [](Api &api, const QString &orgId) {
+    return make<QList<Membership>>(c, "members", {}, {{keys::org()}, {}, true}, [](Api &api, const QString &orgId) {
         return getAs(api, org(orgId) + "/members/", {}, &many<Membership>);
     });
 }
 
 ReaderHandle<QList<JoinRequest>> joinRequestsProvider(Container &c) {
-    return make<QList<JoinRequest>>(c, "joinRequests", {}, {{kOrg, kInbox}, {}, true},
+    return make<QList<JoinRequest>>(c, "joinRequests", {}, {{keys::org(), keys::inbox()}, {}, true},
                                     [](Api &api, const QString &orgId) {
                                         return getAs(api, org(orgId) + "/join-requests/",
                                                      pageQuery({{"status", "pending"}}), &paged<JoinRequest>);
@@ -231,14 +224,14 @@ ReaderHandle<QList<JoinRequest>> joinRequestsProvider(Container &c) {
 }
 
 ReaderHandle<Badges> badgesProvider(Container &c) {
-    return make<Badges>(c, "badges", {}, {{kTasks, kProjects, kPurchases, kExpenses, kInbox, kChat, kOrg}, {}, true},
+    return make<Badges>(c, "badges", {}, {{keys::tasks(), keys::projects(), keys::purchases(), keys::expenses(), keys::inbox(), keys::chat(), keys::org()}, {}, true},
                         [](Api &api, const QString &orgId) {
                             return getAs(api, "/me/badges/", {{"org", orgId}}, &one<Badges>);
                         });
 }
 
 ReaderHandle<PagedNotice> inboxProvider(Container &c) {
-    return make<PagedNotice>(c, "inbox", {}, {{kInbox}, {}, false}, [](Api &api, const QString &) {
+    return make<PagedNotice>(c, "inbox", {}, {{keys::inbox()}, {}, false}, [](Api &api, const QString &) {
         return getAs(api, "/me/notifications/", pageQuery(), &one<PagedNotice>);
     });
 }
@@ -253,27 +246,27 @@ ReaderHandle<NotificationSettings> notificationSettingsProvider(Container &c) {
 }
 
 ReaderHandle<SearchResults> searchProvider(Container &c, const QString &text) {
-    return make<SearchResults>(c, "search", text, {{kTasks, kProjects, kQuotations}, {}, true},
+    return make<SearchResults>(c, "search", text, {{keys::tasks(), keys::projects(), keys::quotations()}, {}, true},
                                [text](Api &api, const QString &orgId) {
                                    return getAs(api, org(orgId) + "/search/", {{"q", text}}, &one<SearchResults>);
                                });
 }
 
 ReaderHandle<QList<ChatRoom>> chatRoomsProvider(Container &c) {
-    return make<QList<ChatRoom>>(c, "chatRooms", {}, {{kChat, kProjects}, {}, true}, [](Api &api, const QString &orgId) {
+    return make<QList<ChatRoom>>(c, "chatRooms", {}, {{keys::chat(), keys::projects()}, {}, true}, [](Api &api, const QString &orgId) {
         return getAs(api, "/me/chat/rooms/", {{"org", orgId}}, &many<ChatRoom>);
     });
 }
 
 ReaderHandle<PersonStats> myStatsProvider(Container &c, const QString &period) {
-    return make<PersonStats>(c, "myStats", period, {{kTasks, kExpenses}, {}, true},
+    return make<PersonStats>(c, "myStats", period, {{keys::tasks(), keys::expenses()}, {}, true},
                              [period](Api &api, const QString &orgId) {
                                  return getAs(api, org(orgId) + "/stats/me/", periodQuery(period), &one<PersonStats>);
                              });
 }
 
 ReaderHandle<PersonStats> personStatsProvider(Container &c, const QString &personId, const QString &period) {
-    return make<PersonStats>(c, "personStats", personId + QChar(0x1f) + period, {{kTasks, kExpenses}, {}, true},
+    return make<PersonStats>(c, "personStats", personId + QChar(0x1f) + period, {{keys::tasks(), keys::expenses()}, {}, true},
                              [personId, period](Api &api, const QString &orgId) {
                                  return getAs(api, org(orgId) + "/stats/people/" + pathSegment(personId) + "/",
                                               periodQuery(period), &one<PersonStats>);
@@ -281,7 +274,7 @@ ReaderHandle<PersonStats> personStatsProvider(Container &c, const QString &perso
 }
 
 ReaderHandle<PeopleStats> peopleStatsProvider(Container &c, const QString &period) {
-    return make<PeopleStats>(c, "peopleStats", period, {{kTasks, kExpenses, kOrg}, {}, true},
+    return make<PeopleStats>(c, "peopleStats", period, {{keys::tasks(), keys::expenses(), keys::org()}, {}, true},
                              [period](Api &api, const QString &orgId) {
                                  return getAs(api, org(orgId) + "/stats/people/", periodQuery(period),
                                               &one<PeopleStats>);

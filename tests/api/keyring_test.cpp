@@ -35,29 +35,33 @@ TEST(Keyring, PlainWriteAndRead) {
     EXPECT_EQ(read.textData(), "value-1");
 }
 
-TEST(Keyring, SecureTokenStoreKeepsBothTokensUnderZandrel) {
+TEST(Keyring, SecureTokenStoreKeepsEachOriginsPairUnderZandrel) {
     if (!inPrivateKeyring()) GTEST_SKIP() << "run through scripts/with-keyring";
+    const QString a = TokenStore::originOf("https://a.example.com");
+    const QString b = TokenStore::originOf("https://b.example.com");
     SecureTokenStore store;
-    await(store.clear());
-    EXPECT_FALSE(await(store.read()));
+    await(store.clear(a));
+    await(store.clear(b));
+    EXPECT_FALSE(await(store.read(a)));
 
-    await(store.write("access-1", "refresh-1"));
-    const auto pair = await(store.read());
+    await(store.write(a, "access-1", "refresh-1"));
+    const auto pair = await(store.read(a));
     ASSERT_TRUE(pair);
     EXPECT_EQ(pair->access, "access-1");
     EXPECT_EQ(pair->refresh, "refresh-1");
+    EXPECT_FALSE(await(store.read(b)));
 
-    // The entries are the ones named "access" and "refresh" of the service "Zandrel".
+    // The entries are "<origin> access" and "<origin> refresh" of the service "Zandrel".
     QKeychain::ReadPasswordJob read("Zandrel");
-    read.setKey("refresh");
+    read.setKey("https://a.example.com:443 refresh");
     ASSERT_EQ(await(runJob(&read)), QKeychain::NoError);
     EXPECT_EQ(read.textData(), "refresh-1");
 
     // One entry alone reads as no tokens.
-    await(store.deleteEntry("refresh"));
-    EXPECT_FALSE(await(store.read()));
+    await(store.deleteEntry(SecureTokenStore::entryKey(a, "refresh")));
+    EXPECT_FALSE(await(store.read(a)));
 
-    await(store.clear());
-    EXPECT_FALSE(await(store.read()));
-    EXPECT_FALSE(await(store.readEntry("access")));
+    await(store.clear(a));
+    EXPECT_FALSE(await(store.read(a)));
+    EXPECT_FALSE(await(store.readEntry(SecureTokenStore::entryKey(a, "access"))));
 }

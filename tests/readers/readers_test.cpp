@@ -3,6 +3,7 @@
 #include "core/prefs.h"
 #include "core/realtime.h"
 #include "core/session_values.h"
+#include "core/sync_hub.h"
 #include "core/token_store.h"
 #include "api/json_reader.h"
 #include "data/answers.h"
@@ -257,4 +258,51 @@ TEST_F(ReadersTest, CompanyChangeRunsCompanyReadersAgain) {
 
     auto once = testing_support::await(loadMembers(*c));
     EXPECT_EQ(once.size(), 1);
+}
+
+// Every key the refresh hub can announce for a live event reaches at least one
+// reader: a key nobody watches is a change the screens never see.
+TEST_F(ReadersTest, EveryKeyTheHubAnnouncesIsWatched) {
+    const QString id = "x1";
+    std::vector<std::shared_ptr<ReaderBase>> all = {
+        projectsProvider(*c, "active"), projectProvider(*c, id), projectOverviewProvider(*c, id),
+        generalProjectProvider(*c), stepsProvider(*c, id), stepProvider(*c, id), planEventsProvider(*c, id),
+        materialsProvider(*c, id), meetingsProvider(*c, id), financeProvider(*c, id), stepTemplateProvider(*c),
+        taskProvider(*c, id), taskCommentsProvider(*c, id), taskEventsProvider(*c, id),
+        taskListProvider(*c, "/me/tasks/"), myWorkProvider(*c), overviewProvider(*c), purchaseProvider(*c, id),
+        purchaseEventsProvider(*c, id), purchasesProvider(*c, ""), quotationProvider(*c, id),
+        quotationsProvider(*c, ""), expensesProvider(*c, ""), expenseSummaryProvider(*c),
+        financeSummaryProvider(*c), financeListProvider(*c), membersProvider(*c), joinRequestsProvider(*c),
+        badgesProvider(*c), inboxProvider(*c), notificationSettingsProvider(*c), searchProvider(*c, "a"),
+        chatRoomsProvider(*c), myStatsProvider(*c, "last_month"), personStatsProvider(*c, userId, "last_month"),
+        peopleStatsProvider(*c, "last_month"),
+    };
+    auto settledAll = [&] {
+        return waitUntil([&] {
+            return std::all_of(all.begin(), all.end(), [](const auto &r) { return !r->running() && r->runs() > 0; });
+        });
+    };
+    ASSERT_TRUE(settledAll());
+
+    QJsonObject ids;
+    for (const char *field : {"task_id", "project_id", "purchase_id", "quotation_id", "org_id", "user_id"})
+        ids.insert(field, id);
+    QStringList announced;
+    for (const QString &type : SyncHub::eventTypes())
+        for (const QString &key : SyncHub::keysFor(LiveEvent{type, ids}))
+            if (!announced.contains(key)) announced << key;
+    ASSERT_GE(announced.size(), 13);
+
+    for (const QString &key : announced) {
+        SCOPED_TRACE(key.toStdString());
+        std::vector<int> before;
+        for (const auto &r : all) before.push_back(r->runs());
+        c->changeTicks().increment({key});
+        EXPECT_TRUE(waitUntil([&] {
+            for (size_t i = 0; i < all.size(); ++i)
+                if (all[i]->runs() > before[i]) return true;
+            return false;
+        })) << "no reader watches it";
+        ASSERT_TRUE(settledAll());
+    }
 }

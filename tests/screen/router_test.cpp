@@ -265,7 +265,10 @@ TEST(RouterSession, FollowsTheSessionAcrossAChainRebuild) {
 
         QPointer<SessionController> before = container.sessionProvider().controller();
         seen.clear();
-        container.serverProvider().set(deadAddress());
+        // Tokens belong to one server: the next one has its own pair.
+        const QString next = deadAddress();
+        if (c.tokens) tokens->others.insert(TokenStore::originOf(next), {QStringLiteral("a2"), QStringLiteral("r2")});
+        container.serverProvider().set(next);
         ASSERT_TRUE(testing_support::waitUntil([&] { return router.path() == QLatin1String(c.settles); })) << c.name;
         EXPECT_TRUE(before.isNull()) << c.name; // the old session is gone, the router stayed
         ASSERT_FALSE(seen.isEmpty()) << c.name;

@@ -458,11 +458,11 @@ TEST(SessionInContainer, ANewServerAddressGivesANewSessionThatTheValuesFollow) {
     ASSERT_TRUE(container.meProvider().value().has_value());
     QPointer<SessionController> first = session.controller();
 
-    // Nothing listens there: the new session starts over and ends offline.
+    // The tokens are the stand-in's, so the new session starts over signed out.
     container.serverProvider().set(QStringLiteral("http://127.0.0.1:1"));
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(session.controller(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return session.status() == SessionStatus::offline; }));
+    ASSERT_TRUE(waitUntil([&] { return session.status() == SessionStatus::signedOut; }));
     EXPECT_EQ(container.orgIdProvider().value(), QString());
     EXPECT_FALSE(container.meProvider().value().has_value());
 
@@ -474,9 +474,39 @@ TEST(SessionInContainer, ANewServerAddressGivesANewSessionThatTheValuesFollow) {
 
     QList<SessionStatus> seen;
     for (const auto &args : statuses) seen << args.at(0).value<SessionStatus>();
-    const QList<SessionStatus> expected{SessionStatus::ready, SessionStatus::starting, SessionStatus::offline,
+    const QList<SessionStatus> expected{SessionStatus::ready, SessionStatus::starting, SessionStatus::signedOut,
                                         SessionStatus::starting, SessionStatus::ready};
     EXPECT_EQ(seen, expected);
+}
+
+TEST(SessionInContainer, TokensStayWithTheServerThatIssuedThem) {
+    StandinFixture a;
+    StandinFixture b;
+    const QString asha = a.createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
+                                      QStringLiteral("Verma"));
+    const QString works = a.createOrg(QStringLiteral("Verma Works"), asha);
+    auto store = std::make_shared<MemoryTokenStore>();
+    const auto [access, refresh] = a.tokensFor(asha);
+    store->access = access;
+    store->refresh = refresh;
+    auto prefs = std::make_shared<MemoryPrefs>();
+    prefs->set(QStringLiteral("server"), a.baseUrl());
+    Container container(ContainerDeps{prefs, store});
+    SessionProvider &session = container.sessionProvider();
+    ASSERT_TRUE(waitUntil([&] { return session.status() == SessionStatus::ready; }));
+
+    // Another server starts signed out and never sees A's tokens.
+    container.serverProvider().set(b.baseUrl());
+    ASSERT_TRUE(waitUntil([&] { return session.status() == SessionStatus::signedOut; }));
+    EXPECT_EQ(b.countWithHeader("Authorization"), 0);
+    EXPECT_EQ(b.count("POST", "/auth/refresh/"), 0);
+    EXPECT_FALSE(container.apiProvider().access().has_value());
+
+    // Back on A, A's pair is still there.
+    container.serverProvider().set(a.baseUrl());
+    ASSERT_TRUE(waitUntil([&] { return session.status() == SessionStatus::ready; }));
+    EXPECT_EQ(container.apiProvider().access(), access);
+    EXPECT_EQ(container.orgIdProvider().value(), works);
 }
 
 } // namespace

@@ -65,6 +65,13 @@ int StandinFixture::count(const QByteArray &method, const QString &path) const {
     return d->server->faults().count(method, path);
 }
 
+int StandinFixture::countWithHeader(const QByteArray &header) const {
+    int n = 0;
+    for (const LoggedRequest &r : d->server->faults().log())
+        if (!r.header(header).isEmpty()) ++n;
+    return n;
+}
+
 QByteArray StandinFixture::lastBody(const QByteArray &method, const QString &path) const {
     const auto request = d->server->faults().last(method, path);
     return request ? request->body : QByteArray();

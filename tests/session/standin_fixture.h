@@ -28,6 +28,7 @@ public:
 
     int count(const QByteArray &method, const QString &path) const;
     QByteArray lastBody(const QByteArray &method, const QString &path) const;
+    int countWithHeader(const QByteArray &header) const;  // logged requests that carried it
 
 private:
     struct Impl;

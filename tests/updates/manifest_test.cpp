@@ -20,8 +20,8 @@ struct ManifestCase {
     QString base = kBase;
 };
 
-Release release(QString version, QString fileName, QString url, qint64 size = 0, QString notes = {}) {
-    return Release{std::move(version), std::move(notes), std::move(fileName), std::move(url), size};
+Release release(QString version, QString fileName, QString url, qint64 size = 0, QString notes = {}, QString sha256 = {}) {
+    return Release{std::move(version), std::move(notes), std::move(fileName), std::move(url), size, std::move(sha256)};
 }
 
 TEST(Manifest, AnswersAreReadAsTheTableSays) {
@@ -42,9 +42,18 @@ TEST(Manifest, AnswersAreReadAsTheTableSays) {
         {"not JSON", 200, "<html>", Fails{"not a JSON object"}},
         {"not an object", 200, "[1,2]", Fails{"not a JSON object"}},
         {"https address used unchanged", 200,
-         R"({"version":"2","file":"https://cdn.example.test/r/app%202.zip?sig=a/b#x"})",
-         release("2", "app_2.zip", "https://cdn.example.test/r/app%202.zip?sig=a/b#x")},
-        {"http address offers nothing", 200, R"({"version":"2","file":"http://cdn.example.test/app.zip"})", NoRelease{}},
+         R"({"version":"2","file":"https://updates.example.test:8443/r/app%202.zip?sig=a/b#x"})",
+         release("2", "app_2.zip", "https://updates.example.test:8443/r/app%202.zip?sig=a/b#x")},
+        {"http address offers nothing", 200, R"({"version":"2","file":"http://updates.example.test/app.zip"})", NoRelease{}},
+        {"address on another host offers nothing", 200, R"({"version":"2","file":"https://cdn.example.test/app.zip"})",
+         NoRelease{}},
+        {"address on a host that only begins alike", 200,
+         R"({"version":"2","file":"https://updates.example.test.evil.example/app.zip"})", NoRelease{}},
+        {"digest kept in lower case", 200,
+         R"({"version":"2","file":"app.zip","sha256":"ABCDEF0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789"})",
+         release("2", "app.zip", kBase + "/app.zip", 0, {}, "abcdef0123456789abcdef0123456789abcdef0123456789abcdef0123456789")},
+        {"digest that is no digest fails", 200, R"({"version":"2","file":"app.zip","sha256":"abc"})", Fails{"sha256"}},
+        {"digest as a number fails", 200, R"({"version":"2","file":"app.zip","sha256":12})", Fails{"sha256"}},
         {"missing version", 200, R"({"file":"app.zip"})", NoRelease{}},
         {"null version", 200, R"({"version":null,"file":"app.zip"})", NoRelease{}},
         {"blank version", 200, R"({"version":"  ","file":"app.zip"})", NoRelease{}},
@@ -69,6 +78,7 @@ TEST(Manifest, AnswersAreReadAsTheTableSays) {
                 EXPECT_EQ(got->fileName, want->fileName);
                 EXPECT_EQ(got->url, want->url);
                 EXPECT_EQ(got->size, want->size);
+                EXPECT_EQ(got->sha256, want->sha256);
             } else {
                 EXPECT_TRUE(std::holds_alternative<NoRelease>(c.expected)) << "expected a failure";
                 EXPECT_FALSE(got.has_value());

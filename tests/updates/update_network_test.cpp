@@ -1,4 +1,5 @@
 #include "core/updates.h"
+#include <QCryptographicHash>
 #include "local_http.h"
 #include "await_failure.h"
 #include <QFile>
@@ -115,6 +116,20 @@ TEST_F(Download, WrongByteCountsFailAndLeaveNothing) {
     EXPECT_FALSE(failure(get("/empty.zip", 0)).isEmpty());
     EXPECT_FALSE(failure(get("/missing.zip", 0)).isEmpty());
     EXPECT_EQ(saved(), QByteArray("earlier"));
+}
+
+TEST_F(Download, AWrongDigestLeavesNothingAndTheRightOneSaves) {
+    const QByteArray body("PK-the-real-archive");
+    const QString right = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    const QString wrong = QString::fromLatin1(QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex());
+    http.answer("/app.zip", {LocalHttp::response(200, body)});
+    const auto fetch = [&](const QString &digest) {
+        return downloadArchive(network, url("/app.zip"), path(), body.size(), {}, std::chrono::seconds(10), digest);
+    };
+    EXPECT_TRUE(failureOf(fetch(wrong)).value_or(QString()).contains("SHA-256"));
+    EXPECT_EQ(saved(), QByteArray("<none>"));
+    EXPECT_EQ(await(fetch(right.toUpper())), body.size());
+    EXPECT_EQ(saved(), body);
 }
 
 TEST_F(Download, StalledTransferEnds) {

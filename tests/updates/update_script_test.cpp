@@ -38,6 +38,7 @@ function Copy-Tree([string]$from, [string]$to) {
     Copy-Tree $dir ([System.IO.Path]::Combine($to, [System.IO.Path]::GetFileName($dir)))
   }
 }
+$refused = $null
 try {
   if (Test-Path -LiteralPath $work) { Remove-Item -LiteralPath $work -Recurse -Force }
   Add-Type -AssemblyName System.IO.Compression.FileSystem
@@ -45,15 +46,33 @@ try {
   $from = $work
   $inside = @(Get-ChildItem -LiteralPath $from -Force)
   if ($inside.Count -eq 1 -and $inside[0].PSIsContainer) { $from = $inside[0].FullName }
-  if (Test-Path -LiteralPath $backup) { Remove-Item -LiteralPath $backup -Recurse -Force }
-  Copy-Tree $app $backup
-  try {
-    Copy-Tree $from $app
-  } catch {
-    Copy-Tree $backup $app
+  $running = Get-AuthenticodeSignature -LiteralPath $exe
+  if ($running.SignerCertificate) {
+    $nextExe = [System.IO.Path]::Combine($from, [System.IO.Path]::GetFileName($exe))
+    if (-not (Test-Path -LiteralPath $nextExe)) {
+      $refused = 'The update was not installed: it holds no program. The current version stays.'
+    } else {
+      $next = Get-AuthenticodeSignature -LiteralPath $nextExe
+      if ($next.Status -ne 'Valid' -or -not $next.SignerCertificate -or $next.SignerCertificate.Subject -ne $running.SignerCertificate.Subject) {
+        $refused = 'The update was not installed: its program does not carry a valid signature of the same publisher (' + $next.Status + '). The current version stays.'
+      }
+    }
+  }
+  if (-not $refused) {
+    if (Test-Path -LiteralPath $backup) { Remove-Item -LiteralPath $backup -Recurse -Force }
+    Copy-Tree $app $backup
+    try {
+      Copy-Tree $from $app
+    } catch {
+      Copy-Tree $backup $app
+    }
   }
 } finally {
   [void][System.Diagnostics.Process]::Start($exe)
+  if ($refused) {
+    Add-Type -AssemblyName System.Windows.Forms
+    [void][System.Windows.Forms.MessageBox]::Show($refused, 'Zandrel')
+  }
 }
 )PS";
 
@@ -62,6 +81,18 @@ TEST(UpdateScript, PathsWithQuotesAndBracketsAreLiterals) {
     EXPECT_EQ(script.toStdString(), std::string(kExpectedScript));
     EXPECT_FALSE(script.contains(QLatin1Char('\r')));
     EXPECT_FALSE(script.contains(QRegularExpression(QStringLiteral("\\s-Path\\s"))));  // every cmdlet path is literal
+}
+
+TEST(UpdateScript, ASignedProgramIsReplacedOnlyByOneOfTheSamePublisher) {
+    const QString script = updateScript(windowsPaths());
+    const qsizetype check = script.indexOf(QStringLiteral("Get-AuthenticodeSignature -LiteralPath $nextExe"));
+    const qsizetype copy = script.indexOf(QStringLiteral("Copy-Tree $from $app"));
+    ASSERT_GE(check, 0);
+    EXPECT_LT(script.indexOf(QStringLiteral("Get-AuthenticodeSignature -LiteralPath $exe")), check);
+    EXPECT_LT(check, script.indexOf(QStringLiteral("if (-not $refused) {")));
+    EXPECT_LT(script.indexOf(QStringLiteral("if (-not $refused) {")), copy);
+    // The old program starts again and the user is told why nothing changed.
+    EXPECT_GT(script.indexOf(QStringLiteral("MessageBox]::Show($refused")), script.indexOf(QStringLiteral("} finally {")));
 }
 
 TEST(UpdateScript, EveryPowerShellSingleQuoteIsDoubled) {
@@ -151,10 +182,17 @@ TEST_F(Install, NoPowerShellMeansAFailureAndTheClientStays) {
 }
 
 TEST_F(Install, RefusedBeforeAnyDownload) {
-    Updates updates(platform, &prefs);
+    UpdateSettings settings;
+    settings.baseUrl = QStringLiteral("https://updates.example.test/desktop");
+    Updates updates(platform, &prefs, settings);
     const auto fails = [&](Release r) { return failureOf(updates.installUpdate(r, {})).has_value(); };
     Release plain{"2.0", "", "app.zip", "http://updates.example.test/app.zip", 10};
     EXPECT_TRUE(fails(plain));  // never over plain HTTP
+    // Never from another host than the update server's (nothing is asked there).
+    const auto foreign = failureOf(updates.installUpdate(Release{"2.0", "", "app.zip", "https://cdn.example.test/app.zip", 10}, {}));
+    ASSERT_TRUE(foreign.has_value());
+    EXPECT_TRUE(foreign->contains("another host"));
+    EXPECT_TRUE(QDir(temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     platform.temp = root.filePath(QStringLiteral("gone"));
     EXPECT_TRUE(fails(Release{"2.0", "", "app.zip", "https://updates.example.test/app.zip", 10}));
     EXPECT_FALSE(platform.started.has_value());

@@ -5,7 +5,9 @@
 #include "ui/kit/icon.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/text.h"
+#include "ui/kit/view_state.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 Loaded::Loaded(StateFn state, Builder build, std::function<void()> retry, QWidget *parent)
@@ -39,14 +41,25 @@ QString Loaded::iconOf(const std::exception_ptr &error) {
 }
 
 void Loaded::setContent(QWidget *w, Showing showing) {
-    if (content_) {
-        layout_->removeWidget(content_);
-        content_->deleteLater();
+    QWidget *old = content_;
+    const ViewState place = ViewState::capture(old);
+    if (old) {
+        // Focus in the old view is dropped, not handed to a neighbour: a scroll
+        // area scrolls to the widget that takes the focus.
+        if (QWidget *f = QApplication::focusWidget(); f && (f == old || old->isAncestorOf(f))) f->clearFocus();
+        layout_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
     }
     content_ = w;
     showing_ = showing;
-    if (w)
+    if (w) {
         layout_->addWidget(w);
+        // Shown now, not on the layout's next turn, so that it has its size
+        // before the user's place is put back.
+        if (isVisible()) w->show();
+        place.restore(w);
+    }
 }
 
 QWidget *Loaded::errorView(const std::exception_ptr &error) {
@@ -80,9 +93,24 @@ void Loaded::refresh() {
     }
     if (s.hasData) {
         if (showing_ != Showing::data || s.dataVersion != builtVersion_) {
+            if (showing_ == Showing::data && update_ && content_) {
+                bool updated = false;
+                try {
+                    updated = update_(content_);
+                } catch (...) {
+                    // As with the builder: a record that fails to read shows as a load error.
+                    s.hasData = false;
+                    s.error = std::current_exception();
+                }
+                if (updated) {
+                    builtVersion_ = s.dataVersion;
+                    return;
+                }
+            }
             QWidget *w = nullptr;
             try {
-                w = build_ ? build_() : nullptr;
+                if (s.hasData)
+                    w = build_ ? build_() : nullptr;
             } catch (...) {
                 // A record that fails to read shows as a load error.
                 s.hasData = false;

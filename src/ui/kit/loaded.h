@@ -6,6 +6,10 @@
 // Loaded is generic over the reader: it asks a state function for the
 // reader's state and is told to look again through refresh() (follow()
 // connects a reader's change signal to it).
+//
+// New data is shown by the updater when one is set and it takes the data in
+// place; otherwise the view is built again and the user's place in it (scroll
+// positions, also the enclosing list's, focus and typed text) carried over.
 #include <QPointer>
 #include <QWidget>
 #include <exception>
@@ -26,6 +30,8 @@ class Loaded : public QWidget {
 public:
     using StateFn = std::function<LoadedState()>;
     using Builder = std::function<QWidget *()>;
+    // Shows the current data in the view the builder made; false builds anew.
+    using Updater = std::function<bool(QWidget *content)>;
 
     Loaded(StateFn state, Builder build, std::function<void()> retry = {}, QWidget *parent = nullptr);
 
@@ -33,6 +39,8 @@ public:
     template <typename Sender, typename Signal> void follow(Sender *sender, Signal signal) {
         connect(sender, signal, this, &Loaded::refresh);
     }
+
+    void setUpdater(Updater update) { update_ = std::move(update); }
 
     enum class Showing { nothing, data, error, spinner };
     Showing showing() const { return showing_; }
@@ -51,6 +59,7 @@ private:
 
     StateFn state_;
     Builder build_;
+    Updater update_;
     std::function<void()> retry_;
     QVBoxLayout *layout_;
     QPointer<QWidget> content_;

@@ -2,6 +2,7 @@
 #include "ui/router/router_table.h"
 
 #include "core/api.h"
+#include "core/change_keys.h"
 #include "core/format.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/card.h"
@@ -263,8 +264,7 @@ QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action, std::optio
     const QJsonValue data = body ? QJsonValue(QJsonObject::fromVariantMap(*body)) : QJsonValue(QJsonValue::Undefined);
     auto post = ref.api().post(path, data);
     co_await std::move(post);
-    ref.changed({QStringLiteral("tasks"), QStringLiteral("task:") + task.id,
-                 QStringLiteral("project:") + task.project.id});
+    ref.changed({keys::tasks(), keys::task(task.id), keys::project(task.project.id)});
 }
 
 QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task) {

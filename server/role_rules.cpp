@@ -1,0 +1,149 @@
+#include "role_rules.h"
+
+#include "database.h"
+#include "rights.h"
+
+namespace work {
+
+namespace {
+
+void addAll(QStringList &out, const QStringList &more) {
+    for (const QString &a : more)
+        if (!out.contains(a))
+            out.append(a);
+}
+
+} // namespace
+
+QString orgRole(Database &db, const QString &orgId, const QString &userId) {
+    return db.scalar("SELECT role FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, userId}).toString();
+}
+
+// ---- projects ----
+
+QString projectJob(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    if (p.value("manager_id").toString() == viewerId)
+        return "manager";
+    if (p.value("checker_id").toString() == viewerId)
+        return "checker";
+    if (db.scalar("SELECT COUNT(*) FROM project_helpers WHERE project_id = ? AND user_id = ?",
+                  {p.value("id"), viewerId})
+            .toInt() > 0)
+        return "helper";
+    return {};
+}
+
+bool runsProject(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    return p.value("manager_id").toString() == viewerId || orgRole(db, p.value("org_id").toString(), viewerId) == "owner";
+}
+
+QStringList projectRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    QStringList roles;
+    if (orgRole(db, p.value("org_id").toString(), viewerId) == "owner")
+        roles << "owner";
+    const QString job = projectJob(db, p, viewerId);
+    if (!job.isEmpty())
+        roles << job;
+    return roles;
+}
+
+QStringList projectActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    QStringList out;
+    for (const QString &role : projectRoles(db, p, viewerId))
+        addAll(out, rights::allowedActions("project", p.value("status").toString(), role));
+    return out;
+}
+
+QStringList stepActions(Database &db, const QSqlRecord &s, const QString &viewerId) {
+    QStringList allowed;
+    const QString state = s.value("state").toString();
+    if (const auto p = db.one("SELECT * FROM projects WHERE id = ?", {s.value("project_id")})) {
+        const bool runs = runsProject(db, *p, viewerId);
+        const bool checks = p->value("checker_id").toString() == viewerId ||
+                            orgRole(db, p->value("org_id").toString(), viewerId) == "owner";
+        if (state == "in_progress" && runs)
+            allowed << "hand_in";
+        if (state == "waiting_check" && checks)
+            allowed << "approve" << "return";
+    }
+    return allowed;
+}
+
+bool canEditMeeting(Database &db, const QSqlRecord &m, const QString &viewerId) {
+    if (m.value("created_by").toString() == viewerId)
+        return true;
+    const auto p = db.one("SELECT * FROM projects WHERE id = ?", {m.value("project_id")});
+    return p && runsProject(db, *p, viewerId);
+}
+
+// ---- tasks ----
+
+QStringList taskApprovers(Database &db, const QSqlRecord &t) {
+    QStringList ids;
+    auto add = [&](const QString &id) {
+        if (!id.isEmpty() && !ids.contains(id) && id != t.value("assignee_id").toString())
+            ids.append(id);
+    };
+    add(t.value("created_by").toString());
+    if (const auto p = db.one("SELECT checker_id, manager_id FROM projects WHERE id = ?", {t.value("project_id")})) {
+        add(p->value("checker_id").toString());
+        add(p->value("manager_id").toString());
+    }
+    return ids;
+}
+
+QStringList taskRoles(Database &db, const QSqlRecord &t, const QString &viewerId) {
+    QStringList roles;
+    const QString taskId = t.value("id").toString();
+    if (t.value("assignee_id").toString() == viewerId ||
+        db.scalar("SELECT COUNT(*) FROM task_co_workers WHERE task_id = ? AND user_id = ?", {taskId, viewerId}).toInt() > 0)
+        roles << "assignee";
+    const bool owner = orgRole(db, t.value("org_id").toString(), viewerId) == "owner";
+    if (owner || taskApprovers(db, t).contains(viewerId))
+        roles << "approver";
+    const QString manager = db.scalar("SELECT manager_id FROM projects WHERE id = ?", {t.value("project_id")}).toString();
+    if (owner || t.value("created_by").toString() == viewerId || manager == viewerId)
+        roles << "manager";
+    return roles;
+}
+
+QStringList taskActions(Database &db, const QSqlRecord &t, const QString &viewerId) {
+    QStringList out;
+    const QString status = t.value("status").toString();
+    for (const QString &role : taskRoles(db, t, viewerId))
+        addAll(out, rights::allowedActions("task", status, role));
+    // A task that needs no check is finished by its assignee; nobody approves it.
+    if (!t.value("needs_approval").toInt() && status == "submitted")
+        out.removeAll("return");
+    return out;
+}
+
+// ---- purchases, quotations, expenses ----
+
+QStringList purchaseActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    const QString status = p.value("status").toString();
+    QStringList out;
+    if (orgRole(db, p.value("org_id").toString(), viewerId) == "owner")
+        out += rights::allowedActions("purchase", status, "owner");
+    if (p.value("requested_by").toString() == viewerId)
+        addAll(out, rights::allowedActions("purchase", status, "requester"));
+    return out;
+}
+
+QStringList quotationActions(Database &db, const QSqlRecord &q, const QString &viewerId) {
+    if (orgRole(db, q.value("org_id").toString(), viewerId) == "owner")
+        return rights::allowedActions("quotation", q.value("status").toString(), "owner");
+    return {};
+}
+
+QStringList expenseActions(Database &db, const QSqlRecord &e, const QString &viewerId) {
+    const QString status = e.value("status").toString();
+    QStringList allowed;
+    if (orgRole(db, e.value("org_id").toString(), viewerId) == "owner")
+        allowed = rights::allowedActions("expense", status, "owner");
+    if (e.value("user_id").toString() == viewerId)
+        addAll(allowed, rights::allowedActions("expense", status, "claimant"));
+    return allowed;
+}
+
+} // namespace work

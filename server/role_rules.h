@@ -1,0 +1,35 @@
+#pragma once
+// Who the viewer is to a record, as the roles of the rights tables (rights.h), and the
+// actions those roles give in the record's current state. The answers' allowed_actions
+// and the writes' checks both come from here.
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+namespace work {
+
+// The viewer's role in a company ("owner", "member"), empty when not a member.
+QString orgRole(Database &db, const QString &orgId, const QString &userId);
+
+// The viewer's job on a project ("manager", "checker", "helper"), empty when none.
+QString projectJob(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+// The project's manager or the company's owner.
+bool runsProject(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+QStringList projectRoles(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+QStringList projectActions(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+
+// A plan step's actions: its project's runner hands it in, its checker decides on it.
+QStringList stepActions(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
+bool canEditMeeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
+
+QStringList taskApprovers(Database &db, const QSqlRecord &taskRow);
+QStringList taskRoles(Database &db, const QSqlRecord &taskRow, const QString &viewerId);
+QStringList taskActions(Database &db, const QSqlRecord &taskRow, const QString &viewerId);
+
+QStringList purchaseActions(Database &db, const QSqlRecord &purchaseRow, const QString &viewerId);
+QStringList quotationActions(Database &db, const QSqlRecord &quotationRow, const QString &viewerId);
+QStringList expenseActions(Database &db, const QSqlRecord &expenseRow, const QString &viewerId);
+
+} // namespace work

@@ -211,6 +211,9 @@ void DemoWork::projectsAndPlans() {
                 state = "finished";
             else if (i == p.doneSteps && !closed)
                 state = p.waiting ? "waiting_check" : "in_progress";
+            // The residence buys its material while the client looks at the concept.
+            else if (index == 0 && i == p.doneSteps + 1)
+                state = "in_progress";
             // The office's carpentry came back once from its check.
             const bool sentBack = index == 2 && i == 4;
             const QString sid = newId();
@@ -249,6 +252,8 @@ void DemoWork::projectsAndPlans() {
                 planEvent(index, i, "sent_back", p.checker, 30, "The shutter edges need banding.");
             }
         }
+        if (index == 0)
+            planEvent(index, p.doneSteps + 1, "opened", QVariant(), 24 * 6);
         if (closed)
             planEvent(index, -1, "closed", owner, 24 * 3, "Handed over to the client.");
 
@@ -536,6 +541,7 @@ void DemoWork::purchases() {
         {2, "Carpet tiles", "received", "Floor Story", "36000.00", "35200.00", meera, "Carpet tiles"},
         {2, "Cable trays", "approved", "Power Line", "8500.00", nullptr, ravi, "Cable trays"},
         {-1, "Office printer toner", "received", "Copy Point", "3200.00", "3150.00", meera, nullptr},
+        {2, "Ceiling paint", "rejected", "Colour Hub", "12500.00", nullptr, ravi, nullptr},
     };
     int number = 100;
     for (const PurchaseSeed &p : seeds) {

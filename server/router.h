@@ -72,6 +72,7 @@ void addOrgRoutes(Router &router);
 void addMemberRoutes(Router &router);
 void addFileRoutes(Router &router);
 void addProjectRoutes(Router &router);
+void addProjectChangeRoutes(Router &router);
 void addTaskRoutes(Router &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
 void addTaskWriteRoutes(Router &router);

@@ -8,6 +8,7 @@ void addAllRoutes(Router &router) {
     addMemberRoutes(router);
     addFileRoutes(router);
     addProjectRoutes(router);
+    addProjectChangeRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
     addOfficeRoutes(router);

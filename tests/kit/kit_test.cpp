@@ -203,3 +203,14 @@ TEST_F(Kit, ColoursFadeOnStateChangesOnly) {
         applyZdTheme(false);
     }
 }
+
+TEST_F(Kit, TextAtItsNaturalWidthStaysOnOneLine) {
+    ASSERT_TRUE(loadFonts());
+    // Short names that the font metrics once measured narrower than the line
+    // breaker does, so they broke inside the word.
+    for (const char *text : {"Meera", "Asha", "Ravi", "Kabir", "Nandini", "Tomorrow", "Fri 18 Dec"})
+        for (const Ts &style : {ts({}, 20, 14), ts({}, 22, 16, 500), ts({}, 24, 18, 600)}) {
+            ZdText t(text, style);
+            EXPECT_EQ(t.heightForWidth(t.sizeHint().width()), t.sizeHint().height()) << text;
+        }
+}

@@ -8,6 +8,9 @@
 #include "core/theme.h"
 #include "data/reader.h"
 #include "screens/auth/gate_services.h"
+#include "screens/task/task_screens.h"
+#include "screens/buying/buying_screens.h"
+#include "screens/project/project_screen.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -71,6 +74,9 @@ void ZandrelApp::buildFrame() {
     GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
+    registerTaskScreens(*screens_, container_);
+    registerBuyingScreens(*screens_, container_);
+    registerProjectScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

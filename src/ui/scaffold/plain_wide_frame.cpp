@@ -66,6 +66,10 @@ QWidget *plainWideFrame(const WideFrameParts &parts, QWidget *) {
         row->addWidget(b);
     }
     col->addWidget(top);
+    if (parts.band) {
+        col->addWidget(parts.band);
+        parts.band->show();
+    }
     col->addWidget(parts.body, 1);
     parts.body->show();
     if (parts.footer) {

@@ -128,6 +128,8 @@ Screen::Screen(ScreenParams params, QWidget *parent) : QWidget(parent), p_(std::
     own(p_.footer);
     own(p_.newButton);
     own(p_.leading);
+    own(p_.band);
+    own(p_.barBottom);
     for (QWidget *a : p_.actions) own(a);
     p_.actions.removeAll(nullptr);
 
@@ -253,6 +255,8 @@ void Screen::detachContent() {
     takeBack(this, p_.footer);
     takeBack(this, p_.newButton);
     takeBack(this, p_.leading);
+    takeBack(this, p_.band);
+    takeBack(this, p_.barBottom);
     for (QWidget *a : std::as_const(p_.actions)) takeBack(this, a);
     takeBack(this, listArea_);
     if (searchIcon_) delete searchIcon_;
@@ -339,9 +343,22 @@ QWidget *Screen::buildPhone() {
     back_ = nullptr;
     if (!p_.title.isEmpty() || p_.titleView) {
         auto *bar = new Band([](const ZdColors &c) { return c.surface; }, false, true);
-        bar->setFixedHeight(60);
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(4, 0, 0, 1);
+        QWidget *rowBox = bar;
+        if (p_.barBottom) {
+            // The title row over the strip; the bar grows by the strip's height.
+            auto *stack = new QVBoxLayout(bar);
+            stack->setContentsMargins(0, 0, 0, 1);
+            stack->setSpacing(0);
+            rowBox = new QWidget(bar);
+            rowBox->setFixedHeight(60);
+            stack->addWidget(rowBox);
+            stack->addWidget(p_.barBottom);
+            p_.barBottom->show();
+        } else {
+            bar->setFixedHeight(60);
+        }
+        auto *row = new QHBoxLayout(rowBox);
+        row->setContentsMargins(4, 0, 0, p_.barBottom ? 0 : 1);
         row->setSpacing(0);
         QWidget *lead = nullptr;
         switch (leadingKey()) {
@@ -462,6 +479,7 @@ QWidget *Screen::buildWide() {
         parts.body = listOrBody(nullptr);
     }
     parts.footer = p_.footer;
+    parts.band = p_.band;
     QWidget *frame = wideFrameBuilder() ? wideFrameBuilder()(parts, this) : plainWideFrame(parts, this);
     if (p_.newButton && p_.newButton->parentWidget() == this) p_.newButton->hide();
     header_ = frame->findChild<QWidget *>("topBar");
@@ -590,3 +608,11 @@ void Screen::setFooter(QWidget *footer) {
     updateForm();
 }
 
+void Screen::setNewButton(NewButton *button) {
+    if (p_.newButton == button) return;
+    if (p_.newButton) p_.newButton->deleteLater();
+    p_.newButton = button;
+    if (button) takeBack(this, button);
+    built_ = false;
+    updateForm();
+}

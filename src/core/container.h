@@ -61,7 +61,6 @@ public:
     // whole run.
     Realtime &realtimeProvider();
     SyncHub &syncHubProvider();
-    TickCounter &tickProvider(const QString &key) { return *ticks_.counter(key); }
     ChangeTicks &changeTicks() { return ticks_; }
     std::shared_ptr<LiveTopicLease> liveTopicProvider(const QString &topic);
     LiveEvents &liveEventsProvider() { return liveEvents_; }

@@ -47,6 +47,10 @@ void Faults::delayNext(const QByteArray &method, const QString &pathPrefix, int 
     addRule(method, pathPrefix, times, Action{Kind::Delay, 0, {}, delayMs});
 }
 
+void Faults::trickleNext(const QByteArray &method, const QString &pathPrefix, int msPerByte, int times) {
+    addRule(method, pathPrefix, times, Action{Kind::Trickle, 0, {}, msPerByte});
+}
+
 void Faults::clear() {
     m_rules.clear();
     m_delayMs = 0;

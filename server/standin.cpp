@@ -270,6 +270,22 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
         case Faults::Kind::Delay:
             QTimer::singleShot(fault->delayMs, this, [this, request, guard] { serve(request, guard); });
             return;
+        case Faults::Kind::Trickle: {
+            const QByteArray bytes = serializeReply(handle(request), false);
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            connect(timer, &QTimer::timeout, socket, [guard, timer, bytes, sent] {
+                if (!guard || guard->state() != QAbstractSocket::ConnectedState || *sent >= bytes.size()) {
+                    timer->stop();
+                    if (guard && *sent >= bytes.size())
+                        guard->disconnectFromHost();
+                    return;
+                }
+                guard->write(bytes.mid((*sent)++, 1));
+            });
+            timer->start(std::max(1, fault->delayMs));
+            return;
+        }
         }
     }
     serve(request, guard);

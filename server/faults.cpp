@@ -51,6 +51,16 @@ void Faults::trickleNext(const QByteArray &method, const QString &pathPrefix, in
     addRule(method, pathPrefix, times, Action{Kind::Trickle, 0, {}, msPerByte});
 }
 
+void Faults::answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,
+                        const QByteArray &body, int times) {
+    addRule(method, pathPrefix, times, Action{Kind::Delay, status, body, delayMs});
+}
+
+void Faults::dropLiveAfterReady(int ms) {
+    if (m_live)
+        m_live->setDropAfterReady(ms);
+}
+
 void Faults::clear() {
     m_rules.clear();
     m_delayMs = 0;

@@ -39,6 +39,9 @@ public:
     void delayNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times = 1);
     // The whole answer goes out one byte every msPerByte.
     void trickleNext(const QByteArray &method, const QString &pathPrefix, int msPerByte, int times = 1);
+    // After the delay, answers the status and body instead of the server's own answer.
+    void answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,
+                    const QByteArray &body, int times = 1);
     void setDelay(int delayMs) { m_delayMs = delayMs; }  // every request, until set back to 0
     int delay() const { return m_delayMs; }
     void clear();  // forgets every rule and the delay (not the log)
@@ -55,6 +58,7 @@ public:
     void dropLive();                       // closes every live socket (no close code)
     void setLivePingsAnswered(bool answer);
     void refuseLiveFor(int ms);            // new live connections are closed at once
+    void dropLiveAfterReady(int ms);       // every live socket is dropped ms after "ready" (0: never)
 
     // Used by the server.
     void setLiveHub(LiveHub *hub) { m_live = hub; }

@@ -58,6 +58,8 @@ public:
     void closePair(const QString &pair, int code);      // closes the sockets signed in with the token pair
     void recheckUser(const QString &userId);            // drops subscriptions the user may no longer watch
     void setPingsAnswered(bool answer) { m_answerPings = answer; }
+    // Each socket is dropped this many ms after its "ready" (0: never).
+    void setDropAfterReady(int ms) { m_dropAfterReady = ms; }
     void refuseConnectionsFor(int ms);
     bool isRefusing() const;
 
@@ -89,5 +91,6 @@ private:
     std::function<QDateTime()> m_clock;
     QTimer *m_expiry = nullptr;
     bool m_answerPings = true;
+    int m_dropAfterReady = 0;
     QDateTime m_refuseUntil;
 };

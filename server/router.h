@@ -74,8 +74,12 @@ void addOrgRoutes(Router &router);
 void addMemberRoutes(Router &router);
 void addFileRoutes(Router &router);
 void addProjectRoutes(Router &router);
+void addProjectChangeRoutes(Router &router);
 void addTaskRoutes(Router &router);
+// Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
+void addTaskWriteRoutes(Router &router);
 void addOfficeRoutes(Router &router);
+void addPurchaseRoutes(Router &router);
 void addInboxRoutes(Router &router);
 void addNumbersRoutes(Router &router);
 void addSettingsRoutes(Router &router);

@@ -268,7 +268,16 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             socket->abort();
             return;
         case Faults::Kind::Delay:
-            QTimer::singleShot(fault->delayMs, this, [this, request, guard] { serve(request, guard); });
+            QTimer::singleShot(fault->delayMs, this, [this, request, guard, late = *fault] {
+                if (late.body.isEmpty()) {
+                    serve(request, guard);
+                } else if (guard && guard->state() == QAbstractSocket::ConnectedState) {
+                    HttpReply reply;
+                    reply.status = late.status;
+                    reply.body = late.body;
+                    write(guard, reply, request);
+                }
+            });
             return;
         case Faults::Kind::Trickle: {
             const QByteArray bytes = serializeReply(handle(request), false);

@@ -1,5 +1,6 @@
 // Tasks: one task with its notes and history, the task lists, the home dashboard's
 // groups, and the actions that move a task along.
+#include "task_notices.h"
 #include "work_access.h"
 #include "work_records.h"
 
@@ -229,6 +230,7 @@ HttpReply act(RequestContext &ctx, const QString &action) {
 
     const Change change = changeFor(ctx, t, action, reason);
     const QString now = isoTime(ctx.now());
+    task_notices::Told told;
     ctx.db.transaction([&] {
         QString sql = "UPDATE tasks SET status = ?, updated_at = ?";
         QVariantList values{change.status, now};
@@ -241,11 +243,10 @@ HttpReply act(RequestContext &ctx, const QString &action) {
         ctx.db.run("INSERT INTO task_events (id, task_id, type, actor_id, from_status, to_status, note, created_at)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                    {newId(), taskId, change.event, ctx.me().id, t.value("status"), change.status, note, now});
+        told = task_notices::storeAfterAction(ctx, t, action, change.status, ctx.body.value("assignee_id").toString());
     });
-    const QVariantMap data{{"task_id", taskId}, {"project_id", projectId}, {"org_id", orgId}, {"status", change.status}};
-    ctx.live().publish("task:" + taskId, "task.changed", data);
-    ctx.live().publish("project:" + projectId, "task.changed", data);
-    ctx.live().publish("org:" + orgId, "task.changed", data);
+    task_notices::publish(ctx, t, "task.changed", change.status);
+    task_notices::announce(ctx, told);
     const auto row = ctx.db.one("SELECT * FROM tasks WHERE id = ?", {taskId});
     return jsonReply(work::taskDetail(ctx.db, *row, ctx.me().id, work::today(ctx)));
 }

@@ -305,6 +305,10 @@ TEST_F(SessionTest, NoAnswerOrAServerFaultIsOfflineKeepingUserAndCompanies) {
         {"503 on /me/", [&] { server.failNext("GET", "/me/", 503); }},
         {"500 on /orgs/", [&] { server.failNext("GET", "/orgs/", 500); }},
         {"dropped /me/", [&] { server.dropNext("GET", "/me/"); }},
+        // "Not now" rather than "not you": the tokens stay.
+        {"429 on /me/", [&] { server.failNext("GET", "/me/", 429); }},
+        {"408 on /orgs/", [&] { server.failNext("GET", "/orgs/", 408); }},
+        {"302 not followed on /me/", [&] { server.failNext("GET", "/me/", 302); }},
     };
     for (const Fault &f : faults) {
         SCOPED_TRACE(f.name);

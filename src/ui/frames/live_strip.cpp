@@ -12,9 +12,9 @@
 
 LiveStrip::LiveStrip(Container &container, QWidget *parent) : QWidget(parent), container_(container) {
     timer_.setSingleShot(true);
-    // A coarse timer may fire up to 5 % early; the strip must never show before 4 s.
+    // A coarse timer may fire up to 5 % early; the strip must never show before its delay.
     timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(delayMs);
+    timer_.setInterval(container_.viewSettings().liveStrip.delay);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (isVisible() && listening_ && !connected_) setShown(true);
     });

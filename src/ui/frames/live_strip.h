@@ -1,8 +1,9 @@
 #pragma once
 // The connection-lost strip: it appears once the live connection has been
-// down for four seconds without a change, and goes as soon as it is back.
-// Each strip on screen keeps its own count, so a page opened while the
-// connection is already down shows its strip four seconds later.
+// down for a while (the container's view settings, 4 s) without a change,
+// and goes as soon as it is back. Each strip on screen keeps its own count,
+// so a page opened while the connection is already down shows its strip
+// that long after it appeared.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -13,11 +14,11 @@ class ZdText;
 class LiveStrip : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int delayMs = 4000;
-
     explicit LiveStrip(Container &container, QWidget *parent = nullptr);
 
     bool shown() const { return shown_; }
+    // Whether the strip is counting down to showing itself.
+    bool counting() const { return timer_.isActive(); }
     ZdText *message() const { return text_; }
     static QString messageText();
 

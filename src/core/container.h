@@ -71,10 +71,10 @@ public:
     // controller for the whole run and notify only when they change.
     SessionProvider &sessionProvider();
     SessionController &sessionController();
-    TextValue &orgIdProvider() { return sessionProvider().orgId(); }
-    FlagValue &isOwnerProvider() { return sessionProvider().isOwner(); }
-    MeValue &meProvider() { return sessionProvider().me(); }
-    TextValue &myIdProvider() { return sessionProvider().myId(); }
+    Observable<QString> &orgIdProvider() { return sessionProvider().orgId(); }
+    Observable<bool> &isOwnerProvider() { return sessionProvider().isOwner(); }
+    Observable<std::optional<Me>, SameUser> &meProvider() { return sessionProvider().me(); }
+    Observable<QString> &myIdProvider() { return sessionProvider().myId(); }
 
     // Files on this computer (see stored_files.h).
     FilePicker &filePickerProvider() { return *filePickerShared(); }

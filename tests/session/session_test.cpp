@@ -187,8 +187,8 @@ TEST_F(SessionTest, ChoosingACompanyMovesItsTopicOnceAndRefreshesEverything) {
     const QString from = session->state().org->id;
     const QString to = from == works ? nair : works;
     EXPECT_EQ(provider.orgId().value(), from);
-    QSignalSpy orgIdChanges(&provider.orgId(), &TextValue::changed);
-    QSignalSpy myIdChanges(&provider.myId(), &TextValue::changed);
+    QSignalSpy orgIdChanges(&provider.orgId(), &ObservableBase::changed);
+    QSignalSpy myIdChanges(&provider.myId(), &ObservableBase::changed);
 
     session->chooseOrg(to);
     EXPECT_EQ(prefs.get(QStringLiteral("org")), to);

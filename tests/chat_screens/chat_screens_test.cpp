@@ -1,6 +1,7 @@
 // The chat screens against the in-process demo stand-in: the room list, one
 // room's pane with sending, files, live changes and older pages, the wide
 // split, the rules of rows and files, and pictures.
+#include "core/api.h"
 #include "core/container.h"
 #include "core/file_picker.h"
 #include "core/prefs.h"
@@ -173,6 +174,16 @@ protected:
     std::map<QString, std::unique_ptr<Person>> people;
 };
 
+struct TestText {
+    static QStringList shown(const QWidget *root) {
+        QStringList out;
+        for (const ZdText *t : root->findChildren<ZdText *>())
+            if (t->isVisibleTo(root->window()))
+                out << t->text();
+        return out;
+    }
+};
+
 // The row shown now (the phone list and the wide list both exist).
 ZdRow *shownRow(const QWidget *root, const QString &key) {
     for (ZdRow *row : root->findChildren<ZdRow *>(QStringLiteral("room:") + key))
@@ -330,6 +341,76 @@ TEST_F(ChatScreens, WideShowsThePlaceholderUntilAPickAndTheFactsOnlyAtFullWidth)
     EXPECT_TRUE(waitUntil([&] { return !rooms->roomInfo(); }));
     EXPECT_EQ(rooms->pane(), pane);
     EXPECT_EQ(pane->input()->toPlainText(), "half a thought");
+}
+
+TEST_F(ChatScreens, LiveMessagesAreAddedOnceThenChangedInPlaceThenRemoved) {
+    Person &owner = as("owner");
+    Person &kabir = as("kabir");
+    auto *pane = owner.show(new ChatPane(*owner.c, "org", "Company", 300), {390, 844});
+    ASSERT_TRUE(listed(pane));
+    const QString base = "/orgs/" + orgId() + "/chat/messages/";
+    const QJsonValue made = await(kabir.c->doing().api().post(base, QJsonObject{{"body", "Live one"}}));
+    const QString id = made.toObject().value("id").toString();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return countOf(pane, "Live one") == 1; }));
+    const int items = pane->items().size();
+
+    await(kabir.c->doing().api().patch(base + id + "/", QJsonObject{{"body", "Live one, edited"}}));
+    ASSERT_TRUE(waitUntil([&] { return countOf(pane, "Live one, edited") == 1; }));
+    EXPECT_EQ(countOf(pane, "Live one"), 0);
+    EXPECT_EQ(pane->items().size(), items);
+    EXPECT_TRUE(pane->items().last()->findChild<ZdText *>("meta")->text().endsWith(" · edited"));
+
+    await(kabir.c->doing().api().del(base + id + "/"));
+    ASSERT_TRUE(waitUntil([&] { return pane->items().last()->findChild<QLabel *>("messageRemoved") != nullptr; }));
+    EXPECT_EQ(pane->items().size(), items);
+    EXPECT_EQ(countOf(pane, "Live one, edited"), 0);
+    EXPECT_FALSE(pane->items().last()->findChild<ZdText *>("replyLine"));
+}
+
+TEST_F(ChatScreens, OlderMessagesGoAboveAndTheDayHeaderMovesToTheOldest) {
+    Person &owner = as("owner");
+    Person &kabir = as("kabir");
+    // A project room with 35 messages of today.
+    auto pid = server->db().scalar("SELECT id FROM projects WHERE status != 'closed' LIMIT 1").toString();
+    const QString base = "/projects/" + pid + "/chat/messages/";
+    server->db().run("DELETE FROM chat_messages WHERE project_id = ?", {pid});
+    for (int i = 0; i < 35; ++i)
+        await(kabir.c->doing().api().post(base, QJsonObject{{"body", QString("Note %1").arg(i)}}));
+    auto *pane = owner.show(new ChatPane(*owner.c, pid, "Project", 300), {390, 844});
+    ASSERT_TRUE(listed(pane));
+    ASSERT_EQ(pane->items().size(), 30);
+    ASSERT_TRUE(pane->olderButton()->isVisibleTo(pane));
+    EXPECT_TRUE(pane->items().first()->withDay());
+    MessageItem *wasFirst = pane->items().first();
+    pane->olderButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return pane->items().size() == 35; }));
+    Person::settle();
+    EXPECT_FALSE(pane->olderButton()->isVisibleTo(pane));
+    EXPECT_EQ(pane->items().first()->message().body, "Note 0");
+    EXPECT_TRUE(pane->items().first()->withDay());
+    EXPECT_FALSE(pane->items().at(5)->withDay());
+    EXPECT_EQ(pane->findChildren<QWidget *>("dayHeader").size(), 1);
+    Q_UNUSED(wasFirst);
+}
+
+TEST_F(ChatScreens, BadAnswersShowTheirErrors) {
+    Person &owner = as("owner");
+    const QString base = "/orgs/" + orgId() + "/chat/messages/";
+    server->faults().answerLate("GET", base, 0, 200, R"({"results":[{"id":"m1","body":"x","created_at":"2026-01-01T10:00:00Z"}],"has_more":false})");
+    auto *pane = owner.show(new ChatPane(*owner.c, "org", "Company", 300), {390, 844});
+    ASSERT_TRUE(waitUntil([&] { return pane->showing() == QLatin1String("error"); }));
+    EXPECT_FALSE(TestText::shown(pane).isEmpty());
+
+    server->faults().answerLate("GET", "/me/chat/rooms/", 0, 200, R"([{"project":{"id":7,"name":"P","color":"#112233"},"title":"P","unread":0}])");
+    Person &kabir = as("kabir");
+    auto *rooms = kabir.show(new ChatRoomsScreen(*kabir.c), {390, 844});
+    ASSERT_TRUE(waitUntil([&] { return rooms->phoneList()->showing() == Loaded::Showing::error; }));
+    EXPECT_TRUE(TestText::shown(rooms).contains("Something went wrong on this screen."));
+    bool retry = false;
+    for (ZdButton *b : rooms->findChildren<ZdButton *>())
+        retry = retry || (b->label() == "Try again" && b->isVisibleTo(rooms->window()));
+    EXPECT_TRUE(retry);
 }
 
 TEST_F(ChatScreens, RoomRowRules) {

@@ -92,11 +92,15 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
     scroll_->viewport()->setAutoFillBackground(false);
     listBox->setAutoFillBackground(false);
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatPane::keepPlace);
+    // Only a scroll by the user (wheel, keys, the bar) decides where the list
+    // stays; the range growing under it does not.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userScroll_ = true; });
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        // A scroll by the user decides where the list stays next time.
+        if (!userScroll_)
+            return;
+        userScroll_ = false;
         auto *bar = scroll_->verticalScrollBar();
-        if (anchor_ == Anchor::none || anchor_ == Anchor::bottom)
-            anchor_ = bar->value() >= bar->maximum() - 4 ? Anchor::bottom : Anchor::none;
+        anchor_ = bar->value() >= bar->maximum() - 4 ? Anchor::bottom : Anchor::none;
     });
 
     stack_->addWidget(spinnerPage_);
@@ -244,7 +248,7 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
     }
 
     auto *bar = scroll_->verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum() - 4;
+    const bool atBottom = anchor_ == Anchor::bottom || bar->value() >= bar->maximum() - 4;
     // The first item's layout index: after the stretch and the older button.
     constexpr int kFirst = 2;
     if (start < 0) {

@@ -77,4 +77,5 @@ private:
     enum class Anchor { none, bottom, fromBottom, fromTop };
     Anchor anchor_ = Anchor::bottom;
     int anchorValue_ = 0;
+    bool userScroll_ = false;
 };

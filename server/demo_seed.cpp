@@ -149,6 +149,7 @@ private:
     void money();
     void notifications();
     void chat();
+    void chatHistory(const QStringList &ids);
 
     StandinServer &server;
     Database &db;
@@ -844,6 +845,7 @@ void DemoWork::chat() {
                {id, org, maybe(l.project >= 0, projects.value(l.project)), l.author, l.body, file,
                 maybe(l.replyTo >= 0, ids.value(l.replyTo)), at(l.hoursAgo)});
     }
+    chatHistory(ids);
     // The owner has read the company room up to this morning.
     db.run("INSERT INTO chat_reads (user_id, org_id, room, read_at) VALUES (?, ?, 'org', ?)", {owner, org, at(20)});
 }
@@ -873,4 +875,36 @@ void seedDemo(StandinServer &server, const QString &password) {
         }
         DemoWork(server, org, owner, staff).seed();
     });
+}
+
+// Older days of the company room, enough for more than one page, with a file
+// alone, an edit and a removal; and a project room with six files.
+void DemoWork::chatHistory(const QStringList &ids) {
+    auto put = [&](const QVariant &project, const QString &author, const QString &body, qint64 hoursAgo,
+                   const QVariant &file = {}, const QVariant &reply = {}) {
+        const QString id = newId();
+        db.run("INSERT INTO chat_messages (id, org_id, project_id, author_id, body, file_id, reply_to, created_at)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               {id, org, project, author, body, file, reply, at(hoursAgo)});
+        return id;
+    };
+    const QString people[] = {owner, asha, kabir, meera, ravi};
+    const char *notes[] = {"Site photos are in the folder.", "Truck leaves at nine.", "Who has the laser level?",
+                           "Client call moved to the afternoon.", "Edge banding tape is running low.",
+                           "Back from the Verma site.", "Please check the hinge count.", "Lunch order in ten minutes."};
+    for (int i = 0; i < 34; ++i)
+        put({}, people[i % 5], notes[i % 8], 86 - i);
+    put({}, meera, {}, 46, pdf("hardware-price-list.pdf", meera, "Hardware price list", {"Hinges", "Channels"}));
+    const QString edited = put({}, kabir, "The saw is back from service on Thursday.", 44);
+    db.run("UPDATE chat_messages SET edited_at = ? WHERE id = ?", {at(43), edited});
+    const QString removed = put({}, ravi, "Wrong photo, sorry.", 42, png("wrong-site.png", ravi, 120, 120, 120),
+                                ids.value(0));
+    db.run("UPDATE chat_messages SET is_deleted = 1 WHERE id = ?", {removed});
+
+    const QVariant room = projects.value(0);
+    for (int i = 0; i < 6; ++i) {
+        const QVariant file = i % 2 ? QVariant(pdf(QString("drawing-%1.pdf").arg(i + 1), asha, "Drawing", {"Sheet"}))
+                                    : QVariant(png(QString("site-%1.png").arg(i + 1), kabir, 200, 170, 130));
+        put(room, i % 2 ? asha : kabir, {}, 40 - i, file);
+    }
 }

@@ -413,6 +413,47 @@ TEST_F(ChatScreens, BadAnswersShowTheirErrors) {
     EXPECT_TRUE(retry);
 }
 
+TEST_F(ChatScreens, RoomFactsListThePeopleInOrderAndTheNewestFourFiles) {
+    Person &owner = as("owner");
+    const QString pid = server->addProject(orgId(), "Facts room", userId("asha"), {userId("kabir"), userId("meera")});
+    const QString base = "/projects/" + pid + "/chat/messages/";
+    for (int i = 1; i <= 6; ++i) {
+        server->db().run("INSERT INTO files (id, org_id, name, size, content_type, stored_name, uploaded_by, created_at)"
+                         " SELECT id || ?, org_id, ?, size, content_type, stored_name, uploaded_by, created_at FROM files"
+                         " WHERE org_id IS NOT NULL LIMIT 1",
+                         {QString::number(i), QString("file-%1.pdf").arg(i)});
+    }
+    const QStringList fileIds = [&] {
+        QStringList out;
+        for (int i = 1; i <= 6; ++i)
+            out << server->db().scalar("SELECT id FROM files WHERE name = ?", {QString("file-%1.pdf").arg(i)}).toString();
+        return out;
+    }();
+    for (int i = 0; i < 6; ++i)
+        server->db().run("INSERT INTO chat_messages (id, org_id, project_id, author_id, body, file_id, created_at)"
+                         " VALUES (?, ?, ?, ?, '', ?, ?)",
+                         {QString("fm%1").arg(i), orgId(), pid, userId("kabir"), fileIds.at(i),
+                          QDateTime::currentDateTimeUtc().addSecs(-600 + i * 60).toString(Qt::ISODate)});
+    ChatRoom room;
+    room.title = "Facts room";
+    room.project = ProjectRef{pid, "Facts room", "#3F6BB5"};
+    auto *info = owner.show(new RoomInfo(*owner.c, room), {300, 800});
+    ASSERT_TRUE(waitUntil([&] { return info->findChild<QWidget *>("people") && info->findChild<QWidget *>("file:fm5"); }));
+    const QStringList shown = TestText::shown(info);
+    EXPECT_TRUE(shown.contains("Files in this chat · 4"));
+    for (const char *name : {"file-6.pdf", "file-5.pdf", "file-4.pdf", "file-3.pdf"})
+        EXPECT_TRUE(shown.contains(name)) << name;
+    EXPECT_FALSE(shown.contains("file-2.pdf"));
+    const QStringList roles{"Manager", "Helper", "Helper"};
+    QStringList got;
+    for (const QString &t : shown)
+        if (t == "Manager" || t == "Helper" || t == "Checker")
+            got << t;
+    EXPECT_EQ(got, roles);
+    EXPECT_TRUE(shown.contains("running"));
+    Q_UNUSED(base);
+}
+
 TEST_F(ChatScreens, RoomRowRules) {
     const QString me = "u-me";
     auto message = [](QString author, QString body, bool removed, std::optional<QString> file) {

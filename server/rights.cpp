@@ -33,6 +33,9 @@ const QHash<QString, QList<Rule>> &tables() {
              {"*", "owner", {"see_money", "edit_money"}},
              {"*", "manager", {"see_money", "edit_money"}},
              {"*", "helper", {"see_money"}},
+             {"active", "owner", {"rename", "hold", "change_people"}},
+             {"on_hold", "owner", {"rename", "continue", "change_people"}},
+             {"closed", "owner", {"reopen"}},
          }},
         {"join_request",
          {

@@ -8,7 +8,9 @@ void addAllRoutes(Router &router) {
     addMemberRoutes(router);
     addFileRoutes(router);
     addProjectRoutes(router);
+    addProjectChangeRoutes(router);
     addTaskRoutes(router);
+    addTaskWriteRoutes(router);
     addOfficeRoutes(router);
     addPurchaseRoutes(router);
     addInboxRoutes(router);

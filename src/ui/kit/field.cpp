@@ -96,6 +96,8 @@ ZdField::ZdField(const QString &label, const QString &text, FieldOptions o, QWid
     }
 
     frame_ = new FieldFrame(this);
+    // The input box keeps its height in any layout: a tight one squeezes something else.
+    frame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(frame_);
     const int pad = ZdTheme::inputPadding;
     row->setContentsMargins(pad, pad, pad, pad);

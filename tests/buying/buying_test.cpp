@@ -452,14 +452,19 @@ TEST_F(BuyingScreens, TheFormWaitsForTheRequestItChangesAndTheMenuDeletes) {
     s->moreButton()->click();
     Sheet *menu = sheet();
     ASSERT_TRUE(menu);
+    // The rows are made once the list is laid out.
     QStringList entries;
-    for (ZdRow *r : menu->findChildren<ZdRow *>()) entries << r->accessibleName();
-    auto *del = [&]() -> QAbstractButton * {
-        for (auto *b : menu->findChildren<QAbstractButton *>())
-            if (b->accessibleName().contains("Delete") || b->text() == "Delete") return b;
-        return nullptr;
-    }();
+    ZdRow *del = nullptr;
+    waitUntil([&] {
+        entries.clear();
+        for (ZdRow *r : menu->findChildren<ZdRow *>()) {
+            entries << r->accessibleName();
+            if (r->accessibleName() == "Delete") del = r;
+        }
+        return del != nullptr;
+    });
     ASSERT_TRUE(del) << entries.join(", ").toStdString();
+    EXPECT_EQ(entries, (QStringList{"Change the items", "Cancel the request", "Delete"}));
     del->click();
     ASSERT_TRUE(waitUntil([&] { return Sheet::open(window.get()).size() == 1 && Sheet::open(window.get()).last() != menu; }));
     Sheet *ask = sheet();

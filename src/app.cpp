@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "data/reader.h"
 #include "screens/auth/gate_services.h"
+#include "screens/inbox/inbox_screens.h"
 #include "screens/task/task_screens.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
@@ -74,6 +75,7 @@ void ZandrelApp::buildFrame() {
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
+    registerInboxScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         screens_->add(route.screen, [name = areaName(route.screen)](const RouteMatch &) {

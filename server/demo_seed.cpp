@@ -211,6 +211,9 @@ void DemoWork::projectsAndPlans() {
                 state = "finished";
             else if (i == p.doneSteps && !closed)
                 state = p.waiting ? "waiting_check" : "in_progress";
+            // The residence buys its material while the client looks at the concept.
+            else if (index == 0 && i == p.doneSteps + 1)
+                state = "in_progress";
             // The office's carpentry came back once from its check.
             const bool sentBack = index == 2 && i == 4;
             const QString sid = newId();
@@ -249,6 +252,8 @@ void DemoWork::projectsAndPlans() {
                 planEvent(index, i, "sent_back", p.checker, 30, "The shutter edges need banding.");
             }
         }
+        if (index == 0)
+            planEvent(index, p.doneSteps + 1, "opened", QVariant(), 24 * 6);
         if (closed)
             planEvent(index, -1, "closed", owner, 24 * 3, "Handed over to the client.");
 
@@ -536,6 +541,7 @@ void DemoWork::purchases() {
         {2, "Carpet tiles", "received", "Floor Story", "36000.00", "35200.00", meera, "Carpet tiles"},
         {2, "Cable trays", "approved", "Power Line", "8500.00", nullptr, ravi, "Cable trays"},
         {-1, "Office printer toner", "received", "Copy Point", "3200.00", "3150.00", meera, nullptr},
+        {2, "Ceiling paint", "rejected", "Colour Hub", "12500.00", nullptr, ravi, nullptr},
     };
     int number = 100;
     for (const PurchaseSeed &p : seeds) {
@@ -583,6 +589,57 @@ void DemoWork::purchases() {
         if (status == "received")
             keepFile("purchase", id, png(QString("bill-P-%1.png").arg(number), p.requester, 230, 230, 210), 2, true);
     }
+
+    // A few more shapes of request: for general work, several lines (one from a list,
+    // a weight, paise), the owner's own (approved as it was asked) and one on its way
+    // with no day expected.
+    struct Line {
+        const char *item, *quantity, *unit, *cost, *listItem;
+    };
+    auto ask = [&](int project, const char *kind, const char *status, const QString &requester, const char *vendor,
+                   const QList<Line> &lines, int hoursAgo) {
+        const QString id = newId();
+        purchaseIds.append(id);
+        const QString st = status;
+        const bool approved = st == "approved" || st == "ordered";
+        qint64 cents = 0;
+        for (const Line &l : lines)
+            cents += work::toCents(l.cost);
+        const QString title = lines.size() > 1 ? QString("%1 and %2 more").arg(lines.first().item).arg(lines.size() - 1)
+                                               : QString(lines.first().item);
+        db.run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, vendor, estimated_cost,"
+               " needed_by, requested_by, description, order_reference, approved_by, approved_at, ordered_at, created_at,"
+               " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {id, org, kind, maybe(project >= 0, projects.value(project)), ++number, title, st, vendor,
+                work::fromCents(cents), maybe(st == "requested", day(3)), requester, "", st == "ordered" ? "INV-7731" : "",
+                maybe(approved, owner), maybe(approved, at(hoursAgo - 1)), maybe(st == "ordered", at(hoursAgo - 2)),
+                at(hoursAgo), at(hoursAgo - 2)});
+        int position = 0;
+        for (const Line &l : lines)
+            db.run("INSERT INTO purchase_lines (id, purchase_id, position, item, details, quantity, unit, estimated_cost,"
+                   " material_line) VALUES (?, ?, ?, ?, '', ?, ?, ?, ?)",
+                   {newId(), id, ++position, l.item, l.quantity, l.unit, l.cost,
+                    l.listItem ? QVariant(materialByItem.value(l.listItem)) : QVariant()});
+        db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+               " VALUES (?, ?, 'requested', ?, NULL, 'requested', '', ?)",
+               {newId(), id, requester, at(hoursAgo)});
+        if (approved)
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+                   " VALUES (?, ?, 'approved', ?, 'requested', 'approved', '', ?)",
+                   {newId(), id, owner, at(hoursAgo - 1)});
+        if (st == "ordered")
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+                   " VALUES (?, ?, 'ordered', ?, 'approved', 'ordered', '', ?)",
+                   {newId(), id, requester, at(hoursAgo - 2)});
+    };
+    ask(-1, "general", "requested", kabir, "", {{"Site safety helmets", "6", "nos", "2700.00", nullptr}}, 20);
+    ask(0, "project", "requested", asha, "Hafele Traders",
+        {{"Drawer channels", "16", "pairs", "7200.00", "Drawer channels"},
+         {"Wood screws", "2.5", "kg", "450.75", nullptr},
+         {"Edge banding tape", "50", "m", "1250.50", nullptr}},
+        6);
+    ask(-1, "company", "approved", owner, "Copy Point", {{"Printer paper", "10", "reams", "2800.00", nullptr}}, 30);
+    ask(2, "project", "ordered", meera, "Power Line", {{"Floor sockets", "8", "nos", "6400.00", nullptr}}, 50);
 }
 
 void DemoWork::quotations() {

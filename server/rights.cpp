@@ -33,6 +33,9 @@ const QHash<QString, QList<Rule>> &tables() {
              {"*", "owner", {"see_money", "edit_money"}},
              {"*", "manager", {"see_money", "edit_money"}},
              {"*", "helper", {"see_money"}},
+             {"active", "owner", {"rename", "hold", "change_people"}},
+             {"on_hold", "owner", {"rename", "continue", "change_people"}},
+             {"closed", "owner", {"reopen"}},
          }},
         {"join_request",
          {
@@ -54,14 +57,18 @@ const QHash<QString, QList<Rule>> &tables() {
              {"done", "manager", {"reopen"}},
              {"cancelled", "manager", {"reopen"}},
          }},
+        // Purchase roles: "owner" (of the company) and "requester" (asked for it);
+        // the owner's own request takes both.
         {"purchase",
          {
-             {"requested", "owner", {"approve", "cancel", "edit"}},
+             {"requested", "owner", {"approve", "return", "reject", "edit", "cancel"}},
              {"returned", "owner", {"cancel"}},
-             {"approved", "owner", {"order", "cancel"}},
+             {"approved", "owner", {"order", "receive", "cancel"}},
              {"ordered", "owner", {"receive"}},
-             {"requested", "requester", {"edit", "delete"}},
-             {"returned", "requester", {"resend", "edit", "delete"}},
+             {"requested", "requester", {"edit", "cancel", "delete"}},
+             {"returned", "requester", {"resend", "edit", "cancel", "delete"}},
+             {"approved", "requester", {"order", "receive", "cancel"}},
+             {"ordered", "requester", {"receive"}},
          }},
         {"quotation",
          {

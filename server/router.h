@@ -59,7 +59,7 @@ public:
         QHash<QString, QString> params;
         bool pathKnown = false;  // some route has this path, maybe with another method
     };
-    // apiPath is the path after /api/v1, e.g. "/me/".
+    // apiPath is the path after /api/v1 as sent (percent-encoded), e.g. "/me/".
     Match match(const QByteArray &method, const QString &apiPath) const;
 
 private:
@@ -72,10 +72,12 @@ void addOrgRoutes(Router &router);
 void addMemberRoutes(Router &router);
 void addFileRoutes(Router &router);
 void addProjectRoutes(Router &router);
+void addProjectChangeRoutes(Router &router);
 void addTaskRoutes(Router &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
 void addTaskWriteRoutes(Router &router);
 void addOfficeRoutes(Router &router);
+void addPurchaseRoutes(Router &router);
 void addInboxRoutes(Router &router);
 void addNumbersRoutes(Router &router);
 void addSettingsRoutes(Router &router);

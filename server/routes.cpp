@@ -8,9 +8,11 @@ void addAllRoutes(Router &router) {
     addMemberRoutes(router);
     addFileRoutes(router);
     addProjectRoutes(router);
+    addProjectChangeRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
     addOfficeRoutes(router);
+    addPurchaseRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);

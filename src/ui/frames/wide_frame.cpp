@@ -112,6 +112,7 @@ void installWideFrame(WideServices services) {
     Screen::setWideFrameBuilder([services](const WideFrameParts &parts, QWidget *parent) -> QWidget * {
         WideFrameOptions options;
         options.sideBar = !WideFrame::sideBarAbove(parent);
+        options.subBar = parts.band;
         return new WideFrame(services, parts, options);
     });
 }

@@ -34,9 +34,11 @@ void ZdIcon::paintEvent(QPaintEvent *) {
 }
 
 void paintIcon(QPainter &p, const QRectF &rect, const QString &name, qreal size, const QColor &color) {
-    const QString glyph = iconGlyph(name);
-    if (glyph.isEmpty())
+    if (name.isEmpty())
         return;
+    // Names the table lacks are drawn through the icon font's ligatures.
+    const QString known = iconGlyph(name);
+    const QString glyph = known.isEmpty() ? name : known;
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(iconFont(size));

@@ -7,11 +7,15 @@
 
 IconAction::IconAction(const QString &icon, const QString &tooltip, std::function<void()> onTap, QWidget *parent)
     : ZdTappable(parent), icon_(icon) {
+    setShapeRadius(20);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(tooltip);
     setAccessibleName(tooltip);
-    setShapeRadius(20);
-    setFixedSize(40, 40);
+    setText(tooltip);
     setOnTap(std::move(onTap));
 }
 
-void IconAction::paintFace(QPainter &p) { paintIcon(p, rect(), icon_, 24, zdc(this).ink); }
+void IconAction::paintFace(QPainter &p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    paintIcon(p, QRectF(rect()), icon_, 24, zdc(this).ink);
+}

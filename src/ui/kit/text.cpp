@@ -97,10 +97,21 @@ void ZdText::setShrinkToFit(bool shrink) {
 }
 
 int ZdText::naturalWidth() const {
-    const QFontMetricsF fm(style_.font());
+    // Measured by the layout that breaks the lines: the font metrics' advance
+    // can come out a little narrower, and the text would then wrap at its
+    // own natural width.
+    const QFont font = style_.font();
     qreal w = 0;
-    for (const QString &para : text_.split(u'\n'))
-        w = qMax(w, fm.horizontalAdvance(para));
+    for (const QString &para : text_.split(u'\n')) {
+        QTextLayout layout(para, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            w = qMax(w, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
     return int(std::ceil(w));
 }
 

@@ -317,6 +317,8 @@ Screen::Screen(ScreenParams params, QWidget *parent) : QWidget(parent), p_(std::
     own(p_.footer);
     own(p_.newButton);
     own(p_.leading);
+    own(p_.band);
+    own(p_.barBottom);
     for (QWidget *a : p_.actions) own(a);
     p_.actions.removeAll(nullptr);
 
@@ -442,6 +444,8 @@ void Screen::detachContent() {
     takeBack(this, p_.footer);
     takeBack(this, p_.newButton);
     takeBack(this, p_.leading);
+    takeBack(this, p_.band);
+    takeBack(this, p_.barBottom);
     for (QWidget *a : std::as_const(p_.actions)) takeBack(this, a);
     takeBack(this, listArea_);
     if (searchIcon_) delete searchIcon_;
@@ -528,9 +532,22 @@ QWidget *Screen::buildPhone() {
     back_ = nullptr;
     if (!p_.title.isEmpty() || p_.titleView) {
         auto *bar = new Band([](const ZdColors &c) { return c.surface; }, false, true);
-        bar->setFixedHeight(60);
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(4, 0, 0, 1);
+        QWidget *rowBox = bar;
+        if (p_.barBottom) {
+            // The title row over the strip; the bar grows by the strip's height.
+            auto *stack = new QVBoxLayout(bar);
+            stack->setContentsMargins(0, 0, 0, 1);
+            stack->setSpacing(0);
+            rowBox = new QWidget(bar);
+            rowBox->setFixedHeight(60);
+            stack->addWidget(rowBox);
+            stack->addWidget(p_.barBottom);
+            p_.barBottom->show();
+        } else {
+            bar->setFixedHeight(60);
+        }
+        auto *row = new QHBoxLayout(rowBox);
+        row->setContentsMargins(4, 0, 0, p_.barBottom ? 0 : 1);
         row->setSpacing(0);
         QWidget *lead = nullptr;
         switch (leadingKey()) {
@@ -677,6 +694,10 @@ QWidget *plainWideFrame(const WideFrameParts &parts, QWidget *) {
         row->addWidget(b);
     }
     col->addWidget(top);
+    if (parts.band) {
+        col->addWidget(parts.band);
+        parts.band->show();
+    }
     col->addWidget(parts.body, 1);
     parts.body->show();
     if (parts.footer) {
@@ -706,6 +727,7 @@ QWidget *Screen::buildWide() {
         parts.body = listOrBody(nullptr);
     }
     parts.footer = p_.footer;
+    parts.band = p_.band;
     QWidget *frame = wideFrameBuilder() ? wideFrameBuilder()(parts, this) : plainWideFrame(parts, this);
     if (p_.newButton && p_.newButton->parentWidget() == this) p_.newButton->hide();
     header_ = frame->findChild<QWidget *>("topBar");
@@ -830,6 +852,15 @@ void Screen::setFooter(QWidget *footer) {
     if (p_.footer && p_.footer != footer) p_.footer->deleteLater();
     p_.footer = footer;
     if (footer) takeBack(this, footer);
+    built_ = false;
+    updateForm();
+}
+
+void Screen::setNewButton(NewButton *button) {
+    if (p_.newButton == button) return;
+    if (p_.newButton) p_.newButton->deleteLater();
+    p_.newButton = button;
+    if (button) takeBack(this, button);
     built_ = false;
     updateForm();
 }

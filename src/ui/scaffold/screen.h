@@ -84,6 +84,7 @@ struct WideFrameParts {
     NewButton *newButton = nullptr; // the frame shows it as a top-bar button
     QWidget *body = nullptr;
     QWidget *footer = nullptr;
+    QWidget *band = nullptr; // under the top bar, across the body (WideFrameOptions::subBar)
 };
 
 struct ScreenParams {
@@ -101,6 +102,10 @@ struct ScreenParams {
     std::function<QCoro::Task<void>()> onRefresh;
     qreal gap = 20;
     QAbstractButton *leading = nullptr;
+    // Wide page: a band under the top bar, across the body (a tab bar).
+    QWidget *band = nullptr;
+    // Phone page: a strip under the app bar's title row (a tab strip).
+    QWidget *barBottom = nullptr;
 };
 
 class Screen : public QWidget {
@@ -122,6 +127,7 @@ public:
     void setChildren(QList<QWidget *> children);
     void setActions(QList<QWidget *> actions);
     void setFooter(QWidget *footer);
+    void setNewButton(NewButton *button);
 
     // Re-evaluates the presentation of every Screen under `root` (root
     // included); hosts call it after moving a subtree to another scope.

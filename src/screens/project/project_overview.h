@@ -1,0 +1,70 @@
+#pragma once
+// The project's overview tab: notices, the steps card, the steps at work now,
+// the people and the links to the rest of the project.
+#include "api/models/plan.h"
+#include "api/models/project.h"
+#include "data/reader.h"
+#include "ui/kit/tappable.h"
+#include "ui/rows/status.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class Container;
+class QVBoxLayout;
+
+// The steps being worked on: every step waiting for its check, then every
+// started step at work that is not a check, each group in the plan's order.
+QList<PlanStep> workingNow(const QList<PlanStep> &steps);
+// "Hardware", "Software", else "Together".
+QString trackWord(const QString &track);
+// The lamp of a step row: the waiting lamp for a step waiting for its check.
+Lamp stepRowLamp(const PlanStep &step);
+// "7 lines · 3 not asked to buy".
+QString listsLine(const BothLists &lists);
+
+class StepRow : public ZdTappable {
+    Q_OBJECT
+public:
+    StepRow(const PlanStep &step, std::function<void(const QString &path)> open, QWidget *parent = nullptr);
+    const Lamp &lamp() const { return lamp_; }
+    QString detail() const { return detail_; }
+
+private:
+    Lamp lamp_;
+    QString detail_;
+};
+
+class ProjectOverviewTab : public QWidget {
+    Q_OBJECT
+public:
+    using OnTab = std::function<void(int index)>;
+    ProjectOverviewTab(Container &container, const QString &projectId, OnTab onTab,
+                       std::function<void()> onChangePeople, QWidget *parent = nullptr);
+
+    void setOverview(const ProjectOverview &overview);
+    const std::optional<ProjectOverview> &overview() const { return overview_; }
+    // The sections as shown now, for tests: one per section that is present.
+    QWidget *workingNowSection() const { return working_; }
+    QWidget *peopleSection() const { return people_; }
+    QWidget *changeLink() const { return change_; }
+    QList<QWidget *> notices() const { return notices_; }
+
+private:
+    void rebuild();
+
+    Container &container_;
+    QString projectId_;
+    OnTab onTab_;
+    std::function<void()> onChangePeople_;
+    std::optional<ProjectOverview> overview_;
+    ReaderHandle<QList<PlanStep>> steps_;
+    QVBoxLayout *layout_;
+    QPointer<QWidget> content_;
+    QPointer<QWidget> working_, people_, change_;
+    QList<QWidget *> notices_;
+    bool wide_ = false;
+};

@@ -1,0 +1,202 @@
+#include "screens/project/project_purchase_tab.h"
+
+#include "core/api.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "data/readers.h"
+#include "ui/kit/card.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/loaded.h"
+#include "ui/kit/notes.h"
+#include "ui/kit/text.h"
+#include "ui/kit/wide.h"
+#include "ui/lists/split_view.h"
+#include "ui/rows/purchase_widgets.h"
+#include "ui/rows/sees_money.h"
+#include "ui/router/router_table.h"
+#include "ui/scaffold/screen_scope.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &requests) {
+    using namespace purchase_status;
+    const struct {
+        const char *key, *label;
+        QStringList statuses;
+    } table[] = {
+        {"waiting", "Asked", {requested, returned, approved}},
+        {"working", "Ordered", {ordered}},
+        {"done", "Received", {received}},
+        {"cancelled", "Cancelled", {cancelled, rejected}},
+    };
+    QList<PurchaseGroup> out;
+    for (const auto &row : table) {
+        PurchaseGroup g{{QString::fromLatin1(row.key), QString::fromLatin1(row.label)}, {}, {}};
+        QStringList costs;
+        for (const PurchaseCard &r : requests)
+            if (row.statuses.contains(r.status)) {
+                g.requests.append(r);
+                costs.append(r.cost);
+            }
+        if (g.requests.isEmpty()) continue;
+        g.total = fmt::money(fmt::sumAmounts(costs));
+        out.append(g);
+    }
+    return out;
+}
+
+QList<MoneyFigure> moneyFigures(const FinanceDetail &f) {
+    auto paise = [](const QString &text) { return fmt::toPaise(text).value_or(0); };
+    const qint64 spent = paise(f.spent) + paise(f.committed);
+    return {
+        {QStringLiteral("Order value"),
+         f.poState == QLatin1String("not_needed") ? QStringLiteral("No PO") : fmt::money(f.poValue)},
+        {QStringLiteral("Spent on purchases"), fmt::moneyFromPaise(spent)},
+        {QStringLiteral("Received from client"), fmt::money(f.received)},
+        {QStringLiteral("Left"), fmt::moneyFromPaise(paise(f.poValue) - spent)},
+    };
+}
+
+// ---------------------------------------------------------------- MoneyStrip
+
+MoneyStrip::MoneyStrip(const QList<MoneyFigure> &figures, bool wide, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), figures_(figures), onTap_(std::move(onTap)) {
+    auto *grid = new QWidget;
+    auto *lay = new QGridLayout(grid);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setHorizontalSpacing(14);
+    lay->setVerticalSpacing(14);
+    for (int i = 0; i < figures_.size(); ++i) {
+        auto *label = new ZdText(figures_[i].label, ts(role(&ZdColors::muted), 20, 14));
+        auto *value = new ZdText(figures_[i].value, ts({}, 30, 22, 600));
+        // A long amount shrinks rather than losing digits to an ellipsis.
+        value->setShrinkToFit(true);
+        auto *cell = new Col(2, {label, value});
+        const int row = wide ? 0 : i / 2;
+        const int col = wide ? i : i % 2;
+        lay->addWidget(cell, row, col);
+        lay->setColumnStretch(col, 1);
+    }
+    QPointer<MoneyStrip> self(this);
+    auto *card = new ZdCard(grid, ZdCard::defaultPadding(), [self] {
+        if (self) self->tap();
+    });
+    card->setAccessibleName(QStringLiteral("Project money"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card);
+}
+
+void MoneyStrip::tap() {
+    if (onTap_) onTap_();
+}
+
+// ---------------------------------------------------------------- the tab
+
+ProjectPurchaseTab::ProjectPurchaseTab(Container &container, const QString &projectId, QWidget *parent)
+    : QWidget(parent), container_(container), projectId_(projectId) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    purchases_ = purchasesProvider(container_, QStringLiteral("project=") + QUrl::toPercentEncoding(projectId_));
+    connect(purchases_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
+    connect(&container_.isOwnerProvider(), &FlagValue::changed, this, [this] { setProject(*project_); });
+    followWide(this, [this] {
+        if (isWideWindow(this) != wide_) rebuild();
+    });
+}
+
+void ProjectPurchaseTab::setProject(const Project &project) {
+    project_ = project;
+    // The finance detail is read only by those who may see it.
+    const bool sees = seesMoney(project, container_.isOwnerProvider().value());
+    if (sees && !finance_) {
+        finance_ = financeProvider(container_, projectId_);
+        connect(finance_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
+    } else if (!sees && finance_) {
+        disconnect(finance_.get(), nullptr, this, nullptr);
+        finance_.reset();
+    }
+    rebuild();
+}
+
+void ProjectPurchaseTab::rebuild() {
+    if (!project_) return;
+    wide_ = isWideWindow(this);
+    QPointer<ProjectPurchaseTab> self(this);
+    const QString id = projectId_;
+
+    QWidget *content = nullptr;
+    strip_ = nullptr;
+    groups_.clear();
+    Reader<QList<PurchaseCard>> *list = purchases_.get();
+    if (!list->hasValue()) {
+        // Spinner or the error with "Try again"; the strip waits for the list.
+        ReaderHandle<QList<PurchaseCard>> held = purchases_;
+        content = new Loaded(
+            [held] { return LoadedState{held->hasValue(), held->error(), held->running(), held->version()}; },
+            [] { return new QWidget; }, [held] { held->invalidate(); });
+    } else {
+        groups_ = purchaseGroups(*list->value());
+        if (finance_ && finance_->value()) {
+            strip_ = new MoneyStrip(moneyFigures(*finance_->value()), wide_, [self, id] {
+                if (!self) return;
+                if (Navigation *nav = Navigation::of(self))
+                    nav->push(routes::pathWith(QStringLiteral("/project/"), id, QStringLiteral("/money")));
+            });
+        }
+        auto open = [self](const QString &path) {
+            if (self) openPath(self, path);
+        };
+        auto group = [open](const PurchaseGroup &g) {
+            auto *head = new QWidget;
+            auto *row = new QHBoxLayout(head);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(new StatusChip(g.lamp), 0, Qt::AlignVCenter);
+            row->addStretch(1);
+            auto *total = new ZdText(g.total, ts(role(&ZdColors::muted), 22, 16, 600));
+            total->setWrap(false);
+            row->addWidget(total, 0, Qt::AlignVCenter);
+            QList<QWidget *> rows;
+            RowEnv env;
+            env.open = open;
+            for (const PurchaseCard &r : g.requests) rows << new ProjectPurchaseRow(r, env);
+            return static_cast<QWidget *>(new Col(10, {head, new ListCard(rows)}));
+        };
+        QWidget *empty = groups_.isEmpty() ? new EmptyNote(QStringLiteral("Nothing asked to buy for this project yet."),
+                                                           QStringLiteral("shopping_cart"))
+                                           : nullptr;
+        if (wide_) {
+            QWidget *columns = nullptr;
+            if (!groups_.isEmpty()) {
+                auto *left = new Col(22);
+                auto *right = new Col(22);
+                for (const PurchaseGroup &g : std::as_const(groups_))
+                    (g.lamp.key == QLatin1String("waiting") || g.lamp.key == QLatin1String("working") ? left : right)
+                        ->add(group(g));
+                columns = new QWidget;
+                auto *row = new QHBoxLayout(columns);
+                row->setContentsMargins(0, 0, 0, 0);
+                row->setSpacing(24);
+                row->addWidget(left, 1, Qt::AlignTop);
+                row->addWidget(right, 1, Qt::AlignTop);
+            }
+            content = new Col(24, {strip_, empty, columns});
+        } else {
+            QList<QWidget *> all{strip_};
+            for (const PurchaseGroup &g : std::as_const(groups_)) all << group(g);
+            all << empty;
+            content = new Col(22, all);
+        }
+    }
+    if (content_) {
+        // Out of sight at once, so the old and the new never show together.
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = content;
+    layout_->addWidget(content);
+}

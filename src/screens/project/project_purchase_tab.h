@@ -1,0 +1,69 @@
+#pragma once
+// The project's purchases: the requests grouped by where they stand, each
+// group with its total, and for those who see the money a strip of four
+// figures that opens the project's money.
+#include "api/models/numbers.h"
+#include "api/models/project.h"
+#include "api/models/purchase.h"
+#include "data/reader.h"
+#include "ui/rows/status.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class Container;
+class QVBoxLayout;
+
+struct PurchaseGroup {
+    Lamp lamp;
+    QList<PurchaseCard> requests;
+    QString total; // money of the summed costs
+};
+// Asked, Ordered, Received, Cancelled, in the server's order inside each;
+// empty groups and unknown statuses left out.
+QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &requests);
+
+struct MoneyFigure {
+    QString label;
+    QString value;
+};
+// Order value, spent on purchases, received from client, left; exact in paise.
+QList<MoneyFigure> moneyFigures(const FinanceDetail &finance);
+
+// The four figures in a card; a tap opens the money screen.
+class MoneyStrip : public QWidget {
+    Q_OBJECT
+public:
+    MoneyStrip(const QList<MoneyFigure> &figures, bool wide, std::function<void()> onTap, QWidget *parent = nullptr);
+    const QList<MoneyFigure> &figures() const { return figures_; }
+    void tap();
+
+private:
+    QList<MoneyFigure> figures_;
+    std::function<void()> onTap_;
+};
+
+class ProjectPurchaseTab : public QWidget {
+    Q_OBJECT
+public:
+    ProjectPurchaseTab(Container &container, const QString &projectId, QWidget *parent = nullptr);
+    void setProject(const Project &project);
+
+    MoneyStrip *strip() const { return strip_; }
+    QList<PurchaseGroup> groups() const { return groups_; }
+
+private:
+    void rebuild();
+
+    Container &container_;
+    QString projectId_;
+    std::optional<Project> project_;
+    ReaderHandle<QList<PurchaseCard>> purchases_;
+    ReaderHandle<FinanceDetail> finance_;
+    QVBoxLayout *layout_;
+    QPointer<QWidget> content_;
+    QPointer<MoneyStrip> strip_;
+    QList<PurchaseGroup> groups_;
+    bool wide_ = false;
+};

@@ -1,0 +1,118 @@
+#pragma once
+// One project: its overview, plan, tasks and purchases as four tabs, its chat
+// and its menu. Phone: the tabs side by side, swiped, under a tab strip in the
+// app bar; wide: the selected tab alone under a band of tab buttons.
+#include "api/models/project.h"
+#include "data/reader.h"
+#include "screens/project/project_overview.h"
+#include "screens/project/project_purchase_tab.h"
+#include "screens/project/project_tasks_tab.h"
+#include "ui/kit/loaded.h"
+#include "ui/lists/swipe_pager.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class Container;
+class FootBar;
+class Loaded;
+class ProjectOverviewTab;
+class ProjectPurchaseTab;
+class ProjectTasksTab;
+class QStackedWidget;
+class Screen;
+class ScreenRegistry;
+class SwipePager;
+class TabRow;
+class QScrollArea;
+class ZdText;
+
+namespace project_tab {
+inline constexpr int overview = 0, plan = 1, tasks = 2, purchase = 3;
+const QStringList &words();  // "overview", "plan", "tasks", "purchase"
+const QStringList &labels(); // "Overview", "Plan", "Tasks", "Purchase"
+// The tab a route's `tab` opens: "money" and "lists" the purchases; a missing
+// or unknown word the overview.
+int initial(const std::optional<QString> &word);
+} // namespace project_tab
+
+// What a project offers to create on a tab, by layout.
+enum class ProjectCreate { none, newTask, askToBuy };
+ProjectCreate phoneFootAction(const QString &status, int tab);
+ProjectCreate wideNewButton(const QString &status, int tab);
+
+struct MenuEntry {
+    QString value, label, icon;
+};
+// The project menu for the owner flag and the status as last loaded.
+QList<MenuEntry> projectMenu(const QString &status, bool isOwner);
+
+class ProjectScreen : public QWidget {
+    Q_OBJECT
+public:
+    ProjectScreen(Container &container, const QString &id, const std::optional<QString> &tab,
+                  QWidget *parent = nullptr);
+    ~ProjectScreen() override;
+
+    QString id() const { return id_; }
+    int tab() const { return tab_; }
+    // Selects a tab: slides on phones when animated, at once on wide windows.
+    void selectTab(int index, bool animated);
+
+    Screen *screen() const { return screen_; }
+    SwipePager *pager() const { return pager_; }
+    TabRow *phoneTabs() const { return phoneTabs_; }
+    TabRow *wideTabs() const { return wideTabs_; }
+    ProjectOverviewTab *overviewTab() const { return overviewTab_; }
+    ProjectTasksTab *tasksTab() const { return tasksTab_; }
+    ProjectPurchaseTab *purchaseTab() const { return purchaseTab_; }
+    Loaded *loaded() const { return loaded_; }
+    const std::optional<Project> &project() const { return project_; }
+    QString phoneTitle() const;
+    QString phoneSubtitle() const;
+
+    // The menu and what its entries do (public for tests and the overview).
+    QCoro::Task<void> openMenu();
+    QCoro::Task<void> runMenuEntry(QString value);
+    void changePeopleNow();
+
+private:
+    QWidget *buildTabs();
+    void onOverview();
+    void placePages();
+    void updateChrome();
+    void open(const QString &path);
+    void openCreate(ProjectCreate what);
+    void openChat();
+
+    Container &container_;
+    QString id_;
+    int tab_ = 0;
+    ReaderHandle<ProjectOverview> overview_;
+    std::optional<Project> project_;
+    Screen *screen_ = nullptr;
+    QWidget *titleView_ = nullptr;
+    ZdText *titleName_ = nullptr;
+    ZdText *titleClient_ = nullptr;
+    TabRow *phoneTabs_ = nullptr;
+    TabRow *wideTabs_ = nullptr;
+    QWidget *band_ = nullptr;
+    QWidget *bandMore_ = nullptr;
+    QPointer<Loaded> loaded_;
+    QPointer<QWidget> tabs_;
+    QList<QScrollArea *> pages_;
+    QPointer<SwipePager> pager_;
+    QPointer<QStackedWidget> stack_;
+    QPointer<ProjectOverviewTab> overviewTab_;
+    QPointer<ProjectTasksTab> tasksTab_;
+    QPointer<ProjectPurchaseTab> purchaseTab_;
+    bool wide_ = false;
+    bool peopleBusy_ = false;
+    bool menuBusy_ = false;
+    QString chromeKey_;
+};
+
+void registerProjectScreens(ScreenRegistry &screens, Container &container);

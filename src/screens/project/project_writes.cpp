@@ -1,0 +1,20 @@
+#include "screens/project/project_writes.h"
+
+#include "core/api.h"
+
+QStringList projectKeys(const QString &projectId) {
+    return {QStringLiteral("projects"), QStringLiteral("project:") + projectId};
+}
+
+QCoro::Task<void> changeProject(Doing ref, QString projectId, QJsonObject body) {
+    auto sent = ref.api().patch(QStringLiteral("/projects/") + pathSegment(projectId) + QLatin1Char('/'), body);
+    co_await std::move(sent);
+    ref.changed(projectKeys(projectId));
+}
+
+QCoro::Task<void> reopenProject(Doing ref, QString projectId, QString reason) {
+    auto sent = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/reopen/"),
+                               QJsonObject{{QStringLiteral("reason"), reason}});
+    co_await std::move(sent);
+    ref.changed(projectKeys(projectId));
+}

@@ -21,7 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &requests) {
+QList<ProjectPurchaseGroup> projectPurchaseGroups(const QList<PurchaseCard> &requests) {
     using namespace purchase_status;
     const struct {
         const char *key, *label;
@@ -32,9 +32,9 @@ QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &requests) {
         {"done", "Received", {received}},
         {"cancelled", "Cancelled", {cancelled, rejected}},
     };
-    QList<PurchaseGroup> out;
+    QList<ProjectPurchaseGroup> out;
     for (const auto &row : table) {
-        PurchaseGroup g{{QString::fromLatin1(row.key), QString::fromLatin1(row.label)}, {}, {}};
+        ProjectPurchaseGroup g{{QString::fromLatin1(row.key), QString::fromLatin1(row.label)}, {}, {}};
         QStringList costs;
         for (const PurchaseCard &r : requests)
             if (row.statuses.contains(r.status)) {
@@ -139,7 +139,7 @@ void ProjectPurchaseTab::rebuild() {
             [held] { return LoadedState{held->hasValue(), held->error(), held->running(), held->version()}; },
             [] { return new QWidget; }, [held] { held->invalidate(); });
     } else {
-        groups_ = purchaseGroups(*list->value());
+        groups_ = projectPurchaseGroups(*list->value());
         if (finance_ && finance_->value()) {
             strip_ = new MoneyStrip(moneyFigures(*finance_->value()), wide_, [self, id] {
                 if (!self) return;
@@ -150,7 +150,7 @@ void ProjectPurchaseTab::rebuild() {
         auto open = [self](const QString &path) {
             if (self) openPath(self, path);
         };
-        auto group = [open](const PurchaseGroup &g) {
+        auto group = [open](const ProjectPurchaseGroup &g) {
             auto *head = new QWidget;
             auto *row = new QHBoxLayout(head);
             row->setContentsMargins(0, 0, 0, 0);
@@ -173,7 +173,7 @@ void ProjectPurchaseTab::rebuild() {
             if (!groups_.isEmpty()) {
                 auto *left = new Col(22);
                 auto *right = new Col(22);
-                for (const PurchaseGroup &g : std::as_const(groups_))
+                for (const ProjectPurchaseGroup &g : std::as_const(groups_))
                     (g.lamp.key == QLatin1String("waiting") || g.lamp.key == QLatin1String("working") ? left : right)
                         ->add(group(g));
                 columns = new QWidget;
@@ -186,7 +186,7 @@ void ProjectPurchaseTab::rebuild() {
             content = new Col(24, {strip_, empty, columns});
         } else {
             QList<QWidget *> all{strip_};
-            for (const PurchaseGroup &g : std::as_const(groups_)) all << group(g);
+            for (const ProjectPurchaseGroup &g : std::as_const(groups_)) all << group(g);
             all << empty;
             content = new Col(22, all);
         }

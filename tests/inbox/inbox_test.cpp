@@ -128,7 +128,7 @@ TEST_F(InboxTest, OpeningAnUnreadNoticeMarksItOnceAndOpensItsTask) {
     const QString target = server->db().scalar("SELECT target_id FROM notifications WHERE id = ?", {id}).toString();
     ZdRow *row = rowOf(shown->screen, id);
     ASSERT_NE(row, nullptr);
-    const quint64 inbox = asha.c->tickProvider("inbox").value();
+    const quint64 inbox = asha.c->changeTicks().value("inbox");
     server->faults().delayNext("POST", readPath, 300);
     row->click();
     row->click();
@@ -138,7 +138,7 @@ TEST_F(InboxTest, OpeningAnUnreadNoticeMarksItOnceAndOpensItsTask) {
     EXPECT_EQ(server->faults().count("POST", readPath), 1);
     EXPECT_EQ(QJsonDocument::fromJson(server->faults().last("POST", readPath)->body).object(),
               (QJsonObject{{"ids", QJsonArray{id}}}));
-    EXPECT_GT(asha.c->tickProvider("inbox").value(), inbox);
+    EXPECT_GT(asha.c->changeTicks().value("inbox"), inbox);
     // It moves to "Earlier"; opening it again sends nothing.
     ASSERT_TRUE(waitUntil([&] {
         ZdRow *r = rowOf(shown->screen, id);

@@ -3,6 +3,7 @@
 #include "core/api.h"
 #include "core/change_keys.h"
 #include "core/container.h"
+#include "core/session_values.h"
 #include "core/format.h"
 #include "data/readers.h"
 #include "screens/inbox/inbox_rules.h"

@@ -2,6 +2,7 @@
 
 #include "core/change_keys.h"
 #include "core/container.h"
+#include "core/session_values.h"
 #include "data/readers.h"
 #include "screens/task/task_lists.h"
 #include "screens/task/task_screen.h"
@@ -97,7 +98,7 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
     auto *lay = new QVBoxLayout(body_);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(opener_);
-    connect(&c_.orgIdProvider(), &TextValue::changed, this, [this] {
+    connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] {
         if (!path_ && view_ == QLatin1String("all"))
             watchLists();
     });

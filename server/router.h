@@ -73,6 +73,7 @@ void addMemberRoutes(Router &router);
 void addFileRoutes(Router &router);
 void addProjectRoutes(Router &router);
 void addProjectChangeRoutes(Router &router);
+void addListAndMoneyRoutes(Router &router);
 void addTaskRoutes(Router &router);
 void addOfficeRoutes(Router &router);
 void addInboxRoutes(Router &router);

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in's SQLite store. Every statement goes through run/one/all with bound
 // values; input never becomes part of the SQL text.
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -41,12 +42,18 @@ public:
     int schemaVersion();
     bool isEmpty();  // no users at all: a fresh data folder
 
+    // The server's clock, so that records built from rows see the same time as the
+    // requests (tests move it); the wall clock until one is set.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
 private:
     void migrate();
 
     QString m_connection;
     QString m_path;
     int m_depth = 0;
+    std::function<QDateTime()> m_clock;
 };
 
 // The schema as numbered steps (schema.cpp). Step n brings version n-1 to n; a new area

@@ -422,66 +422,66 @@ void DemoWork::tasks() {
     // the projects so every list and every figure has something in it.
     const TaskSeed seeds[] = {
         {0, 2, "Get the sign-off on the living room concept", "todo", "high", asha, owner, 2, false, 0, "", 0},
-        {0, 3, "List the hardware for the wardrobes", "in_progress", "normal", meera, asha, 1, false, 1, "", 0},
-        {0, 2, "Photograph the mood board for the client", "submitted", "normal", kabir, asha, 0, false, 0, "", 0},
-        {0, 1, "Measure the balcony again", "done", "low", ravi, asha, -10, false, 0, "", 0},
+        {0, 3, "List the hardware for the wardrobes", "in_progress", "none", meera, asha, 1, false, 1, "", 0},
+        {0, 2, "Photograph the mood board for the client", "submitted", "none", kabir, asha, 0, false, 0, "", 0},
+        {0, 1, "Measure the balcony again", "done", "none", ravi, asha, -10, false, 0, "", 0},
         {1, 1, "Draw the counter elevation", "in_progress", "critical", asha, ravi, -2, false, 0, "", 0},
-        {1, 1, "Check the exhaust duct route", "on_hold", "normal", kabir, ravi, 3, false, 0, "Waiting for the client", 0},
-        {1, 0, "Confirm the electrical load with the landlord", "todo", "normal", kabir, ravi, 5, true, 0, "", 0},
+        {1, 1, "Check the exhaust duct route", "on_hold", "none", kabir, ravi, 3, false, 0, "Waiting for the client", 0},
+        {1, 0, "Confirm the electrical load with the landlord", "todo", "none", kabir, ravi, 5, true, 0, "", 0},
         {2, 4, "Fix the reception desk shutters", "in_progress", "high", kabir, asha, 0, false, 0, "", 0},
-        {2, 4, "Polish the conference table", "submitted", "normal", kabir, asha, -1, false, 2, "", 0},
-        {2, 3, "Order the glass partitions", "done", "normal", meera, asha, -5, false, 0, "", 0},
-        {3, 1, "Revise the kitchen layout", "on_hold", "normal", asha, ravi, 7, false, 0, "Waiting for another task", 0},
-        {3, 1, "Send the shutter colour samples", "cancelled", "low", meera, ravi, -3, false, 0, "", 0},
-        {4, 0, "Measure the boutique", "todo", "normal", ravi, owner, -1, false, 0, "", 0},
-        {4, 0, "Collect the brand guidelines", "submitted", "normal", asha, owner, 1, false, 0, "", 0},
-        {5, 5, "Hand over the keys", "done", "normal", ravi, asha, -4, false, 0, "", 0},
+        {2, 4, "Polish the conference table", "submitted", "none", kabir, asha, -1, false, 2, "", 0},
+        {2, 3, "Order the glass partitions", "done", "none", meera, asha, -5, false, 0, "", 0},
+        {3, 1, "Revise the kitchen layout", "on_hold", "none", asha, ravi, 7, false, 0, "Waiting for another task", 0},
+        {3, 1, "Send the shutter colour samples", "cancelled", "none", meera, ravi, -3, false, 0, "", 0},
+        {4, 0, "Measure the boutique", "todo", "none", ravi, owner, -1, false, 0, "", 0},
+        {4, 0, "Collect the brand guidelines", "submitted", "none", asha, owner, 1, false, 0, "", 0},
+        {5, 5, "Hand over the keys", "done", "none", ravi, asha, -4, false, 0, "", 0},
         {-1, -1, "Renew the workshop insurance", "todo", "high", meera, owner, 10, false, 0, "", 0},
 
-        {0, 0, "Mark the electrical points on the plan", "done", "normal", ravi, asha, -20, false, 0, "", 22},
+        {0, 0, "Mark the electrical points on the plan", "done", "none", ravi, asha, -20, false, 0, "", 22},
         {0, 1, "Prepare the false ceiling drawing", "done", "high", asha, owner, -12, false, 1, "", 10},
-        {0, 3, "Get three quotes for the plywood", "todo", "normal", meera, asha, 4, false, 0, "", 0},
-        {0, 3, "Check the veneer samples at the store", "in_progress", "normal", asha, asha, 2, false, 0, "", 0},
-        {0, 4, "Build the wardrobe carcass", "todo", "normal", kabir, asha, 12, false, 0, "", 0},
-        {0, 4, "Fix the kitchen loft shutters", "todo", "low", kabir, asha, 15, false, 0, "", 0},
-        {0, 2, "Walk the client through the 3D views", "done", "normal", asha, owner, -3, false, 0, "", 4},
-        {0, -1, "Book the painter for the living room", "on_hold", "low", ravi, asha, 9, false, 0, "Waiting for the client", 0},
-        {1, 0, "Measure the cafe seating area", "done", "normal", ravi, ravi, -25, false, 0, "", 26},
-        {1, 1, "Choose the wall tiles with the client", "submitted", "normal", asha, ravi, -1, false, 0, "", 0},
+        {0, 3, "Get three quotes for the plywood", "todo", "none", meera, asha, 4, false, 0, "", 0},
+        {0, 3, "Check the veneer samples at the store", "in_progress", "none", asha, asha, 2, false, 0, "", 0},
+        {0, 4, "Build the wardrobe carcass", "todo", "none", kabir, asha, 12, false, 0, "", 0},
+        {0, 4, "Fix the kitchen loft shutters", "todo", "none", kabir, asha, 15, false, 0, "", 0},
+        {0, 2, "Walk the client through the 3D views", "done", "none", asha, owner, -3, false, 0, "", 4},
+        {0, -1, "Book the painter for the living room", "on_hold", "none", ravi, asha, 9, false, 0, "Waiting for the client", 0},
+        {1, 0, "Measure the cafe seating area", "done", "none", ravi, ravi, -25, false, 0, "", 26},
+        {1, 1, "Choose the wall tiles with the client", "submitted", "none", asha, ravi, -1, false, 0, "", 0},
         {1, 1, "Draw the seating layout", "done", "high", asha, ravi, -15, false, 0, "", 17},
-        {1, 1, "Plan the lighting circuits", "in_progress", "normal", ravi, ravi, 3, false, 0, "", 0},
-        {1, 1, "Count the chairs and tables", "todo", "low", meera, ravi, 6, false, 0, "", 0},
-        {1, 1, "Find a supplier for the pendant lights", "in_progress", "normal", meera, ravi, -1, false, 0, "", 0},
-        {1, 0, "Photograph the existing kitchen", "done", "low", kabir, ravi, -22, false, 0, "", 21},
-        {1, 1, "Prepare the signage artwork", "cancelled", "low", asha, ravi, -6, false, 0, "", 0},
+        {1, 1, "Plan the lighting circuits", "in_progress", "none", ravi, ravi, 3, false, 0, "", 0},
+        {1, 1, "Count the chairs and tables", "todo", "none", meera, ravi, 6, false, 0, "", 0},
+        {1, 1, "Find a supplier for the pendant lights", "in_progress", "none", meera, ravi, -1, false, 0, "", 0},
+        {1, 0, "Photograph the existing kitchen", "done", "none", kabir, ravi, -22, false, 0, "", 21},
+        {1, 1, "Prepare the signage artwork", "cancelled", "none", asha, ravi, -6, false, 0, "", 0},
         {2, 4, "Fit the workstation panels", "in_progress", "high", kabir, asha, 2, false, 0, "", 0},
         {2, 4, "Band the shutter edges", "todo", "high", kabir, asha, 1, false, 0, "", 0},
-        {2, 3, "Receive the carpet tiles", "done", "normal", meera, asha, -8, false, 0, "", 9},
-        {2, 2, "Get the layout signed by Orchid", "done", "normal", asha, owner, -30, false, 0, "", 33},
-        {2, 1, "Pick the fabric for the lounge", "done", "normal", asha, asha, -40, false, 0, "", 38},
-        {2, 4, "Assemble the conference chairs", "todo", "normal", kabir, asha, 5, false, 0, "", 0},
-        {2, 4, "Lay the cable trays", "submitted", "normal", ravi, asha, 0, false, 1, "", 0},
-        {2, 0, "Survey the server room", "done", "low", ravi, asha, -45, false, 0, "", 46},
-        {2, 4, "Install the reception signage", "on_hold", "normal", kabir, asha, 4, false, 0, "Waiting for the material", 0},
-        {3, 0, "Measure the kitchen", "done", "normal", ravi, ravi, -35, false, 0, "", 36},
-        {3, 1, "Suggest two counter options", "todo", "normal", asha, ravi, 8, true, 0, "", 0},
-        {3, 1, "Price the tall unit", "in_progress", "normal", meera, ravi, 6, false, 0, "", 0},
-        {4, 0, "Note the boutique's power points", "in_progress", "normal", ravi, owner, 1, false, 0, "", 0},
-        {4, 0, "Photograph the shop front", "done", "low", kabir, owner, -2, false, 0, "", 1},
+        {2, 3, "Receive the carpet tiles", "done", "none", meera, asha, -8, false, 0, "", 9},
+        {2, 2, "Get the layout signed by Orchid", "done", "none", asha, owner, -30, false, 0, "", 33},
+        {2, 1, "Pick the fabric for the lounge", "done", "none", asha, asha, -40, false, 0, "", 38},
+        {2, 4, "Assemble the conference chairs", "todo", "none", kabir, asha, 5, false, 0, "", 0},
+        {2, 4, "Lay the cable trays", "submitted", "none", ravi, asha, 0, false, 1, "", 0},
+        {2, 0, "Survey the server room", "done", "none", ravi, asha, -45, false, 0, "", 46},
+        {2, 4, "Install the reception signage", "on_hold", "none", kabir, asha, 4, false, 0, "Waiting for the material", 0},
+        {3, 0, "Measure the kitchen", "done", "none", ravi, ravi, -35, false, 0, "", 36},
+        {3, 1, "Suggest two counter options", "todo", "none", asha, ravi, 8, true, 0, "", 0},
+        {3, 1, "Price the tall unit", "in_progress", "none", meera, ravi, 6, false, 0, "", 0},
+        {4, 0, "Note the boutique's power points", "in_progress", "none", ravi, owner, 1, false, 0, "", 0},
+        {4, 0, "Photograph the shop front", "done", "none", kabir, owner, -2, false, 0, "", 1},
         {4, 0, "Ask the mall for the fit-out rules", "todo", "high", meera, owner, 0, false, 0, "", 0},
-        {4, 1, "Sketch the display wall", "todo", "normal", asha, owner, 7, false, 0, "", 0},
-        {4, 0, "Check the shop's ceiling height", "submitted", "normal", kabir, owner, 0, false, 0, "", 0},
-        {5, 4, "Fix the wardrobe handles", "done", "normal", kabir, asha, -14, false, 0, "", 15},
-        {5, 5, "Clean the site before handover", "done", "normal", ravi, asha, -6, false, 0, "", 5},
+        {4, 1, "Sketch the display wall", "todo", "none", asha, owner, 7, false, 0, "", 0},
+        {4, 0, "Check the shop's ceiling height", "submitted", "none", kabir, owner, 0, false, 0, "", 0},
+        {5, 4, "Fix the wardrobe handles", "done", "none", kabir, asha, -14, false, 0, "", 15},
+        {5, 5, "Clean the site before handover", "done", "none", ravi, asha, -6, false, 0, "", 5},
         {5, 5, "Collect the final payment cheque", "done", "high", meera, owner, -3, false, 0, "", 3},
-        {5, 4, "Touch up the polish on the doors", "done", "low", kabir, asha, -18, false, 1, "", 16},
-        {-1, -1, "Service the panel saw", "in_progress", "normal", kabir, owner, 3, false, 0, "", 0},
-        {-1, -1, "Update the price list for hardware", "done", "normal", meera, owner, -9, false, 0, "", 8},
-        {-1, -1, "Clear the old stock in the store", "todo", "low", ravi, owner, 14, false, 0, "", 0},
+        {5, 4, "Touch up the polish on the doors", "done", "none", kabir, asha, -18, false, 1, "", 16},
+        {-1, -1, "Service the panel saw", "in_progress", "none", kabir, owner, 3, false, 0, "", 0},
+        {-1, -1, "Update the price list for hardware", "done", "none", meera, owner, -9, false, 0, "", 8},
+        {-1, -1, "Clear the old stock in the store", "todo", "none", ravi, owner, 14, false, 0, "", 0},
         {-1, -1, "File the monthly GST papers", "submitted", "high", meera, owner, -1, false, 0, "", 0},
-        {-1, -1, "Plan the team outing", "cancelled", "low", asha, owner, -10, false, 0, "", 0},
-        {-1, -1, "Order new safety gloves", "done", "normal", kabir, owner, -28, false, 0, "", 31},
-        {-1, -1, "Renew the design software licence", "on_hold", "normal", asha, owner, 2, false, 0, "Waiting for the invoice", 0},
+        {-1, -1, "Plan the team outing", "cancelled", "none", asha, owner, -10, false, 0, "", 0},
+        {-1, -1, "Order new safety gloves", "done", "none", kabir, owner, -28, false, 0, "", 31},
+        {-1, -1, "Renew the design software licence", "on_hold", "none", asha, owner, 2, false, 0, "Waiting for the invoice", 0},
     };
     for (const TaskSeed &t : seeds) {
         const QString status = t.status;
@@ -497,6 +497,28 @@ void DemoWork::tasks() {
            {taskByTitle.value("Fit the workstation panels"), ravi});
     db.run("INSERT INTO task_co_workers (task_id, user_id) VALUES (?, ?)",
            {taskByTitle.value("Build the wardrobe carcass"), ravi});
+
+    // The work in hand has a long brief and a first photo.
+    const QString shutters = taskByTitle.value("Fix the reception desk shutters");
+    db.run("UPDATE tasks SET description = ? WHERE id = ?",
+           {"The reception desk at Orchid has four shutters that rub against the frame and one that does not close.\n\n"
+            "Take off the hinges of each shutter, plane the edges where they rub, refit them with the soft-close hinges "
+            "in the store and line the gaps up to 3 mm. Keep the laminate edges clean: any chip on the front shows at "
+            "the entrance. The office is open from 9, so work before that or after 6, and leave the area swept.\n\n"
+            "When you are done, photograph every shutter closed and one open so the edges can be seen.",
+            shutters});
+    db.run("INSERT INTO task_attachments (id, task_id, file_id, is_proof, created_at) VALUES (?, ?, ?, ?, ?)",
+           {newId(), shutters, png("shutter-before.png", kabir, 200, 150, 110), 1, at(20)});
+    // Proof need not be a picture: a checked list handed in as a document.
+    const QString table = taskByTitle.value("Polish the conference table");
+    db.run("INSERT INTO task_attachments (id, task_id, file_id, is_proof, created_at) VALUES (?, ?, ?, ?, ?)",
+           {newId(), table,
+            pdf("polish-checklist.pdf", kabir, "Polish checklist", {"Sanded: yes", "Two coats: yes", "Edges: yes"}), 1,
+            at(4)});
+    // Someone may say no without a reason.
+    const QString counter = taskByTitle.value("Suggest two counter options");
+    db.run("UPDATE tasks SET decline_reason = '' WHERE id = ?", {counter});
+    db.run("UPDATE task_events SET note = '' WHERE task_id = ? AND type = 'declined'", {counter});
 }
 
 void DemoWork::purchases() {
@@ -568,6 +590,57 @@ void DemoWork::purchases() {
         if (status == "received")
             keepFile("purchase", id, png(QString("bill-P-%1.png").arg(number), p.requester, 230, 230, 210), 2, true);
     }
+
+    // A few more shapes of request: for general work, several lines (one from a list,
+    // a weight, paise), the owner's own (approved as it was asked) and one on its way
+    // with no day expected.
+    struct Line {
+        const char *item, *quantity, *unit, *cost, *listItem;
+    };
+    auto ask = [&](int project, const char *kind, const char *status, const QString &requester, const char *vendor,
+                   const QList<Line> &lines, int hoursAgo) {
+        const QString id = newId();
+        purchaseIds.append(id);
+        const QString st = status;
+        const bool approved = st == "approved" || st == "ordered";
+        qint64 cents = 0;
+        for (const Line &l : lines)
+            cents += work::toCents(l.cost);
+        const QString title = lines.size() > 1 ? QString("%1 and %2 more").arg(lines.first().item).arg(lines.size() - 1)
+                                               : QString(lines.first().item);
+        db.run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, vendor, estimated_cost,"
+               " needed_by, requested_by, description, order_reference, approved_by, approved_at, ordered_at, created_at,"
+               " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {id, org, kind, maybe(project >= 0, projects.value(project)), ++number, title, st, vendor,
+                work::fromCents(cents), maybe(st == "requested", day(3)), requester, "", st == "ordered" ? "INV-7731" : "",
+                maybe(approved, owner), maybe(approved, at(hoursAgo - 1)), maybe(st == "ordered", at(hoursAgo - 2)),
+                at(hoursAgo), at(hoursAgo - 2)});
+        int position = 0;
+        for (const Line &l : lines)
+            db.run("INSERT INTO purchase_lines (id, purchase_id, position, item, details, quantity, unit, estimated_cost,"
+                   " material_line) VALUES (?, ?, ?, ?, '', ?, ?, ?, ?)",
+                   {newId(), id, ++position, l.item, l.quantity, l.unit, l.cost,
+                    l.listItem ? QVariant(materialByItem.value(l.listItem)) : QVariant()});
+        db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+               " VALUES (?, ?, 'requested', ?, NULL, 'requested', '', ?)",
+               {newId(), id, requester, at(hoursAgo)});
+        if (approved)
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+                   " VALUES (?, ?, 'approved', ?, 'requested', 'approved', '', ?)",
+                   {newId(), id, owner, at(hoursAgo - 1)});
+        if (st == "ordered")
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+                   " VALUES (?, ?, 'ordered', ?, 'approved', 'ordered', '', ?)",
+                   {newId(), id, requester, at(hoursAgo - 2)});
+    };
+    ask(-1, "general", "requested", kabir, "", {{"Site safety helmets", "6", "nos", "2700.00", nullptr}}, 20);
+    ask(0, "project", "requested", asha, "Hafele Traders",
+        {{"Drawer channels", "16", "pairs", "7200.00", "Drawer channels"},
+         {"Wood screws", "2.5", "kg", "450.75", nullptr},
+         {"Edge banding tape", "50", "m", "1250.50", nullptr}},
+        6);
+    ask(-1, "company", "approved", owner, "Copy Point", {{"Printer paper", "10", "reams", "2800.00", nullptr}}, 30);
+    ask(2, "project", "ordered", meera, "Power Line", {{"Floor sockets", "8", "nos", "6400.00", nullptr}}, 50);
 }
 
 void DemoWork::quotations() {

@@ -47,6 +47,16 @@ void Faults::delayNext(const QByteArray &method, const QString &pathPrefix, int 
     addRule(method, pathPrefix, times, Action{Kind::Delay, 0, {}, delayMs});
 }
 
+void Faults::answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,
+                        const QByteArray &body, int times) {
+    addRule(method, pathPrefix, times, Action{Kind::Delay, status, body, delayMs});
+}
+
+void Faults::dropLiveAfterReady(int ms) {
+    if (m_live)
+        m_live->setDropAfterReady(ms);
+}
+
 void Faults::clear() {
     m_rules.clear();
     m_delayMs = 0;

@@ -37,6 +37,9 @@ public:
     void stallNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
     void dropNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
     void delayNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times = 1);
+    // After the delay, answers the status and body instead of the server's own answer.
+    void answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,
+                    const QByteArray &body, int times = 1);
     void setDelay(int delayMs) { m_delayMs = delayMs; }  // every request, until set back to 0
     int delay() const { return m_delayMs; }
     void clear();  // forgets every rule and the delay (not the log)
@@ -53,6 +56,7 @@ public:
     void dropLive();                       // closes every live socket (no close code)
     void setLivePingsAnswered(bool answer);
     void refuseLiveFor(int ms);            // new live connections are closed at once
+    void dropLiveAfterReady(int ms);       // every live socket is dropped ms after "ready" (0: never)
 
     // Used by the server.
     void setLiveHub(LiveHub *hub) { m_live = hub; }

@@ -16,7 +16,8 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 struct HttpRequest {
     QByteArray method;   // upper case: GET, POST ...
-    QString path;        // decoded path, e.g. /api/v1/me/
+    QString path;        // decoded path, e.g. /api/v1/me/ (logs and fault rules)
+    QString encodedPath; // as sent: split into segments before any is decoded
     QUrlQuery query;
     HeaderList headers;  // as received (names in the case the client sent)
     QByteArray body;

@@ -1,5 +1,7 @@
 #include "live_hub.h"
 
+#include <QTimer>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebSocket>
@@ -70,6 +72,13 @@ void LiveHub::onMessage(QWebSocket *socket, const QString &text) {
         }
         it->userId = *user;
         send(socket, {{"type", "ready"}});
+        if (m_dropAfterReady) {
+            // A flapping server: the socket goes soon after it was made ready.
+            QPointer<QWebSocket> s(socket);
+            QTimer::singleShot(m_dropAfterReady, this, [s] {
+                if (s) s->abort();
+            });
+        }
         emit clientsChanged();
         return;
     }

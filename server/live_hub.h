@@ -48,6 +48,8 @@ public:
     void closeUser(const QString &userId, int code);    // closes the user's sockets with the code
     void recheckUser(const QString &userId);            // drops subscriptions the user may no longer watch
     void setPingsAnswered(bool answer) { m_answerPings = answer; }
+    // Each socket is dropped this many ms after its "ready" (0: never).
+    void setDropAfterReady(int ms) { m_dropAfterReady = ms; }
     void refuseConnectionsFor(int ms);
     bool isRefusing() const;
 
@@ -73,5 +75,6 @@ private:
     Authenticate m_authenticate;
     TopicCheck m_mayWatch;
     bool m_answerPings = true;
+    int m_dropAfterReady = 0;
     QDateTime m_refuseUntil;
 };

@@ -29,6 +29,11 @@ HttpReply listPurchases(RequestContext &ctx) {
     QString sql = "SELECT * FROM purchases WHERE org_id = ?";
     QVariantList values{orgId};
     addListFilters(ctx, sql, values, "requested_by");
+    // The home dashboard's query: what waits for the viewer's decision, which only the owner gives.
+    if (ctx.request.queryValue("to_approve") == "true") {
+        sql += " AND status = 'requested' AND ? = 'owner'";
+        values.append(rights::roleIn(ctx, orgId));
+    }
     const QString kind = ctx.request.queryValue("kind");
     if (!kind.isEmpty()) {
         sql += " AND kind = ?";

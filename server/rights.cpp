@@ -57,14 +57,18 @@ const QHash<QString, QList<Rule>> &tables() {
              {"done", "manager", {"reopen"}},
              {"cancelled", "manager", {"reopen"}},
          }},
+        // Purchase roles: "owner" (of the company) and "requester" (asked for it);
+        // the owner's own request takes both.
         {"purchase",
          {
-             {"requested", "owner", {"approve", "cancel", "edit"}},
+             {"requested", "owner", {"approve", "return", "reject", "edit", "cancel"}},
              {"returned", "owner", {"cancel"}},
-             {"approved", "owner", {"order", "cancel"}},
+             {"approved", "owner", {"order", "receive", "cancel"}},
              {"ordered", "owner", {"receive"}},
-             {"requested", "requester", {"edit", "delete"}},
-             {"returned", "requester", {"resend", "edit", "delete"}},
+             {"requested", "requester", {"edit", "cancel", "delete"}},
+             {"returned", "requester", {"resend", "edit", "cancel", "delete"}},
+             {"approved", "requester", {"order", "receive", "cancel"}},
+             {"ordered", "requester", {"receive"}},
          }},
         {"quotation",
          {

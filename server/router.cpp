@@ -2,6 +2,8 @@
 
 #include "standin.h"
 
+#include <QUrl>
+
 const AuthUser &RequestContext::me() const {
     if (!user)
         throw Refusal::unauthorized();
@@ -29,6 +31,14 @@ QStringList splitPath(const QString &path) {
         pieces.removeFirst();
     return pieces;
 }
+
+// Split first, then decode: an encoded "/" (%2F) stays inside its segment.
+QStringList splitEncodedPath(const QString &encoded) {
+    QStringList pieces = splitPath(encoded);
+    for (QString &piece : pieces)
+        piece = QUrl::fromPercentEncoding(piece.toUtf8());
+    return pieces;
+}
 } // namespace
 
 void Router::add(const QByteArray &method, const QString &pattern, Handler handler, Access access) {
@@ -38,7 +48,7 @@ void Router::add(const QByteArray &method, const QString &pattern, Handler handl
 }
 
 Router::Match Router::match(const QByteArray &method, const QString &apiPath) const {
-    const QStringList pieces = splitPath(apiPath);
+    const QStringList pieces = splitEncodedPath(apiPath);
     Match result;
     for (const Route &route : m_routes) {
         if (route.pieces.size() != pieces.size())

@@ -59,7 +59,7 @@ public:
         QHash<QString, QString> params;
         bool pathKnown = false;  // some route has this path, maybe with another method
     };
-    // apiPath is the path after /api/v1, e.g. "/me/".
+    // apiPath is the path after /api/v1 as sent (percent-encoded), e.g. "/me/".
     Match match(const QByteArray &method, const QString &apiPath) const;
 
 private:
@@ -75,7 +75,10 @@ void addProjectRoutes(Router &router);
 void addProjectChangeRoutes(Router &router);
 void addListAndMoneyRoutes(Router &router);
 void addTaskRoutes(Router &router);
+// Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
+void addTaskWriteRoutes(Router &router);
 void addOfficeRoutes(Router &router);
+void addPurchaseRoutes(Router &router);
 void addInboxRoutes(Router &router);
 void addNumbersRoutes(Router &router);
 void addSettingsRoutes(Router &router);

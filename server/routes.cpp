@@ -11,7 +11,9 @@ void addAllRoutes(Router &router) {
     addProjectChangeRoutes(router);
     addListAndMoneyRoutes(router);
     addTaskRoutes(router);
+    addTaskWriteRoutes(router);
     addOfficeRoutes(router);
+    addPurchaseRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);

@@ -408,6 +408,12 @@ const QList<QStringList> &schemaSteps() {
             " email_summary INTEGER NOT NULL DEFAULT 0,"
             " muted TEXT NOT NULL DEFAULT '[]')",
         },
+        // 4: a task's priority is "none", "high" or "critical"; the old words and default mean "none"
+        {
+            "UPDATE tasks SET priority = 'none' WHERE priority NOT IN ('none', 'high', 'critical')",
+            "CREATE TRIGGER tasks_priority_none AFTER INSERT ON tasks WHEN NEW.priority = 'normal'"
+            " BEGIN UPDATE tasks SET priority = 'none' WHERE id = NEW.id; END",
+        },
     };
     return steps;
 }

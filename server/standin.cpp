@@ -42,6 +42,7 @@ protected:
         HttpRequest r;
         r.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
         r.path = request.url().path(QUrl::FullyDecoded);
+        r.encodedPath = request.url().path(QUrl::FullyEncoded);
         r.query = request.query();
         r.headers = request.headers();
         r.body = request.body();
@@ -95,6 +96,7 @@ bool StandinServer::start(QString *error) {
     QDir dir(m_options.dataDir);
     if (!dir.mkpath(".") || !dir.mkpath("outbox") || !dir.mkpath("files"))
         return fail("Cannot create the data folder " + m_options.dataDir);
+    m_db.setClock([this] { return now(); });
     QString dbError;
     if (!m_db.open(dir.filePath("standin.sqlite"), &dbError))
         return fail("Cannot open the database: " + dbError);
@@ -264,7 +266,16 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             socket->abort();
             return;
         case Faults::Kind::Delay:
-            QTimer::singleShot(fault->delayMs, this, [this, request, guard] { serve(request, guard); });
+            QTimer::singleShot(fault->delayMs, this, [this, request, guard, late = *fault] {
+                if (late.body.isEmpty()) {
+                    serve(request, guard);
+                } else if (guard && guard->state() == QAbstractSocket::ConnectedState) {
+                    HttpReply reply;
+                    reply.status = late.status;
+                    reply.body = late.body;
+                    write(guard, reply, request);
+                }
+            });
             return;
         }
     }
@@ -294,9 +305,9 @@ HttpReply StandinServer::handle(const HttpRequest &request) {
         if (request.body.size() > m_options.uploadLimit)
             return errorReply(413, "too_large", "This file is too big.");
         static const QString prefix = "/api/v1";
-        if (!request.path.startsWith(prefix + "/"))
+        if (!request.encodedPath.startsWith(prefix + "/"))
             return errorReply(404, "not_found", "Not found.");
-        const QString apiPath = request.path.mid(prefix.size());
+        const QString apiPath = request.encodedPath.mid(prefix.size());
         Router::Match match = m_router.match(request.method, apiPath);
         if (!match.route) {
             if (match.pathKnown)

@@ -1,41 +1,59 @@
 // Tasks: one task with its notes and history, the task lists, the home dashboard's
 // groups, and the actions that move a task along.
+#include "task_notices.h"
 #include "work_access.h"
 #include "work_records.h"
 
 #include <QJsonArray>
+#include <optional>
 
 namespace {
 
 const char *openStatuses = "('todo', 'in_progress', 'submitted', 'on_hold')";
 
-// The signed-in user's part in a task; every "?" binds the user's id.
-const QString mineSql = "(t.assignee_id = ? OR EXISTS (SELECT 1 FROM task_co_workers c"
-                        " WHERE c.task_id = t.id AND c.user_id = ?))";
-const QString approverSql = "(t.assignee_id IS NOT ? AND (t.created_by = ? OR EXISTS (SELECT 1 FROM projects p"
-                            " WHERE p.id = t.project_id AND (p.checker_id = ? OR p.manager_id = ?))))";
+// A piece of SQL with the values of its "?", kept together so they cannot drift apart.
+struct Clause {
+    QString sql;
+    QVariantList values;
+};
 
-// The home dashboard's groups, as fixed conditions.
-QString bucketSql(const QString &bucket) {
-    if (bucket == "todo")
-        return "t.status = 'todo' AND t.is_declined = 0 AND " + mineSql;
-    if (bucket == "in_progress")
-        return "t.status = 'in_progress' AND " + mineSql;
-    if (bucket == "on_hold")
-        return "t.status = 'on_hold' AND " + mineSql;
-    if (bucket == "waiting_approval")
-        return "t.status = 'submitted' AND " + mineSql;
-    if (bucket == "to_approve")
-        return "t.status = 'submitted' AND t.needs_approval = 1 AND " + approverSql;
-    if (bucket == "assigned_by_me")
-        return "t.created_by = ? AND t.assignee_id IS NOT ? AND t.status IN " + QString(openStatuses);
-    if (bucket == "declined")
-        return "t.status = 'todo' AND t.is_declined = 1 AND (t.created_by = ? OR t.assignee_id = ?)";
-    return {};
+Clause operator+(Clause a, const Clause &b) {
+    a.sql += b.sql;
+    a.values += b.values;
+    return a;
 }
 
-QVariantList repeat(const QString &sql, const QString &value) {
-    return QVariantList(sql.count('?'), value);
+Clause plain(const QString &sql) { return {sql, {}}; }
+
+// The user's part in a task.
+Clause mine(const QString &me) {
+    return {"(t.assignee_id = ? OR EXISTS (SELECT 1 FROM task_co_workers c WHERE c.task_id = t.id AND c.user_id = ?))",
+            {me, me}};
+}
+
+Clause approver(const QString &me) {
+    return {"(t.assignee_id IS NOT ? AND (t.created_by = ? OR EXISTS (SELECT 1 FROM projects p"
+            " WHERE p.id = t.project_id AND (p.checker_id = ? OR p.manager_id = ?))))",
+            {me, me, me, me}};
+}
+
+// The home dashboard's groups, as fixed conditions; none for an unknown group.
+std::optional<Clause> bucketClause(const QString &bucket, const QString &me) {
+    if (bucket == "todo")
+        return plain("t.status = 'todo' AND t.is_declined = 0 AND ") + mine(me);
+    if (bucket == "in_progress")
+        return plain("t.status = 'in_progress' AND ") + mine(me);
+    if (bucket == "on_hold")
+        return plain("t.status = 'on_hold' AND ") + mine(me);
+    if (bucket == "waiting_approval")
+        return plain("t.status = 'submitted' AND ") + mine(me);
+    if (bucket == "to_approve")
+        return plain("t.status = 'submitted' AND t.needs_approval = 1 AND ") + approver(me);
+    if (bucket == "assigned_by_me")
+        return Clause{"t.created_by = ? AND t.assignee_id IS NOT ? AND t.status IN " + QString(openStatuses), {me, me}};
+    if (bucket == "declined")
+        return Clause{"t.status = 'todo' AND t.is_declined = 1 AND (t.created_by = ? OR t.assignee_id = ?)", {me, me}};
+    return std::nullopt;
 }
 
 QJsonArray cards(RequestContext &ctx, const QList<QSqlRecord> &rows) {
@@ -80,47 +98,42 @@ HttpReply orgTasks(RequestContext &ctx) {
 }
 
 // The user's tasks in the companies they belong to (one company with org=).
-QString myScope(RequestContext &ctx, QVariantList &values) {
-    QString sql = " AND t.org_id IN (SELECT org_id FROM memberships WHERE user_id = ?)";
-    values.append(ctx.me().id);
+Clause myScope(RequestContext &ctx) {
+    Clause scope{" AND t.org_id IN (SELECT org_id FROM memberships WHERE user_id = ?)", {ctx.me().id}};
     const QString org = ctx.request.queryValue("org");
-    if (!org.isEmpty()) {
-        sql += " AND t.org_id = ?";
-        values.append(org);
-    }
-    return sql;
+    if (!org.isEmpty())
+        scope = scope + Clause{" AND t.org_id = ?", {org}};
+    return scope;
 }
 
 HttpReply myTasks(RequestContext &ctx) {
     const QString bucket = ctx.request.queryValue("bucket");
-    const QString cond = bucket.isEmpty() ? "t.status IN " + QString(openStatuses) + " AND " + mineSql : bucketSql(bucket);
-    if (cond.isEmpty())
+    const QString me = ctx.me().id;
+    const std::optional<Clause> cond =
+        bucket.isEmpty() ? plain("t.status IN " + QString(openStatuses) + " AND ") + mine(me) : bucketClause(bucket, me);
+    if (!cond)
         throw Refusal::field("bucket", "Unknown group.");
-    QVariantList values = repeat(cond, ctx.me().id);
-    const QString scope = myScope(ctx, values);
-    return pagedReply(ctx.request, cards(ctx, ctx.db.all("SELECT t.* FROM tasks t WHERE " + cond + scope + taskOrder, values)));
+    const Clause where = *cond + myScope(ctx);
+    return pagedReply(ctx.request, cards(ctx, ctx.db.all("SELECT t.* FROM tasks t WHERE " + where.sql + taskOrder, where.values)));
 }
 
 HttpReply myWork(RequestContext &ctx) {
     const QString org = ctx.request.queryValue("org");
     if (!org.isEmpty())
         rights::requireMember(ctx, org);
+    const QString me = ctx.me().id;
     QJsonObject out;
     for (const char *bucket : {"todo", "in_progress", "on_hold", "waiting_approval", "to_approve", "assigned_by_me", "declined"}) {
-        const QString cond = bucketSql(bucket);
-        QVariantList values = repeat(cond, ctx.me().id);
-        const QString scope = myScope(ctx, values);
-        const auto rows = ctx.db.all("SELECT t.* FROM tasks t WHERE " + cond + scope + taskOrder, values);
+        const Clause where = *bucketClause(bucket, me) + myScope(ctx);
+        const auto rows = ctx.db.all("SELECT t.* FROM tasks t WHERE " + where.sql + taskOrder, where.values);
         // The dashboard shows the first few of each group; the count is the whole group.
         out.insert(bucket, QJsonObject{{"count", int(rows.size())}, {"tasks", cards(ctx, rows.mid(0, 20))}});
     }
     const QString today = work::today(ctx);
     auto summary = [&](const QString &dueCond) {
-        const QString cond = "t.status IN ('todo', 'in_progress', 'on_hold') AND " + mineSql + " AND " + dueCond;
-        QVariantList values = repeat(mineSql, ctx.me().id);
-        values.append(today);
-        const QString scope = myScope(ctx, values);
-        return ctx.db.scalar("SELECT COUNT(*) FROM tasks t WHERE " + cond + scope, values).toInt();
+        const Clause where = plain("t.status IN ('todo', 'in_progress', 'on_hold') AND ") + mine(me) +
+                             Clause{" AND " + dueCond, {today}} + myScope(ctx);
+        return ctx.db.scalar("SELECT COUNT(*) FROM tasks t WHERE " + where.sql, where.values).toInt();
     };
     out.insert("summary", QJsonObject{{"overdue", summary("t.due_date < ?")}, {"due_today", summary("t.due_date = ?")}});
     return jsonReply(out);
@@ -217,6 +230,7 @@ HttpReply act(RequestContext &ctx, const QString &action) {
 
     const Change change = changeFor(ctx, t, action, reason);
     const QString now = isoTime(ctx.now());
+    task_notices::Told told;
     ctx.db.transaction([&] {
         QString sql = "UPDATE tasks SET status = ?, updated_at = ?";
         QVariantList values{change.status, now};
@@ -229,11 +243,10 @@ HttpReply act(RequestContext &ctx, const QString &action) {
         ctx.db.run("INSERT INTO task_events (id, task_id, type, actor_id, from_status, to_status, note, created_at)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                    {newId(), taskId, change.event, ctx.me().id, t.value("status"), change.status, note, now});
+        told = task_notices::storeAfterAction(ctx, t, action, change.status, ctx.body.value("assignee_id").toString());
     });
-    const QVariantMap data{{"task_id", taskId}, {"project_id", projectId}, {"org_id", orgId}, {"status", change.status}};
-    ctx.live().publish("task:" + taskId, "task.changed", data);
-    ctx.live().publish("project:" + projectId, "task.changed", data);
-    ctx.live().publish("org:" + orgId, "task.changed", data);
+    task_notices::publish(ctx, t, "task.changed", change.status);
+    task_notices::announce(ctx, told);
     const auto row = ctx.db.one("SELECT * FROM tasks WHERE id = ?", {taskId});
     return jsonReply(work::taskDetail(ctx.db, *row, ctx.me().id, work::today(ctx)));
 }

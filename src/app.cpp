@@ -8,6 +8,8 @@
 #include "core/theme.h"
 #include "data/reader.h"
 #include "screens/auth/gate_services.h"
+#include "screens/task/task_screens.h"
+#include "screens/buying/buying_screens.h"
 #include "screens/project/project_screen.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
@@ -18,6 +20,7 @@
 #include "ui/router/router.h"
 #include "ui/router/router_table.h"
 #include "ui/router/router_view.h"
+#include "ui/scaffold/screen.h"
 #include "ui/scaffold/theme_apply.h"
 #include <QLabel>
 #include <QVBoxLayout>
@@ -73,11 +76,21 @@ void ZandrelApp::buildFrame() {
     GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
+    registerTaskScreens(*screens_, container_);
+    registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
-        screens_->add(route.screen, [name = areaName(route.screen)](const RouteMatch &) {
-            return static_cast<QWidget *>(new EmptyNote(name, QStringLiteral("info_outline")));
+        const bool branch = route.branch >= 0;
+        screens_->add(route.screen, [name = areaName(route.screen), branch](const RouteMatch &) -> QWidget * {
+            auto *note = new EmptyNote(name, QStringLiteral("info_outline"));
+            // A branch root stands in the shell's frame; any other page is a
+            // Screen, so it keeps the side bar or a way back like the real ones.
+            if (branch) return note;
+            ScreenParams p;
+            p.title = name;
+            p.children = {note};
+            return new Screen(p);
         });
     }
     router_ = std::make_unique<Router>(*screens_);

@@ -368,6 +368,13 @@ QString JsonReader::text(JsonKey key) const {
     return f.it->toString();
 }
 
+QString JsonReader::id(JsonKey key) const {
+    QString value = text(key);
+    if (value.isEmpty())
+        failMissing(key, "id");
+    return value;
+}
+
 std::optional<QString> JsonReader::optText(JsonKey key) const {
     const Found f = find(key);
     if (f.missing())

@@ -82,8 +82,9 @@ public:
 
     QString text(JsonKey key) const;
     std::optional<QString> optText(JsonKey key) const;
-    // Identifiers are texts; a numeric identifier fails like any non-string.
-    QString id(JsonKey key) const { return text(key); }
+    // Identifiers are texts; a numeric identifier fails like any non-string, and a
+    // missing, null or empty one fails like any other missing required value.
+    QString id(JsonKey key) const;
 
     // Whole numbers; a real number is cut toward zero. A number outside the range
     // of the result fails.

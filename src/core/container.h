@@ -2,6 +2,7 @@
 #include "live_topics.h"
 #include "session_values.h"
 #include "sync_hub.h"
+#include "view_settings.h"
 
 #include <QObject>
 #include <memory>
@@ -28,6 +29,7 @@ struct ContainerDeps {
     std::shared_ptr<FilePicker> filePicker{};
     std::shared_ptr<FileOpener> fileOpener{};
     std::shared_ptr<UpdatePlatform> updatePlatform{};
+    ViewSettings views{};
 };
 
 // Raised when the container is asked for something main() did not provide.
@@ -47,6 +49,8 @@ public:
     ~Container() override;
 
     Prefs &prefsProvider();
+    // The views' delays (search typing, connection-lost strip), for the whole run.
+    const ViewSettings &viewSettings() const { return deps_.views; }
     ServerController &serverProvider();
     TokenStore &tokenStoreProvider();
     std::shared_ptr<TokenStore> tokenStoreShared();

@@ -33,6 +33,17 @@ Realtime::Realtime(std::shared_ptr<LiveCredentials> credentials, RealtimeSetting
     connect(&heartbeat_, &QTimer::timeout, this, &Realtime::beat);
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &Realtime::connectSocket);
+    stable_.setSingleShot(true);
+    stable_.setInterval(settings_.stableAfter.value_or(settings_.heartbeat));
+    connect(&stable_, &QTimer::timeout, this, [this] {
+        attempt_ = 0;
+        wasStable_ = true;
+    });
+    resyncLater_.setSingleShot(true);
+    connect(&resyncLater_, &QTimer::timeout, this, [this] {
+        if (connected_)
+            resync();
+    });
     readyTimeout_.setSingleShot(true);
     readyTimeout_.setInterval(settings_.readyTimeout);
     connect(&readyTimeout_, &QTimer::timeout, this, [this] {
@@ -74,13 +85,13 @@ void Realtime::start() {
     started_ = true;
     ++runs_;
     attempt_ = 0;
+    wasStable_ = true;
     connectSocket();
 }
 
 void Realtime::stop() {
     started_ = false;
     ++runs_;
-    topics_.clear();
     drop();
 }
 
@@ -180,18 +191,30 @@ void Realtime::hear(quint64 gen, const QString &frame) {
         if (connected_)
             return;
         readyTimeout_.stop();
-        attempt_ = 0;
+        // The delays start over only once this connection stays up (a server
+        // that says "ready" and drops would otherwise be called every second).
+        stable_.start();
         connected_ = true;
         sayTopics(u"subscribe");
         heartbeat_.start();
-        const bool resync = readySeen_;
+        const bool again = readySeen_;
         readySeen_ = true;
+        const bool spaced = !wasStable_;
+        wasStable_ = false;
         QPointer<Realtime> self(this);
         emit connectedChanged(true);
         if (!self || gen != gen_)
             return;
-        if (resync)
-            emit event(LiveEvent{QStringLiteral("resync"), {}});
+        if (!again)
+            return;
+        const qint64 since = lastResync_.isValid() ? lastResync_.elapsed() : -1;
+        const qint64 spacing = settings_.resyncSpacing.count();
+        if (spaced && since >= 0 && since < spacing) {
+            if (!resyncLater_.isActive())
+                resyncLater_.start(int(spacing - since));
+            return;
+        }
+        resync();
         return;
     }
     if (type == u"pong" || type == u"subscribed" || type == u"unsubscribed" || type == u"error")
@@ -201,6 +224,12 @@ void Realtime::hear(quint64 gen, const QString &frame) {
     if (type == u"membership.changed" && e.data.value(QStringLiteral("resubscribe")) == QJsonValue(true))
         sayTopics(u"subscribe");
     emit event(e);
+}
+
+void Realtime::resync() {
+    resyncLater_.stop();
+    lastResync_.start();
+    emit event(LiveEvent{QStringLiteral("resync"), {}});
 }
 
 void Realtime::beat() {
@@ -261,6 +290,7 @@ void Realtime::scheduleRetry() {
 
 void Realtime::drop() {
     heartbeat_.stop();
+    stable_.stop();
     retry_.stop();
     readyTimeout_.stop();
     ++gen_;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
@@ -23,6 +24,12 @@ struct RealtimeSettings {
                                                        std::chrono::seconds(15)};
     // A socket that neither opens nor gets "ready" within this time is lost.
     std::chrono::milliseconds readyTimeout{10000};
+    // A connection counts as stable once it stayed up this long (one heartbeat):
+    // only then do the delays start again from the first.
+    std::optional<std::chrono::milliseconds> stableAfter{};  // none: the heartbeat
+    // After a reconnect to a connection that did not get stable, resyncs come
+    // at most this often; one that is due sooner waits.
+    std::chrono::milliseconds resyncSpacing{15000};
 };
 
 // The one live WebSocket of a REST client. It authenticates with the access
@@ -38,7 +45,8 @@ public:
     ~Realtime() override;
 
     void start();
-    void stop();                      // forgets every topic
+    // Closes the connection; the held topics stay and go out with the next one.
+    void stop();
     void wake();                      // the app came back to the foreground
     void subscribe(const QString &topic);
     void unsubscribe(const QString &topic);
@@ -68,6 +76,7 @@ private:
     void sayTopics(QStringView type);
     void scheduleRetry();
     void setConnected(bool on);
+    void resync();
 
     std::shared_ptr<LiveCredentials> creds_;
     RealtimeSettings settings_;
@@ -78,6 +87,10 @@ private:
     QTimer heartbeat_;
     QTimer retry_;
     QTimer readyTimeout_;
+    QTimer stable_;        // runs from "ready" until the connection counts as stable
+    QTimer resyncLater_;   // a resync held back by the spacing
+    QElapsedTimer lastResync_;
+    bool wasStable_ = true; // the connection before this one got stable
     bool connected_ = false;
     bool started_ = false;
     bool readySeen_ = false;

@@ -5,6 +5,7 @@
 #include "core/change_keys.h"
 #include "core/api_error.h"
 #include "core/prefs.h"
+#include "core/live_topics.h"
 #include "core/realtime.h"
 #include "core/sync_hub.h"
 
@@ -53,14 +54,20 @@ std::pair<QString, QString> tokensOf(const QJsonValue &answer) {
 
 } // namespace
 
-SessionController::SessionController(Api &api, Realtime &realtime, SyncHub &hub, Prefs &prefs, QObject *parent)
-    : QObject(parent), api_(&api), realtime_(&realtime), hub_(&hub), prefs_(prefs) {
+SessionController::SessionController(Api &api, Realtime &realtime, SyncHub &hub, SessionLinks links, Prefs &prefs,
+                                     QObject *parent)
+    : QObject(parent), api_(&api), realtime_(&realtime), hub_(&hub), prefs_(prefs), topics_(links.topics) {
     QPointer<SessionController> self(this);
     api.onSignedOut = [self] {
         if (self) self->signedOutByServer();
     };
-    listenerId_ = hub.addListener([self](const LiveEvent &event) {
-        if (self) self->onLive(event);
+    connect(&links.events, &LiveEvents::event, this, [this](const LiveEvent &event) {
+        try {
+            onLive(event);
+        } catch (const std::exception &e) {
+            qWarning("session: a live event failed: %s", e.what());
+        } catch (...) {
+        }
     });
     startDetached(restore());
 }
@@ -68,7 +75,6 @@ SessionController::SessionController(Api &api, Realtime &realtime, SyncHub &hub,
 SessionController::~SessionController() {
     // Answers still on their way find the generation moved on and the object gone.
     ++generation_;
-    if (hub_ && listenerId_ != 0) hub_->removeListener(listenerId_);
     if (api_) api_->onSignedOut = nullptr;
 }
 
@@ -119,6 +125,7 @@ QCoro::Task<void> SessionController::load(quint64 generation) {
             if (!self || !current(generation)) co_return;
             QList<JoinRequest> requests = readListAnswer<JoinRequest>(requestsAnswer);
 
+            orgTopic_.reset();
             realtime_->start();
             SessionState next;
             next.status = SessionStatus::noCompany;
@@ -129,13 +136,9 @@ QCoro::Task<void> SessionController::load(quint64 generation) {
         }
 
         const qsizetype chosen = session_rules::chooseOrgIndex(orgs, prefs_.get(kOrgPref));
-        const QString newId = orgs[chosen].id;
-        // Compared with what the state holds now, after the answers came, so two
-        // loads that end on the same company move the subscription once.
-        const std::optional<QString> previousId = state_.org ? std::optional<QString>(state_.org->id) : std::nullopt;
-
-        if (previousId && *previousId != newId) realtime_->unsubscribe(topics::org(*previousId));
-        if (previousId != newId) realtime_->subscribe(topics::org(newId));
+        const QString topic = topics::org(orgs[chosen].id);
+        // Two loads that end on the same company keep the one lease.
+        if (!orgTopic_ || orgTopic_->topic() != topic) orgTopic_ = topics_.lease(topic);
         realtime_->start();
 
         SessionState next;
@@ -243,8 +246,28 @@ QCoro::Task<void> SessionController::signOut() {
     toSignedOut();
 }
 
+void SessionController::reloadSoon() {
+    if (reloadRunning_) {
+        reloadQueued_ = true;
+        return;
+    }
+    startDetached(coalescedReloads());
+}
+
+QCoro::Task<void> SessionController::coalescedReloads() {
+    QPointer<SessionController> self(this);
+    reloadRunning_ = true;
+    do {
+        reloadQueued_ = false;
+        co_await reload();
+        if (!self) co_return;
+    } while (reloadQueued_);
+    reloadRunning_ = false;
+}
+
 void SessionController::chooseOrg(const QString &id) {
     prefs_.set(kOrgPref, id);
+    // Not coalesced: a load on its way is for the company left, so this one overtakes it.
     startDetached(reload());
     if (hub_) hub_->changed({keys::all()});
 }
@@ -255,17 +278,18 @@ void SessionController::onLive(const LiveEvent &event) {
     const std::optional<QString> myId =
         state_.me && !state_.me->id.isEmpty() ? std::optional<QString>(state_.me->id) : std::nullopt;
     if (event.type == QLatin1String("membership.changed") && event.id(QStringLiteral("user_id")) == myId)
-        startDetached(reload());
+        reloadSoon();
     if (event.type == QLatin1String("notification.new") && state_.status == SessionStatus::noCompany)
-        startDetached(reload());
+        reloadSoon();
     if (event.type == QLatin1String("resync") && state_.status != SessionStatus::ready)
-        startDetached(reload());
+        reloadSoon();
 }
 
 void SessionController::toSignedOut() {
     ++generation_;
-    // Every way out also ends the live connection and forgets its topics, so the
-    // next sign-in subscribes the company afresh.
+    // Every way out also ends the live connection and lets go of the company;
+    // the topics other holders keep go out again with the next connection.
+    orgTopic_.reset();
     if (realtime_) realtime_->stop();
     setState(SessionState::signedOut());
 }

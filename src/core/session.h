@@ -7,19 +7,31 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 class Api;
+class LiveEvents;
+class LiveTopicLease;
+class LiveTopics;
 class Realtime;
 class SyncHub;
 class Prefs;
 struct LiveEvent;
 
+// What the session uses beside its chain: the live event feed and the held
+// topics, both the container's for the whole run.
+struct SessionLinks {
+    LiveEvents &events;
+    LiveTopics &topics;
+};
+
 class SessionController : public QObject {
     Q_OBJECT
 public:
     // Starts restoring the session from the stored tokens at once (not waited for).
-    SessionController(Api &api, Realtime &realtime, SyncHub &hub, Prefs &prefs, QObject *parent = nullptr);
+    SessionController(Api &api, Realtime &realtime, SyncHub &hub, SessionLinks links, Prefs &prefs,
+                      QObject *parent = nullptr);
     ~SessionController() override;
 
     const SessionState &state() const { return state_; }
@@ -41,7 +53,7 @@ public:
     // The REST client's answer to a refused refresh token, and the live close 4403;
     // the tokens have been cleared by the caller.
     void signedOutByServer();
-    // Called by the refresh hub for every live event.
+    // Every live event, after the refresh hub took its keys.
     void onLive(const LiveEvent &event);
 
 signals:
@@ -52,6 +64,10 @@ signals:
 
 private:
     QCoro::Task<void> restore();
+    // A "load again" trigger (a live event, a new company): one load runs, at
+    // most one more waits, however many triggers come meanwhile.
+    void reloadSoon();
+    QCoro::Task<void> coalescedReloads();
     QCoro::Task<void> load(quint64 generation);
     QCoro::Task<void> failLoad(quint64 generation, std::optional<int> status);
     void startDetached(QCoro::Task<void> task);
@@ -67,5 +83,9 @@ private:
     // Bumped by every load, sign-out and forced sign-out: an answer that comes
     // back under an older number is dropped.
     quint64 generation_ = 0;
-    quint64 listenerId_ = 0;  // 0: none
+    bool reloadRunning_ = false;
+    bool reloadQueued_ = false;
+    LiveTopics &topics_;
+    // The chosen company's topic, held like any other; none while there is no company.
+    std::shared_ptr<LiveTopicLease> orgTopic_;
 };

@@ -26,7 +26,10 @@ namespace session_rules {
 
 LoadOutcome classifyLoadFailure(std::optional<int> status, bool refreshHeld) {
     if (!refreshHeld) return LoadOutcome::signedOut;
-    if (status && *status >= 1 && *status <= 499) return LoadOutcome::clearAndSignOut;
+    // These say "not now" (a rate limit, a time-out, a captive portal's redirect
+    // that was not followed), not "not you".
+    const bool notNow = status && (*status == 408 || *status == 429 || (*status >= 300 && *status <= 399));
+    if (status && *status >= 1 && *status <= 499 && !notNow) return LoadOutcome::clearAndSignOut;
     return LoadOutcome::offline;
 }
 

@@ -42,7 +42,7 @@ namespace session_rules {
 enum class LoadOutcome {
     signedOut,          // the tokens are gone already (a refused renewal)
     clearAndSignOut,    // the server refused us: clear the tokens, then sign out
-    offline,            // no answer, a server fault or an answer we cannot read
+    offline,            // no answer, a server fault, "not now" (408, 429, 3xx) or an answer we cannot read
 };
 
 // `status` is the ApiError's status, or none when the answer could not be

@@ -118,28 +118,4 @@ void SyncHub::onEvent(const LiveEvent &event) {
     const QStringList keys = keysFor(event);
     if (!keys.isEmpty())
         changed(keys);
-    // A copy, so a listener that adds or removes listeners changes only later events.
-    const auto snapshot = listeners_;
-    QPointer<SyncHub> self(this);
-    for (const auto &[id, fn] : snapshot) {
-        try {
-            (*fn)(event);
-        } catch (const std::exception &e) {
-            qWarning("A live event listener failed: %s", e.what());
-        } catch (...) {
-            qWarning("A live event listener failed");
-        }
-        if (!self)
-            return;
-    }
-}
-
-SyncHub::ListenerId SyncHub::addListener(Listener listener) {
-    const ListenerId id = nextListener_++;
-    listeners_.emplace_back(id, std::make_shared<Listener>(std::move(listener)));
-    return id;
-}
-
-void SyncHub::removeListener(ListenerId id) {
-    std::erase_if(listeners_, [id](const auto &p) { return p.first == id; });
 }

@@ -65,9 +65,6 @@ struct SyncHubSettings {
 class SyncHub : public QObject {
     Q_OBJECT
 public:
-    using Listener = std::function<void(const LiveEvent &)>;
-    using ListenerId = quint64;
-
     // `live` may be null (no connection: only local changes). `ticks` must
     // outlive the hub.
     SyncHub(Realtime *live, ChangeTicks *ticks, SyncHubSettings settings = {}, QObject *parent = nullptr);
@@ -76,13 +73,9 @@ public:
     // Gathers keys; the first call after a flush starts the window.
     void changed(const QStringList &keys);
 
-    // Announces the event's keys, then calls every listener with it.
+    // Announces the event's keys. Whoever wants the event itself follows
+    // LiveEvents, which hears the connection after the hub.
     void onEvent(const LiveEvent &event);
-
-    // The listeners of every live event, called in the order they were added,
-    // after the event's keys were handed over.
-    ListenerId addListener(Listener listener);
-    void removeListener(ListenerId id);
 
     // The change keys of one live event, in announcement order.
     static QStringList keysFor(const LiveEvent &event);
@@ -97,8 +90,6 @@ private:
     QPointer<ChangeTicks> ticks_;
     QStringList pending_;
     QTimer gather_;
-    std::vector<std::pair<ListenerId, std::shared_ptr<Listener>>> listeners_;
-    ListenerId nextListener_ = 1;
 };
 
 // A screen's handle for making changes: the current REST client and the

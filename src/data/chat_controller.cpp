@@ -107,6 +107,31 @@ ChatController::ChatController(Container &container, QString scope, QObject *par
             qWarning() << "chat: a live event failed:" << e.what();
         }
     });
+    // A new server, or (for the company room) another company: what is held
+    // belongs to the old one.
+    connect(&container_, &Container::chainChanged, this, &ChatController::startOver);
+    if (scope_ == kOrgScope) {
+        auto &registry = ReaderRegistry::of(container_);
+        auto follow = [this, &registry] {
+            if (TextValue *org = registry.orgId())
+                connect(org, &TextValue::changed, this, &ChatController::startOver, Qt::UniqueConnection);
+        };
+        follow();
+        connect(&registry, &ReaderRegistry::orgIdSourceChanged, this, [this, follow] {
+            follow();
+            startOver();
+        });
+    }
+    startLoad();
+}
+
+void ChatController::startOver() {
+    ++loadGen_; // pages still on their way are for the old room
+    loadRunning_ = false;
+    olderRunning_ = false;
+    addedDuringLoad_.clear();
+    changedDuringLoad_.clear();
+    publish(ChatState{});
     startLoad();
 }
 
@@ -136,6 +161,11 @@ QCoro::Task<void> ChatController::load() {
     }
     loadRunning_ = true;
     olderRunning_ = false; // an older page still on its way is dropped when it comes
+    // The company room waits while no company is chosen.
+    if (scope_ == kOrgScope && ReaderRegistry::of(container_).currentOrgId().isEmpty()) {
+        loadRunning_ = false;
+        co_return;
+    }
     const QString path = base() + QStringLiteral("/messages/");
     Api &api = container_.apiProvider();
 

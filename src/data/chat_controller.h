@@ -29,7 +29,8 @@ struct ChatState {
 class ChatController : public QObject {
     Q_OBJECT
 public:
-    // Starts listening to the live events and loads at once.
+    // Starts listening to the live events and loads at once; starts over on a
+    // new chain and, for the company room, on a change of company.
     ChatController(Container &container, QString scope, QObject *parent = nullptr);
     ~ChatController() override;
 
@@ -53,6 +54,8 @@ signals:
 private:
     QString base() const;
     void publish(ChatState next);
+    // Drops what is held and loads afresh.
+    void startOver();
     void add(const ChatMessage &message);
     void onLive(const LiveEvent &event);
     bool belongsHere(const LiveEvent &event) const;

@@ -66,11 +66,21 @@ void ReaderBase::schedule() {
 
 QCoro::Task<void> ReaderBase::run() {
     QPointer<ReaderBase> self(this);
+    const QString org = deps_.watchesOrg ? ReaderRegistry::of(container_).currentOrgId() : QString();
+    // No company chosen yet ("starting", or signed out): wait for one rather
+    // than ask the server about an empty id. The company's change runs it.
+    if (deps_.watchesOrg && org.isEmpty()) {
+        ++generation_; // an answer still on its way is for a company no longer chosen
+        if (!running_) {
+            running_ = true;
+            emit changed();
+        }
+        co_return;
+    }
     const quint64 generation = ++generation_;
     ++runs_;
     running_ = true;
     emit changed();
-    const QString org = deps_.watchesOrg ? ReaderRegistry::of(container_).currentOrgId() : QString();
     std::exception_ptr failure;
     try {
         co_await fetchInto(container_.apiProvider(), org, generation);

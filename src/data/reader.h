@@ -38,6 +38,7 @@ public:
     ReaderBase(Container &container, ReaderDeps deps);
     ~ReaderBase() override;
 
+    // Also while a company reader waits for a company to be chosen.
     bool running() const { return running_; }
     bool hasValue() const { return hasValue_; }
     // The last run's failure: an ApiError, or a read error for an answer of the

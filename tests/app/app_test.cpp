@@ -9,7 +9,14 @@
 #include "core/token_store.h"
 #include "standin_face.h"
 #include "test_support.h"
+#include "ui/frames/shell.h"
+#include "ui/frames/side_bar.h"
+#include "ui/router/router.h"
+#include "ui/router/router_view.h"
+#include "ui/scaffold/screen.h"
+#include "ui/scaffold/screen_scope.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -65,6 +72,26 @@ protected:
         void keyPressEvent(QKeyEvent *) override { ++seen; }
         void keyReleaseEvent(QKeyEvent *) override { ++seen; }
     } probe;
+
+    static void settle() {
+        for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+    }
+    SideBar *shownSideBar() const {
+        SideBar *found = nullptr;
+        for (SideBar *s : app->findChildren<SideBar *>())
+            if (s->isVisible()) {
+                if (found) return nullptr; // two side bars are a fault too
+                found = s;
+            }
+        return found;
+    }
+    // The front-most visible Screen.
+    Screen *shownScreen() const {
+        Screen *last = nullptr;
+        for (Screen *s : app->findChildren<Screen *>())
+            if (s->isVisible() && s->window() == app.get()) last = s;
+        return last;
+    }
 };
 
 TEST_F(App, SearchChordIsTakenOnlyWhenWideEnoughAndReady) {
@@ -106,6 +133,55 @@ TEST_F(App, ForegroundWhileReadyRefreshesEverything) {
     EXPECT_TRUE(hub.pendingKeys().isEmpty());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(hub.pendingKeys().contains(QStringLiteral("all")));
+}
+
+// Every place the side bar leads to keeps the side bar on a wide window, so
+// the user can always go on from there; on a phone the page has a way out.
+TEST_F(App, EverySideBarEntryKeepsAWayBack) {
+    signIn();
+    app->resize(1280, 800);
+    Router &router = app->findChild<RouterView *>()->router();
+    ASSERT_TRUE(waitUntil([&] { return router.path() == QLatin1String("/home") && shownSideBar(); }));
+    QStringList labels;
+    for (NavItem *i : shownSideBar()->items()) labels << i->entry().label;
+    ASSERT_GE(labels.size(), 5);
+    QList<QString> paths;
+    for (const QString &label : std::as_const(labels)) {
+        NavItem *item = shownSideBar()->item(label);
+        ASSERT_TRUE(item) << label.toStdString();
+        const QString path = item->entry().path;
+        paths << path;
+        item->click();
+        ASSERT_TRUE(waitUntil([&] { return router.path() == path; })) << label.toStdString();
+        settle();
+        SideBar *bar = shownSideBar();
+        ASSERT_TRUE(bar) << label.toStdString() << ": no side bar on " << path.toStdString();
+        EXPECT_TRUE(bar->item(label)->active()) << label.toStdString();
+        if (label == QLatin1String("Tasks")) {
+            QDir().mkpath(ZANDREL_TEST_OUT);
+            app->grab().save(QStringLiteral(ZANDREL_TEST_OUT "/app-tasks-wide.png"));
+        }
+        bar->item("Home")->click();
+        ASSERT_TRUE(waitUntil([&] { return router.path() == QLatin1String("/home"); })) << label.toStdString();
+    }
+
+    // Phone-sized: the same places, reached by address, show a menu or back button.
+    app->resize(390, 844);
+    settle();
+    for (const QString &path : std::as_const(paths)) {
+        router.go(path);
+        settle();
+        if (Screen *page = shownScreen(); page && !InShell::of(page)) {
+            const bool wayOut = (page->menuButton() && page->menuButton()->isVisible()) ||
+                                (page->backButton() && page->backButton()->isVisible());
+            EXPECT_TRUE(wayOut) << path.toStdString();
+        } else {
+            // A branch root: the shell's tabs stay under it.
+            bool tabs = false;
+            for (Shell *shell : app->findChildren<Shell *>()) tabs = tabs || (shell->isVisible() && shell->navigation());
+            EXPECT_TRUE(tabs) << path.toStdString();
+        }
+    }
 }
 
 }  // namespace

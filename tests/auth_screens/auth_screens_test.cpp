@@ -20,6 +20,8 @@
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -300,6 +302,87 @@ TEST_F(AuthScreens, ConfirmSignOutAsksFirst) {
     EXPECT_TRUE(reaches("/signin"));
 }
 
+// Lets a resize or a rebuilt frame finish its layout.
+void settleLayout() {
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A field error of two lines makes room for itself: the input boxes keep
+// their height, nothing in the card overlaps, and the card grows or scrolls.
+TEST_F(AuthScreens, AFieldErrorOfTwoLinesSqueezesNothing) {
+    auto *screen = waitFor<SignInScreen>();
+    ASSERT_TRUE(screen);
+    const QString twoLines = QStringLiteral("Enter the email address you joined your company with, for example "
+                                            "name@company.com, without spaces.");
+    for (const QSize size : {QSize(1280, 800), QSize(400, 800), QSize(1280, 520)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        window->resize(size);
+        view->setGeometry(0, 0, size.width(), size.height());
+        screen->emailField()->setError(std::nullopt);
+        screen->passwordField()->setError(std::nullopt);
+        settleLayout();
+        QWidget *emailBox = screen->emailField()->editor()->parentWidget();
+        QWidget *passwordBox = screen->passwordField()->editor()->parentWidget();
+        const int boxHeight = emailBox->height();
+        EXPECT_GE(boxHeight, 40);
+
+        screen->emailField()->setError(twoLines);
+        screen->passwordField()->setError(twoLines);
+        settleLayout();
+        auto *error = screen->emailField()->findChild<ZdText *>(QStringLiteral("zdFieldError"));
+        ASSERT_TRUE(error);
+        EXPECT_GE(error->height(), 2 * 18) << "the message has its lines";
+        EXPECT_EQ(emailBox->height(), boxHeight);
+        EXPECT_EQ(passwordBox->height(), boxHeight);
+        EXPECT_EQ(screen->emailField()->editor()->height(), 23) << "the text inside is not clipped";
+        // The card's parts follow one another without overlapping.
+        QWidget *body = screen->findChild<AuthFrame *>()->body();
+        int bottom = -1;
+        for (QWidget *part : body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!part->isVisible()) continue;
+            EXPECT_GE(part->y(), bottom) << part->metaObject()->className();
+            bottom = part->geometry().bottom();
+            EXPECT_GE(part->height(), part->hasHeightForWidth() ? part->heightForWidth(part->width())
+                                                                 : part->minimumSizeHint().height())
+                << part->metaObject()->className();
+        }
+        EXPECT_LE(bottom, body->height());
+    }
+}
+
+// A scroll bar shows beside the sign-in page only when the page does not fit.
+TEST_F(AuthScreens, TheSignInPageScrollsOnlyWhenItOverflows) {
+    auto *screen = waitFor<SignInScreen>();
+    ASSERT_TRUE(screen);
+    struct Case {
+        QSize size;
+        bool scrolls;
+    };
+    for (const Case c : {Case{{1280, 800}, false}, Case{{1280, 1000}, false}, Case{{1000, 500}, true},
+                         Case{{400, 900}, false}, Case{{400, 560}, true}, Case{{1280, 800}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        window->resize(c.size);
+        view->setGeometry(0, 0, c.size.width(), c.size.height());
+        settleLayout();
+        auto *area = screen->findChild<QScrollArea *>();
+        ASSERT_TRUE(area);
+        QScrollBar *bar = area->verticalScrollBar();
+        EXPECT_EQ(bar->isVisible(), c.scrolls);
+        EXPECT_EQ(bar->maximum() > 0, c.scrolls);
+        if (!c.scrolls) continue;
+        // What overflows can be reached.
+        bar->setValue(bar->maximum());
+        settleLayout();
+        auto *line = screen->findChild<ServerLine *>();
+        const QRect seen(line->mapTo(area->viewport(), QPoint(0, 0)), line->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(seen)) << "the last line comes into view";
+        bar->setValue(0);
+    }
+}
+
 // Each gate screen, phone and wide, light and dark, as pictures to look at.
 TEST_F(AuthScreens, Pictures) {
     auto snap = [&](const QString &name) {
@@ -316,6 +399,15 @@ TEST_F(AuthScreens, Pictures) {
         applyZdTheme(false);
     };
     snap(QStringLiteral("signin"));
+    auto *signIn = waitFor<SignInScreen>();
+    ASSERT_TRUE(signIn);
+    const QString twoLines = QStringLiteral("Enter the email address you joined your company with, for example "
+                                            "name@company.com, without spaces.");
+    signIn->emailField()->setError(twoLines);
+    signIn->passwordField()->setError(QStringLiteral("Enter your password."));
+    signIn->signInButton()->setBusy(true);
+    snap(QStringLiteral("signin_errors_waiting"));
+    signIn->signInButton()->setBusy(false);
     router->push(QStringLiteral("/join"));
     auto *join = waitFor<JoinScreen>();
     ASSERT_TRUE(join);

@@ -421,3 +421,34 @@ TEST_F(ChatTest, DroppedWithItsLastHandle) {
     EXPECT_TRUE(again->state().loading);
     ASSERT_TRUE(settled(again));
 }
+
+// The company room belongs to the chosen company: another company (or a new
+// chain) drops what is held, an answer still on its way for the old one is
+// dropped, and the room loads afresh.
+TEST_F(ChatTest, CompanyChangeStartsTheRoomOver) {
+    seed({}, 1, 3);
+    auto chat = chatProvider(*c, "org");
+    ASSERT_TRUE(settled(chat));
+    ASSERT_EQ(bodies(chat->state()), numbered(1, 3));
+
+    // A reload for Acme is on its way when the company changes.
+    server->faults().delayNext("GET", room("org") + "/messages/", 300);
+    auto slow = chat->load();
+    Q_UNUSED(slow);
+    org.set(otherCo);
+    EXPECT_TRUE(chat->state().messages.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return requests("GET", roomPath(otherCo, "org") + "/messages/") == 1; }));
+    ASSERT_TRUE(settled(chat));
+    QTest::qWait(400); // the slow Acme page has come by now
+    EXPECT_TRUE(chat->state().messages.isEmpty());
+
+    org.set(acme);
+    ASSERT_TRUE(waitUntil([&] { return bodies(chat->state()) == numbered(1, 3); }));
+
+    // A new chain: held messages go and the room loads again.
+    const int before = requests("GET", room("org") + "/messages/");
+    emit c->chainChanged();
+    EXPECT_TRUE(chat->state().messages.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return requests("GET", room("org") + "/messages/") == before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return bodies(chat->state()) == numbered(1, 3); }));
+}

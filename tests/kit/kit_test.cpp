@@ -1,13 +1,17 @@
 #include "kit_fixture.h"
 #include "ui/kit/kit.h"
+#include "ui/scaffold/screen_style.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QToolTip>
 
 using Kit = KitTest;
 
@@ -74,6 +78,28 @@ TEST_F(Kit, LabelsArePlainTextUnlessTheKitMarksThem) {
     QCoreApplication::processEvents();
     EXPECT_EQ(outside->textFormat(), Qt::PlainText);
     EXPECT_EQ(own->textFormat(), Qt::RichText);
+}
+
+// A tooltip shows outside text as it was typed: not read as HTML, and not
+// escaped on top of the guard's plain text either.
+TEST_F(Kit, TooltipsShowOutsideTextAsTyped) {
+    const QString name = QStringLiteral("Smith & Sons <b>Ltd</b>");
+    QWidget root;
+    root.resize(200, 100);
+    auto *button = new screen_style::IconButton(screen_style::Glyph::back, name, &root);
+    root.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->toolTip(), name);
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), button->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(button, &help);
+    QCoreApplication::processEvents();
+    QLabel *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) tip = qobject_cast<QLabel *>(w);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), name);
+    EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+    QToolTip::hideText();
 }
 
 TEST_F(Kit, HexColor) {

@@ -46,6 +46,8 @@ TEST(ContainerLiveTest, LiveLinksFollowTheChain) {
     EXPECT_EQ(second->topics(), QStringList({"project:5"}));
     ASSERT_TRUE(waitUntil([&] { return a.open() == 0; }));
     await(c.apiProvider().load());
+    // Tokens are kept per server: the new one signs in with its own pair.
+    await(c.apiProvider().setTokens("t3", "r3"));
     second->start();
     ASSERT_TRUE(waitUntil([&] { return b.lastReady() && b.last().topics == QStringList({"project:5"}); }));
     b.event("chat.message");

@@ -47,6 +47,7 @@ TEST_F(LiveFixture, ReconnectDelaysGrowAndResetOnReadyAndWake) {
     server.refuse = true;
     auto s = quick();
     s.retryDelays = {10ms, 20ms, 40ms, 80ms, 150ms};
+    s.stableAfter = 60ms;
     auto rt = make(s);
     rt->start();
     rt->start(); // a second start opens no second socket
@@ -55,9 +56,18 @@ TEST_F(LiveFixture, ReconnectDelaysGrowAndResetOnReadyAndWake) {
               (std::vector<ms>{10ms, 20ms, 40ms, 80ms, 150ms, 150ms}));
     EXPECT_FALSE(rt->isConnected());
 
-    // Served again: "ready" sets the attempts back, so the next loss waits the first delay.
+    // Served again, but lost before it got stable: the delays go on from the top.
     server.refuse = false;
     ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    delays.clear();
+    server.dropAll();
+    ASSERT_TRUE(waitUntil([&] { return !delays.empty(); }));
+    EXPECT_EQ(delays.front(), 150ms);
+
+    // A connection that stayed up past the stable time sets the attempts back,
+    // so the next loss waits the first delay.
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    QTest::qWait(120);
     delays.clear();
     server.refuse = true;
     server.dropAll();
@@ -208,12 +218,15 @@ TEST_F(LiveFixture, TopicsFollowLeasesAndReconnects) {
     ASSERT_TRUE(waitUntil([&] { return server.last().topics == QStringList({"org:1"}); }));
     EXPECT_EQ(next->topics(), QStringList({"org:1"}));
 
-    // stop forgets every topic; unsubscribing one that is not held while connected still sends.
+    // Unsubscribing one that is not held while connected still sends.
     next->unsubscribe("task:404");
     ASSERT_TRUE(waitUntil([&] { return server.last().sent("unsubscribe").contains("task:404"); }));
+    // stop keeps the held topics: the leases still hold them, and a new start sends them again.
     next->stop();
-    EXPECT_TRUE(next->topics().isEmpty());
     EXPECT_FALSE(next->isConnected());
+    EXPECT_EQ(next->topics(), QStringList({"org:1"}));
+    next->start();
+    ASSERT_TRUE(waitUntil([&] { return server.conns.size() == 4 && server.last().topics == QStringList({"org:1"}); }));
 }
 
 TEST_F(LiveFixture, ReauthSendsTheNewTokenWhileConnected) {

@@ -173,3 +173,44 @@ TEST(LiveSoakTest, SmallServerDropsEveryTwoSeconds) {
     };
     soak("small server", s, creds, "o1", 5);
 }
+
+// A server that says "ready" and drops at once, for the scaled length of 30 s
+// (every time a twentieth): the client climbs the delay ladder instead of
+// starting it over at each "ready", and its resyncs come at most once per spacing.
+TEST(LiveFlapTest, ReadyThenDropClimbsTheLadder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StandinOptions o;
+    o.dataDir = dir.path();
+    o.passwordIterations = 1000;
+    StandinServer server(o);
+    ASSERT_TRUE(server.start());
+    const QString user = server.createUser("flap@example.com", "flap-pass-1", "Flap", "Tester");
+    const TokenPair tokens = server.signIn(user);
+    server.faults().dropLiveAfterReady(5);
+
+    auto creds = std::make_shared<FakeCredentials>();
+    creds->url = server.baseUrl().toString();
+    creds->accessToken = tokens.access;
+    creds->refreshToken = tokens.refresh;
+    RealtimeSettings s;
+    s.retryDelays = {50ms, 100ms, 200ms, 400ms, 750ms};
+    s.heartbeat = 1250ms;
+    s.resyncSpacing = 750ms;
+    Realtime live(creds, s);
+    int readies = 0, resyncs = 0;
+    QObject::connect(&live, &Realtime::connectedChanged, [&](bool up) { readies += up ? 1 : 0; });
+    QObject::connect(&live, &Realtime::event, [&](const LiveEvent &e) { resyncs += e.type == u"resync" ? 1 : 0; });
+    live.start();
+    QTest::qWait(1500);
+    std::printf("[ flap ] %d sockets made ready, %d resyncs in the scaled 30 s\n", readies, resyncs);
+    // 0, 1, 3, 7, 15 and 30 s into the ladder: six sockets; at a reset each second, about twenty.
+    EXPECT_GE(readies, 4);
+    EXPECT_LE(readies, 7);
+    EXPECT_GE(resyncs, 1);
+    EXPECT_LE(resyncs, 3);
+
+    // A server that keeps the socket: the ladder starts over once it stayed up.
+    server.faults().dropLiveAfterReady(0);
+    ASSERT_TRUE(waitUntil([&] { return live.isConnected(); }, 5s));
+}

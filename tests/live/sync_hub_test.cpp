@@ -96,38 +96,6 @@ TEST(SyncHubTest, DisposalDropsPendingKeysButCountersLive) {
     ASSERT_TRUE(waitUntil([&] { return ticks.value("tasks") == 2; }));
 }
 
-TEST(SyncHubTest, ListenersSeeEveryEventAfterItsKeys) {
-    ChangeTicks ticks;
-    SyncHub hub(nullptr, &ticks);
-    QStringList log;
-    SyncHub::ListenerId late = 0;
-    const auto first = hub.addListener([&](const LiveEvent &e) {
-        log << "first:" + e.type + ":" + hub.pendingKeys().join(",");
-        if (!late)
-            late = hub.addListener([&](const LiveEvent &e2) { log << "late:" + e2.type; });
-    });
-    hub.addListener([&](const LiveEvent &e) { log << "second:" + e.type; });
-
-    hub.onEvent(ev("task.changed", {{"task_id", "9"}}));
-    hub.onEvent(ev("unknown.kind"));
-    hub.removeListener(first);
-    hub.onEvent(ev("resync"));
-
-    EXPECT_EQ(log, QStringList({"first:task.changed:tasks,task:9", "second:task.changed", "first:unknown.kind:tasks,task:9",
-                                "second:unknown.kind", "late:unknown.kind", "second:resync", "late:resync"}));
-}
-
-TEST(SyncHubTest, ListenerFailureDoesNotStopTheOthers) {
-    ChangeTicks ticks;
-    SyncHub hub(nullptr, &ticks);
-    int reached = 0;
-    hub.addListener([](const LiveEvent &) { throw std::runtime_error("boom"); });
-    hub.addListener([&](const LiveEvent &) { ++reached; });
-    hub.onEvent(ev("chat.message"));
-    EXPECT_EQ(reached, 1);
-    EXPECT_EQ(hub.pendingKeys(), QStringList({"chat"}));
-}
-
 TEST(SyncHubTest, DoingAnnouncesToTheCurrentHub) {
     ChangeTicks ticks;
     auto a = std::make_unique<SyncHub>(nullptr, &ticks, SyncHubSettings{10ms});

@@ -13,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -198,24 +199,107 @@ TEST_F(ReadersTest, FailedRunKeepsTheLastValue) {
 }
 
 TEST_F(ReadersTest, LateAnswersAreIgnored) {
+    // Two valid answers with different names: the slow first one comes last.
+    const QJsonObject base = QJsonDocument::fromJson(fixture("project", "project")).object();
+    auto named = [&](const QString &name) {
+        QJsonObject o = base;
+        o.insert("name", name);
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    };
+
     // A dropped reader's answer changes nothing.
-    server->faults().delayNext("GET", "/tasks/x1/", 300);
+    server->faults().answerLate("GET", "/tasks/x1/", 300, 200, fixture("task", "task_detail"));
     { auto gone_soon = taskProvider(*c, "x1"); }
     ASSERT_TRUE(gone());
-    QTest::qWait(500);
+    QTest::qWait(450);
     EXPECT_EQ(ReaderRegistry::of(*c).alive(), 0);
 
-    // An older run that answers after a newer one started is dropped.
-    QByteArray older = fixture("project", "project");
-    older.replace("\"name\"", "\"_ignored\"").replace("\"_ignored\"", "\"name\"");
-    server->faults().delayNext("GET", "/projects/x2/", 400);
+    // An older run that answers after a newer one is dropped.
+    server->faults().answerLate("GET", "/projects/x2/", 400, 200, named("Old answer"));
     auto reader = projectProvider(*c, "x2");
-    QTest::qWait(50);
-    server->faults().failNext("GET", "/projects/x2/", 503);
+    ASSERT_TRUE(waitUntil([&] { return server->faults().count("GET", "/projects/x2/") == 1; }));
+    server->faults().failNext("GET", "/projects/x2/", 200, named("New answer"));
     reader->invalidate();
-    ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
-    QTest::qWait(600);
-    EXPECT_FALSE(reader->hasValue()); // the first (slow) answer arrived last and was dropped
+    ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && reader->hasValue() && !reader->running(); }));
+    const quint64 version = reader->version();
+    QSignalSpy changes(reader.get(), &ReaderBase::changed);
+    QTest::qWait(550); // the old answer has come by now
+    EXPECT_EQ(reader->value()->name, "New answer");
+    EXPECT_EQ(reader->version(), version);
+    EXPECT_EQ(changes.size(), 0);
+}
+
+// A reader of the chosen company waits while none is chosen: nothing goes to
+// "/orgs//", and the company's arrival runs it.
+TEST_F(ReadersTest, CompanyReadersWaitForACompany) {
+    org.set(QString());
+    server->faults().clearLog();
+    auto members = membersProvider(*c);
+    auto badges = badgesProvider(*c);
+    QTest::qWait(100);
+    EXPECT_EQ(members->runs(), 0);
+    EXPECT_TRUE(members->running());
+    EXPECT_EQ(server->faults().count("*", "/orgs//"), 0);
+    EXPECT_EQ(server->faults().count("GET", "/me/badges/"), 0);
+
+    org.set(orgId);
+    ASSERT_TRUE(settled(members));
+    EXPECT_EQ(members->runs(), 1);
+    EXPECT_TRUE(members->hasValue());
+    ASSERT_TRUE(settled(badges));
+    EXPECT_TRUE(server->faults().last("GET", "/me/badges/")->query.contains("org=" + orgId));
+}
+
+// A flood of one live event is counted once per gathering window, and each
+// reader of its keys runs once per flush, not once per event.
+TEST_F(ReadersTest, AFloodOfLiveEventsRunsEachReaderOncePerFlush) {
+    server->faults().failNext("GET", "/tasks/x1/", 200, fixture("task", "task_detail"), 50);
+    auto task = taskProvider(*c, "x1");
+    auto list = taskListProvider(*c, "/me/tasks/");
+    ASSERT_TRUE(settled(task));
+    ASSERT_TRUE(settled(list));
+    Realtime &live = c->realtimeProvider();
+    live.start();
+    ASSERT_TRUE(waitUntil([&] { return live.isConnected(); }));
+    QSignalSpy flushes(&c->changeTicks(), &ChangeTicks::flushed);
+    for (int i = 0; i < 300; ++i)
+        server->live().publishToUser(userId, "task.changed", {{"task_id", "x1"}, {"project_id", "p1"}});
+    ASSERT_TRUE(waitUntil([&] { return c->changeTicks().value("task:x1") > 0; }));
+    QTest::qWait(300);
+    ASSERT_TRUE(settled(task));
+    ASSERT_TRUE(settled(list));
+    const int n = int(flushes.size());
+    EXPECT_GE(n, 1);
+    EXPECT_LT(n, 30);
+    EXPECT_EQ(int(c->changeTicks().value("task:x1")), n);
+    EXPECT_EQ(task->runs(), 1 + n);
+    EXPECT_EQ(list->runs(), 1 + n);
+}
+
+// The session holds its company topic like any reader holds its own: after a
+// sign-out and a sign-in the reader's topic is on the new connection too.
+TEST_F(ReadersTest, AReadersTopicIsSubscribedAgainAfterSignOutAndSignIn) {
+    auto general = generalProjectProvider(*c);
+    ASSERT_TRUE(settled(general));
+    ASSERT_TRUE(general->hasValue());
+    const QString project = general->value()->id;
+    auto overview = projectOverviewProvider(*c, project);
+    const QString topic = "project:" + project;
+
+    SessionController &session = c->sessionController();
+    ASSERT_TRUE(waitUntil([&] { return session.status() == SessionStatus::ready; }));
+    ASSERT_TRUE(waitUntil([&] { return server->live().isSubscribed(userId, topic); }));
+    EXPECT_TRUE(server->live().isSubscribed(userId, "org:" + orgId));
+
+    testing_support::await(session.signOut());
+    ASSERT_EQ(session.status(), SessionStatus::signedOut);
+    ASSERT_TRUE(waitUntil([&] { return server->live().readyCount(userId) == 0; }));
+    EXPECT_EQ(c->realtimeProvider().topics(), QStringList{topic}); // the company went with the session
+
+    testing_support::await(session.signIn("ana@example.com", "a-long-password"));
+    ASSERT_EQ(session.status(), SessionStatus::ready);
+    ASSERT_TRUE(waitUntil([&] { return server->live().isSubscribed(userId, topic); }));
+    EXPECT_TRUE(waitUntil([&] { return server->live().isSubscribed(userId, "org:" + orgId); }));
 }
 
 TEST_F(ReadersTest, StepLearnsItsProjectFromTheAnswer) {

@@ -144,6 +144,7 @@ TEST(ChatRecords, BadgesAndSearch) {
         {"meetings", R"([{"project":{}}])", false},          // no day
         {"meetings", R"([{"held_on":"2024-05-01"}])", false}, // no project
         {"projects", R"([{"color":1}])", false},
-        {"people", "[{}]", true},
+        {"people", "[{}]", false}, // a person needs an id
+        {"people", R"([{"id":"u9"}])", true},
     });
 }

@@ -91,7 +91,7 @@ TEST(NumberRecords, OverviewRules) {
 }
 
 TEST(NumberRecords, MoneyRules) {
-    const FinanceDetail bare = FinanceDetail::fromJson(with({}, "project", "{}"));
+    const FinanceDetail bare = FinanceDetail::fromJson(with({}, "project", R"({"id":"p1"})"));
     EXPECT_TRUE(bare.poValue.isEmpty() && bare.received.isEmpty() && bare.margin.isEmpty());
     EXPECT_FALSE(bare.poDate || bare.poFile || bare.poNotNeeded || bare.canEdit);
     EXPECT_TRUE(bare.payments.isEmpty());

@@ -52,8 +52,9 @@ TEST(PeopleRecords, FixtureReadsWhole) {
 }
 
 TEST(PeopleRecords, EmptyObjects) {
-    const UserBrief u = UserBrief::fromJson({});
-    EXPECT_TRUE(u.id.isEmpty() && u.email.isEmpty() && u.fullName.isEmpty());
+    const UserBrief u = UserBrief::fromJson(QJsonObject{{"id", "u1"}});
+    EXPECT_TRUE(u.email.isEmpty() && u.fullName.isEmpty());
+    EXPECT_FALSE(reads<UserBrief>({}));  // every record needs its id
     // A file, the user, a company, a member and a join request all need their times
     // (and the file its uploader, the member and the request their person).
     EXPECT_FALSE(reads<StoredFile>({}));
@@ -66,7 +67,9 @@ TEST(PeopleRecords, EmptyObjects) {
 TEST(PeopleRecords, UserBriefMutations) {
     expectMutations<UserBrief>(fixtureObject("people.json", "user_brief"), {
         {"id", "7", false},
-        {"id", "absent", true},
+        {"id", "absent", false},
+        {"id", "null", false},
+        {"id", R"("")", false},
         {"avatar_url", R"("https://x/a.png")", true},
         {"avatar_url", "3", false}, // validated though not held
     });

@@ -46,8 +46,9 @@ TEST(PlanRecords, FixtureReadsWhole) {
 }
 
 TEST(PlanRecords, EmptyStep) {
-    const PlanStep s = PlanStep::fromJson({});
-    EXPECT_TRUE(s.id.isEmpty() && s.name.isEmpty() && s.state.isEmpty() && s.note.isEmpty());
+    EXPECT_FALSE(reads<PlanStep>({}));  // a step needs its id and its project's
+    const PlanStep s = PlanStep::fromJson(QJsonObject{{"id", "s1"}, {"project", "p1"}});
+    EXPECT_TRUE(s.name.isEmpty() && s.state.isEmpty() && s.note.isEmpty());
     EXPECT_FALSE(s.handedInAt || s.handedInBy || s.checkedAt || s.checkedBy || s.clientApprovedOn);
     EXPECT_EQ(s.taskTotal + s.taskDone, 0);
     EXPECT_FALSE(s.workStarted);

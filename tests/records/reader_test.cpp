@@ -53,16 +53,17 @@ private:
 } // namespace
 
 TEST(JsonReader, Texts) {
-    struct Case { const char *json; Outcome outcome; const char *text; bool present; };
+    struct Case { const char *json; Outcome outcome; const char *text; bool present; Outcome id; };
     const Case cases[] = {
-        {R"("abc")", Outcome::Ok, "abc", true},
-        {R"("")", Outcome::Ok, "", true},
-        {"absent", Outcome::Ok, "", false},
-        {"null", Outcome::Ok, "", false},
-        {"12", Outcome::TypeError, "", false},
-        {"true", Outcome::TypeError, "", false},
-        {"[]", Outcome::TypeError, "", false},
-        {"{}", Outcome::TypeError, "", false},
+        {R"("abc")", Outcome::Ok, "abc", true, Outcome::Ok},
+        // An identifier is required: empty, absent and null fail.
+        {R"("")", Outcome::Ok, "", true, Outcome::TypeError},
+        {"absent", Outcome::Ok, "", false, Outcome::TypeError},
+        {"null", Outcome::Ok, "", false, Outcome::TypeError},
+        {"12", Outcome::TypeError, "", false, Outcome::TypeError},
+        {"true", Outcome::TypeError, "", false, Outcome::TypeError},
+        {"[]", Outcome::TypeError, "", false, Outcome::TypeError},
+        {"{}", Outcome::TypeError, "", false, Outcome::TypeError},
     };
     for (const auto &c : cases) {
         const QJsonObject o = objectWith(c.json);
@@ -77,7 +78,7 @@ TEST(JsonReader, Texts) {
             EXPECT_EQ(*opt, QString::fromUtf8(c.text));
         }
         // Identifiers are texts: a number is refused.
-        EXPECT_EQ(outcomeOf([&] { r.id("k"); }), c.outcome) << c.json;
+        EXPECT_EQ(outcomeOf([&] { r.id("k"); }), c.id) << c.json;
     }
 }
 

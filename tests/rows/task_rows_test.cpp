@@ -92,6 +92,33 @@ TEST(GroupTasks, FirstMatchingGroupWinsAndOrderIsKept) {
     EXPECT_EQ(titlesOf(groupTasks({task("c", "submitted", false, "")}, "")), QStringList{"Finished, waiting for check: c"});
 }
 
+// A task in full is for my check when the server lets me approve it, whoever
+// gave it: the checker and the manager approve too. A card, which carries no
+// allowed actions, keeps the giver's rule.
+TEST(TaskLamps, ForMyCheckFollowsAllowedActionsOnTheDetail) {
+    struct Row {
+        const char *name;
+        QString status, creator;
+        QStringList allowed;
+        bool forMe;
+    } rows[] = {
+        {"checker, not the giver", "submitted", "u2", {"approve", "return"}, true},
+        {"giver without the right", "submitted", "me", {"reopen"}, false},
+        {"approve on an open task", "in_progress", "u2", {"approve"}, false},
+        {"nothing allowed", "submitted", "u2", {}, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TaskDetail d;
+        static_cast<TaskCard &>(d) = task("t", r.status, false, r.creator);
+        d.allowedActions = r.allowed;
+        EXPECT_EQ(isForMyCheck(d), r.forMe);
+        EXPECT_EQ(taskDetailLamp(d).label, r.forMe ? "Waiting for your check" : taskLampOf(r.status).label);
+    }
+    EXPECT_EQ(taskLamp(task("t", "submitted", false, "me"), QString("me")).label, "Waiting for your check");
+    EXPECT_EQ(taskLamp(task("t", "submitted", false, "u2"), QString("me")).label, "Waiting");
+}
+
 TEST(GroupTasks, EmptyListShowsTheNote) {
     TaskGroups none({task("c", "cancelled")}, "me", false, false);
     EXPECT_TRUE(none.groups().isEmpty());

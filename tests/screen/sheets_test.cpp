@@ -4,6 +4,9 @@
 #include "ui/prompts/sheets.h"
 
 #include <QCalendarWidget>
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -140,6 +143,35 @@ TEST_F(SheetFixture, AskFormSubmitsShowsFieldErrorsAndCancels) {
     top()->dismiss();
     EXPECT_FALSE(testing_support::await(std::move(dismissed)));
     EXPECT_EQ(sent.size(), 3);
+}
+
+// The form's view goes with a dismissed sheet while the submission still
+// runs; the submission's own captures must live on until it ends.
+TEST_F(SheetFixture, AskFormDismissedDuringASlowSubmit) {
+    QTimer answer;
+    answer.setSingleShot(true);
+    auto log = std::make_shared<QStringList>();
+    auto submit = [log, gate = &answer](QVariantMap values) -> QCoro::Task<void> {
+        log->append("sending " + values.value("title").toString());
+        co_await qCoro(gate, &QTimer::timeout);
+        log->append("answered");
+    };
+    auto task = askForm(context, "Save", {ask("title", "Title", AskKind::text)}, submit, "New thing");
+    Sheet *s = top();
+    ASSERT_TRUE(s);
+    s->findChild<ZdField *>()->setText("Fence");
+    button(s, "Save")->click();
+    settle();
+    ASSERT_EQ(*log, QStringList{"sending Fence"});
+    QPointer<QWidget> view = s->content();
+    s->dismiss();
+    EXPECT_FALSE(testing_support::await(std::move(task)));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view); // the view and its copy of the action are gone
+    answer.start(0);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return log->size() == 2; }));
+    EXPECT_EQ(log->last(), "answered");
 }
 
 TEST_F(SheetFixture, AskTextTrimsAndMustFill) {

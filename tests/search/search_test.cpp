@@ -36,6 +36,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Short, so that the tests do not wait out the real pause.
+constexpr std::chrono::milliseconds kTypingDelay{20};
+
 // --- grouping --------------------------------------------------------------------
 
 UserBrief person(const QString &id, const QString &name) { return UserBrief{id, {}, name}; }
@@ -131,7 +134,9 @@ protected:
     std::unique_ptr<Container> makeContainer() {
         auto prefs = std::make_shared<MemoryPrefs>();
         prefs->set("server", server->baseUrl());
-        return std::make_unique<Container>(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
+        ContainerDeps deps{prefs, std::make_shared<MemoryTokenStore>()};
+        deps.views.search.typingDelay = kTypingDelay;
+        return std::make_unique<Container>(deps);
     }
 
     SearchServices services() { return {c.get(), router.get()}; }
@@ -139,14 +144,6 @@ protected:
     SearchPanel *open() {
         EXPECT_TRUE(openSearch(&window, services()));
         return SearchPanel::current();
-    }
-
-    // Types the text one key at a time with a pause between keys.
-    static void typeSlowly(QLineEdit *field, const QString &text, int gapMs) {
-        for (QChar ch : text) {
-            field->insert(QString(ch));
-            QTest::qWait(gapMs);
-        }
     }
 
     bool answered(SearchPanel *p) {
@@ -166,28 +163,47 @@ protected:
     QWidget window;
 };
 
+// The pause is a setting (short here): what is checked is the timer's state
+// and the requests, never how long anything took.
 TEST_F(SearchTest, AsksOnlyAfterAPauseAndForTwoCharactersOrMore) {
     SearchPanel *p = open();
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->field()->text().isEmpty());
+    EXPECT_FALSE(p->awaitingPause());
     const int before = server->searches();
+    auto pauseRunsOut = [&] { return waitUntil([&] { return !p->awaitingPause(); }, 2s); };
 
     // One character, also with spaces around it, shows only the field.
     p->field()->setText(" k ");
-    QTest::qWait(350);
+    EXPECT_TRUE(p->awaitingPause());
+    ASSERT_TRUE(pauseRunsOut());
+    EXPECT_EQ(p->query(), "k");
     EXPECT_EQ(p->results(), nullptr);
     EXPECT_EQ(server->searches(), before);
 
-    // Keys closer than the delay give one request, for the whole word.
+    // Keys within one pause give one request, for the whole word, and none before the pause.
     p->field()->clear();
-    typeSlowly(p->field(), "kitchen", 60);
-    QTest::qWait(120);
+    for (QChar ch : QStringLiteral("kitchen")) {
+        p->field()->insert(QString(ch));
+        EXPECT_TRUE(p->awaitingPause());
+    }
+    EXPECT_EQ(p->query(), "k");
     EXPECT_EQ(server->searches(), before) << "asked before the pause";
-    ASSERT_TRUE(waitUntil([&] { return server->searches() == before + 1; }, 2s));
+    ASSERT_TRUE(pauseRunsOut());
     EXPECT_EQ(p->query(), "kitchen");
+    ASSERT_TRUE(waitUntil([&] { return server->searches() == before + 1; }, 2s));
     EXPECT_EQ(server->lastSearchQuery(), "q=kitchen");
     ASSERT_TRUE(answered(p));
-    QTest::qWait(300);
+
+    // The same text again after a pause asks nothing; another key keeps the answer until its pause.
+    p->field()->setText(" kitchen");
+    ASSERT_TRUE(pauseRunsOut());
+    p->field()->insert("s");
+    EXPECT_TRUE(p->awaitingPause());
+    EXPECT_EQ(p->results()->showing(), Loaded::Showing::data) << "the answer stays while typing";
+    p->field()->setText("kitchen");
+    ASSERT_TRUE(pauseRunsOut());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(server->searches(), before + 1);
 
     // The text goes into the query escaped; nothing found says so.
@@ -199,11 +215,12 @@ TEST_F(SearchTest, AsksOnlyAfterAPauseAndForTwoCharactersOrMore) {
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->text(), QStringLiteral("Nothing found for \u201Ca&b=c #1\u201D"));
 
-    // Clearing the field hides the results once the delay has run out.
+    // Clearing the field hides the results once the pause has run out.
     p->field()->clear();
-    QTest::qWait(150);
+    EXPECT_TRUE(p->awaitingPause());
     EXPECT_NE(p->results(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return p->results() == nullptr; }, 1s));
+    ASSERT_TRUE(pauseRunsOut());
+    EXPECT_EQ(p->results(), nullptr);
     EXPECT_EQ(server->searches(), before + 2);
 }
 

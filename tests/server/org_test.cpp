@@ -138,3 +138,13 @@ TEST_F(OrgTest, FilesDownloadOnlyForTheCompany) {
     EXPECT_EQ(get(url, beaToken).status, 404);
     EXPECT_EQ(get(url).status, 401);
 }
+
+TEST_F(OrgTest, AnEncodedSlashStaysInsideItsSegment) {
+    ASSERT_EQ(get("/orgs/" + orgA + "/members/", anaToken).status, 200);
+    // "A%2Fmembers" is one company id that does not exist, not the members path.
+    EXPECT_EQ(get("/orgs/" + orgA + "%2Fmembers/", anaToken).status, 404);
+    // Other encoded characters are decoded within the segment.
+    QString encodedId = orgA;
+    encodedId.replace(0, 1, QString::fromLatin1(QUrl::toPercentEncoding(orgA.left(1), {}, orgA.left(1).toLatin1())));
+    EXPECT_EQ(get("/orgs/" + encodedId + "/members/", anaToken).status, 200);
+}

@@ -48,7 +48,7 @@ Reply ServerTest::send(const QByteArray &method, const QString &path, const QByt
     QUrl url = m_server->baseUrl();
     const QString full = path.startsWith("/api/") || path.startsWith("/__") ? path : "/api/v1" + path;
     const qsizetype q = full.indexOf('?');
-    url.setPath(q < 0 ? full : full.left(q));
+    url.setPath(q < 0 ? full : full.left(q), QUrl::TolerantMode);  // a path may carry its own %-escapes
     if (q >= 0)
         url.setQuery(full.mid(q + 1));
     QNetworkRequest request(url);

@@ -540,3 +540,19 @@ TEST_F(ReadsTest, NewCompanyHasItsStandardSteps) {
 }
 
 } // namespace
+
+TEST_F(ReadsTest, ProjectsCountLateTasksByTheServersClock) {
+    const Small s = smallCompany();
+    db().run("INSERT INTO tasks (id, org_id, project_id, number, title, status, assignee_id, created_by, due_date,"
+             " created_at, updated_at) VALUES (?, ?, ?, ?, 'Work', 'todo', ?, ?, ?, ?, ?)",
+             {newId(), s.org, s.project, ++m_number, s.member, s.owner, day(2), at(1), at(1)});
+    const auto late = [&] {
+        const QString bearer = token(s.owner);  // a token of the moved clock
+        return std::pair{call("GET", "/projects/" + s.project + "/", bearer).json.toObject().value("task_overdue").toInt(),
+                         call("GET", "/projects/" + s.project + "/overview/", bearer)
+                             .json.toObject().value("tasks").toObject().value("overdue").toInt()};
+    };
+    EXPECT_EQ(late(), std::pair(0, 0));
+    m_server->advanceClock(3 * 24 * 3600);
+    EXPECT_EQ(late(), std::pair(1, 1));
+}

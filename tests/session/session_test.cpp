@@ -9,6 +9,7 @@
 #include "core/server_address.h"
 #include "core/live_api.h"
 #include "core/prefs.h"
+#include "core/live_topics.h"
 #include "core/realtime.h"
 #include "core/session.h"
 #include "core/session_values.h"
@@ -83,12 +84,16 @@ protected:
         live = std::make_unique<Realtime>(std::make_shared<ApiLiveCredentials>(api.get()));
         api->onTokens = [l = live.get()](const QString &token) { l->reauth(token); };
         hub = std::make_unique<SyncHub>(live.get(), &ticks);
-        session = std::make_unique<SessionController>(*api, *live, *hub, prefs);
+        topics.setRealtime(live.get());
+        events.follow(live.get());
+        session = std::make_unique<SessionController>(*api, *live, *hub, SessionLinks{events, topics}, prefs);
     }
 
     void dispose() {
         session.reset();
         hub.reset();
+        topics.setRealtime(nullptr);
+        events.follow(nullptr);
         live.reset();
         api.reset();
     }
@@ -106,6 +111,8 @@ protected:
     std::shared_ptr<MemoryTokenStore> store = std::make_shared<MemoryTokenStore>();
     MemoryPrefs prefs;
     ChangeTicks ticks;
+    LiveTopics topics;
+    LiveEvents events;
     std::unique_ptr<Api> api;
     std::unique_ptr<Realtime> live;
     std::unique_ptr<SyncHub> hub;
@@ -231,7 +238,7 @@ TEST_F(SessionTest, RegisteringWithACompanyCodeWaitsWithTheJoinRequest) {
 
     // While waiting, a new notification loads the session again.
     const int loads = server.count("GET", "/me/");
-    hub->onEvent(event(QStringLiteral("notification.new")));
+    emit live->event(event(QStringLiteral("notification.new")));
     EXPECT_TRUE(waitUntil([&] { return server.count("GET", "/me/") == loads + 1; }));
 }
 
@@ -298,6 +305,10 @@ TEST_F(SessionTest, NoAnswerOrAServerFaultIsOfflineKeepingUserAndCompanies) {
         {"503 on /me/", [&] { server.failNext("GET", "/me/", 503); }},
         {"500 on /orgs/", [&] { server.failNext("GET", "/orgs/", 500); }},
         {"dropped /me/", [&] { server.dropNext("GET", "/me/"); }},
+        // "Not now" rather than "not you": the tokens stay.
+        {"429 on /me/", [&] { server.failNext("GET", "/me/", 429); }},
+        {"408 on /orgs/", [&] { server.failNext("GET", "/orgs/", 408); }},
+        {"302 not followed on /me/", [&] { server.failNext("GET", "/me/", 302); }},
     };
     for (const Fault &f : faults) {
         SCOPED_TRACE(f.name);
@@ -402,7 +413,7 @@ TEST_F(SessionTest, ADisposedControllerIgnoresLateAnswersAndEvents) {
     session->reload();  // left running
     const int before = server.count("GET", "/me/");
     session.reset();
-    hub->onEvent(event(QStringLiteral("resync")));
+    emit live->event(event(QStringLiteral("resync")));
     QTest::qWait(400);
     EXPECT_LE(server.count("GET", "/me/"), before + 1);
     // The REST client no longer calls into the gone controller.
@@ -418,11 +429,11 @@ TEST_F(SessionTest, LiveEventsLoadTheSessionOnlyWhenTheyConcernIt) {
 
     // None of these concern a ready session; the last one does.
     int loads = server.count("GET", "/me/");
-    hub->onEvent(event(QStringLiteral("membership.changed"), forOther));
-    hub->onEvent(event(QStringLiteral("membership.changed")));
-    hub->onEvent(event(QStringLiteral("notification.new")));
-    hub->onEvent(event(QStringLiteral("resync")));
-    hub->onEvent(event(QStringLiteral("membership.changed"), forMe));
+    emit live->event(event(QStringLiteral("membership.changed"), forOther));
+    emit live->event(event(QStringLiteral("membership.changed")));
+    emit live->event(event(QStringLiteral("notification.new")));
+    emit live->event(event(QStringLiteral("resync")));
+    emit live->event(event(QStringLiteral("membership.changed"), forMe));
     ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/me/") >= loads + 1; }));
     QTest::qWait(100);
     EXPECT_EQ(server.count("GET", "/me/"), loads + 1);
@@ -433,9 +444,29 @@ TEST_F(SessionTest, LiveEventsLoadTheSessionOnlyWhenTheyConcernIt) {
     reloadNow();
     ASSERT_EQ(session->status(), SessionStatus::offline);
     loads = server.count("GET", "/me/");
-    hub->onEvent(event(QStringLiteral("resync")));
+    emit live->event(event(QStringLiteral("resync")));
     ASSERT_TRUE(settlesOn(SessionStatus::ready));
     EXPECT_EQ(server.count("GET", "/me/"), loads + 1);
+}
+
+// A storm of triggers loads once, plus at most one load that picks up what
+// changed while the first ran.
+TEST_F(SessionTest, AFloodOfTriggersGivesAtMostTwoLoads) {
+    ownerWithCompany();
+    build();
+    ASSERT_TRUE(settlesOn(SessionStatus::ready));
+    const int loads = server.count("GET", "/me/");
+    server.delayNext("GET", "/me/", 100);
+    for (int i = 0; i < 300; ++i) emit live->event(event(QStringLiteral("membership.changed"), {{"user_id", asha}}));
+    ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/me/") == loads + 2; }));
+    ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/orgs/") >= 3; }));
+    QTest::qWait(300);
+    EXPECT_EQ(server.count("GET", "/me/"), loads + 2);
+    EXPECT_EQ(session->status(), SessionStatus::ready);
+
+    // Once the storm is over a new trigger loads again.
+    emit live->event(event(QStringLiteral("membership.changed"), {{"user_id", asha}}));
+    ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/me/") == loads + 3; }));
 }
 
 TEST(SessionInContainer, ANewServerAddressGivesANewSessionThatTheValuesFollow) {

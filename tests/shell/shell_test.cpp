@@ -254,10 +254,14 @@ TEST(ShellPictures, DemoCompanyLightAndDark) {
     ShellStandin server(true, password);
     auto prefs = std::make_shared<MemoryPrefs>();
     prefs->set("server", server.baseUrl());
-    Container c(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
+    // A short strip delay: the last picture need not wait out the real one.
+    Container c(ContainerDeps{.prefs = prefs,
+                              .tokenStore = std::make_shared<MemoryTokenStore>(),
+                              .views = {.liveStrip = {.delay = std::chrono::milliseconds(30)}}});
     ReaderRegistry::of(c).setOrgId(&c.orgIdProvider());
     await(c.sessionController().signIn("owner@demo.zandrel.test", password));
     ASSERT_TRUE(waitUntil([&] { return c.sessionProvider().status() == SessionStatus::ready; }));
+    ASSERT_TRUE(waitUntil([&] { return c.realtimeProvider().isConnected(); })) << "no strip in the first pictures";
 
     ScreenRegistry screens;
     const QList<QPair<QString, QString>> areas = {{"HomeScreen", "Home"},        {"ProjectsScreen", "Projects"},
@@ -298,7 +302,7 @@ TEST(ShellPictures, DemoCompanyLightAndDark) {
     }
     // And with the connection-lost strip.
     emit c.realtimeProvider().connectedChanged(false);
-    ASSERT_TRUE(waitUntil([&] { return shell->liveStrip()->shown(); }, std::chrono::seconds(8)));
+    ASSERT_TRUE(waitUntil([&] { return shell->liveStrip()->shown(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.grab().save(testing_support::outputPath("shell-phone-offline-dark.png")));
     applyZdTheme(false);

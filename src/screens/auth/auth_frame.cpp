@@ -43,6 +43,15 @@ private:
     qreal radius_;
 };
 
+// The wide page around the card: 32 above and below it when there is room;
+// in a short window that room gives way (down to 16) before the page scrolls,
+// so a card that fits never shows a scroll bar beside it.
+class CardPage : public QWidget {
+public:
+    static constexpr int room = 32, leastRoom = 16;
+    int heightForWidth(int width) const override { return QWidget::heightForWidth(width) - 2 * (room - leastRoom); }
+};
+
 QScrollArea *scroller(QWidget *inner) {
     auto *area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);
@@ -142,12 +151,13 @@ void AuthFrame::rebuild() {
         auto *page = new Face(role(&ZdColors::page));
         auto *pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
-        auto *inner = new QWidget;
+        auto *inner = new CardPage;
         auto *innerLayout = new QVBoxLayout(inner);
-        innerLayout->setContentsMargins(16, 32, 16, 32);
+        innerLayout->setContentsMargins(16, 0, 16, 0);
         auto *card = new Face(role(&ZdColors::surface), 16, role(&ZdColors::line));
         card->setMaximumWidth(440);
-        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+        // As tall as its content at its width (a field error may add lines): never squeezed.
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(32, 32, 32, 32);
         cardLayout->setSpacing(24);
@@ -168,14 +178,18 @@ void AuthFrame::rebuild() {
             cardLayout->addWidget(row);
         }
         cardLayout->addWidget(body_);
-        innerLayout->addStretch(1);
-        // Centred by stretches: an alignment would shrink the card to its size hint.
+        // Centred by stretches (an alignment would shrink the card to its size
+        // hint) that are the room above and below it, and give way when short.
+        auto room = [] { return new QSpacerItem(0, CardPage::room, QSizePolicy::Minimum, QSizePolicy::Expanding); };
+        innerLayout->addSpacerItem(room());
         auto *cardRow = new QHBoxLayout;
         cardRow->addStretch(1);
         cardRow->addWidget(card, 100);
         cardRow->addStretch(1);
         innerLayout->addLayout(cardRow);
-        innerLayout->addStretch(1);
+        innerLayout->addSpacerItem(room());
+        innerLayout->setStretch(0, 1);
+        innerLayout->setStretch(2, 1);
         pageLayout->addWidget(scroller(inner));
         chrome = page;
     } else {

@@ -1,7 +1,7 @@
 #include "ui/frames/live_strip.h"
 
 #include "core/container.h"
-#include "core/realtime.h"
+#include "core/live_topics.h"
 #include "ui/kit/text.h"
 #include "ui/rows/status.h"
 #include "ui/scaffold/theme_apply.h"
@@ -12,15 +12,14 @@
 
 LiveStrip::LiveStrip(Container &container, QWidget *parent) : QWidget(parent), container_(container) {
     timer_.setSingleShot(true);
-    // A coarse timer may fire up to 5 % early; the strip must never show before 4 s.
+    // A coarse timer may fire up to 5 % early; the strip must never show before its delay.
     timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(delayMs);
+    timer_.setInterval(container_.viewSettings().liveStrip.delay);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (isVisible() && live_ && !connected_) setShown(true);
+        if (isVisible() && listening_ && !connected_) setShown(true);
     });
-    connect(&container_, &Container::chainChanged, this, [this] {
-        if (listening_) listen();
-    });
+    // A new chain brings a new connection, down until its first "ready": the count starts over.
+    connect(&container_, &Container::chainChanged, this, &LiveStrip::changed);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 6, 16, 6);
@@ -60,17 +59,15 @@ void LiveStrip::hideEvent(QHideEvent *event) {
     listening_ = false;
     timer_.stop();
     disconnect(flagLink_);
-    live_ = nullptr;
     setShown(false);
 }
 
 void LiveStrip::listen() {
-    Realtime *now = &container_.realtimeProvider();
-    if (now == live_.data() && flagLink_) return;
+    LiveEvents &live = container_.liveEventsProvider();
+    container_.realtimeProvider(); // the chain, so the feed follows a connection
     disconnect(flagLink_);
-    live_ = now;
-    connected_ = now->isConnected();
-    flagLink_ = connect(now, &Realtime::connectedChanged, this, [this](bool connected) {
+    connected_ = live.isConnected();
+    flagLink_ = connect(&live, &LiveEvents::connectedChanged, this, [this](bool connected) {
         connected_ = connected;
         changed();
     });
@@ -78,7 +75,7 @@ void LiveStrip::listen() {
     QMetaObject::invokeMethod(this, &LiveStrip::changed, Qt::QueuedConnection);
 }
 
-bool LiveStrip::connectionUp() const { return !live_ || connected_; }
+bool LiveStrip::connectionUp() const { return connected_; }
 
 void LiveStrip::changed() {
     if (!listening_) return;

@@ -1,24 +1,24 @@
 #pragma once
 // The connection-lost strip: it appears once the live connection has been
-// down for four seconds without a change, and goes as soon as it is back.
-// Each strip on screen keeps its own count, so a page opened while the
-// connection is already down shows its strip four seconds later.
+// down for a while (the container's view settings, 4 s) without a change,
+// and goes as soon as it is back. Each strip on screen keeps its own count,
+// so a page opened while the connection is already down shows its strip
+// that long after it appeared.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 class Container;
-class Realtime;
 class ZdText;
 
 class LiveStrip : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int delayMs = 4000;
-
     explicit LiveStrip(Container &container, QWidget *parent = nullptr);
 
     bool shown() const { return shown_; }
+    // Whether the strip is counting down to showing itself.
+    bool counting() const { return timer_.isActive(); }
     ZdText *message() const { return text_; }
     static QString messageText();
 
@@ -31,15 +31,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Follows the container's current live connection (a new server address
-    // brings a new one, down until its first "ready").
+    // Follows the container's live feed, which follows the current connection.
     void listen();
     void changed();
     void setShown(bool shown);
     bool connectionUp() const;
 
     Container &container_;
-    QPointer<Realtime> live_;
     QMetaObject::Connection flagLink_;
     bool connected_ = false;
     QTimer timer_;

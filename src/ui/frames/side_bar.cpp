@@ -114,7 +114,7 @@ NavItem::NavItem(const NavEntry &entry, bool active, bool compact, std::function
     setAccessibleRole(QAccessible::Button);
     setAccessibleName(navAccessibleName(entry_));
     setSelectedState(active_);
-    if (compact_) setToolTip(navAccessibleName(entry_).toHtmlEscaped());
+    if (compact_) setToolTip(navAccessibleName(entry_));
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (entry_.count > 0) {
@@ -316,7 +316,7 @@ QWidget *SideBar::buildHeader() {
         row->setContentsMargins(0, 0, 0, 0);
         auto *mark = new AppMark(36, h);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->setToolTip(companyName_.toHtmlEscaped());
+        h->setToolTip(companyName_);
         row->addStretch(1);
         row->addWidget(mark);
         row->addStretch(1);
@@ -419,7 +419,7 @@ QWidget *SideBar::buildFooter() {
         auto *profile = new BarButton({44, 44}, 22, foot);
         profile_ = profile;
         const QString tip = userName_ + QStringLiteral(": profile and settings");
-        profile->setToolTip(tip.toHtmlEscaped());
+        profile->setToolTip(tip);
         profile->setAccessibleName(tip);
         profile->setOnTap(toProfile);
         auto *avatar = new Avatar(avatarName, id, 36, profile);

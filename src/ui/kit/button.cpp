@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 #include <cmath>
 
@@ -23,7 +24,8 @@ ZdButton::ZdButton(const QString &label, std::function<void()> action, Btn look,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     radius_ = 10;
     inertSwallows_ = true;
-    spinner_ = new Spinner(kSpinner, 2.2, {}, this);
+    // The spinner takes the label's colour as this button last painted it.
+    spinner_ = new Spinner(kSpinner, 2.2, [this](const ZdColors &) { return spinnerInk_; }, this);
     spinner_->hide();
     followWide(this, [this] { refresh(); });
     setAction(std::move(action));
@@ -31,6 +33,7 @@ ZdButton::ZdButton(const QString &label, std::function<void()> action, Btn look,
 
 void ZdButton::setLabel(const QString &label) {
     setText(label);
+    placeSpinner();
     updateGeometry();
     update();
 }
@@ -74,6 +77,7 @@ void ZdButton::refresh() {
         lastHeight_ = h;
         setFixedHeight(h);
     }
+    placeSpinner();
     updateGeometry();
     update();
 }
@@ -130,8 +134,9 @@ ZdButton::Colors ZdButton::colors() const {
 }
 
 QSize ZdButton::sizeHint() const {
-    const QFontMetrics fm(labelFont());
-    int w = 2 * kPad + fm.horizontalAdvance(text());
+    // Measured as the label is painted (in fractions), so a button at its hint never elides.
+    const QFontMetricsF fm(labelFont());
+    int w = 2 * kPad + qCeil(fm.horizontalAdvance(text()));
     if (busy_)
         w += kSpinner + 10;
     else if (!icon_.isEmpty())
@@ -141,7 +146,32 @@ QSize ZdButton::sizeHint() const {
 
 QSize ZdButton::minimumSizeHint() const { return {2 * kPad + 24, buttonHeight()}; }
 
-void ZdButton::resizeEvent(QResizeEvent *) { update(); }
+void ZdButton::resizeEvent(QResizeEvent *) {
+    placeSpinner();
+    update();
+}
+
+qreal ZdButton::leadWidth() const {
+    if (busy_) return kSpinner + 10;
+    return icon_.isEmpty() ? 0 : kIcon + 8;
+}
+
+QString ZdButton::shownText(const QFontMetricsF &fm) const {
+    return fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, width() - 2 * kPad - leadWidth()));
+}
+
+qreal ZdButton::contentLeft(const QFontMetricsF &fm, const QString &shown) const {
+    const qreal content = leadWidth() + fm.horizontalAdvance(shown);
+    return kPad + qMax<qreal>(0, (width() - 2 * kPad - content) / 2);
+}
+
+// Placed here, never while painting: a move or a new colour asked for from
+// paintEvent would paint the button again at once, and so on without end.
+void ZdButton::placeSpinner() {
+    if (!busy_) return;
+    const QFontMetricsF fm(labelFont());
+    spinner_->move(int(contentLeft(fm, shownText(fm))), int(height() / 2.0 - kSpinner / 2.0));
+}
 
 void ZdButton::changeEvent(QEvent *e) {
     ZdTappable::changeEvent(e);
@@ -172,19 +202,12 @@ void ZdButton::paintEvent(QPaintEvent *) {
 
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
-    const qreal avail = width() - 2 * kPad;
-    qreal lead = 0;
-    if (busy_)
-        lead = kSpinner + 10;
-    else if (!icon_.isEmpty())
-        lead = kIcon + 8;
-    const QString shown = fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, avail - lead));
-    const qreal content = lead + fm.horizontalAdvance(shown);
-    const qreal x0 = kPad + qMax<qreal>(0, (avail - content) / 2);
+    const qreal lead = leadWidth();
+    const QString shown = shownText(fm);
+    const qreal x0 = contentLeft(fm, shown);
     const qreal cy = height() / 2.0;
     if (busy_) {
-        spinner_->setColor(fixedColor(label));
-        spinner_->move(int(x0), int(cy - kSpinner / 2.0));
+        spinnerInk_ = label; // the spinner, a child, paints after this
     } else if (!icon_.isEmpty()) {
         paintIcon(p, QRectF(x0, cy - kIcon / 2.0, kIcon, kIcon), icon_, kIcon, label);
     }

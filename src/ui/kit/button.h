@@ -7,6 +7,7 @@
 
 enum class Btn { primary, grey, outline, text, danger, dangerFill };
 
+class QFontMetricsF;
 class Spinner;
 
 class ZdButton : public ZdTappable {
@@ -48,6 +49,10 @@ private:
     Colors colors() const;
     QFont labelFont() const;
     void refresh();
+    void placeSpinner();
+    qreal leadWidth() const;
+    QString shownText(const QFontMetricsF &fm) const;
+    qreal contentLeft(const QFontMetricsF &fm, const QString &shown) const;
 
     std::function<void()> action_;
     Btn look_;
@@ -55,6 +60,7 @@ private:
     bool busy_ = false;
     std::optional<qreal> height_;
     Spinner *spinner_ = nullptr;
+    QColor spinnerInk_;
     FadeColor face_, labelColor_, border_;
     int lastHeight_ = -1;
 };

@@ -89,10 +89,15 @@ ZdField::ZdField(const QString &label, const QString &text, FieldOptions o, QWid
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new ZdText(label, ts({}, 23, 16, 600), this));
-    col->addSpacing(8);
+    // A field without a label (a row of a list's fields) takes no room for one.
+    if (!label.isEmpty()) {
+        col->addWidget(new ZdText(label, ts({}, 23, 16, 600), this));
+        col->addSpacing(8);
+    }
 
     frame_ = new FieldFrame(this);
+    // The input box keeps its height in any layout: a tight one squeezes something else.
+    frame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(frame_);
     const int pad = ZdTheme::inputPadding;
     row->setContentsMargins(pad, pad, pad, pad);
@@ -271,8 +276,10 @@ PickerField::PickerField(const QString &label, const QString &value, std::functi
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new ZdText(label, ts({}, 23, 16, 600), this));
-    col->addSpacing(8);
+    if (!label.isEmpty()) {
+        col->addWidget(new ZdText(label, ts({}, 23, 16, 600), this));
+        col->addSpacing(8);
+    }
     box_ = new PickerBox(this);
     box_->setText(value);
     box_->setAccessibleName(label + QStringLiteral(": ") + value);

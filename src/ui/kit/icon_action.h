@@ -1,5 +1,6 @@
 #pragma once
-// A round 40 px icon button of a bar (chat, more), named by its tooltip.
+// A round 40 px icon button for a screen's header actions ("More"): the icon
+// in ink, the tooltip as its spoken name.
 #include "ui/kit/tappable.h"
 
 class IconAction : public ZdTappable {

@@ -1,7 +1,9 @@
 #pragma once
-// A circular indeterminate spinner; turns only while visible.
+// A circular indeterminate spinner; turns only while visible. It redraws only
+// itself, at most once per frame of its display (and never above 60 a second).
 #include "ui/kit/text_style.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +15,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The frames it asked for so far, and the time between two of them.
+    int frames() const { return frames_; }
+    int frameInterval() const { return timer_.interval(); }
+
 protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
@@ -22,5 +28,6 @@ private:
     qreal diameter_, stroke_;
     ColorFn color_;
     QTimer timer_;
-    int step_ = 0;
+    QElapsedTimer clock_;
+    int frames_ = 0;
 };

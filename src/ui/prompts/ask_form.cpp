@@ -180,9 +180,13 @@ private:
         redraw();
         QPointer<AskFormView> self(this);
         QPointer<Sheet> sheet = sheet_;
+        // The action is copied into this frame: a dismissed sheet deletes the
+        // view, and the action's captures with it, while the submission runs.
+        const AskSubmit submit = submit_;
         bool ok = false;
         try {
-            co_await submit_(values);
+            auto sent = submit(values);
+            co_await std::move(sent);
             ok = true;
         } catch (const ApiError &e) {
             // After a dismissal nothing is shown.

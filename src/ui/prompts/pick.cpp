@@ -1,5 +1,6 @@
 #include "ui/prompts/pick.h"
 
+#include "ui/kit/choice_list.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/prompt_parts.h"
 #include "ui/prompts/sheet.h"
@@ -34,19 +35,17 @@ QCoro::Task<std::optional<int>> pickOneIndex(QWidget *context, QList<ChoiceRow> 
         auto *lay = new QVBoxLayout(box);
         lay->setContentsMargins(0, 0, 0, 16);
         lay->setSpacing(0);
-        lay->addWidget(pickTitle(title));
-        for (int i = 0; i < rows.size(); ++i) {
-            RowOptions o;
-            o.subtitle = rows[i].subtitle;
-            o.leading = rows[i].leading;
-            o.chevron = false;
-            o.titleWeight = 500;
-            if (i == selected) o.trailing = new ZdIcon(QStringLiteral("check"), 22, role(&ZdColors::accent));
-            o.onTap = [s, i] {
-                if (s) s->finish(i);
-            };
-            lay->addWidget(new ZdRow(rows[i].label, o));
-        }
+        QWidget *heading = pickTitle(title);
+        lay->addWidget(heading);
+        QList<ChoiceList::Item> items;
+        items.reserve(rows.size());
+        for (const ChoiceRow &row : rows) items.append({row.label, row.subtitle, row.leading});
+        // A long list scrolls under the title instead of squeezing its rows.
+        auto *list = new ChoiceList(std::move(items), selected, [s](int i) {
+            if (s) s->finish(i);
+        });
+        list->setMaximumHeight(qMax(0, maxH - heading->sizeHint().height() - 16));
+        lay->addWidget(list);
         return box;
     });
     if (!r) co_return std::nullopt;

@@ -209,6 +209,9 @@ void Sheet::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), kBarrier);
 }
 
+// The window was resized (the host sized this layer anew): the face follows.
+void Sheet::resizeEvent(QResizeEvent *) { place(); }
+
 void Sheet::mousePressEvent(QMouseEvent *e) {
     if (!face_->geometry().contains(e->position().toPoint())) dismiss();
 }

@@ -62,3 +62,6 @@ private:
     QWidget *poFact_ = nullptr;
     StepsLine *steps_ = nullptr;
 };
+
+// Who sees a project's money: the owner, and the project's manager and helpers.
+bool seesMoney(const Project &project, bool isOwner);

@@ -52,6 +52,14 @@ Lamp taskLamp(const TaskCard &task, const std::optional<QString> &me) {
     return taskLampOf(task.status, {.forMe = forMe, .late = task.isOverdue});
 }
 
+bool isForMyCheck(const TaskDetail &task) {
+    return task.status == TaskCard::submitted && task.allowedActions.contains(QStringLiteral("approve"));
+}
+
+Lamp taskDetailLamp(const TaskDetail &task) {
+    return taskLampOf(task.status, {.forMe = isForMyCheck(task), .late = task.isOverdue});
+}
+
 bool isGeneral(const TaskCard &task) { return !task.step.has_value(); }
 
 QList<TaskGroup> groupTasks(const QList<TaskCard> &tasks, const QString &me) {

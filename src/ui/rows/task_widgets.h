@@ -37,8 +37,14 @@ using TaskGroup = QPair<QString, QList<TaskCard>>;
 
 // The due fact of a row; absent when the task has no due day.
 std::optional<QString> dueText(const TaskCard &task, const QDateTime &now = QDateTime::currentDateTime());
-// The lamp of a task; "Waiting for your check" only when `me` checks it.
+// The lamp of a task card; "Waiting for your check" only when `me` gave it
+// (a card carries no allowed actions, so the giver stands for the checker).
 Lamp taskLamp(const TaskCard &task, const std::optional<QString> &me = std::nullopt);
+// A submitted task the server lets the signed-in user approve: the checker
+// and the manager as well as the giver.
+bool isForMyCheck(const TaskDetail &task);
+// The lamp of a task in full: "Waiting for your check" when it is for my check.
+Lamp taskDetailLamp(const TaskDetail &task);
 // General work: a task outside the plan.
 bool isGeneral(const TaskCard &task);
 // The labelled groups of a list that hold at least one task, in order.

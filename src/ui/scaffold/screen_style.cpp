@@ -16,7 +16,7 @@ const ZdColors &colors(const QWidget *widget) { return ZdContext::c(widget); }
 QFont font(qreal pixelSize, int weight) { return zdFont(pixelSize, weight); }
 
 IconButton::IconButton(Glyph glyph, const QString &tooltip, QWidget *parent) : QAbstractButton(parent), glyph_(glyph) {
-    setToolTip(tooltip.toHtmlEscaped());
+    setToolTip(tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

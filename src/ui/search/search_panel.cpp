@@ -249,10 +249,13 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
-    timer_->setInterval(typingDelayMs);
+    timer_->setInterval(services_.container ? services_.container->viewSettings().search.typingDelay
+                                            : SearchSettings{}.typingDelay);
     connect(timer_, &QTimer::timeout, this, &SearchPanel::settle);
     connect(field_, &QLineEdit::textChanged, this, &SearchPanel::textEdited);
 }
+
+bool SearchPanel::awaitingPause() const { return timer_->isActive(); }
 
 SearchPanel::~SearchPanel() {
     if (g_open == this) g_open = nullptr;

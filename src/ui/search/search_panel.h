@@ -41,7 +41,6 @@ class SearchPanel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal progress READ progress WRITE setProgress)
 public:
-    static constexpr int typingDelayMs = 250;
     static constexpr int minQueryLength = 2;
     static QColor barrier() { return QColor::fromRgba(0x8C1A222Bu); }
 
@@ -53,6 +52,8 @@ public:
 
     bool wideForm() const { return wide_; }
     QLineEdit *field() const { return field_; }
+    // Whether a pause in typing is being waited for.
+    bool awaitingPause() const;
     // The query of the last pause: the trimmed text, or empty.
     QString query() const { return query_; }
     // The results view, present only while the query is long enough.

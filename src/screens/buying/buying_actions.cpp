@@ -1,0 +1,145 @@
+#include "screens/buying/buying_actions.h"
+
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "core/stored_files.h"
+#include "ui/kit/attempt.h"
+#include "ui/prompts/sheets.h"
+#include "ui/scaffold/screen.h"
+
+#include <QPointer>
+
+namespace buying {
+
+QStringList changeKeys(const PurchaseDetail &request, bool withRequest) {
+    QStringList touched{keys::purchases()};
+    if (withRequest) touched << keys::purchase(request.id);
+    if (request.project && !request.project->id.isEmpty()) touched << keys::project(request.project->id);
+    return touched;
+}
+
+QString purchasePath(const QString &id, const QString &suffix) {
+    return QStringLiteral("/purchases/") + pathSegment(id) + QStringLiteral("/") + suffix;
+}
+
+} // namespace buying
+
+QCoro::Task<void> purchaseAct(Doing ref, PurchaseDetail request, QString action, QJsonObject body) {
+    auto post = ref.api().post(buying::purchasePath(request.id, pathSegment(action) + "/"), body);
+    co_await std::move(post);
+    ref.changed(buying::changeKeys(request));
+}
+
+QCoro::Task<void> orderPurchase(QWidget *context, Doing ref, PurchaseDetail request) {
+    QList<Ask> asks{
+        Ask{.key = "vendor", .label = "Shop or vendor", .kind = AskKind::text, .initial = request.vendor},
+        Ask{.key = "order_reference", .label = "Order number", .kind = AskKind::text, .initial = QString(),
+            .hint = QStringLiteral("Optional")},
+        Ask{.key = "expected_on", .label = "Expected on", .kind = AskKind::day, .hint = QStringLiteral("No date")},
+    };
+    // Not a coroutine itself: the body is made at once and handed by value.
+    auto submit = [ref, request](QVariantMap values) {
+        QJsonObject body{{"vendor", values.value("vendor").toString().trimmed()},
+                         {"order_reference", values.value("order_reference").toString().trimmed()}};
+        const QVariant day = values.value("expected_on");
+        body.insert("expected_on", day.isNull() || day.toString().isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                              : QJsonValue(day.toString()));
+        return purchaseAct(ref, request, QStringLiteral("order"), body);
+    };
+    auto form = askForm(context, "Mark as ordered", asks, submit, "Mark as ordered");
+    co_await std::move(form);
+}
+
+QCoro::Task<void> receivePurchase(QWidget *context, Doing ref, PurchaseDetail request) {
+    QList<Ask> asks{Ask{.key = "actual_cost", .label = "Amount on the bill", .kind = AskKind::money,
+                        .initial = fmt::quantity(request.estimatedCost)}};
+    auto submit = [ref, request](QVariantMap values) {
+        QJsonObject body;
+        const QString amount = values.value("actual_cost").toString().trimmed();
+        if (!amount.isEmpty()) body.insert("actual_cost", amount);
+        return purchaseAct(ref, request, QStringLiteral("receive"), body);
+    };
+    auto form = askForm(context, "Mark as received", asks, submit, "Mark as received");
+    co_await std::move(form);
+}
+
+namespace {
+
+// Asks for a reason, then moves the request with it; nothing when the sheet is
+// dismissed or the screen went meanwhile.
+QCoro::Task<void> actWithReason(QWidget *context, Doing ref, PurchaseDetail request, QString action, QString title,
+                                QString label, QString button, QStringList quick, QString done) {
+    QPointer<QWidget> alive(context);
+    AskTextOptions options;
+    options.quick = quick;
+    auto ask = askText(context, button, label, title, options);
+    const std::optional<QString> reason = co_await std::move(ask);
+    if (!reason || !alive) co_return;
+    const QJsonObject body{{"reason", *reason}};
+    auto run = attempt(context, [ref, request, action, body] { return purchaseAct(ref, request, action, body); }, done);
+    co_await std::move(run);
+}
+
+} // namespace
+
+QCoro::Task<void> rejectPurchase(QWidget *context, Doing ref, PurchaseDetail request) {
+    auto run = actWithReason(context, ref, request, "reject", "Reject this request", "Why not?", "Reject",
+                             {"We have it in the store", "Too costly", "Not needed now"}, "Rejected");
+    co_await std::move(run);
+}
+
+QCoro::Task<void> sendPurchaseBack(QWidget *context, Doing ref, PurchaseDetail request) {
+    const QString name = fmt::firstName(request.requestedBy.fullName);
+    auto run = actWithReason(context, ref, request, "return", "Send back to " + name, "What should change?",
+                             "Send back for changes", {"Add the shop name", "Get a second price", "Fewer pieces"},
+                             "Sent back to " + name);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> cancelPurchase(QWidget *context, Doing ref, PurchaseDetail request) {
+    auto run = actWithReason(context, ref, request, "cancel", "Cancel this request", "Why?", "Cancel the request",
+                             {"Not needed any more", "Bought it another way"}, "Cancelled");
+    co_await std::move(run);
+}
+
+namespace {
+
+QCoro::Task<void> deleteNow(Doing ref, PurchaseDetail request) {
+    auto del = ref.api().del(buying::purchasePath(request.id));
+    co_await std::move(del);
+    // The request is gone: nothing is left to fetch under its own key.
+    ref.changed(buying::changeKeys(request, false));
+}
+
+QCoro::Task<void> uploadBill(Container *container, PurchaseDetail request, UploadFile file) {
+    Doing ref = container->doing();
+    auto up = ref.api().upload(buying::purchasePath(request.id, "attachments/"), file, QStringLiteral("file"),
+                               QVariantMap{{"is_bill", QStringLiteral("true")}});
+    co_await std::move(up);
+    ref.changed({keys::purchases(), keys::purchase(request.id)});
+}
+
+} // namespace
+
+QCoro::Task<void> deletePurchase(QWidget *context, Doing ref, PurchaseDetail request) {
+    QPointer<QWidget> alive(context);
+    auto ask = confirm(context, "Delete", "Delete this request?", ConfirmOptions{.danger = true});
+    const bool yes = co_await std::move(ask);
+    if (!yes || !alive) co_return;
+    auto run = attempt(context, [ref, request] { return deleteNow(ref, request); });
+    const bool ok = co_await std::move(run);
+    if (ok && alive) leave(context);
+}
+
+QCoro::Task<void> addPurchaseBill(QWidget *context, Container &container, PurchaseDetail request) {
+    QPointer<QWidget> alive(context);
+    Container *c = &container;
+    auto pick = pickFile(container);
+    const std::optional<UploadFile> file = co_await std::move(pick);
+    if (!file || !alive) co_return;
+    const UploadFile chosen = *file;
+    auto run = attempt(context, [c, request, chosen] { return uploadBill(c, request, chosen); }, QStringLiteral("Added"));
+    co_await std::move(run);
+}

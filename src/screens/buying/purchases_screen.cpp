@@ -1,0 +1,421 @@
+#include "screens/buying/purchases_screen.h"
+
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "screens/buying/buying_parts.h"
+#include "screens/buying/purchase_screen.h"
+#include "ui/kit/kit.h"
+#include "ui/lists/split_view.h"
+#include "ui/lists/table.h"
+#include "ui/router/router_table.h"
+#include "ui/rows/purchase_widgets.h"
+#include "ui/rows/task_widgets.h"
+#include "ui/scaffold/window_size.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString whereStatus(const QString &where) {
+    static const QHash<QString, QString> map{{"wait", "requested"}, {"back", "returned"}, {"order", "approved"},
+                                             {"way", "ordered"},    {"received", "received"}};
+    return map.value(where);
+}
+
+// Replaces the one widget a holder shows.
+void putInto(QWidget *holder, QWidget *content) {
+    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
+    while (QLayoutItem *item = lay->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    if (content) lay->addWidget(content);
+}
+
+QWidget *holder(QWidget *parent = nullptr) {
+    auto *w = new QWidget(parent);
+    auto *lay = new QVBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    return w;
+}
+
+} // namespace
+
+QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &list, const QString &ceo, bool isOwner) {
+    const QList<QPair<QString, QString>> order{
+        {"requested", isOwner ? QStringLiteral("Waiting for you") : "Waiting for " + ceo},
+        {"returned", isOwner ? QStringLiteral("Sent back") : QStringLiteral("Sent back to you")},
+        {"approved", QStringLiteral("Approved – to order")},
+        {"ordered", QStringLiteral("Ordered – on the way")},
+        {"received", QStringLiteral("Received")},
+        {"rejected", QStringLiteral("Rejected")},
+        {"cancelled", QStringLiteral("Cancelled")},
+    };
+    QList<PurchaseGroup> out;
+    for (const auto &[status, title] : order) {
+        QList<PurchaseCard> in;
+        for (const PurchaseCard &p : list)
+            if (p.status == status) in << p;
+        if (!in.isEmpty()) out.append({title, in});
+    }
+    return out;
+}
+
+bool purchaseKindPasses(const PurchaseCard &p, const QString &kind) { return kind.isEmpty() || p.kind == kind; }
+
+bool purchaseWherePasses(const PurchaseCard &p, const QString &where) {
+    if (where == QLatin1String("all")) return true;
+    if (where == QLatin1String("rejected")) return p.status == purchase_status::rejected || p.status == purchase_status::cancelled;
+    return p.status == whereStatus(where);
+}
+
+PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
+    : Screen(
+          [&container] {
+              ScreenParams p;
+              p.title = QStringLiteral("Buying");
+              p.search = true;
+              p.gap = 20;
+              p.wideBody = holder();
+              Container *c = &container;
+              p.onRefresh = [c]() -> QCoro::Task<void> {
+                  c->doing().changed({keys::purchases()});
+                  co_return;
+              };
+              return p;
+          }(),
+          parent),
+      c_(container) {
+    wideHost_ = params().wideBody;
+    ceo_ = ceoNameProvider(c_);
+    bindList();
+
+    QPointer<PurchasesScreen> self(this);
+    // Phone: the switcher over the grouped list.
+    phoneSwitcher_ = holder();
+    phoneLoaded_ = new Loaded(
+        [self] {
+            LoadedState s = buying::loadedStateOf(self->list_);
+            s.dataVersion += self->extra_;
+            return s;
+        },
+        [self] { return self->phoneGroups(); },
+        [self] {
+            if (self) self->list_->invalidate();
+        });
+    setChildren({phoneSwitcher_, phoneLoaded_});
+
+    connect(ceo_.get(), &CeoName::changed, this, [this] {
+        ++extra_;
+        phoneLoaded_->refresh();
+        renderWide();
+    });
+    connect(&c_.isOwnerProvider(), &FlagValue::changed, this, [this] {
+        ++extra_;
+        if (!whose_) bindList();
+        phoneLoaded_->refresh();
+        renderWide();
+    });
+    connect(this, &Screen::formChanged, this, [this] { onForm(); });
+    putInto(phoneSwitcher_, switcher());
+    onForm();
+}
+
+PurchasesScreen::~PurchasesScreen() = default;
+
+QString PurchasesScreen::whose() const {
+    if (whose_) return *whose_;
+    return c_.isOwnerProvider().value() ? QStringLiteral("all") : QStringLiteral("mine");
+}
+
+void PurchasesScreen::setWhose(const QString &whose) {
+    whose_ = whose;
+    bindList();
+    putInto(phoneSwitcher_, switcher());
+    phoneLoaded_->refresh();
+    renderWide();
+}
+
+void PurchasesScreen::setKind(const QString &kind) {
+    kind_ = kind;
+    ++extra_;
+    renderWide();
+}
+
+void PurchasesScreen::setWhere(const QString &where) {
+    where_ = where;
+    ++extra_;
+    renderWide();
+}
+
+// A different query is a different reader.
+void PurchasesScreen::bindList() {
+    const QString query = whose() == QLatin1String("mine") ? QStringLiteral("mine=true") : QString();
+    if (list_ && query == query_) return;
+    query_ = query;
+    if (list_) disconnect(list_.get(), nullptr, this, nullptr);
+    list_ = purchasesProvider(c_, query);
+    ++extra_;
+    connect(list_.get(), &ReaderBase::changed, this, [this] {
+        phoneLoaded_->refresh();
+        renderWide();
+        renderSubtitle();
+    });
+    renderSubtitle();
+}
+
+void PurchasesScreen::renderSubtitle() {
+    int waiting = 0;
+    if (c_.isOwnerProvider().value() && list_->value())
+        for (const PurchaseCard &p : *list_->value())
+            if (p.status == purchase_status::requested) ++waiting;
+    const QString text = waiting == 0   ? QString()
+                         : waiting == 1 ? QStringLiteral("1 request waits for you")
+                                        : QString::number(waiting) + QStringLiteral(" requests wait for you");
+    // A new subtitle rebuilds the wide page's chrome; only when it reads differently.
+    if (text != params().subtitle) setSubtitle(text);
+}
+
+QWidget *PurchasesScreen::switcher() {
+    QPointer<PurchasesScreen> self(this);
+    auto *s = makeSwitcher<QString>({{"mine", "My requests"}, {"all", "Everyone"}}, whose(), [self](const QString &v) {
+        if (self) self->setWhose(v);
+    });
+    return s;
+}
+
+QWidget *PurchasesScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
+
+QWidget *PurchasesScreen::phoneGroups() {
+    const QList<PurchaseGroup> groups = purchaseGroups(*list_->value(), ceo_->value(), c_.isOwnerProvider().value());
+    if (groups.isEmpty()) return new EmptyNote(QStringLiteral("Nothing asked to buy yet."), QStringLiteral("shopping_cart"));
+    QPointer<PurchasesScreen> self(this);
+    RowEnv env{c_.myIdProvider().value(), c_.isOwnerProvider().value(),
+               [self](const QString &path) {
+                   if (self) openPath(self, path);
+               },
+               {}};
+    auto *col = new Col(24);
+    for (const auto &[title, list] : groups) {
+        QList<QWidget *> rows;
+        for (const PurchaseCard &p : list) rows << new PurchaseRow(p, ceo_->value(), env);
+        col->add(new Col(10, {new GroupTitle(title, list.size()), new ListCard(rows)}));
+    }
+    return col;
+}
+
+// ---- wide and full -------------------------------------------------------
+
+void PurchasesScreen::onForm() {
+    // A new footer or action rebuilds the chrome, which tells of the form again.
+    if (handled_ && *handled_ == form()) return;
+    handled_ = form();
+    const bool phone = form() == Form::phone;
+    QPointer<PurchasesScreen> self(this);
+    if (phone) {
+        // The wide-only choices start again when the phone form comes back.
+        kind_.clear();
+        where_ = QStringLiteral("wait");
+        open_.reset();
+        auto *ask = new ZdButton(QStringLiteral("Ask to buy"), [self] {
+            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
+        }, Btn::primary, QStringLiteral("add"));
+        setFooter(new FootBar({ask}));
+        setActions({});
+    } else {
+        setFooter(nullptr);
+        auto *ask = new ZdButton(QStringLiteral("Ask to buy"), [self] {
+            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
+        }, Btn::primary, QStringLiteral("add"));
+        ask->setFixedButtonHeight(40);
+        setActions({ask});
+        arrangeWide();
+    }
+}
+
+void PurchasesScreen::arrangeWide() {
+    if (!wideScroll_) {
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *box = new QWidget;
+        box->setAutoFillBackground(false);
+        auto *lay = new QVBoxLayout(box);
+        lay->setContentsMargins(32, 28, 32, 40);
+        lay->setSpacing(18);
+        wideSwitcher_ = holder();
+        wideSwitcher_->setFixedWidth(360);
+        kindPills_ = holder();
+        wherePills_ = holder();
+        lay->addWidget(wideSwitcher_, 0, Qt::AlignLeft);
+        lay->addWidget(kindPills_);
+        lay->addWidget(wherePills_);
+        QPointer<PurchasesScreen> self(this);
+        auto *tableLoaded = new Loaded(
+            [self] {
+                LoadedState s = buying::loadedStateOf(self->list_);
+                s.dataVersion += self->extra_;
+                return s;
+            },
+            [self]() -> QWidget * {
+                const QList<PurchaseCard> rows = self->filtered();
+                if (rows.isEmpty()) return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("shopping_cart"));
+                const std::optional<QString> open = self->openId();
+                QList<TRow> out;
+                for (const PurchaseCard &p : rows) {
+                    auto *request = new Col(6);
+                    request->add(new ZdText(p.title, ts({}, 22, 15, 600)));
+                    const QString place = p.kind == QLatin1String("company") ? QStringLiteral("Company")
+                                          : p.project                          ? p.project->name
+                                                                               : QString();
+                    auto *who = new Fact({}, fmt::firstName(p.requestedBy.fullName), {}, Avatar::of(p.requestedBy, 20));
+                    who->textWidget()->setWrap(false);
+                    request->add(wrapLine({who,
+                                           place.isEmpty() ? nullptr : new ZdText(place, ts(role(&ZdColors::muted), 20, 13))},
+                                          12, 4));
+                    auto *kindBox = holder();
+                    static_cast<QVBoxLayout *>(kindBox->layout())->addWidget(buying::kindChip(p.kind), 0, Qt::AlignLeft);
+                    auto *where = new Col(8, {new StopsBar(p.status)});
+                    auto *chipBox = holder();
+                    static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(purchaseLampOf(p.status)), 0,
+                                                                            Qt::AlignLeft);
+                    where->add(chipBox);
+                    const QString path = routes::pathWith(QStringLiteral("/purchase/"), p.id);
+                    TRow row;
+                    row.cells = {request, kindBox, cellText(fmt::money(p.cost), CellTextStyle{.weight = 600}), where};
+                    row.onTap = [self, path] {
+                        if (self && self->table_) openPath(self->table_, path);
+                    };
+                    row.selected = open && *open == p.id;
+                    row.height = 92;
+                    out << row;
+                }
+                auto *table = new ZdTable({TCol{"Request", std::nullopt}, TCol{"Kind", 110}, TCol{"Total", 100, true},
+                                           TCol{"Where it is", 180}},
+                                          out, 220);
+                self->table_ = table;
+                return table;
+            },
+            [self] {
+                if (self) self->list_->invalidate();
+            });
+        tableBox_ = tableLoaded;
+        lay->addWidget(tableLoaded);
+        lay->addStretch(1);
+        scroll->setWidget(box);
+        wideScroll_ = scroll;
+        wideLayout_ = lay;
+        opener_ = new Opener([self](const QString &path) {
+            if (!self || !self->full_) return false;
+            const std::optional<QString> id = idIn(path, QStringLiteral("/purchase/"));
+            if (!id) return false;
+            self->open_ = *id;
+            ++self->extra_;
+            self->renderWide();
+            return true;
+        });
+        opener_->setContent(scroll);
+        connect(WindowSize::of(this), &WindowSize::classChanged, this, [this] {
+            if (form() != Form::phone) arrangeWide();
+        });
+    }
+    const bool full = WideContext::isFull(this);
+    const bool changed = full != full_ || (!split_ && full) || (!full && opener_->parentWidget() != wideHost_);
+    full_ = full;
+    if (changed) {
+        auto *lay = static_cast<QVBoxLayout *>(wideHost_->layout());
+        opener_->setParent(nullptr);
+        if (split_) {
+            split_->deleteLater();
+            split_ = nullptr;
+        }
+        if (full) {
+            split_ = new SplitView(opener_, new NothingOpen(QStringLiteral("Choose a request to see it here."),
+                                                            QStringLiteral("shopping_cart")),
+                                   460);
+            lay->addWidget(split_);
+        } else {
+            lay->addWidget(opener_);
+        }
+        opener_->show();
+        ++extra_;
+    }
+    renderWide();
+}
+
+QList<PurchaseCard> PurchasesScreen::filtered() const {
+    QList<PurchaseCard> out;
+    if (!list_->value()) return out;
+    for (const PurchaseCard &p : *list_->value())
+        if (purchaseKindPasses(p, kind_) && purchaseWherePasses(p, where_)) out << p;
+    return out;
+}
+
+std::optional<QString> PurchasesScreen::openId() const {
+    if (!full_ || form() == Form::phone) return std::nullopt;
+    const QList<PurchaseCard> rows = filtered();
+    if (open_)
+        for (const PurchaseCard &p : rows)
+            if (p.id == *open_) return open_;
+    if (!rows.isEmpty()) return rows.first().id;
+    return std::nullopt;
+}
+
+void PurchasesScreen::renderWide() {
+    if (!wideScroll_ || form() == Form::phone) return;
+    QPointer<PurchasesScreen> self(this);
+    putInto(wideSwitcher_, switcher());
+
+    const QList<PurchaseCard> all = list_->value() ? *list_->value() : QList<PurchaseCard>{};
+    auto countKind = [&](const QString &k) {
+        int n = 0;
+        for (const PurchaseCard &p : all) n += p.kind == k;
+        return n;
+    };
+    const QList<PillItem> kinds{{"", "All kinds"},
+                                {"project", "Project · " + QString::number(countKind("project"))},
+                                {"general", "General · " + QString::number(countKind("general"))},
+                                {"company", "Company · " + QString::number(countKind("company"))}};
+    putInto(kindPills_, new Pills(QStringLiteral("Kind"), kinds, {kind_}, [self](const QString &v) {
+        if (self) self->setKind(v);
+    }));
+    auto countWhere = [&](const QString &status) {
+        int n = 0;
+        for (const PurchaseCard &p : all) n += purchaseKindPasses(p, kind_) && p.status == status;
+        return n;
+    };
+    const QString waitLabel = c_.isOwnerProvider().value() ? QStringLiteral("Wait for you") : "Wait for " + ceo_->value();
+    const QList<PillItem> wheres{{"wait", waitLabel + " · " + QString::number(countWhere("requested"))},
+                                 {"back", "Sent back · " + QString::number(countWhere("returned"))},
+                                 {"order", "To order · " + QString::number(countWhere("approved"))},
+                                 {"way", "On the way · " + QString::number(countWhere("ordered"))},
+                                 {"received", "Received"},
+                                 {"rejected", "Rejected"},
+                                 {"all", "All"}};
+    putInto(wherePills_, new Pills(QStringLiteral("Where"), wheres, {where_}, [self](const QString &v) {
+        if (self) self->setWhere(v);
+    }));
+    if (auto *loaded = qobject_cast<Loaded *>(tableBox_.data())) loaded->refresh();
+
+    if (!split_) return;
+    const std::optional<QString> open = openId();
+    const QString key = open.value_or(QString());
+    if (split_->detailKey() == key && (open || !qobject_cast<Detail *>(split_->detail()))) return;
+    if (!open) {
+        split_->setDetail(new NothingOpen(QStringLiteral("Choose a request to see it here."), QStringLiteral("shopping_cart")));
+        return;
+    }
+    auto *screen = new PurchaseScreen(c_, *open);
+    split_->setDetail(new Detail(*open, screen, [self] {
+        if (!self) return;
+        self->open_.reset();
+        ++self->extra_;
+        self->renderWide();
+    }));
+}

@@ -1,0 +1,269 @@
+// The task screen's writes: the reason sheets, send back, the menu and its
+// edit form, giving the task to someone else, deleting, ticking, files and
+// notes. After every prompt or file dialog an action goes on only while the
+// screen is still there.
+#include "screens/task/task_screen.h"
+
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "core/stored_files.h"
+#include "data/readers.h"
+#include "screens/task/task_history.h"
+#include "screens/task/task_offers.h"
+#include "ui/kit/attempt.h"
+#include "ui/kit/marks.h"
+#include "ui/prompts/sheets.h"
+#include "ui/rows/task_widgets.h"
+
+#include <QJsonObject>
+#include <memory>
+
+namespace {
+
+QString taskPath(const QString &id, const QString &rest = {}) {
+    return QStringLiteral("/tasks/") + pathSegment(id) + QStringLiteral("/") + rest;
+}
+
+QCoro::Task<void> patchTask(Doing ref, QString id, QJsonObject body) {
+    auto patch = ref.api().patch(taskPath(id), std::move(body));
+    co_await std::move(patch);
+}
+
+QCoro::Task<void> deleteTask(Doing ref, QString id, QString projectId) {
+    auto del = ref.api().del(taskPath(id));
+    co_await std::move(del);
+    // The task is gone, so nobody watches it any more.
+    ref.changed({keys::tasks(), keys::project(projectId)});
+}
+
+QCoro::Task<void> readMembers(Container *c, std::shared_ptr<QList<Membership>> into) {
+    auto load = loadMembers(*c);
+    *into = co_await std::move(load);
+}
+
+// The edit form's values that differ from the task as it was when the form
+// opened: only those are sent, so a change made meanwhile by someone else to
+// another field is not overwritten.
+QJsonObject changedFields(const QVariantMap &values, const TaskDetail &task, const QString &priority) {
+    QJsonObject out;
+    if (values.contains("title") && values.value("title").toString() != task.title)
+        out.insert("title", values.value("title").toString());
+    if (values.contains("description") && values.value("description").toString() != task.description)
+        out.insert("description", values.value("description").toString());
+    if (values.contains("due_date")) {
+        const QVariant v = values.value("due_date");
+        const QString was = task.dueDate ? fmt::isoDay(*task.dueDate) : QString();
+        const QString now = v.isNull() || v.typeId() == QMetaType::Nullptr ? QString() : v.toString();
+        if (now != was)
+            out.insert("due_date", now.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(now));
+    }
+    if (values.contains("priority") && values.value("priority").toString() != priority)
+        out.insert("priority", values.value("priority").toString());
+    return out;
+}
+
+} // namespace
+
+void TaskScreen::changed(const TaskDetail &task) {
+    c_.doing().changed({keys::tasks(), keys::task(id_), keys::project(task.project.id)});
+}
+
+QCoro::Task<void> TaskScreen::reason(TaskDetail task, QString action) {
+    QPointer<TaskScreen> self(this);
+    const ReasonSheet sheet = reasonSheet(action, task);
+    AskTextOptions options;
+    options.quick = sheet.quick;
+    auto ask = askText(this, sheet.button, sheet.label, sheet.title, options);
+    const std::optional<QString> answer = co_await std::move(ask);
+    if (!answer || !self)
+        co_return;
+    const Doing doing = c_.doing();
+    const QString text = *answer;
+    auto run = attempt(
+        self, [doing, task, action, text] { return taskAct(doing, task, action, QVariantMap{{"reason", text}}); },
+        sheet.done);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> TaskScreen::sendBack(TaskDetail task) {
+    auto send = sendTaskBack(this, c_.doing(), std::move(task));
+    co_await std::move(send);
+}
+
+QCoro::Task<void> TaskScreen::openMenu() {
+    QPointer<TaskScreen> self(this);
+    const auto &value = task_->value();
+    if (!value)
+        co_return;
+    const TaskDetail task = *value;
+    QList<Choice<QString>> choices;
+    for (const MenuChoice &m : taskMenu(task))
+        choices.append({m.value, m.label, std::nullopt, new IconTile(m.icon, m.tone, 36)});
+    auto pick = pickOne<QString>(this, choices, QStringLiteral("This task"));
+    const std::optional<QString> picked = co_await std::move(pick);
+    if (!picked || !self)
+        co_return;
+    const QString &v = *picked;
+    if (v == "hold" || v == "cancel" || v == "reopen") {
+        auto t = reason(task, v);
+        co_await std::move(t);
+    } else if (v == "reassign") {
+        auto t = reassign(task);
+        co_await std::move(t);
+    } else if (v == "edit") {
+        auto t = edit();
+        co_await std::move(t);
+    } else if (v == "delete") {
+        auto t = remove(task);
+        co_await std::move(t);
+    } else if (v == "history") {
+        auto t = showHistory();
+        co_await std::move(t);
+    }
+}
+
+QCoro::Task<void> TaskScreen::edit() {
+    QPointer<TaskScreen> self(this);
+    // The form starts from the task as it is now, not as the menu saw it.
+    const auto &value = task_->value();
+    if (!value)
+        co_return;
+    const TaskDetail task = *value;
+    const QString priority = QStringList{"none", "high", "critical"}.contains(task.priority) ? task.priority
+                                                                                           : QStringLiteral("none");
+    QList<Ask> asks;
+    asks.append({.key = "title", .label = "What needs to be done", .kind = AskKind::text, .initial = task.title});
+    asks.append({.key = "description", .label = "Details", .kind = AskKind::text, .initial = task.description,
+                 .lines = 3});
+    asks.append({.key = "due_date", .label = "By when", .kind = AskKind::day,
+                 .initial = task.dueDate ? QVariant(*task.dueDate) : QVariant(), .hint = QStringLiteral("No date")});
+    asks.append({.key = "priority", .label = "Priority", .kind = AskKind::choice, .initial = priority,
+                 .choices = {{"none", "Normal"}, {"high", "High"}, {"critical", "Critical"}}});
+    const Doing doing = c_.doing();
+    const QString id = id_;
+    AskSubmit submit = [self, doing, task, priority, id](QVariantMap values) -> QCoro::Task<void> {
+        const QJsonObject body = changedFields(values, task, priority);
+        if (body.isEmpty())
+            co_return;
+        auto patch = patchTask(doing, id, body);
+        co_await std::move(patch);
+        if (self)
+            self->changed(task);
+    };
+    auto form = askForm(this, QStringLiteral("Save"), asks, submit, QStringLiteral("Change the task"));
+    co_await std::move(form);
+}
+
+QCoro::Task<void> TaskScreen::reassign(TaskDetail task) {
+    QPointer<TaskScreen> self(this);
+    auto members = std::make_shared<QList<Membership>>();
+    Container *c = &c_;
+    // A list that cannot be read says why, rather than opening nothing.
+    auto read = attempt(this, [c, members] { return readMembers(c, members); });
+    const bool ok = co_await std::move(read);
+    if (!ok || !self)
+        co_return;
+    QList<Choice<QString>> choices;
+    for (const Membership &m : *members)
+        choices.append({m.user.id, m.user.fullName, std::nullopt, Avatar::of(m.user, 32)});
+    auto pick = pickOne<QString>(this, choices, QStringLiteral("Who does it now?"), task.assignee.id);
+    const std::optional<QString> picked = co_await std::move(pick);
+    if (!picked || !self)
+        co_return;
+    const Doing doing = c_.doing();
+    const QString who = *picked;
+    auto run = attempt(
+        self, [doing, task, who] { return taskAct(doing, task, QStringLiteral("reassign"), QVariantMap{{"assignee_id", who}}); },
+        QStringLiteral("Given to someone else"));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> TaskScreen::remove(TaskDetail task) {
+    QPointer<TaskScreen> self(this);
+    ConfirmOptions options;
+    options.about = QStringLiteral("It is removed for everyone. This cannot be undone.");
+    options.danger = true;
+    auto ask = confirm(this, QStringLiteral("Delete"), QStringLiteral("Delete this task?"), options);
+    const bool yes = co_await std::move(ask);
+    if (!yes || !self)
+        co_return;
+    const Doing doing = c_.doing();
+    auto run = attempt(self, [doing, id = id_, project = task.project.id] { return deleteTask(doing, id, project); });
+    const bool ok = co_await std::move(run);
+    if (ok && self)
+        leave(self);
+}
+
+QCoro::Task<void> TaskScreen::toggle(TaskDetail task, ChecklistItem item) {
+    QPointer<TaskScreen> self(this);
+    if (busyItems_.contains(item.id))
+        co_return;
+    busyItems_.insert(item.id);
+    if (QWidget *row = findChild<QWidget *>(QStringLiteral("item:") + item.id))
+        row->setEnabled(false);
+    const Doing doing = c_.doing();
+    auto run = attempt(this, [self, doing, task, item]() -> QCoro::Task<void> {
+        auto patch = doing.api().patch(taskPath(task.id, QStringLiteral("checklist/") + pathSegment(item.id) + "/"),
+                                       QJsonObject{{"is_done", !item.isDone}});
+        co_await std::move(patch);
+        if (self)
+            self->changed(task);
+    });
+    const bool ok = co_await std::move(run);
+    if (!self)
+        co_return;
+    busyItems_.remove(item.id);
+    // After a failure the row takes taps again; after a success the new task redraws it.
+    if (!ok)
+        if (QWidget *row = findChild<QWidget *>(QStringLiteral("item:") + item.id))
+            row->setEnabled(true);
+}
+
+QCoro::Task<void> TaskScreen::addFile(TaskDetail task, bool proof) {
+    QPointer<TaskScreen> self(this);
+    auto pick = pickFile(c_);
+    const std::optional<UploadFile> file = co_await std::move(pick);
+    if (!file || !self)
+        co_return;
+    const Doing doing = c_.doing();
+    const UploadFile chosen = *file;
+    auto run = attempt(
+        this,
+        [self, doing, task, chosen, proof]() -> QCoro::Task<void> {
+            auto up = doing.api().upload(taskPath(task.id, QStringLiteral("attachments/")), chosen,
+                                         QStringLiteral("file"),
+                                         QVariantMap{{"is_proof", proof ? QStringLiteral("true") : QStringLiteral("false")}});
+            co_await std::move(up);
+            if (self)
+                self->changed(task);
+        },
+        QStringLiteral("Added"));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> TaskScreen::openFile(StoredFile file) {
+    Container *c = &c_;
+    auto run = attempt(this, [c, file] { return openStoredFile(*c, file); });
+    co_await std::move(run);
+}
+
+// The composer runs this inside its Send button's attempt.
+QCoro::Task<void> TaskScreen::sendComment(QString text) {
+    QPointer<TaskScreen> self(this);
+    const auto &value = task_->value();
+    if (!value)
+        co_return;
+    const TaskDetail task = *value;
+    const Doing doing = c_.doing();
+    auto post = doing.api().post(taskPath(id_, QStringLiteral("comments/")), QJsonObject{{"body", text}});
+    co_await std::move(post);
+    if (self)
+        self->changed(task);
+}
+
+QCoro::Task<void> TaskScreen::showHistory() {
+    auto sheet = showTaskHistory(this, c_, id_);
+    co_await std::move(sheet);
+}

@@ -1,0 +1,9 @@
+#include "screens/task/task_screens.h"
+
+#include "screens/task/task_screen.h"
+#include "ui/router/router.h"
+
+void registerTaskScreens(ScreenRegistry &registry, Container &container) {
+    registry.add(QStringLiteral("TaskScreen"),
+                 [&container](const RouteMatch &m) { return new TaskScreen(container, m.value(QStringLiteral("id"))); });
+}

@@ -1,0 +1,582 @@
+// The buying screens in a real router view against the stand-in's demo
+// company: asking from a project's list lines, approving in the split pane,
+// ordering and receiving with a bill, changing a returned request while the
+// resend fails once, every move of the rights table, refusals and bad answers,
+// and pictures of each screen.
+#include "standin_face.h"
+
+#include "core/api.h"
+#include "core/api_error.h"
+#include "core/container.h"
+#include "core/file_picker.h"
+#include "core/prefs.h"
+#include "core/session.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "data/reader.h"
+#include "screens/buying/ask_to_buy_screen.h"
+#include "screens/buying/buying_screens.h"
+#include "screens/buying/purchase_screen.h"
+#include "screens/buying/purchases_screen.h"
+#include "test_support.h"
+#include "ui/kit/kit.h"
+#include "ui/lists/split_view.h"
+#include "ui/lists/table.h"
+#include "ui/prompts/sheets.h"
+#include "ui/router/router.h"
+#include "ui/router/router_view.h"
+#include "ui/scaffold/fonts.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testing_support::await;
+using testing_support::waitUntil;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
+const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
+const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
+
+class FakePicker final : public FilePicker {
+public:
+    std::optional<QString> answer;
+    QCoro::Task<std::optional<QString>> chooseFile(QStringList) override { co_return answer; }
+};
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+class BuyingScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        loadFonts();
+        installPlainTextGuard();
+        presentations::setDurationScale(0);
+    }
+
+    void SetUp() override { server = std::make_unique<BuyingStandin>(kPassword); }
+
+    void TearDown() override { closeClient(); }
+
+    void closeClient() {
+        window.reset();
+        router.reset();
+        screens.reset();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        c.reset();
+    }
+
+    // The client signed in as one person, in a window of the given size.
+    void open(const QString &email, QSize size = {390, 844}) {
+        closeClient();
+        auto prefs = std::make_shared<MemoryPrefs>();
+        prefs->set("server", server->baseUrl());
+        picker = std::make_shared<FakePicker>();
+        c = std::make_unique<Container>(ContainerDeps{.prefs = prefs,
+                                                      .tokenStore = std::make_shared<MemoryTokenStore>(),
+                                                      .filePicker = picker});
+        ReaderRegistry::of(*c).setOrgId(&c->orgIdProvider());
+        await(c->sessionController().signIn(email, kPassword));
+        ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
+        screens = std::make_unique<ScreenRegistry>();
+        registerBuyingScreens(*screens, *c);
+        for (const RouteDef &r : routes::table())
+            if (!screens->has(r.screen)) screens->add(r.screen, [](const RouteMatch &) { return new QWidget; });
+        router = std::make_unique<Router>(*screens);
+        router->followSession(c->sessionProvider());
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        view = new RouterView(*router, window.get());
+        view->setGeometry(QRect(QPoint(), size));
+        window->show();
+        router->go("/buying");
+        settle();
+    }
+
+    void resize(QSize size) {
+        window->resize(size);
+        view->setGeometry(QRect(QPoint(), size));
+        settle();
+    }
+
+    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) {
+        T *found = nullptr;
+        waitUntil([&] {
+            for (T *w : window->findChildren<T *>())
+                if (w->isVisible() && (!pick || pick(w))) found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+    PurchaseScreen *purchaseScreen(const QString &id) {
+        return find<PurchaseScreen>([&](PurchaseScreen *s) {
+            return s->purchaseId() == id && s->loaded()->showing() == Loaded::Showing::data;
+        });
+    }
+    AskToBuyScreen *form() {
+        return find<AskToBuyScreen>([](AskToBuyScreen *s) { return s->filled(); });
+    }
+    Sheet *sheet() {
+        waitUntil([&] { return !Sheet::open(window.get()).isEmpty(); });
+        const auto open = Sheet::open(window.get());
+        return open.isEmpty() ? nullptr : open.last();
+    }
+    static ZdButton *button(QWidget *in, const QString &label) {
+        for (ZdButton *b : in->findChildren<ZdButton *>())
+            if (b->label() == label) return b;
+        return nullptr;
+    }
+    QString snack() {
+        waitUntil([&] { return SnackBar::current(window.get()) != nullptr; });
+        auto *s = SnackBar::current(window.get());
+        return s ? s->text() : QString();
+    }
+    static void type(ZdField *f, const QString &text) {
+        if (f->textEdit()) f->textEdit()->setPlainText(text);
+        else f->lineEdit()->setText(text);
+        settle();
+    }
+    QString status(const QString &id) { return server->scalar("SELECT status FROM purchases WHERE id = ?", {id}).toString(); }
+    QString purchaseByTitle(const QString &title) {
+        return server->scalar("SELECT id FROM purchases WHERE title = ?", {title}).toString();
+    }
+    QString lineId(const QString &item) {
+        return server->scalar("SELECT id FROM material_lines WHERE item = ?", {item}).toString();
+    }
+    quint64 ticks(const QString &key) { return c->tickProvider(key).value(); }
+
+    void picture(const QString &name) {
+        settle();
+        QTest::qWait(30);
+        window->grab().save(testing_support::outputPath("buying-" + name + ".png"));
+    }
+
+    std::unique_ptr<BuyingStandin> server;
+    std::shared_ptr<FakePicker> picker;
+    std::unique_ptr<Container> c;
+    std::unique_ptr<ScreenRegistry> screens;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+    RouterView *view = nullptr;
+};
+
+TEST_F(BuyingScreens, AMemberAsksForListLinesInTheListsOrder) {
+    open(kAsha);
+    const QString project = server->scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
+    const QString plywood = lineId("Plywood"), led = lineId("LED strip"), hinges = lineId("Wardrobe hinges");
+    const quint64 before = ticks("project:" + project);
+    // Reversed, and with a line that is already asked for.
+    router->push("/buy?project=" + project + "&lines=" + led + "," + hinges + "," + plywood);
+    AskToBuyScreen *f = form();
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->items().size(), 2);
+    EXPECT_EQ(f->items()[0].name->text(), "Plywood");
+    EXPECT_EQ(f->items()[0].howMany->text(), "20 sheets");
+    EXPECT_EQ(f->items()[0].amount->text(), "48000");
+    EXPECT_EQ(f->items()[1].name->text(), "LED strip");
+    EXPECT_EQ(f->sendButton()->label(), "Send to Nandini (CEO)");
+    type(f->items()[0].amount, QString::fromUtf8("₹ 1,250.5"));
+    EXPECT_EQ(f->countText()->text(), "2 items");
+    EXPECT_EQ(f->totalText()->text(), QString::fromUtf8("₹6,650.50"));
+    picture("form-phone-new");
+
+    server->clearLog();
+    const QString org = c->orgIdProvider().value();
+    f->sendButton()->click();
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return router->path() == "/buying"; }));
+    EXPECT_EQ(server->count("POST", "/orgs/" + org + "/purchases/"), 1) << "a double press sends once";
+    const QJsonObject body = server->lastBody("POST", "/orgs/" + org + "/purchases/");
+    EXPECT_EQ(body.keys(), (QStringList{"kind", "lines", "project_id"})) << "empty vendor, note and day are left out";
+    const QJsonArray lines = body.value("lines").toArray();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].toObject().value("material_line_id").toString(), plywood);
+    EXPECT_EQ(lines[0].toObject().value("estimated_cost").toString(), "1250.50");
+    EXPECT_EQ(lines[0].toObject().value("quantity").toString(), "20");
+    EXPECT_EQ(lines[0].toObject().value("unit").toString(), "sheets");
+    EXPECT_EQ(lines[1].toObject().value("estimated_cost").toString(), "5400.00");
+    EXPECT_EQ(snack(), "Sent to Nandini");
+    EXPECT_TRUE(waitUntil([&] { return ticks("project:" + project) > before; }));
+    const QString id = purchaseByTitle("Plywood and 1 more");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(status(id), "requested");
+    EXPECT_EQ(server->scalar("SELECT estimated_cost FROM purchases WHERE id = ?", {id}).toString(), "6650.50");
+
+    // The same lines cannot be asked for twice.
+    router->push("/buy?project=" + project + "&lines=" + plywood);
+    f = form();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->items().size(), 1);
+    EXPECT_EQ(f->items()[0].name->text(), "");
+}
+
+TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithABill) {
+    open(kOwner, {1280, 800});
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    auto *list = find<PurchasesScreen>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->whose(), "all") << "the owner starts on everyone's";
+    ASSERT_TRUE(waitUntil([&] { return list->table() && list->splitView(); }));
+    picture("list-full-light");
+    // A tap on the row opens the request in the pane.
+    int row = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; list->table() && i < list->table()->rowCount(); ++i)
+            if (list->table()->rowWidget(i)->accessibleName().isEmpty() &&
+                list->table()->rowWidget(i)->findChildren<ZdText *>().value(0) &&
+                list->table()->rowWidget(i)->findChildren<ZdText *>().value(0)->text() == "Drawer channels and 2 more")
+                row = i;
+        return row >= 0;
+    }));
+    static_cast<QAbstractButton *>(list->table()->rowWidget(row))->click();
+    PurchaseScreen *pane = purchaseScreen(id);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(list->splitView()->detailKey(), id);
+    ASSERT_TRUE(waitUntil([&] { return !pane->footButtons().isEmpty(); }));
+    QStringList labels;
+    for (ZdButton *b : pane->footButtons()) labels << b->label();
+    EXPECT_EQ(labels, (QStringList{QString::fromUtf8("Approve ₹8,901.25"), "Send back for changes", "Reject"}));
+    picture("pane-requested");
+    server->clearLog();
+    ZdButton *approve = pane->footButtons().first();
+    approve->click();
+    approve->click();
+    EXPECT_EQ(snack(), "Approved. Asha has been told");
+    EXPECT_EQ(server->count("POST", "/purchases/" + id + "/approve/"), 1);
+    EXPECT_EQ(status(id), "approved");
+    EXPECT_GE(server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'purchase_approved'", {id}).toInt(), 1);
+
+    open(kAsha);
+    router->push("/purchase/" + id);
+    PurchaseScreen *s = purchaseScreen(id);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 2; }));
+    EXPECT_EQ(s->footButtons()[0]->label(), "Mark as ordered");
+    s->footButtons()[0]->click();
+    Sheet *order = sheet();
+    ASSERT_TRUE(order);
+    server->clearLog();
+    button(order, "Mark as ordered")->click();
+    ASSERT_TRUE(waitUntil([&] { return status(id) == "ordered"; }));
+    const QJsonObject orderBody = server->lastBody("POST", "/purchases/" + id + "/order/");
+    EXPECT_EQ(orderBody.value("order_reference").toString("x"), "");
+    EXPECT_TRUE(orderBody.value("expected_on").isNull());
+
+    ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 1; }));
+    EXPECT_EQ(s->footButtons()[0]->label(), "Mark as received");
+    picture("request-phone-ordered");
+    s->footButtons()[0]->click();
+    Sheet *receive = sheet();
+    ASSERT_TRUE(receive);
+    ZdField *amount = receive->findChild<ZdField *>();
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->text(), "8901.25");
+    type(amount, "8800.5");
+    button(receive, "Mark as received")->click();
+    ASSERT_TRUE(waitUntil([&] { return status(id) == "received"; }));
+    EXPECT_EQ(server->scalar("SELECT actual_cost FROM purchases WHERE id = ?", {id}).toString(), "8800.50");
+
+    // The bill, picked through the file dialog, always goes up as a bill.
+    QTemporaryDir files;
+    const QString path = files.filePath("bill.png");
+    {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        img.save(path);
+    }
+    picker->answer = path;
+    LinkText *add = find<LinkText>([&](LinkText *l) { return s->isAncestorOf(l) && l->text() == "+ Add the bill"; });
+    ASSERT_TRUE(add);
+    add->click();
+    EXPECT_EQ(snack(), "Added");
+    ASSERT_TRUE(waitUntil([&] {
+        return server->scalar("SELECT COUNT(*) FROM record_files WHERE owner_id = ? AND is_bill = 1", {id}).toInt() == 1;
+    }));
+    // History, newest first, and no foot bar any more.
+    ASSERT_TRUE(waitUntil([&] {
+        for (ZdRow *r : s->findChildren<ZdRow *>())
+            if (r->accessibleName().startsWith("You received it") || r->findChild<ZdText *>() &&
+                                                                      r->findChild<ZdText *>()->text() == "You received it")
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(s->footButtons().isEmpty());
+    picture("request-phone-received");
+}
+
+TEST_F(BuyingScreens, AReturnedRequestIsChangedAndSentAgainThoughTheFirstResendFails) {
+    open(kRavi);
+    const QString id = purchaseByTitle("Exhaust hood");
+    router->push("/purchase/" + id);
+    PurchaseScreen *s = purchaseScreen(id);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 2; }));
+    picture("request-phone-returned");
+    EXPECT_EQ(s->footButtons()[0]->label(), "Change it and send again");
+    s->footButtons()[0]->click();
+    AskToBuyScreen *f = form();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->items().size(), 1);
+    EXPECT_EQ(f->items()[0].name->text(), "Exhaust hood");
+    EXPECT_EQ(f->items()[0].howMany->text(), "4 nos");
+    EXPECT_EQ(f->vendorField()->text(), "CoolAir");
+    EXPECT_EQ(f->sendButton()->label(), "Send again to Nandini");
+    type(f->vendorField(), "CoolAir Traders");
+
+    server->failNext("POST", "/purchases/" + id + "/resend/", 500);
+    server->clearLog();
+    const quint64 before = ticks("purchase:" + id);
+    f->sendButton()->click();
+    EXPECT_EQ(snack(), ApiError::serverProblemMessage());
+    EXPECT_TRUE(waitUntil([&] { return ticks("purchase:" + id) > before; })) << "the change is in, so it is announced";
+    EXPECT_EQ(status(id), "returned");
+    EXPECT_TRUE(f->isVisible()) << "the form stays";
+    const QJsonObject patch = server->lastBody("PATCH", "/purchases/" + id + "/");
+    EXPECT_EQ(patch.value("vendor").toString(), "CoolAir Traders");
+    EXPECT_TRUE(patch.contains("needed_by")) << "a change keeps its empty values";
+
+    ASSERT_TRUE(waitUntil([&] { return !f->sendButton()->busy(); }));
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return status(id) == "requested"; }));
+    EXPECT_EQ(server->count("PATCH", "/purchases/" + id + "/"), 2);
+    EXPECT_EQ(server->count("POST", "/purchases/" + id + "/resend/"), 2);
+    EXPECT_EQ(server->scalar("SELECT vendor FROM purchases WHERE id = ?", {id}).toString(), "CoolAir Traders");
+}
+
+TEST_F(BuyingScreens, FormRefusalsShowUnderTheirFieldsAndTheRestAsASnackBar) {
+    open(kAsha);
+    const QString org = c->orgIdProvider().value();
+    router->push("/buy");
+    AskToBuyScreen *f = form();
+    ASSERT_TRUE(f);
+    // Nothing written, then no project: refused here, under the fields, no snack bar.
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f->linesError()->isVisible(); }));
+    EXPECT_EQ(f->linesError()->text(), "Write what you need.");
+    type(f->items()[0].name, "Sand paper");
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f->projectError()->isVisible(); }));
+    EXPECT_EQ(f->projectError()->text(), "Choose the project.");
+    EXPECT_EQ(SnackBar::current(window.get()), nullptr);
+
+    // The server's field messages, the link among them, land under their fields.
+    f->setKind("general");
+    f->setMoreOpen(true);
+    type(f->linkField(), "ftp://shop.example");
+    type(f->vendorField(), "Hardware Hub");
+    server->failNext("POST", "/orgs/" + org + "/purchases/", 400,
+                     R"({"error":{"code":"invalid","message":"Please check the form.","fields":{"vendor":["Too long."]}}})");
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f->vendorField()->error().has_value(); }));
+    EXPECT_EQ(*f->vendorField()->error(), "Too long.");
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f->linkField()->error().has_value(); }));
+    EXPECT_FALSE(f->vendorField()->error().has_value());
+    EXPECT_EQ(SnackBar::current(window.get()), nullptr);
+
+    // A 500 without a body: the snack bar, the form as it was.
+    type(f->linkField(), "");
+    server->failNext("POST", "/orgs/" + org + "/purchases/", 500);
+    f->sendButton()->click();
+    EXPECT_EQ(snack(), ApiError::serverProblemMessage());
+    EXPECT_EQ(f->items()[0].name->text(), "Sand paper");
+
+    // An answer the client cannot read shows the screen's own message.
+    const QString id = purchaseByTitle("Exhaust hood");
+    server->failNext("GET", "/purchases/" + id + "/", 200, R"({"id": 5, "status": []})", 5);
+    router->push("/purchase/" + id);
+    auto *s = find<PurchaseScreen>([&](PurchaseScreen *p) { return p->purchaseId() == id; });
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return s->loaded()->showing() == Loaded::Showing::error; }));
+    EXPECT_TRUE(s->footButtons().isEmpty());
+}
+
+TEST_F(BuyingScreens, TheFormWaitsForTheRequestItChangesAndTheMenuDeletes) {
+    open(kAsha);
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    // While the request cannot be read the form is not there, nor its send button.
+    server->failNext("GET", "/purchases/" + id + "/", 500, {}, 1);
+    router->push("/buy?edit=" + id);
+    auto *f = find<AskToBuyScreen>();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(waitUntil([&] { return f->gate()->showing() == Loaded::Showing::error; }));
+    EXPECT_EQ(f->sendButton(), nullptr);
+    ZdButton *retry = button(f, "Try again");
+    ASSERT_TRUE(retry);
+    retry->click();
+    ASSERT_TRUE(waitUntil([&] { return f->filled() && f->gate()->showing() == Loaded::Showing::data; }));
+    ASSERT_EQ(f->items().size(), 3);
+    EXPECT_EQ(f->items()[1].howMany->text(), "2.5 kg");
+    EXPECT_EQ(f->items()[1].amount->text(), "450.75");
+    EXPECT_TRUE(f->items()[0].lineId.has_value());
+    // A general request sends no list lines, but keeps them for a switch back.
+    f->setKind("general");
+    const QJsonArray general = f->body(true).value("lines").toArray();
+    EXPECT_FALSE(general[0].toObject().contains("material_line_id"));
+    EXPECT_FALSE(f->body(true).contains("project_id"));
+    f->setKind("project");
+    EXPECT_TRUE(f->body(true).value("lines").toArray()[0].toObject().contains("material_line_id"));
+    router->pop();
+    settle();
+
+    router->push("/purchase/" + id);
+    PurchaseScreen *s = purchaseScreen(id);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return s->moreButton() != nullptr; }));
+    const quint64 requestTicks = ticks("purchase:" + id), listTicks = ticks("purchases");
+    s->moreButton()->click();
+    Sheet *menu = sheet();
+    ASSERT_TRUE(menu);
+    QStringList entries;
+    for (ZdRow *r : menu->findChildren<ZdRow *>()) entries << r->accessibleName();
+    auto *del = [&]() -> QAbstractButton * {
+        for (auto *b : menu->findChildren<QAbstractButton *>())
+            if (b->accessibleName().contains("Delete") || b->text() == "Delete") return b;
+        return nullptr;
+    }();
+    ASSERT_TRUE(del) << entries.join(", ").toStdString();
+    del->click();
+    ASSERT_TRUE(waitUntil([&] { return Sheet::open(window.get()).size() == 1 && Sheet::open(window.get()).last() != menu; }));
+    Sheet *ask = sheet();
+    button(ask, "Delete")->click();
+    ASSERT_TRUE(waitUntil([&] { return server->scalar("SELECT COUNT(*) FROM purchases WHERE id = ?", {id}).toInt() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return router->path() == "/buying"; })) << "the screen closes itself";
+    EXPECT_TRUE(waitUntil([&] { return ticks("purchases") > listTicks; }));
+    // Its list line is free again.
+    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM purchase_lines WHERE material_line = ?", {lineId("Drawer channels")}).toInt(), 0);
+    Q_UNUSED(requestTicks);
+}
+
+// Every move for the owner, the requester and another member, on the stand-in.
+TEST_F(BuyingScreens, TheRightsTableDecidesEveryMove) {
+    open(kAsha);
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    const QString owner = server->userId(kOwner), asha = server->userId(kAsha), ravi = server->userId(kRavi);
+    const QMap<QString, QMap<QString, QStringList>> allowed{
+        {"requested", {{"owner", {"approve", "return", "reject"}}, {"requester", {}}}},
+        {"returned", {{"owner", {}}, {"requester", {"resend"}}}},
+        {"approved", {{"owner", {"order", "receive"}}, {"requester", {"order", "receive"}}}},
+        {"ordered", {{"owner", {"receive"}}, {"requester", {"receive"}}}},
+        {"received", {{"owner", {}}, {"requester", {}}}},
+        {"rejected", {{"owner", {}}, {"requester", {}}}},
+        {"cancelled", {{"owner", {}}, {"requester", {}}}},
+    };
+    // cancel for everyone but "ordered" and the closed ones
+    const QStringList cancellable{"requested", "returned", "approved"};
+    const QStringList actions{"approve", "return", "reject", "resend", "order", "receive", "cancel"};
+    for (auto st = allowed.cbegin(); st != allowed.cend(); ++st) {
+        for (const auto &[role, user] : {std::pair{QString("owner"), owner}, std::pair{QString("requester"), asha},
+                                         std::pair{QString("other"), ravi}}) {
+            const auto t = server->tokens(user);
+            await(c->apiProvider().setTokens(t.first, t.second));
+            for (const QString &action : actions) {
+                server->run("UPDATE purchases SET status = ? WHERE id = ?", {st.key(), id});
+                bool expected = st.value().value(role).contains(action) || (action == "cancel" && role != "other" &&
+                                                                            cancellable.contains(st.key()) &&
+                                                                            !(role == "owner" && false));
+                int code = 200;
+                try {
+                    await(c->apiProvider().post("/purchases/" + id + "/" + action + "/",
+                                                QJsonObject{{"reason", "Because"}}));
+                } catch (const ApiError &e) {
+                    code = e.status;
+                }
+                EXPECT_EQ(code == 200, expected) << st.key().toStdString() << " " << role.toStdString() << " "
+                                                 << action.toStdString() << " " << code;
+                if (!expected) {
+                    EXPECT_EQ(code, 403);
+                    EXPECT_EQ(status(id), st.key()) << "nothing changed";
+                }
+            }
+        }
+    }
+    // The home dashboard's question: what waits for this viewer's decision.
+    server->run("UPDATE purchases SET status = 'requested' WHERE id = ?", {id});
+    const QString org = c->orgIdProvider().value();
+    for (const auto &[user, some] : {std::pair{owner, true}, std::pair{asha, false}}) {
+        const auto tk = server->tokens(user);
+        await(c->apiProvider().setTokens(tk.first, tk.second));
+        const QJsonArray waiting =
+            await(c->apiProvider().get("/orgs/" + org + "/purchases/", {{"to_approve", "true"}})).toObject().value("results").toArray();
+        EXPECT_EQ(!waiting.isEmpty(), some);
+        for (const QJsonValue &p : waiting) EXPECT_EQ(p.toObject().value("status").toString(), "requested");
+    }
+    // A reason is needed where the move names one.
+    server->run("UPDATE purchases SET status = 'requested' WHERE id = ?", {id});
+    const auto t = server->tokens(owner);
+    await(c->apiProvider().setTokens(t.first, t.second));
+    int code = 0;
+    try {
+        await(c->apiProvider().post("/purchases/" + id + "/reject/", QJsonObject{}));
+    } catch (const ApiError &e) {
+        code = e.status;
+        EXPECT_TRUE(e.field("reason").has_value());
+    }
+    EXPECT_EQ(code, 400);
+    EXPECT_EQ(status(id), "requested");
+}
+
+TEST_F(BuyingScreens, ThePictures) {
+    for (const bool dark : {false, true}) {
+        applyZdTheme(dark);
+        const QString theme = dark ? "dark" : "light";
+        open(kOwner);
+        find<PurchasesScreen>();
+        QTest::qWait(200);
+        picture("list-phone-" + theme);
+        resize({1100, 800});
+        QTest::qWait(200);
+        picture("list-wide-" + theme);
+        resize({1280, 800});
+        QTest::qWait(300);
+        picture("list-full-" + theme);
+
+        open(kAsha, {1280, 800});
+        const QString project = server->scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
+        router->push("/buy?project=" + project + "&lines=" + lineId("Plywood"));
+        form();
+        QTest::qWait(200);
+        picture("form-dialog-new-" + theme);
+        router->pop();
+        const QString mine = purchaseByTitle("Drawer channels and 2 more");
+        router->push("/buy?edit=" + mine);
+        form();
+        QTest::qWait(200);
+        picture("form-dialog-edit-" + theme);
+        router->pop();
+        for (const char *title : {"Drawer channels and 2 more", "Exhaust hood", "Floor sockets", "Glass partitions"}) {
+            const QString id = purchaseByTitle(title);
+            router->push("/purchase/" + id);
+            purchaseScreen(id);
+            QTest::qWait(250);
+            picture(QString("request-slide-%1-%2").arg(status(id), theme));
+            resize({390, 844});
+            QTest::qWait(250);
+            picture(QString("request-phone-%1-%2").arg(status(id), theme));
+            resize({1280, 800});
+            router->pop();
+            settle();
+        }
+        open(kAsha);
+        router->push("/buy");
+        form();
+        QTest::qWait(200);
+        picture("form-phone-" + theme);
+    }
+    applyZdTheme(false);
+}
+
+} // namespace

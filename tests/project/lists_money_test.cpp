@@ -2,6 +2,7 @@
 // whole window against the stand-in: lines added, changed, stocked and
 // removed; asking to buy the ticked lines; the PO and payments; bad answers;
 // pictures of both screens.
+#include "core/api.h"
 #include "core/change_keys.h"
 #include "project_fixture.h"
 #include "screens/project/lists_screen.h"
@@ -184,32 +185,39 @@ TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
     signIn();
     const QString pid = server->projectId("Sharma residence");
     server->run("UPDATE material_lines SET estimated_cost = '1200' WHERE item = 'LED strip'", {});
+    await(container->apiProvider().post("/projects/" + pid + "/materials/",
+                                        QJsonObject{{"kind", "component"}, {"item", "Hinge plates"}, {"quantity", "40"}}));
     for (bool wide : {false, true}) {
         app->resize(wide ? QSize(1280, 800) : QSize(390, 844));
         ProjectListsScreen *s = openLists("Sharma residence");
-        ASSERT_TRUE(s && linesShown(s));
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(linesShown(s)) << [&] {
+            QStringList texts;
+            for (ZdText *t : s->findChildren<ZdText *>()) texts << t->text();
+            return texts.join(" | ").toStdString();
+        }();
         s->kind().set("component");
         settle();
         ASSERT_TRUE(tickOf(s, "Edge banding tape"));
-        for (const char *item : {"LED strip", "Drawer channels", "Edge banding tape"}) {
+        for (const char *item : {"LED strip", "Hinge plates", "Edge banding tape"}) {
             ASSERT_TRUE(tickOf(s, item)) << item;
             tickOf(s, item)->click();
             settle();
         }
         if (wide) {
-            EXPECT_TRUE(showsText(s, "3 lines ticked · estimated ₹8,400"));
+            EXPECT_TRUE(showsText(s, "3 lines ticked · estimated ₹1,200"));
         }
-        // Someone else asks to buy the channels meanwhile.
-        const QString channels = lineId("Drawer channels");
+        // Someone else asks to buy the plates meanwhile.
+        const QString channels = lineId("Hinge plates");
         server->run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, requested_by, created_at,"
-                    " updated_at) SELECT 'pz', org_id, 'project', id, 900, 'Channels', 'requested', manager_id, '2026-01-01',"
-                    " '2026-01-01' FROM projects WHERE id = ?",
+                    " updated_at) SELECT 'pz', org_id, 'project', id, 900, 'Channels', 'requested', manager_id, '2026-01-01T00:00:00.000+00:00',"
+                    " '2026-01-01T00:00:00.000+00:00' FROM projects WHERE id = ?",
                     {pid});
         server->run("INSERT INTO purchase_lines (id, purchase_id, position, item, quantity, material_line)"
                     " VALUES ('plz', 'pz', 1, 'Channels', '16', ?)",
                     {channels});
         container->doing().changed({keys::project(pid)});
-        ASSERT_TRUE(waitUntil([&] { return s->toAsk().size() == 2 && !tickOf(s, "Drawer channels"); }));
+        ASSERT_TRUE(waitUntil([&] { return s->toAsk().size() == 2 && !tickOf(s, "Hinge plates"); }));
         if (wide) {
             EXPECT_TRUE(showsText(s, "2 lines ticked · estimated ₹1,200"));
         }

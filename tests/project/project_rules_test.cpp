@@ -5,7 +5,7 @@
 #include "screens/project/project_overview.h"
 #include "screens/project/project_purchase_tab.h"
 #include "screens/project/project_screen.h"
-#include "ui/rows/sees_money.h"
+#include "ui/rows/project_widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ PurchaseCard card(const char *status, const char *cost, const char *title = "x")
 }
 
 TEST(ProjectRules, PurchaseGroupsAndTotals) {
-    const QList<PurchaseGroup> groups = purchaseGroups({
+    const QList<ProjectPurchaseGroup> groups = projectPurchaseGroups({
         card("received", "100", "a"), card("returned", "1500.50", "b"), card("requested", "", "c"),
         card("rejected", "20", "d"), card("mystery", "999", "e"), card("cancelled", "0.1", "f"),
         card("received", "0.2", "g"),
@@ -111,7 +111,7 @@ TEST(ProjectRules, PurchaseGroupsAndTotals) {
     EXPECT_EQ(groups[1].requests[0].title, "a") << "the server's order stays";
     EXPECT_EQ(groups[2].lamp, (Lamp{"cancelled", "Cancelled"}));
     EXPECT_EQ(groups[2].total, "₹20.10");
-    EXPECT_TRUE(purchaseGroups({}).isEmpty());
+    EXPECT_TRUE(projectPurchaseGroups({}).isEmpty());
 }
 
 TEST(ProjectRules, MoneyFigures) {

@@ -206,7 +206,7 @@ TEST_F(ProjectScreens, PurchasesTabGroupsAndStrip) {
     ProjectPurchaseTab *tab = s->purchaseTab();
     ASSERT_TRUE(waitUntil([&] { return tab->strip() != nullptr; }));
     QStringList labels;
-    for (const PurchaseGroup &g : tab->groups()) labels << g.lamp.label;
+    for (const ProjectPurchaseGroup &g : tab->groups()) labels << g.lamp.label;
     EXPECT_EQ(labels, (QStringList{"Asked", "Ordered", "Received", "Cancelled"}));
     EXPECT_EQ(tab->groups()[2].total, "₹1,76,450.50");
     EXPECT_EQ(tab->strip()->figures()[0].label, "Order value");

@@ -13,7 +13,7 @@
 #include "ui/kit/wide.h"
 #include "ui/lists/split_view.h"
 #include "ui/rows/purchase_widgets.h"
-#include "ui/rows/sees_money.h"
+#include "ui/rows/project_widgets.h"
 #include "ui/router/router_table.h"
 #include "ui/scaffold/screen_scope.h"
 
@@ -22,7 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &requests) {
+QList<ProjectPurchaseGroup> projectPurchaseGroups(const QList<PurchaseCard> &requests) {
     using namespace purchase_status;
     const struct {
         const char *key, *label;
@@ -33,9 +33,9 @@ QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &requests) {
         {"done", "Received", {received}},
         {"cancelled", "Cancelled", {cancelled, rejected}},
     };
-    QList<PurchaseGroup> out;
+    QList<ProjectPurchaseGroup> out;
     for (const auto &row : table) {
-        PurchaseGroup g{{QString::fromLatin1(row.key), QString::fromLatin1(row.label)}, {}, {}};
+        ProjectPurchaseGroup g{{QString::fromLatin1(row.key), QString::fromLatin1(row.label)}, {}, {}};
         QStringList costs;
         for (const PurchaseCard &r : requests)
             if (row.statuses.contains(r.status)) {
@@ -140,7 +140,7 @@ void ProjectPurchaseTab::rebuild() {
             [held] { return LoadedState{held->hasValue(), held->error(), held->running(), held->version()}; },
             [] { return new QWidget; }, [held] { held->invalidate(); });
     } else {
-        groups_ = purchaseGroups(*list->value());
+        groups_ = projectPurchaseGroups(*list->value());
         if (finance_ && finance_->value()) {
             strip_ = new MoneyStrip(moneyFigures(*finance_->value()), wide_, [self, id] {
                 if (!self) return;
@@ -151,7 +151,7 @@ void ProjectPurchaseTab::rebuild() {
         auto open = [self](const QString &path) {
             if (self) openPath(self, path);
         };
-        auto group = [open](const PurchaseGroup &g) {
+        auto group = [open](const ProjectPurchaseGroup &g) {
             auto *head = new QWidget;
             auto *row = new QHBoxLayout(head);
             row->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +174,7 @@ void ProjectPurchaseTab::rebuild() {
             if (!groups_.isEmpty()) {
                 auto *left = new Col(22);
                 auto *right = new Col(22);
-                for (const PurchaseGroup &g : std::as_const(groups_))
+                for (const ProjectPurchaseGroup &g : std::as_const(groups_))
                     (g.lamp.key == QLatin1String("waiting") || g.lamp.key == QLatin1String("working") ? left : right)
                         ->add(group(g));
                 columns = new QWidget;
@@ -187,7 +187,7 @@ void ProjectPurchaseTab::rebuild() {
             content = new Col(24, {strip_, empty, columns});
         } else {
             QList<QWidget *> all{strip_};
-            for (const PurchaseGroup &g : std::as_const(groups_)) all << group(g);
+            for (const ProjectPurchaseGroup &g : std::as_const(groups_)) all << group(g);
             all << empty;
             content = new Col(22, all);
         }

@@ -15,14 +15,14 @@
 class Container;
 class QVBoxLayout;
 
-struct PurchaseGroup {
+struct ProjectPurchaseGroup {
     Lamp lamp;
     QList<PurchaseCard> requests;
     QString total; // money of the summed costs
 };
 // Asked, Ordered, Received, Cancelled, in the server's order inside each;
 // empty groups and unknown statuses left out.
-QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &requests);
+QList<ProjectPurchaseGroup> projectPurchaseGroups(const QList<PurchaseCard> &requests);
 
 struct MoneyFigure {
     QString label;
@@ -51,7 +51,7 @@ public:
     void setProject(const Project &project);
 
     MoneyStrip *strip() const { return strip_; }
-    QList<PurchaseGroup> groups() const { return groups_; }
+    QList<ProjectPurchaseGroup> groups() const { return groups_; }
 
 private:
     void rebuild();
@@ -64,6 +64,6 @@ private:
     QVBoxLayout *layout_;
     QPointer<QWidget> content_;
     QPointer<MoneyStrip> strip_;
-    QList<PurchaseGroup> groups_;
+    QList<ProjectPurchaseGroup> groups_;
     bool wide_ = false;
 };

@@ -13,7 +13,7 @@
 #include "ui/kit/wide.h"
 #include "ui/lists/split_view.h"
 #include "ui/rows/purchase_widgets.h"
-#include "ui/rows/project_widgets.h"
+#include "ui/rows/sees_money.h"
 #include "ui/router/router_table.h"
 #include "ui/scaffold/screen_scope.h"
 
@@ -103,7 +103,7 @@ ProjectPurchaseTab::ProjectPurchaseTab(Container &container, const QString &proj
     layout_->setContentsMargins(0, 0, 0, 0);
     purchases_ = purchasesProvider(container_, QStringLiteral("project=") + QUrl::toPercentEncoding(projectId_));
     connect(purchases_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
-    connect(&container_.isOwnerProvider(), &FlagValue::changed, this, [this] { setProject(*project_); });
+    connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, [this] { setProject(*project_); });
     followWide(this, [this] {
         if (isWideWindow(this) != wide_) rebuild();
     });

@@ -5,7 +5,7 @@
 #include "screens/project/project_overview.h"
 #include "screens/project/project_purchase_tab.h"
 #include "screens/project/project_screen.h"
-#include "ui/rows/project_widgets.h"
+#include "ui/rows/sees_money.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "ui/kit/wide.h"
 #include "ui/lists/split_view.h"
 #include "ui/rows/purchase_widgets.h"
-#include "ui/rows/project_widgets.h"
+#include "ui/rows/sees_money.h"
 #include "ui/router/router_table.h"
 #include "ui/scaffold/screen_scope.h"
 

@@ -11,6 +11,7 @@ void addAllRoutes(Router &router) {
     addProjectChangeRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
+    addTaskCreateRoutes(router);
     addOfficeRoutes(router);
     addPurchaseRoutes(router);
     addInboxRoutes(router);

@@ -28,14 +28,36 @@ function(zandrel_shared_pch target)
 endfunction()
 
 # zandrel_speed_up(target): the shared header and unity batches, for the
-# libraries. Test binaries have few sources, each with its own file-local
-# helpers, so they get the shared header only.
+# libraries. A batch holds up to ZANDREL_UNITY_BATCH files of one folder, so
+# file-local names only meet those of the same area, and a file added in one
+# folder leaves every other folder's batches as they were. Test binaries have
+# few sources, each with its own file-local helpers: shared header only.
 function(zandrel_speed_up target)
   zandrel_shared_pch(${target})
-  if(ZANDREL_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                          UNITY_BUILD_BATCH_SIZE ${ZANDREL_UNITY_BATCH})
+  if(NOT ZANDREL_UNITY)
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A .cpp included into a batch counts as a header to g++, which then warns
+    # about coroutine frames holding file-local types.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(folder "${src}" DIRECTORY BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(RELATIVE_PATH folder "${CMAKE_CURRENT_SOURCE_DIR}" "${folder}")
+    string(MAKE_C_IDENTIFIER "${target}_${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${ZANDREL_UNITY_BATCH}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties("${src}" PROPERTIES UNITY_GROUP "${key}_${batch}")
+  endforeach()
 endfunction()
 
 include(CheckLinkerFlag)

@@ -1,5 +1,7 @@
 #include "accounts.h"
 
+#include "live_hub.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -80,12 +82,16 @@ std::optional<TokenPair> rotate(StandinServer &server, const QString &refreshTok
 void revokePair(StandinServer &server, const QString &refreshToken) {
     Database &db = server.db();
     const auto row = db.one("SELECT pair FROM tokens WHERE digest = ? AND kind = 'refresh'", {tokenDigest(refreshToken)});
-    if (row)
-        db.run("DELETE FROM tokens WHERE pair = ?", {row->value("pair")});
+    if (!row)
+        return;
+    db.run("DELETE FROM tokens WHERE pair = ?", {row->value("pair")});
+    // A live socket signed in with the pair goes with it.
+    server.live().closePair(row->value("pair").toString(), LiveHub::kCloseTokenRefused);
 }
 
 void revokeAll(StandinServer &server, const QString &userId) {
     server.db().run("DELETE FROM tokens WHERE user_id = ?", {userId});
+    server.live().closeUser(userId, LiveHub::kCloseTokenRefused);
 }
 
 void sendCode(StandinServer &server, const QString &email, const QString &purpose) {

@@ -47,6 +47,10 @@ void Faults::delayNext(const QByteArray &method, const QString &pathPrefix, int 
     addRule(method, pathPrefix, times, Action{Kind::Delay, 0, {}, delayMs});
 }
 
+void Faults::trickleNext(const QByteArray &method, const QString &pathPrefix, int msPerByte, int times) {
+    addRule(method, pathPrefix, times, Action{Kind::Trickle, 0, {}, msPerByte});
+}
+
 void Faults::answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,
                         const QByteArray &body, int times) {
     addRule(method, pathPrefix, times, Action{Kind::Delay, status, body, delayMs});

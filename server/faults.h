@@ -23,7 +23,7 @@ struct LoggedRequest {
 
 class Faults {
 public:
-    enum class Kind { Status, Stall, Drop, Delay };
+    enum class Kind { Status, Stall, Drop, Delay, Trickle };
     struct Action {
         Kind kind = Kind::Status;
         int status = 500;
@@ -37,6 +37,8 @@ public:
     void stallNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
     void dropNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
     void delayNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times = 1);
+    // The whole answer goes out one byte every msPerByte.
+    void trickleNext(const QByteArray &method, const QString &pathPrefix, int msPerByte, int times = 1);
     // After the delay, answers the status and body instead of the server's own answer.
     void answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,
                     const QByteArray &body, int times = 1);

@@ -4,9 +4,31 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QWebSocket>
 
-LiveHub::LiveHub(QObject *parent) : QObject(parent) {}
+LiveHub::LiveHub(QObject *parent) : QObject(parent), m_expiry(new QTimer(this)) {
+    m_expiry->setInterval(250);
+    connect(m_expiry, &QTimer::timeout, this, &LiveHub::closeExpired);
+    m_expiry->start();
+}
+
+qint64 LiveHub::nowMs() const {
+    return (m_clock ? m_clock() : QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch();
+}
+
+void LiveHub::closeExpired() {
+    const qint64 now = nowMs();
+    QList<QPointer<QWebSocket>> expired;
+    for (Client &c : m_clients)
+        if (!c.userId.isEmpty() && c.expiresAtMs > 0 && c.expiresAtMs <= now) {
+            c.expiresAtMs = 0;  // closed once
+            expired.append(c.socket);
+        }
+    for (const QPointer<QWebSocket> &socket : expired)
+        if (socket)
+            socket->close(QWebSocketProtocol::CloseCode(kCloseTokenRefused), "Token expired");
+}
 
 LiveHub::~LiveHub() {
     const auto clients = m_clients;
@@ -65,12 +87,14 @@ void LiveHub::onMessage(QWebSocket *socket, const QString &text) {
 
     if (type == "auth") {
         const QString token = msg.value("token").toString();
-        const std::optional<QString> user = (m_authenticate && !token.isEmpty()) ? m_authenticate(token) : std::nullopt;
-        if (!user || (!it->userId.isEmpty() && *user != it->userId)) {
+        const std::optional<Grant> grant = (m_authenticate && !token.isEmpty()) ? m_authenticate(token) : std::nullopt;
+        if (!grant || (!it->userId.isEmpty() && grant->userId != it->userId)) {
             socket->close(QWebSocketProtocol::CloseCode(kCloseTokenRefused), "Token not accepted");
             return;
         }
-        it->userId = *user;
+        it->userId = grant->userId;
+        it->pair = grant->pair;
+        it->expiresAtMs = grant->expiresAtMs;
         send(socket, {{"type", "ready"}});
         if (m_dropAfterReady) {
             // A flapping server: the socket goes soon after it was made ready.
@@ -146,6 +170,15 @@ void LiveHub::closeUser(const QString &userId, int code) {
     const auto clients = m_clients.values();
     for (const Client &c : clients)
         if (c.socket && c.userId == userId)
+            c.socket->close(QWebSocketProtocol::CloseCode(code));
+}
+
+void LiveHub::closePair(const QString &pair, int code) {
+    if (pair.isEmpty())
+        return;
+    const auto clients = m_clients.values();
+    for (const Client &c : clients)
+        if (c.socket && c.pair == pair)
             c.socket->close(QWebSocketProtocol::CloseCode(code));
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
 class QWebSocket;
 
 class LiveHub : public QObject {
@@ -21,8 +22,13 @@ public:
     static constexpr int kCloseTokenRefused = 4401;
     static constexpr int kCloseUserRefused = 4403;
 
-    // Gives the user id of a valid access token.
-    using Authenticate = std::function<std::optional<QString>(const QString &token)>;
+    // What a valid access token grants: its user, its token pair, until when.
+    struct Grant {
+        QString userId;
+        QString pair;
+        qint64 expiresAtMs = 0;
+    };
+    using Authenticate = std::function<std::optional<Grant>(const QString &token)>;
     // Whether the user may watch the topic ("org:<id>", "project:<id>", "task:<id>").
     using TopicCheck = std::function<bool(const QString &userId, const QString &topic)>;
 
@@ -31,6 +37,9 @@ public:
 
     void setAuthenticator(Authenticate fn) { m_authenticate = std::move(fn); }
     void setTopicCheck(TopicCheck fn) { m_mayWatch = std::move(fn); }
+    // The server's clock; a socket whose access token has expired (and was not
+    // renewed with "auth") is closed with 4401.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // Takes over a socket that the HTTP side upgraded.
     void attach(QWebSocket *socket);
@@ -46,6 +55,7 @@ public:
 
     void dropAll();                                     // closes every socket without a close code
     void closeUser(const QString &userId, int code);    // closes the user's sockets with the code
+    void closePair(const QString &pair, int code);      // closes the sockets signed in with the token pair
     void recheckUser(const QString &userId);            // drops subscriptions the user may no longer watch
     void setPingsAnswered(bool answer) { m_answerPings = answer; }
     // Each socket is dropped this many ms after its "ready" (0: never).
@@ -65,15 +75,21 @@ private:
         QPointer<QWebSocket> socket;
         QString userId;  // empty until "auth" succeeded
         QSet<QString> topics;
+        QString pair;
+        qint64 expiresAtMs = 0;
     };
 
     void onMessage(QWebSocket *socket, const QString &text);
     void send(QWebSocket *socket, const QVariantMap &message);
     void forget(QWebSocket *socket);
+    void closeExpired();
+    qint64 nowMs() const;
 
     QHash<QWebSocket *, Client> m_clients;
     Authenticate m_authenticate;
     TopicCheck m_mayWatch;
+    std::function<QDateTime()> m_clock;
+    QTimer *m_expiry = nullptr;
     bool m_answerPings = true;
     int m_dropAfterReady = 0;
     QDateTime m_refuseUntil;

@@ -18,6 +18,8 @@ class StandinServer;
 struct AuthUser {
     QString id;
     QString email;
+    QString pair;            // the token pair the access token belongs to
+    qint64 expiresAtMs = 0;  // when the access token stops working (server clock)
 };
 
 struct RequestContext {

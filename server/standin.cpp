@@ -61,14 +61,15 @@ private:
 StandinServer::StandinServer(StandinOptions o, QObject *parent)
     : QObject(parent), m_options(std::move(o)), m_live(new LiveHub(this)) {
     m_faults.setLiveHub(m_live);
-    m_live->setAuthenticator([this](const QString &token) -> std::optional<QString> {
+    m_live->setAuthenticator([this](const QString &token) -> std::optional<LiveHub::Grant> {
         try {
             if (auto user = authenticate(token))
-                return user->id;
+                return LiveHub::Grant{user->id, user->pair, user->expiresAtMs};
         } catch (const std::exception &) {
         }
         return std::nullopt;
     });
+    m_live->setClock([this] { return now(); });
     m_live->setTopicCheck([this](const QString &userId, const QString &topic) {
         try {
             return mayWatch(userId, topic);
@@ -219,12 +220,13 @@ TokenPair StandinServer::signIn(const QString &userId) { return accounts::issueT
 std::optional<AuthUser> StandinServer::authenticate(const QString &accessToken) {
     if (accessToken.isEmpty())
         return std::nullopt;
-    const auto row = m_db.one("SELECT t.user_id, t.expires_at, u.email FROM tokens t JOIN users u ON u.id = t.user_id"
+    const auto row = m_db.one("SELECT t.user_id, t.pair, t.expires_at, u.email FROM tokens t JOIN users u ON u.id = t.user_id"
                               " WHERE t.digest = ? AND t.kind = 'access'",
                               {sha256Hex(accessToken.toUtf8())});
     if (!row || row->value("expires_at").toLongLong() <= now().toMSecsSinceEpoch())
         return std::nullopt;
-    return AuthUser{row->value("user_id").toString(), row->value("email").toString()};
+    return AuthUser{row->value("user_id").toString(), row->value("email").toString(), row->value("pair").toString(),
+                    row->value("expires_at").toLongLong()};
 }
 
 bool StandinServer::mayWatch(const QString &userId, const QString &topic) {
@@ -277,6 +279,22 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
                 }
             });
             return;
+        case Faults::Kind::Trickle: {
+            const QByteArray bytes = serializeReply(handle(request), false);
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            connect(timer, &QTimer::timeout, socket, [guard, timer, bytes, sent] {
+                if (!guard || guard->state() != QAbstractSocket::ConnectedState || *sent >= bytes.size()) {
+                    timer->stop();
+                    if (guard && *sent >= bytes.size())
+                        guard->disconnectFromHost();
+                    return;
+                }
+                guard->write(bytes.mid((*sent)++, 1));
+            });
+            timer->start(std::max(1, fault->delayMs));
+            return;
+        }
         }
     }
     serve(request, guard);

@@ -34,8 +34,6 @@ ZandrelApp::ZandrelApp(Container &container, QWidget *parent) : QWidget(parent),
     resize(1280, 800);
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ZandrelApp::onApplicationStateChanged);
-    connect(&container_, &Container::chainChanged, this, &ZandrelApp::build);
-    build();
     buildFrame();
 }
 
@@ -106,8 +104,6 @@ void ZandrelApp::buildFrame() {
     layout->addWidget(view_);
     router_->start();
 }
-
-void ZandrelApp::build() { container_.syncHubProvider(); }
 
 bool ZandrelApp::isSearchChord(const QKeyEvent &event) {
     return event.type() == QEvent::KeyPress && !event.isAutoRepeat() && event.key() == Qt::Key_K &&

@@ -11,8 +11,7 @@ class RouterView;
 class ScreenRegistry;
 
 // The root window. It makes no service itself: reading the chain from the
-// container creates it, and chainChanged() (a new server address) makes the
-// window take the new one.
+// container creates it; the parts that hold a link follow chainChanged().
 class ZandrelApp : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +27,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void build();
     void onApplicationStateChanged(Qt::ApplicationState state);
     bool onKey(const QKeyEvent &event);
     void afterFirstFrame();

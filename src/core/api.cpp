@@ -63,7 +63,9 @@ struct Watch {
     bool timedOut = false;
 };
 
-std::shared_ptr<Watch> watch(QNetworkReply *reply, const Api::Timeouts &limits) {
+// wholeAnswer: the receive limit runs once from the request's sending to the
+// answer's end (a JSON call); otherwise it restarts with every chunk (files).
+std::shared_ptr<Watch> watch(QNetworkReply *reply, const Api::Timeouts &limits, bool wholeAnswer) {
     auto state = std::make_shared<Watch>();
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -72,7 +74,8 @@ std::shared_ptr<Watch> watch(QNetworkReply *reply, const Api::Timeouts &limits) 
         state->phase = Watch::Sending;
         timer->start(limits.send);
     };
-    const auto receiving = [state, timer, limits] {
+    const auto receiving = [state, timer, limits, wholeAnswer] {
+        if (wholeAnswer && state->phase == Watch::Receiving) return;
         state->phase = Watch::Receiving;
         timer->start(limits.receive);
     };
@@ -241,7 +244,8 @@ QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
     return url;
 }
 
-QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body) {
+QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body,
+                                       bool wholeAnswer) {
     QNetworkRequest request(url);
     if (bearer) request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
     if (!body.contentType.isEmpty()) request.setRawHeader("Content-Type", body.contentType);
@@ -259,7 +263,7 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optiona
     } else {
         reply = network_->sendCustomRequest(request, method);
     }
-    const auto state = watch(reply, timeouts_);
+    const auto state = watch(reply, timeouts_, wholeAnswer);
 
     QPointer<QNetworkReply> guard(reply);
     ReplyDone done{guard};
@@ -275,7 +279,8 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optiona
     co_return out;
 }
 
-QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap query, BodyBuilder body, bool again) {
+QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap query, BodyBuilder body, bool chunked,
+                                  bool again) {
     QPointer<Api> self(this);
     const QUrl url = urlFor(path, query);
     Body built;
@@ -283,7 +288,7 @@ QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap q
     const std::optional<QString> sentWith = access_;
     // GCC 12 mishandles temporaries inside a co_await expression: every call
     // below is made as its own statement and only the task is awaited.
-    auto call = perform(method, url, sentWith, std::move(built));
+    auto call = perform(method, url, sentWith, std::move(built), !chunked);
     const Outcome out = co_await std::move(call);
     if (!self) throw ApiError(0, ApiError::noAnswerMessage());
     if (out.ok()) co_return out.body;
@@ -297,7 +302,7 @@ QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap q
         }
         if (!self) throw ApiError(0, ApiError::noAnswerMessage());
         if (renewed) {
-            auto repeat = send(method, path, query, body, false);
+            auto repeat = send(method, path, query, body, chunked, false);
             co_return co_await std::move(repeat);
         }
     }
@@ -351,13 +356,13 @@ QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field
         b.multipart = std::move(form);
         return b;
     };
-    auto call = send(QByteArrayLiteral("POST"), path, {}, std::move(build));
+    auto call = send(QByteArrayLiteral("POST"), path, {}, std::move(build), true);
     const QByteArray raw = co_await std::move(call);
     co_return decodeBody(raw);
 }
 
 QCoro::Task<QByteArray> Api::bytes(QString path) {
-    auto call = send(QByteArrayLiteral("GET"), path, {}, {});
+    auto call = send(QByteArrayLiteral("GET"), path, {}, {}, true);
     const QByteArray raw = co_await std::move(call);
     co_return raw;
 }

@@ -38,8 +38,9 @@ class Api : public QObject {
 public:
     // Qt only knows a whole-transfer time-out, so each phase has its own timer:
     // until the request is on the wire (connect), between chunks of the body
-    // going out (send), and until the answer starts and between its chunks
-    // (receive).
+    // going out (send), and for the answer (receive): a JSON call's whole
+    // answer within it, a file's (upload, bytes()) with it between chunks, so a
+    // server that trickles its answer cannot hold a call open for ever.
     struct Timeouts {
         std::chrono::milliseconds connect{10'000};
         std::chrono::milliseconds receive{30'000};
@@ -94,9 +95,11 @@ private:
     struct Outcome;
     struct Renewal;
 
+    // chunked: a file going up or down, whose receive limit restarts with every chunk.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QVariantMap query, BodyBuilder body,
-                                 bool again = true);
-    QCoro::Task<Outcome> perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body);
+                                 bool chunked = false, bool again = true);
+    QCoro::Task<Outcome> perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body,
+                                 bool wholeAnswer = true);
     QCoro::Task<bool> runRenewal();
 
     QString server_;

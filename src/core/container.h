@@ -61,7 +61,6 @@ public:
     // whole run.
     Realtime &realtimeProvider();
     SyncHub &syncHubProvider();
-    TickCounter &tickProvider(const QString &key) { return *ticks_.counter(key); }
     ChangeTicks &changeTicks() { return ticks_; }
     std::shared_ptr<LiveTopicLease> liveTopicProvider(const QString &topic);
     LiveEvents &liveEventsProvider() { return liveEvents_; }
@@ -72,10 +71,10 @@ public:
     // controller for the whole run and notify only when they change.
     SessionProvider &sessionProvider();
     SessionController &sessionController();
-    TextValue &orgIdProvider() { return sessionProvider().orgId(); }
-    FlagValue &isOwnerProvider() { return sessionProvider().isOwner(); }
-    MeValue &meProvider() { return sessionProvider().me(); }
-    TextValue &myIdProvider() { return sessionProvider().myId(); }
+    Observable<QString> &orgIdProvider() { return sessionProvider().orgId(); }
+    Observable<bool> &isOwnerProvider() { return sessionProvider().isOwner(); }
+    Observable<std::optional<Me>, SameUser> &meProvider() { return sessionProvider().me(); }
+    Observable<QString> &myIdProvider() { return sessionProvider().myId(); }
 
     // Files on this computer (see stored_files.h).
     FilePicker &filePickerProvider() { return *filePickerShared(); }

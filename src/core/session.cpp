@@ -224,26 +224,27 @@ QCoro::Task<void> SessionController::signOut() {
     // Loads already on their way must not bring the user back.
     ++generation_;
     if (!api_) co_return;
+    // Signed out here and now; the server hears of it afterwards, so a slow or
+    // silent server cannot hold the user in.
     const std::optional<QString> refresh = api_->refresh();
     if (realtime_) realtime_->stop();
-    if (refresh) {
-        try {
-            QJsonObject body;
-            body.insert(QStringLiteral("refresh"), *refresh);
-            co_await api_->post(QStringLiteral("/auth/logout/"), body);
-        } catch (...) {
-            // A refused or unanswered logout changes nothing here: we sign out all the same.
-        }
-        if (!self || !api_) co_return;
-    }
+    auto clear = api_->clearTokens();  // forgets the tokens in memory before it returns
+    toSignedOut();
     try {
-        co_await api_->clearTokens();
+        co_await std::move(clear);
     } catch (const std::exception &e) {
         qWarning("session: the stored tokens could not be removed: %s", e.what());
     } catch (...) {
     }
-    if (!self) co_return;
-    toSignedOut();
+    if (!self || !api_ || !refresh) co_return;
+    try {
+        QJsonObject body;
+        body.insert(QStringLiteral("refresh"), *refresh);
+        auto logout = api_->post(QStringLiteral("/auth/logout/"), body);
+        co_await std::move(logout);
+    } catch (...) {
+        // A refused or unanswered logout changes nothing here: the user is signed out all the same.
+    }
 }
 
 void SessionController::reloadSoon() {

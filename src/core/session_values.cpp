@@ -2,34 +2,11 @@
 
 #include "core/session.h"
 
-namespace {
-
-// Records define no equality; the user "changed" when anything shown of them did.
-bool sameUser(const std::optional<Me> &a, const std::optional<Me> &b) {
+bool SameUser::operator()(const std::optional<Me> &a, const std::optional<Me> &b) const {
     if (a.has_value() != b.has_value()) return false;
     if (!a) return true;
     return a->id == b->id && a->email == b->email && a->firstName == b->firstName && a->lastName == b->lastName &&
            a->fullName == b->fullName && a->phone == b->phone && a->jobTitle == b->jobTitle;
-}
-
-} // namespace
-
-void TextValue::set(const QString &value) {
-    if (value == value_) return;
-    value_ = value;
-    emit changed(value_);
-}
-
-void FlagValue::set(bool value) {
-    if (value == value_) return;
-    value_ = value;
-    emit changed(value_);
-}
-
-void MeValue::set(const std::optional<Me> &value) {
-    if (sameUser(value, value_)) return;
-    value_ = value;
-    emit changed();
 }
 
 SessionProvider::SessionProvider(QObject *parent) : QObject(parent) {}

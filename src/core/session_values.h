@@ -3,6 +3,7 @@
 // follow whichever SessionController is current (a new server address makes a
 // new one), so a screen connects once, and each tells its watchers only when
 // its own value differs from before.
+#include "core/observable.h"
 #include "core/session_state.h"
 
 #include <QObject>
@@ -11,46 +12,9 @@
 
 class SessionController;
 
-// A text that notifies only on change (the chosen company's id, the user's id).
-class TextValue : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    const QString &value() const { return value_; }
-    void set(const QString &value);
-signals:
-    void changed(const QString &value);
-
-private:
-    QString value_;
-};
-
-// A flag that notifies only on change (whether the user owns the company).
-class FlagValue : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool value() const { return value_; }
-    void set(bool value);
-signals:
-    void changed(bool value);
-
-private:
-    bool value_ = false;
-};
-
-// The signed-in user; notifies when the user or any of their details differ.
-class MeValue : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    const std::optional<Me> &value() const { return value_; }
-    void set(const std::optional<Me> &value);
-signals:
-    void changed();
-
-private:
-    std::optional<Me> value_;
+// Records define no equality; the user "changed" when anything shown of them did.
+struct SameUser {
+    bool operator()(const std::optional<Me> &a, const std::optional<Me> &b) const;
 };
 
 // sessionProvider: the current controller and its state, and the four values
@@ -68,10 +32,10 @@ public:
     const SessionState &state() const { return state_; }
     SessionStatus status() const { return state_.status; }
 
-    TextValue &orgId() { return orgId_; }
-    FlagValue &isOwner() { return isOwner_; }
-    MeValue &me() { return me_; }
-    TextValue &myId() { return myId_; }
+    Observable<QString> &orgId() { return orgId_; }
+    Observable<bool> &isOwner() { return isOwner_; }
+    Observable<std::optional<Me>, SameUser> &me() { return me_; }
+    Observable<QString> &myId() { return myId_; }
 
 signals:
     // Every new state of the current controller, and a change of controller.
@@ -85,8 +49,8 @@ private:
     QPointer<SessionController> controller_;
     QMetaObject::Connection connection_;
     SessionState state_;
-    TextValue orgId_;
-    FlagValue isOwner_;
-    MeValue me_;
-    TextValue myId_;
+    Observable<QString> orgId_;
+    Observable<bool> isOwner_{false};
+    Observable<std::optional<Me>, SameUser> me_;
+    Observable<QString> myId_;
 };

@@ -3,28 +3,13 @@
 #include "change_keys.h"
 #include "realtime.h"
 
-void TickCounter::increment() {
-    ++value_;
-    emit ticked(value_);
-}
-
-TickCounter *ChangeTicks::counter(const QString &key) {
-    auto it = counters_.find(key);
-    if (it == counters_.end())
-        it = counters_.insert(key, new TickCounter(key, this));
-    return it.value();
-}
-
-quint64 ChangeTicks::value(const QString &key) const {
-    auto it = counters_.constFind(key);
-    return it == counters_.constEnd() ? 0 : it.value()->value();
-}
+quint64 ChangeTicks::value(const QString &key) const { return values_.value(key); }
 
 void ChangeTicks::increment(const QStringList &keys) {
     if (keys.isEmpty())
         return;
     for (const QString &key : keys) {
-        counter(key)->increment();
+        ++values_[key];
         emit ticked(key);
     }
     emit flushed(keys);

@@ -14,24 +14,6 @@
 class Api;
 class Realtime;
 
-// The counter of one change key: starts at 0 and only grows by 1 at each
-// announcement of the key. Readers watch `ticked`.
-class TickCounter : public QObject {
-    Q_OBJECT
-public:
-    explicit TickCounter(QString key, QObject *parent = nullptr) : QObject(parent), key_(std::move(key)) {}
-    const QString &key() const { return key_; }
-    quint64 value() const { return value_; }
-    void increment();
-
-signals:
-    void ticked(quint64 value);
-
-private:
-    QString key_;
-    quint64 value_ = 0;
-};
-
 // Every change key's counter. Owned by the container outside the service chain:
 // counters live for the whole run, also across a change of server address.
 class ChangeTicks : public QObject {
@@ -39,8 +21,7 @@ class ChangeTicks : public QObject {
 public:
     explicit ChangeTicks(QObject *parent = nullptr) : QObject(parent) {}
 
-    // The counter of `key`, created at 0 on first use (tickProvider).
-    TickCounter *counter(const QString &key);
+    // How often `key` was counted: 0 until its first announcement.
     quint64 value(const QString &key) const;
 
     // Increments each key once, in the given order, then reports the batch.
@@ -53,7 +34,7 @@ signals:
     void flushed(const QStringList &keys);
 
 private:
-    QHash<QString, TickCounter *> counters_;
+    QHash<QString, quint64> values_;
 };
 
 struct SyncHubSettings {

@@ -113,8 +113,8 @@ ChatController::ChatController(Container &container, QString scope, QObject *par
     if (scope_ == kOrgScope) {
         auto &registry = ReaderRegistry::of(container_);
         auto follow = [this, &registry] {
-            if (TextValue *org = registry.orgId())
-                connect(org, &TextValue::changed, this, &ChatController::startOver, Qt::UniqueConnection);
+            if (ObservableBase *org = registry.orgId())
+                connect(org, &ObservableBase::changed, this, &ChatController::startOver, Qt::UniqueConnection);
         };
         follow();
         connect(&registry, &ReaderRegistry::orgIdSourceChanged, this, [this, follow] {

@@ -12,8 +12,8 @@ ReaderBase::ReaderBase(Container &container, ReaderDeps deps) : container_(conta
     connect(&container_, &Container::chainChanged, this, &ReaderBase::schedule);
     if (deps_.watchesOrg) {
         auto follow = [this, &registry] {
-            if (TextValue *org = registry.orgId())
-                connect(org, &TextValue::changed, this, &ReaderBase::schedule, Qt::UniqueConnection);
+            if (ObservableBase *org = registry.orgId())
+                connect(org, &ObservableBase::changed, this, &ReaderBase::schedule, Qt::UniqueConnection);
         };
         follow();
         connect(&registry, &ReaderRegistry::orgIdSourceChanged, this, [this, follow] {
@@ -106,7 +106,7 @@ ReaderRegistry &ReaderRegistry::of(Container &container) {
     return *new ReaderRegistry(container);
 }
 
-void ReaderRegistry::setOrgId(TextValue *orgId) {
+void ReaderRegistry::setOrgId(Observable<QString> *orgId) {
     orgId_ = orgId;
     emit orgIdSourceChanged();
 }

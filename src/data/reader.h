@@ -139,8 +139,8 @@ public:
 
     // The chosen company's id that readers put into their paths; set where the
     // session joins the container.
-    void setOrgId(TextValue *orgId);
-    TextValue *orgId() const { return orgId_; }
+    void setOrgId(Observable<QString> *orgId);
+    Observable<QString> *orgId() const { return orgId_; }
     QString currentOrgId() const;
 
     // How many readers are alive (for tests).
@@ -156,7 +156,7 @@ private:
         std::weak_ptr<ReaderBase> handle;
     };
     QHash<QString, Entry> entries_;
-    QPointer<TextValue> orgId_;
+    QPointer<Observable<QString>> orgId_;
 
 signals:
     void orgIdSourceChanged();

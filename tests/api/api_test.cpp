@@ -1,5 +1,6 @@
 #include "api_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -317,4 +318,24 @@ TEST_F(ApiFixture, LoadTakesBothTokensOrNone) {
     await(api->clearTokens());
     EXPECT_FALSE(api->access());
     EXPECT_FALSE(store->refresh);
+}
+
+TEST_F(ApiFixture, ATrickledAnswerEndsAtTheReceiveLimitExceptForFiles) {
+    signIn();
+    api->setTimeouts({.connect = std::chrono::seconds(10), .receive = std::chrono::milliseconds(400),
+                      .send = std::chrono::seconds(60)});
+    // One byte every 20 ms keeps restarting a per-chunk limit; a JSON call's whole answer has 400 ms.
+    server->faults().trickleNext("GET", "/me/", 20);
+    QElapsedTimer clock;
+    clock.start();
+    const auto json = finish(api->get("/me/"));
+    ASSERT_TRUE(json.error);
+    EXPECT_EQ(json.error->status, 0);
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    // A file keeps the per-chunk rule: slow but steady bytes arrive whole.
+    server->faults().trickleNext("GET", "/me/", 3);
+    const auto file = finish(api->bytes("/me/"));
+    ASSERT_TRUE(file.value) << (file.error ? file.error->message.toStdString() : "other error");
+    EXPECT_TRUE(file.value->contains("ana@example.com"));
 }

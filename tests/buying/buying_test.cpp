@@ -156,7 +156,7 @@ protected:
     QString lineId(const QString &item) {
         return server->scalar("SELECT id FROM material_lines WHERE item = ?", {item}).toString();
     }
-    quint64 ticks(const QString &key) { return c->tickProvider(key).value(); }
+    quint64 ticks(const QString &key) { return c->changeTicks().value(key); }
 
     void picture(const QString &name) {
         settle();

@@ -123,7 +123,7 @@ protected:
     std::unique_ptr<Container> c;
     std::unique_ptr<Api> raviApi;
     std::shared_ptr<LiveTopicLease> orgTopic;
-    TextValue org;
+    Observable<QString> org;
     QString ana, ravi, acme, otherCo, p1, p2;
 };
 

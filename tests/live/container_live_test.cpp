@@ -58,7 +58,7 @@ TEST(ContainerLiveTest, LiveLinksFollowTheChain) {
 
     // Screens announce through the current hub; the counters outlived the old one.
     c.doing().changed({"task:9"});
-    ASSERT_TRUE(waitUntil([&] { return c.tickProvider("task:9").value() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return c.changeTicks().value("task:9") == 2; }));
 
     lease.reset();
     ASSERT_TRUE(waitUntil([&] { return b.last().topics.isEmpty(); }));

@@ -59,7 +59,7 @@ TEST(SyncHubTest, GathersKeysIntoOneTickPerKey) {
     ChangeTicks ticks;
     SyncHub hub(nullptr, &ticks);
     QSignalSpy flushes(&ticks, &ChangeTicks::flushed);
-    QSignalSpy taskTicks(ticks.counter("tasks"), &TickCounter::ticked);
+    QSignalSpy keyTicks(&ticks, &ChangeTicks::ticked);
 
     hub.changed({"tasks"});
     hub.changed({"tasks", "projects"});
@@ -70,7 +70,7 @@ TEST(SyncHubTest, GathersKeysIntoOneTickPerKey) {
     EXPECT_EQ(ticks.value("tasks"), 1u);
     EXPECT_EQ(ticks.value("projects"), 1u);
     EXPECT_EQ(ticks.value("inbox"), 1u);
-    EXPECT_EQ(taskTicks.size(), 1);
+    EXPECT_EQ(keyTicks.size(), 3); // one per key, though "tasks" came twice
 
     // The next announcement opens a new window.
     hub.changed({"tasks"});

@@ -68,7 +68,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;
     std::unique_ptr<Container> c;
-    TextValue org;
+    Observable<QString> org;
     QString userId, orgId;
 };
 

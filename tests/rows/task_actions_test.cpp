@@ -92,8 +92,8 @@ protected:
 
     // The counts of the keys a task action announces.
     QList<quint64> ticksOf(const TaskDetail &t) {
-        return {c->tickProvider("tasks").value(), c->tickProvider("task:" + t.id).value(),
-                c->tickProvider("project:" + t.project.id).value()};
+        return {c->changeTicks().value("tasks"), c->changeTicks().value("task:" + t.id),
+                c->changeTicks().value("project:" + t.project.id)};
     }
 
     Sheet *top() {

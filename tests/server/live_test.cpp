@@ -133,6 +133,48 @@ TEST_F(LiveTest, RefusedTokensCloseWith4401) {
     EXPECT_EQ(client.closeCode(), 4401);
 }
 
+TEST_F(LiveTest, RevokedAndExpiredTokensCloseTheirSockets) {
+    const auto ready = [&](LiveClient &c, const QString &access) {
+        c.say({{"type", "auth"}, {"token", access}});
+        return c.waitFor("ready").has_value();
+    };
+    const auto stillOpen = [&](LiveClient &c) {
+        const qsizetype seen = c.messages.size();
+        c.say({{"type", "ping"}});
+        return c.waitFor("pong", seen).has_value() && !c.closed;
+    };
+
+    // Logout closes only the sockets of the pair it revokes.
+    const TokenPair phone = server().signIn(owner);
+    const TokenPair laptop = server().signIn(owner);
+    LiveClient onPhone(server().baseUrl()), onLaptop(server().baseUrl());
+    ASSERT_TRUE(onPhone.connected() && onLaptop.connected());
+    ASSERT_TRUE(ready(onPhone, phone.access) && ready(onLaptop, laptop.access));
+    ASSERT_EQ(post("/auth/logout/", {{"refresh", phone.refresh}}).status, 200);
+    EXPECT_EQ(onPhone.closeCode(), LiveHub::kCloseTokenRefused);
+    EXPECT_TRUE(stillOpen(onLaptop));
+
+    // A password change revokes every token of the user: every socket closes.
+    LiveClient again(server().baseUrl());
+    ASSERT_TRUE(again.connected() && ready(again, server().signIn(owner).access));
+    const Reply changed = post("/auth/password/change/", {{"old_password", kPassword}, {"new_password", "another-horse-7"}},
+                               laptop.access);
+    ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
+    EXPECT_EQ(onLaptop.closeCode(), LiveHub::kCloseTokenRefused);
+    EXPECT_EQ(again.closeCode(), LiveHub::kCloseTokenRefused);
+
+    // An access token that runs out closes its socket unless "auth" renewed it.
+    LiveClient stale(server().baseUrl()), renewed(server().baseUrl());
+    ASSERT_TRUE(stale.connected() && renewed.connected());
+    ASSERT_TRUE(ready(stale, server().signIn(owner).access) && ready(renewed, server().signIn(owner).access));
+    server().advanceClock(m_accessTtl - 60);
+    ASSERT_TRUE(ready(renewed, server().signIn(owner).access));
+    EXPECT_TRUE(stillOpen(stale));
+    server().advanceClock(120);
+    EXPECT_EQ(stale.closeCode(), LiveHub::kCloseTokenRefused);
+    EXPECT_TRUE(stillOpen(renewed));
+}
+
 TEST_F(LiveTest, AdmittingAJoinRequestTellsBothSides) {
     const QString ravi = server().createUser("ravi@x.test", kPassword, "Ravi", "K");
     const QString raviToken = server().signIn(ravi).access;

@@ -1,5 +1,6 @@
 // The parts of loading a session that need no server: how a failure ends, which
 // company is chosen, what registration sends, who owns the company.
+#include "core/observable.h"
 #include "core/session_state.h"
 
 #include <QJsonDocument>
@@ -109,4 +110,23 @@ TEST(SessionRules, OwnerIsTheChosenCompanysRole) {
     s.org = org("a", QStringLiteral("owner"));
     EXPECT_TRUE(s.isOwner());
     EXPECT_EQ(s.orgId(), QStringLiteral("a"));
+}
+
+// A watcher hears the current value, then only values that differ, and
+// nothing once its guard is gone.
+TEST(ObservableTest, CurrentValueThenDistinctChangesWhileTheGuardLives) {
+    Observable<QString> v(QStringLiteral("a"));
+    QStringList heard, later;
+    auto guard = std::make_unique<QObject>();
+    v.observe(guard.get(), [&](const QString &s) { heard << s; });
+    QObject other;
+    v.onChange(&other, [&](const QString &s) { later << s; });
+    v.set(QStringLiteral("a"));
+    v.set(QStringLiteral("b"));
+    v.set(QStringLiteral("b"));
+    guard.reset();
+    v.set(QStringLiteral("c"));
+    EXPECT_EQ(heard, QStringList({"a", "b"}));
+    EXPECT_EQ(later, QStringList({"b", "c"}));
+    EXPECT_EQ(v.value(), "c");
 }

@@ -17,6 +17,7 @@
 #include "core/token_store.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -186,8 +187,8 @@ TEST_F(SessionTest, ChoosingACompanyMovesItsTopicOnceAndRefreshesEverything) {
     const QString from = session->state().org->id;
     const QString to = from == works ? nair : works;
     EXPECT_EQ(provider.orgId().value(), from);
-    QSignalSpy orgIdChanges(&provider.orgId(), &TextValue::changed);
-    QSignalSpy myIdChanges(&provider.myId(), &TextValue::changed);
+    QSignalSpy orgIdChanges(&provider.orgId(), &ObservableBase::changed);
+    QSignalSpy myIdChanges(&provider.myId(), &ObservableBase::changed);
 
     session->chooseOrg(to);
     EXPECT_EQ(prefs.get(QStringLiteral("org")), to);
@@ -384,6 +385,34 @@ TEST_F(SessionTest, SignOutSendsTheRefreshTokenAndIgnoresARefusal) {
     await(session->signIn(QStringLiteral("asha@example.com"), kPassword));
     EXPECT_EQ(session->status(), SessionStatus::ready);
     EXPECT_EQ(live->topics(), QStringList{QStringLiteral("org:") + works});
+}
+
+TEST_F(SessionTest, SignOutIsImmediateAndTheLogoutIsBoundedAgainstATricklingServer) {
+    ownerWithCompany();
+    build();
+    ASSERT_TRUE(settlesOn(SessionStatus::ready));
+    const QString refresh = *api->refresh();
+    api->setTimeouts({.connect = std::chrono::seconds(10), .receive = std::chrono::milliseconds(500),
+                      .send = std::chrono::seconds(60)});
+    server.trickleNext("POST", "/auth/logout/", 200);
+
+    bool done = false;
+    auto signingOut = [](SessionController *s, bool *out) -> QCoro::Task<void> {
+        co_await s->signOut();
+        *out = true;
+    }(session.get(), &done);
+    // Before the server has said anything: signed out, tokens gone, live stopped.
+    EXPECT_EQ(session->status(), SessionStatus::signedOut);
+    EXPECT_FALSE(api->access().has_value());
+    EXPECT_FALSE(api->refresh().has_value());
+    EXPECT_FALSE(live->isStarted());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(5)));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(store->refresh.has_value());
+    EXPECT_EQ(QJsonDocument::fromJson(server.lastBody("POST", "/auth/logout/")).object().value("refresh").toString(),
+              refresh);
 }
 
 TEST_F(SessionTest, ALoadRacingASignOutEndsSignedOut) {

@@ -61,6 +61,10 @@ void StandinFixture::delayNext(const QByteArray &method, const QString &path, in
     d->server->faults().delayNext(method, path, ms, times);
 }
 
+void StandinFixture::trickleNext(const QByteArray &method, const QString &path, int msPerByte, int times) {
+    d->server->faults().trickleNext(method, path, msPerByte, times);
+}
+
 int StandinFixture::count(const QByteArray &method, const QString &path) const {
     return d->server->faults().count(method, path);
 }

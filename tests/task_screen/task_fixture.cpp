@@ -127,8 +127,8 @@ bool Person::loaded() const {
 }
 
 QList<quint64> Person::ticks(const TaskDetail &t) const {
-    return {c->tickProvider("tasks").value(), c->tickProvider("task:" + t.id).value(),
-            c->tickProvider("project:" + t.project.id).value()};
+    return {c->changeTicks().value("tasks"), c->changeTicks().value("task:" + t.id),
+            c->changeTicks().value("project:" + t.project.id)};
 }
 
 void TaskScreenFixture::settle() {

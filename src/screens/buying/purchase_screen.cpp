@@ -9,6 +9,7 @@
 #include "ui/prompts/sheets.h"
 #include "ui/router/router_table.h"
 #include "ui/rows/project_widgets.h"
+#include "ui/rows/sees_money.h"
 #include "ui/rows/purchase_widgets.h"
 #include "ui/rows/task_widgets.h"
 #include "ui/scaffold/screen_scope.h"

@@ -156,7 +156,7 @@ Shell::Shell(Container &container, NavigationShell *navigation, QWidget *parent)
 
     badges_ = badgesProvider(container_);
     connect(badges_.get(), &ReaderBase::changed, this, &Shell::refresh);
-    connect(&container_.isOwnerProvider(), &FlagValue::changed, this, &Shell::refresh);
+    container_.isOwnerProvider().onChange(this, [this](bool) { refresh(); });
 
     setNavigation(navigation);
     followWindow();

@@ -1,7 +1,7 @@
 #pragma once
 // The one overlay host of a window: a child of the top-level widget that
-// covers it and stacks layers (snack bars now; dialogs, slide-overs, sheets
-// and the search panel later). Only the layers take mouse input: the host's
+// covers it and stacks layers (snack bars, dialogs, slide-overs, sheets and
+// the search panel). Only the layers take mouse input: the host's
 // mask is the union of its visible layers, so the window stays usable around
 // a snack bar.
 #include <QPointer>

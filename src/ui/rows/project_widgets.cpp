@@ -142,7 +142,3 @@ ProjectCard::ProjectCard(const Project &project, RowEnv env, QWidget *parent)
     setSizePolicy(sp);
     setOnTap([env, path] { env.openPath(path); });
 }
-
-bool seesMoney(const Project &project, bool isOwner) {
-    return isOwner || project.myJob == QStringLiteral("manager") || project.myJob == QStringLiteral("helper");
-}

@@ -63,5 +63,3 @@ private:
     StepsLine *steps_ = nullptr;
 };
 
-// Who sees a project's money: the owner, and the project's manager and helpers.
-bool seesMoney(const Project &project, bool isOwner);

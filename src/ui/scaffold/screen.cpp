@@ -1,6 +1,7 @@
 #include "ui/scaffold/screen.h"
 #include "ui/kit/layout.h"
 
+#include "ui/scaffold/plain_wide_frame.h"
 #include "ui/scaffold/screen_style.h"
 
 #include <QAbstractScrollArea>
@@ -85,16 +86,6 @@ QWidget *centred(QWidget *content, int maxWidth) {
     return holder;
 }
 
-QLabel *plainLabel(const QString &text, qreal size, int weight, std::function<QColor(const ZdColors &)> role,
-                   QWidget *parent = nullptr) {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setFont(screen_style::font(size, weight));
-    screen_style::followRole(l, std::move(role));
-    return l;
-}
-
 ElideLabel *titleLabel(const QString &text, qreal size, int weight, std::function<QColor(const ZdColors &)> role) {
     auto *l = new ElideLabel(text);
     l->setFont(screen_style::font(size, weight));
@@ -119,186 +110,6 @@ QCoro::Task<void> runRefresh(std::function<QCoro::Task<void>()> action, QPointer
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- leave
-
-void leave(const QWidget *widget) {
-    PaneScope *scope = PaneScope::nearest(widget);
-    if (scope && scope->kind() == PaneKind::pane) {
-        if (scope->onClose()) scope->onClose()();
-        return;
-    }
-    Navigation *nav = Navigation::of(widget);
-    if (!nav) return;
-    const quint64 route = nav->routeOf(widget);
-    if (route != 0) {
-        // Only the screen's own route closes; when the user has moved on and
-        // it is gone already, there is nothing to do.
-        if (!nav->isOnStack(route)) return;
-        if (nav->isFirstRoute(route) && !nav->canPop()) {
-            nav->go(QStringLiteral("/home"));
-            return;
-        }
-        nav->close(route);
-        return;
-    }
-    if (nav->canPop()) nav->close(0);
-    else nav->go(QStringLiteral("/home"));
-}
-
-// ---------------------------------------------------------------- NewButton
-
-NewButton::NewButton(const QString &label, std::function<void()> onPressed, QWidget *parent)
-    : QPushButton(parent), label_(label), onPressed_(std::move(onPressed)) {
-    setText(label);
-    setAccessibleName(label);
-    setFont(screen_style::font(16, 600));
-    setCursor(Qt::PointingHandCursor);
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (onPressed_) onPressed_();
-    });
-}
-
-QSize NewButton::sizeHint() const {
-    const int text = QFontMetrics(font()).horizontalAdvance(label_);
-    return {16 + 24 + 8 + text + 20, 56};
-}
-
-void NewButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ZdColors &c = screen_style::colors(this);
-    // A soft shadow under the floating button.
-    for (int i = 4; i >= 1; --i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 10));
-        p.drawRoundedRect(QRectF(rect()).adjusted(4 - i, 6 - i, -(4 - i), 0), 16 + i, 16 + i);
-    }
-    const QRectF face = QRectF(rect()).adjusted(4, 2, -4, -6);
-    p.setBrush(isDown() ? c.inverse.lighter(120) : c.inverse);
-    p.drawRoundedRect(face, 16, 16);
-    screen_style::paintGlyph(p, Glyph::plus, QRectF(face.left() + 14, face.center().y() - 11, 22, 22), c.onInverse, 2.2);
-    p.setPen(c.onInverse);
-    p.setFont(font());
-    p.drawText(face.adjusted(14 + 22 + 8, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft, label_);
-}
-
-// ---------------------------------------------------------------- FootBar
-
-FootBar::FootBar(QList<QWidget *> buttons, std::optional<QString> note, QWidget *parent) : QWidget(parent) {
-    for (QWidget *b : buttons)
-        if (b) {
-            b->setParent(this);
-            buttons_.append(b);
-        }
-    if (note) {
-        note_ = plainLabel(*note, 14, 400, muted, this);
-        note_->setWordWrap(true);
-        note_->setMinimumHeight(20);
-    }
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    arrange(false);
-}
-
-QWidget *FootBar::noteLabel() const { return note_; }
-
-void FootBar::arrange(bool row) {
-    if (arranged_ && row == row_) return;
-    arranged_ = true;
-    row_ = row;
-    delete layout();
-    if (row) {
-        auto *lay = new QHBoxLayout(this);
-        lay->setContentsMargins(24, 12, 24, 12);
-        lay->setSpacing(0);
-        if (note_) {
-            note_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            lay->addWidget(note_, 1);
-        } else {
-            lay->addStretch(1);
-        }
-        for (QWidget *b : buttons_) {
-            lay->addSpacing(10);
-            b->setMinimumWidth(150);
-            b->setMaximumWidth(420);
-            b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
-            lay->addWidget(b);
-        }
-    } else {
-        auto *outer = new QHBoxLayout(this);
-        outer->setContentsMargins(16, 12, 16, 16);
-        auto *col = new QWidget(this);
-        col->setMaximumWidth(640);
-        col->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto *lay = new QVBoxLayout(col);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(8);
-        if (note_) {
-            note_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            note_->setParent(col);
-            lay->addWidget(note_);
-        }
-        for (QWidget *b : buttons_) {
-            b->setParent(col);
-            b->setMinimumWidth(0);
-            b->setMaximumWidth(QWIDGETSIZE_MAX);
-            b->setSizePolicy(QSizePolicy::Expanding, b->sizePolicy().verticalPolicy());
-            lay->addWidget(b);
-        }
-        outer->addWidget(col);
-    }
-    // Children moved out of a deleted column come back to the bar itself.
-    for (QWidget *b : buttons_) b->show();
-    if (note_) note_->show();
-    // Old stacked column, if any, is empty now.
-    for (QObject *o : children()) {
-        auto *w = qobject_cast<QWidget *>(o);
-        if (w && w != note_ && !buttons_.contains(w) && w->layout() && w->layout()->count() == 0) w->deleteLater();
-    }
-    updateGeometry();
-}
-
-int FootBar::heightForWidth(int width) const {
-    const bool row = width >= rowWidth;
-    if (row) {
-        int h = note_ ? note_->heightForWidth(qMax(0, width - 48)) : 0;
-        for (QWidget *b : buttons_) h = qMax(h, b->sizeHint().height());
-        return h + 24;
-    }
-    const int inner = qMin(640, qMax(0, width - 32));
-    int h = 12 + 16;
-    int items = 0;
-    if (note_) {
-        h += note_->heightForWidth(inner);
-        ++items;
-    }
-    for (QWidget *b : buttons_) {
-        h += b->sizeHint().height();
-        ++items;
-    }
-    return h + qMax(0, items - 1) * 8;
-}
-
-QSize FootBar::sizeHint() const {
-    const int w = width() > 0 ? width() : rowWidth;
-    return {w, heightForWidth(w)};
-}
-
-QSize FootBar::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ? width() : rowWidth)}; }
-
-void FootBar::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    const bool row = width() >= rowWidth;
-    if (row != row_ || !arranged_) arrange(row);
-    setFixedHeight(heightForWidth(width()));
-}
-
-void FootBar::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    const ZdColors &c = screen_style::colors(this);
-    p.fillRect(rect(), c.surface);
-    p.fillRect(QRect(0, 0, width(), 1), c.line);
-}
 
 // ---------------------------------------------------------------- Screen
 
@@ -507,7 +318,7 @@ QWidget *Screen::titleFor(int size, int weight, bool muted) {
     return l;
 }
 
-void Screen::setListPadding(int l, int t, int r, int b, int maxWidth, Qt::Alignment, bool shrink) {
+void Screen::setListPadding(int l, int t, int r, int b, int maxWidth, bool shrink) {
     listLayout_->setContentsMargins(l, t, r, b);
     listBox_->setMaximumWidth(maxWidth);
     static_cast<ListScroll *>(listArea_)->setShrink(shrink);
@@ -597,7 +408,7 @@ QWidget *Screen::buildPhone() {
     if (p_.body) {
         content = centred(p_.body, 640);
     } else {
-        setListPadding(16, 20, 16, p_.newButton ? 96 : 28, 640, Qt::AlignHCenter, false);
+        setListPadding(16, 20, 16, p_.newButton ? 96 : 28, 640, false);
         content = listOrBody(nullptr);
     }
     auto *box = new QWidget;
@@ -649,65 +460,6 @@ bool Screen::eventFilter(QObject *watched, QEvent *e) {
     return QWidget::eventFilter(watched, e);
 }
 
-namespace {
-
-// The plain wide frame used until the real one is registered.
-QWidget *plainWideFrame(const WideFrameParts &parts, QWidget *) {
-    auto *frame = new Band([](const ZdColors &c) { return c.page; }, false, false);
-    auto *col = new QVBoxLayout(frame);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *top = new Band([](const ZdColors &c) { return c.surface; }, false, true);
-    top->setObjectName("topBar");
-    top->setFixedHeight(64);
-    auto *row = new QHBoxLayout(top);
-    row->setContentsMargins(24, 0, 16, 1);
-    row->setSpacing(8);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addStretch(1);
-    if (parts.titleView) {
-        titles->addWidget(parts.titleView);
-        parts.titleView->show();
-    } else {
-        titles->addWidget(titleLabel(parts.title, 18, 600, ink));
-    }
-    if (!parts.subtitle.isEmpty()) {
-        titles->addWidget(titleLabel(parts.subtitle, 13, 400, muted));
-    }
-    titles->addStretch(1);
-    row->addLayout(titles, 1);
-    for (QWidget *a : parts.actions) {
-        row->addWidget(a);
-        a->show();
-    }
-    if (parts.newButton) {
-        parts.newButton->hide(); // the top bar's button stands in for the floating one
-        auto *b = new QPushButton(parts.newButton->label());
-        b->setObjectName("topButton");
-        b->setFont(screen_style::font(14, 600));
-        NewButton *nb = parts.newButton;
-        QPointer<NewButton> guard(nb);
-        QObject::connect(b, &QPushButton::clicked, b, [guard] {
-            if (guard && guard->onPressed()) guard->onPressed()();
-        });
-        row->addWidget(b);
-    }
-    col->addWidget(top);
-    if (parts.band) {
-        col->addWidget(parts.band);
-        parts.band->show();
-    }
-    col->addWidget(parts.body, 1);
-    parts.body->show();
-    if (parts.footer) {
-        col->addWidget(parts.footer);
-        parts.footer->show();
-    }
-    return frame;
-}
-
-} // namespace
 
 QWidget *Screen::buildWide() {
     menu_ = nullptr;
@@ -723,7 +475,7 @@ QWidget *Screen::buildWide() {
     } else if (p_.body) {
         parts.body = listOrBody(p_.body);
     } else {
-        setListPadding(32, 28, 32, 40, 720, Qt::AlignHCenter | Qt::AlignTop, false);
+        setListPadding(32, 28, 32, 40, 720, false);
         parts.body = listOrBody(nullptr);
     }
     parts.footer = p_.footer;
@@ -760,7 +512,7 @@ QWidget *Screen::buildPane(bool withClose) {
     }
     header_ = head;
     col->addWidget(head);
-    if (!p_.body) setListPadding(24, 20, 24, 28, QWIDGETSIZE_MAX, Qt::AlignTop, false);
+    if (!p_.body) setListPadding(24, 20, 24, 28, QWIDGETSIZE_MAX, false);
     col->addWidget(listOrBody(p_.body), 1);
     if (p_.footer) {
         col->addWidget(p_.footer);
@@ -794,7 +546,7 @@ QWidget *Screen::buildDialog() {
     close_ = b;
     header_ = head;
     col->addWidget(head);
-    if (!p_.body) setListPadding(24, 24, 24, 24, QWIDGETSIZE_MAX, Qt::AlignTop, true);
+    if (!p_.body) setListPadding(24, 24, 24, 24, QWIDGETSIZE_MAX, true);
     col->addWidget(listOrBody(p_.body), 1);
     if (p_.footer) {
         col->addWidget(p_.footer);

@@ -5,6 +5,9 @@
 // dialog) and switches at once when either changes, by moving the same
 // content widgets into new chrome, so typed text, focus and scroll positions
 // survive a resize.
+#include "ui/scaffold/foot_bar.h"
+#include "ui/scaffold/leave.h"
+#include "ui/scaffold/new_button.h"
 #include "ui/scaffold/screen_scope.h"
 #include "ui/scaffold/window_size.h"
 
@@ -18,62 +21,11 @@
 #include <optional>
 
 class QVBoxLayout;
-class NewButton;
-class FootBar;
 
 namespace screen_style {
 class IconButton;
 class ElideLabel;
 } // namespace screen_style
-
-// Closes the screen that `widget` belongs to, in whatever presentation it stands.
-void leave(const QWidget *widget);
-
-// A screen's create button: a floating extended button on the phone page, a
-// top-bar button on the wide page.
-class NewButton : public QPushButton {
-    Q_OBJECT
-public:
-    NewButton(const QString &label, std::function<void()> onPressed, QWidget *parent = nullptr);
-    QString label() const { return label_; }
-    const std::function<void()> &onPressed() const { return onPressed_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString label_;
-    std::function<void()> onPressed_;
-};
-
-// The bottom bar of a form or detail screen. From 700 px of its own width the
-// note and the buttons stand in one row; narrower, they stack full width.
-class FootBar : public QWidget {
-    Q_OBJECT
-public:
-    FootBar(QList<QWidget *> buttons, std::optional<QString> note = std::nullopt, QWidget *parent = nullptr);
-    bool isRow() const { return row_; }
-    const QList<QWidget *> &buttons() const { return buttons_; }
-    QWidget *noteLabel() const;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-    static constexpr int rowWidth = 700;
-
-protected:
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    void arrange(bool row);
-    QList<QWidget *> buttons_;
-    class QLabel *note_ = nullptr;
-    bool row_ = false;
-    bool arranged_ = false;
-};
 
 // What the wide page hands to the wide frame.
 struct WideFrameParts {
@@ -169,7 +121,7 @@ private:
     QWidget *buildDialog();
     QWidget *listOrBody(QWidget *body);
     void fillList();
-    void setListPadding(int l, int t, int r, int b, int maxWidth, Qt::Alignment align, bool shrink);
+    void setListPadding(int l, int t, int r, int b, int maxWidth, bool shrink);
     QWidget *titleFor(int size, int weight, bool muted);
     void placeNewButton();
     int leadingKey() const; // phone app bar: 0 none, 1 own, 2 menu, 3 back

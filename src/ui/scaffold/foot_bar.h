@@ -1,0 +1,34 @@
+#pragma once
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+
+// The bottom bar of a form or detail screen. From 700 px of its own width the
+// note and the buttons stand in one row; narrower, they stack full width.
+class FootBar : public QWidget {
+    Q_OBJECT
+public:
+    FootBar(QList<QWidget *> buttons, std::optional<QString> note = std::nullopt, QWidget *parent = nullptr);
+    bool isRow() const { return row_; }
+    const QList<QWidget *> &buttons() const { return buttons_; }
+    QWidget *noteLabel() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr int rowWidth = 700;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void arrange(bool row);
+    QList<QWidget *> buttons_;
+    QLabel *note_ = nullptr;
+    bool row_ = false;
+    bool arranged_ = false;
+};

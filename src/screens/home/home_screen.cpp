@@ -1,7 +1,9 @@
 #include "screens/home/home_screen.h"
 
 #include "core/change_keys.h"
+#include "core/api.h"
 #include "core/container.h"
+#include "core/observable.h"
 #include "core/format.h"
 #include "core/prefs.h"
 #include "core/session.h"
@@ -213,12 +215,12 @@ HomeScreen::HomeScreen(Container &container, QWidget *parent)
         placeChrome();
         bumpAndRefresh();
     });
-    connect(&c_.isOwnerProvider(), &FlagValue::changed, this, bump);
-    connect(&c_.meProvider(), &MeValue::changed, this, [this] {
+    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, bump);
+    connect(&c_.meProvider(), &ObservableBase::changed, this, [this] {
         placeChrome();
         bumpAndRefresh();
     });
-    connect(&c_.orgIdProvider(), &TextValue::changed, this, [this] {
+    connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] {
         bindEveryone();
         bumpAndRefresh();
     });

@@ -3,6 +3,7 @@
 #include "core/api.h"
 #include "core/change_keys.h"
 #include "core/container.h"
+#include "core/observable.h"
 #include "core/format.h"
 #include "data/readers.h"
 #include "screens/project/project_overview.h"
@@ -215,7 +216,7 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
     const auto again = [this] { render(); };
     connect(members_.get(), &ReaderBase::changed, this, again);
     connect(projects_.get(), &ReaderBase::changed, this, again);
-    connect(&c_.myIdProvider(), &TextValue::changed, this, again);
+    connect(&c_.myIdProvider(), &ObservableBase::changed, this, again);
 
     title_ = new ZdField({}, {},
                          FieldOptions{.hint = QStringLiteral("For example: fit the guard mesh on the outfeed"), .lines = 4,

@@ -257,9 +257,18 @@ void HomeScreen::placeChrome() {
     const QDateTime now = clock_();
     const auto &me = c_.meProvider().value();
     const QString line = home::greeting(now.time()) + ", " + (me ? me->firstName : QString());
-    setWideTitle(line);
-    setSubtitle(fmt::longDay(now.date()));
+    // Changing the chrome rebuilds the screen, which tells of its form again.
+    if (placing_) return;
+    placing_ = true;
+    if (params().wideTitle != line) setWideTitle(line);
+    if (params().subtitle != fmt::longDay(now.date())) setSubtitle(fmt::longDay(now.date()));
     const bool phone = form() == Form::phone;
+    if (chromeSet_ && phone == chromePhone_) {
+        placing_ = false;
+        return;
+    }
+    chromeSet_ = true;
+    chromePhone_ = phone;
     if (phone) {
         if (params().newButton) setNewButton(nullptr);
         if (params().actions.isEmpty()) setActions(homeActions(c_, this));
@@ -272,6 +281,7 @@ void HomeScreen::placeChrome() {
             }));
         }
     }
+    placing_ = false;
 }
 
 QWidget *HomeScreen::body(const MyWork &work) {

@@ -81,5 +81,6 @@ private:
     Loaded *loaded_ = nullptr;
     quint64 extra_ = 0;
     bool wide_ = false;
+    bool placing_ = false, chromeSet_ = false, chromePhone_ = false;
     std::function<QDateTime()> clock_;
 };

@@ -146,6 +146,8 @@ TEST_F(HomeFixture, AnEmployeeSeesTheirWorkAndWhatTheyGave) {
     EXPECT_FALSE(shown.contains("Team today"));
     EXPECT_TRUE(shown.contains("Tasks you gave")) << shown.join(" | ").toStdString();
     EXPECT_NE(s->findChild<QWidget *>("tiles3"), nullptr);
+    // Nothing widens the phone page past its window.
+    EXPECT_LE(s->loaded()->minimumSizeHint().width(), 390);
 }
 
 TEST_F(HomeFixture, TheOwnerSeesWhatWaitsTheProjectsAndTheTeamOnWideWindows) {

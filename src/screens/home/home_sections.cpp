@@ -243,7 +243,10 @@ QWidget *waitSection(const QString &title, const QList<WaitItem> &items, bool wi
     for (const WaitItem &i : items) {
         total += i.count;
         const Target t = i.target;
-        rows << new WaitRow(i.icon, i.title, i.subtitle, [ctx, t, env] { follow(ctx, t, env); }, i.tone);
+        auto *row = new WaitRow(i.icon, i.title, i.subtitle, [ctx, t, env] { follow(ctx, t, env); }, i.tone);
+        // Long titles wrap on narrow phones instead of widening the page.
+        row->setSizePolicy(QSizePolicy::Ignored, row->sizePolicy().verticalPolicy());
+        rows << row;
     }
     auto *col = new Col(10, {new GroupTitle(title, withCount ? std::optional<int>(total) : std::nullopt), new ListCard(rows)});
     col->setObjectName(withCount ? QStringLiteral("waitingForYou") : QStringLiteral("tasksYouGave"));

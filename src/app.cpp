@@ -9,6 +9,7 @@
 #include "data/reader.h"
 #include "screens/auth/gate_services.h"
 #include "screens/home/home_screens.h"
+#include "screens/inbox/inbox_screens.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
 #include "screens/project/project_screen.h"
@@ -77,6 +78,7 @@ void ZandrelApp::buildFrame() {
     registerGateScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
     registerHomeScreens(*screens_, container_);
+    registerInboxScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {

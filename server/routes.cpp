@@ -12,6 +12,7 @@ void addAllRoutes(Router &router) {
     addListAndMoneyRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
+    addTaskCreateRoutes(router);
     addOfficeRoutes(router);
     addPurchaseRoutes(router);
     addInboxRoutes(router);

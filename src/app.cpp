@@ -7,6 +7,7 @@
 #include "core/sync_hub.h"
 #include "core/theme.h"
 #include "data/reader.h"
+#include "screens/more/more_screens.h"
 #include "screens/auth/gate_services.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
@@ -77,6 +78,7 @@ void ZandrelApp::buildFrame() {
     registerTaskScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
+    registerMoreScreens(*screens_, container_, *themeMode_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

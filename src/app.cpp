@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "data/reader.h"
 #include "screens/more/more_screens.h"
+#include "screens/people/people_screens.h"
 #include "screens/auth/gate_services.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
@@ -79,6 +80,7 @@ void ZandrelApp::buildFrame() {
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
     registerMoreScreens(*screens_, container_, *themeMode_);
+    registerPeopleScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

@@ -67,6 +67,7 @@ const QHash<QString, char16_t> &icons() {
         {"people_outline", 0xe7fc},
         {"person_outline", 0xe7ff},
         {"photo_camera", 0xe412},
+        {"person_remove", 0xef66},
         {"place", 0xe55f},
         {"play_arrow", 0xe037},
         {"priority_high", 0xe645},

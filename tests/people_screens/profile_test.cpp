@@ -3,6 +3,7 @@
 #include "people_fixture.h"
 
 #include "core/api.h"
+#include "core/api_error.h"
 #include "core/session.h"
 #include "core/token_store.h"
 #include "screens/more/profile_screen.h"
@@ -127,6 +128,27 @@ TEST_F(Profile, AboutYouNeedsAFirstNameAndSavesTheNewOne) {
     fields[0]->setText("Ashwini");
     QTest::mouseClick(buttonIn(sheet, "Save"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return shows(screen, "Ashwini Menon"); }));
+}
+
+TEST_F(Profile, MutedListIsCheckedAndKeptInOrderWithoutRepeats) {
+    Member &asha = as("asha");
+    Api &api = asha.c->apiProvider();
+    const QJsonValue bad[] = {QJsonValue("tasks"), QJsonArray{1}, QJsonArray{"no_such_kind"}};
+    for (const QJsonValue &muted : bad) {
+        auto t = api.patch("/me/notification-settings/", QJsonObject{{"muted", muted}});
+        try {
+            testing_support::await(std::move(t));
+            ADD_FAILURE() << "accepted " << QJsonDocument(QJsonObject{{"m", muted}}).toJson().toStdString();
+        } catch (const ApiError &e) {
+            EXPECT_EQ(e.status, 400);
+            EXPECT_TRUE(e.fields.contains("muted"));
+        }
+    }
+    auto t = api.patch("/me/notification-settings/", QJsonObject{{"muted", QJsonArray{"chat", "tasks", "chat"}}});
+    const QJsonObject answer = testing_support::await(std::move(t)).toObject();
+    EXPECT_EQ(answer.value("muted").toArray(), (QJsonArray{"chat", "tasks"}));
+    EXPECT_TRUE(answer.value("push_enabled").toBool());
+    EXPECT_FALSE(answer.value("categories").toArray().isEmpty());
 }
 
 TEST_F(Profile, Pictures) {

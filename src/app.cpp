@@ -10,6 +10,7 @@
 #include "screens/more/more_screens.h"
 #include "screens/people/people_screens.h"
 #include "screens/auth/gate_services.h"
+#include "screens/inbox/inbox_screens.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
 #include "screens/project/project_screen.h"
@@ -77,6 +78,7 @@ void ZandrelApp::buildFrame() {
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
+    registerInboxScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
     registerMoreScreens(*screens_, container_, *themeMode_);

@@ -851,6 +851,24 @@ void DemoWork::chat() {
     db.run("INSERT INTO chat_reads (user_id, org_id, room, read_at) VALUES (?, ?, 'org', ?)", {owner, org, at(20)});
 }
 
+// People asking to join: one waiting for the owner, one already turned down.
+void seedJoinRequests(StandinServer &server, const QString &org, const QString &password) {
+    Database &db = server.db();
+    const QDateTime now = db.now();
+    const struct {
+        const char *email, *first, *last, *job, *status;
+        int hoursAgo;
+    } asking[] = {
+        {"farhan@demo.zandrel.test", "Farhan", "Qureshi", "Painter", "pending", 5},
+        {"leela@demo.zandrel.test", "Leela", "Das", "Electrician", "rejected", 50},
+    };
+    for (const auto &a : asking) {
+        const QString user = server.createUser(a.email, password, a.first, a.last, a.job);
+        db.run("INSERT INTO join_requests (id, org_id, user_id, status, created_at) VALUES (?, ?, ?, ?, ?)",
+               {newId(), org, user, a.status, isoTime(now.addSecs(-3600 * a.hoursAgo))});
+    }
+}
+
 } // namespace
 
 void seedDemo(StandinServer &server, const QString &password) {
@@ -875,6 +893,7 @@ void seedDemo(StandinServer &server, const QString &password) {
             staff.append(id);
         }
         DemoWork(server, org, owner, staff).seed();
+        seedJoinRequests(server, org, password);
     });
 }
 

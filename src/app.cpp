@@ -7,6 +7,8 @@
 #include "core/sync_hub.h"
 #include "core/theme.h"
 #include "data/reader.h"
+#include "screens/more/more_screens.h"
+#include "screens/people/people_screens.h"
 #include "screens/auth/gate_services.h"
 #include "screens/home/home_screens.h"
 #include "screens/inbox/inbox_screens.h"
@@ -83,6 +85,8 @@ void ZandrelApp::buildFrame() {
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
     registerChatScreens(*screens_, container_);
+    registerMoreScreens(*screens_, container_, *themeMode_);
+    registerPeopleScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

@@ -80,6 +80,7 @@ void addTaskRoutes(Router &router);
 void addTaskWriteRoutes(Router &router);
 void addOfficeRoutes(Router &router);
 void addPurchaseRoutes(Router &router);
+void addQuotationRoutes(Router &router);
 void addInboxRoutes(Router &router);
 void addNumbersRoutes(Router &router);
 void addSettingsRoutes(Router &router);

@@ -13,6 +13,7 @@ void addAllRoutes(Router &router) {
     addTaskWriteRoutes(router);
     addOfficeRoutes(router);
     addPurchaseRoutes(router);
+    addQuotationRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);

@@ -555,10 +555,8 @@ QJsonObject purchaseEvent(Database &db, const QSqlRecord &e) {
 
 // ---- quotations and expenses ----
 
-namespace {
-
 // A sent quotation wants a follow-up once 3 or more working days (Mon-Fri) lie between it and today.
-bool sentLongAgo(const QString &sentAt, const QString &today) {
+bool followUpDue(const QString &sentAt, const QString &today) {
     if (sentAt.isEmpty())
         return false;
     const QDate sent = QDateTime::fromString(sentAt, Qt::ISODate).date();
@@ -572,13 +570,11 @@ bool sentLongAgo(const QString &sentAt, const QString &today) {
     return working >= 3;
 }
 
-} // namespace
-
 QJsonObject quotationCard(Database &db, const QSqlRecord &q, const QString &viewerId, const QString &today) {
     const QString status = q.value("status").toString();
     const QString prepareBy = q.value("prepare_by").toString();
     const bool late = ((status == "preparing" || status == "rework") && !prepareBy.isEmpty() && prepareBy < today) ||
-                      (status == "sent" && sentLongAgo(q.value("sent_at").toString(), today));
+                      (status == "sent" && followUpDue(q.value("sent_at").toString(), today));
     const QStringList allowed = quotationActions(db, q, viewerId);
     return {{"id", q.value("id").toString()},
             {"org", q.value("org_id").toString()},

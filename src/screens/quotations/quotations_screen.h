@@ -4,6 +4,8 @@
 // the table beside the quotation that is open. The owner adds new ones here.
 #include "api/models/quotation.h"
 #include "data/readers.h"
+#include "ui/lists/split_view.h"
+#include "ui/lists/table.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>

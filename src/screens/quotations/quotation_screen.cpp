@@ -63,11 +63,21 @@ QuotationScreen::QuotationScreen(Container &container, QString id, QWidget *pare
     tasks_ = taskListProvider(c_, QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/tasks/?quotation=") +
                                       QString::fromUtf8(QUrl::toPercentEncoding(id_)));
     QPointer<QuotationScreen> self(this);
-    loaded_ = loadedOver<QuotationDetail>(
-        quotation_, [self](const QuotationDetail &q) -> QWidget * { return self ? self->body(q) : nullptr; },
+    // The body stands on the quotation and its tasks: a new version of either rebuilds it.
+    loaded_ = new Loaded(
+        [self] {
+            LoadedState s = loadedStateOf<QuotationDetail>(self ? self->quotation_.get() : nullptr);
+            if (self) s.dataVersion = s.dataVersion * 1000003u + self->tasks_->version();
+            return s;
+        },
+        [self]() -> QWidget * {
+            if (!self || !self->quotation_->value()) return nullptr;
+            return self->body(*self->quotation_->value());
+        },
         [self] {
             if (self) self->quotation_->invalidate();
         });
+    loaded_->follow(quotation_.get(), &ReaderBase::changed);
     loaded_->follow(tasks_.get(), &ReaderBase::changed);
     setChildren({loaded_});
     connect(quotation_.get(), &ReaderBase::changed, this, [this] { refreshChrome(); });

@@ -647,16 +647,17 @@ void DemoWork::purchases() {
 void DemoWork::quotations() {
     struct QuoteSeed {
         const char *client, *title, *status;
-        int revision, prepareBy;
+        int revision, prepareBy, sentHoursAgo;
     };
+    // Revisions count from 1, one PDF each; a sent one of yesterday is not late yet, six days is.
     const QuoteSeed seeds[] = {
-        {"Anil Sharma", "Sharma residence interiors", "approved", 2, -40},
-        {"Kapoor Clinic", "Clinic reception and waiting area", "preparing", 0, -1},
-        {"Sunrise School", "Library furniture", "sent", 1, 3},
-        {"Mehta family", "Two bedroom refurbishment", "rework", 1, 5},
-        {"Blue Bay Hotel", "Lobby makeover", "rejected", 0, -20},
-        {"Rao Dental", "Dental clinic cabins", "sent", 0, -4},
-        {"Lakeview Apartments", "Show flat", "approved", 1, -10},
+        {"Anil Sharma", "Sharma residence interiors", "approved", 2, -40, 24 * 14},
+        {"Kapoor Clinic", "Clinic reception and waiting area", "preparing", 0, -1, 0},
+        {"Sunrise School", "Library furniture", "sent", 1, 3, 24},
+        {"Mehta family", "Two bedroom refurbishment", "rework", 3, 5, 24 * 4},
+        {"Blue Bay Hotel", "Lobby makeover", "rejected", 1, -20, 24 * 9},
+        {"Rao Dental", "Dental clinic cabins", "sent", 1, -4, 24 * 6},
+        {"Lakeview Apartments", "Show flat", "approved", 1, -10, 24 * 6},
     };
     int number = 40;
     for (const QuoteSeed &q : seeds) {
@@ -667,13 +668,13 @@ void DemoWork::quotations() {
                " decided_at, created_by, requirement_notes, created_at, updated_at)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {id, org, ++number, q.client, q.title, status, q.revision, day(q.prepareBy),
-                maybe(status != "preparing", at(24 * 6)), maybe(status == "approved" || status == "rejected", at(24 * 2)),
+                maybe(status != "preparing", at(q.sentHoursAgo)), maybe(status == "approved" || status == "rejected", at(24 * 2)),
                 asha, "Budget-friendly, warm colours.", at(24 * 12), at(24 * 2)});
-        for (int r = 0; r <= q.revision && status != "preparing"; ++r)
+        for (int r = 1; r <= q.revision; ++r)
             keepFile("quotation", id,
                      pdf(QString("Q-%1-rev%2.pdf").arg(number).arg(r), asha, q.title,
                          {QString("For ") + q.client, QString("Revision %1").arg(r)}),
-                     24 * (8 - r), false, r);
+                     24 * (12 - r), false, r);
     }
     db.run("UPDATE projects SET quotation_id = ? WHERE id = ?", {quotationIds.at(0), projects.at(0)});
     // A quotation task, so the quotation has work of its own.

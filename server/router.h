@@ -83,6 +83,7 @@ void addTaskWriteRoutes(Router &router);
 void addTaskCreateRoutes(Router &router);
 void addOfficeRoutes(Router &router);
 void addPurchaseRoutes(Router &router);
+void addQuotationRoutes(Router &router);
 void addInboxRoutes(Router &router);
 void addNumbersRoutes(Router &router);
 void addSettingsRoutes(Router &router);

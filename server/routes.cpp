@@ -15,6 +15,7 @@ void addAllRoutes(Router &router) {
     addTaskCreateRoutes(router);
     addOfficeRoutes(router);
     addPurchaseRoutes(router);
+    addQuotationRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);

@@ -16,6 +16,7 @@
 #include "screens/buying/buying_screens.h"
 #include "screens/chat/chat_screens.h"
 #include "screens/project/project_screen.h"
+#include "screens/quotations/quotation_screens.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -87,6 +88,7 @@ void ZandrelApp::buildFrame() {
     registerChatScreens(*screens_, container_);
     registerMoreScreens(*screens_, container_, *themeMode_);
     registerPeopleScreens(*screens_, container_);
+    registerQuotationScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

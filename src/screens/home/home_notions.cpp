@@ -157,23 +157,3 @@ QString taskListLocation(const QString &title, const QString &path) {
 }
 
 } // namespace home
-
-namespace {
-
-template <typename Q> QString lineOf(const Q &q, const QDateTime &now) {
-    if (q.status == QLatin1String("preparing"))
-        return q.prepareBy ? "prepare by " + fmt::day(*q.prepareBy, now) : QStringLiteral("preparing");
-    if (q.status == QLatin1String("rework"))
-        return q.prepareBy ? "changes due " + fmt::day(*q.prepareBy, now) : QStringLiteral("client wants changes");
-    if (q.status == QLatin1String("sent")) {
-        if (!q.sentAt) return QStringLiteral("sent");
-        return "sent " + fmt::nearDay(*q.sentAt, now) + (q.isLate ? QStringLiteral(", follow up today") : QString());
-    }
-    if (q.status == QLatin1String("approved")) return QStringLiteral("approved");
-    return QStringLiteral("rejected");
-}
-
-} // namespace
-
-QString quotationLine(const QuotationCard &card, const QDateTime &now) { return lineOf(card, now); }
-QString quotationLine(const QuotationDetail &detail, const QDateTime &now) { return lineOf(detail, now); }

@@ -2,6 +2,7 @@
 // What the home dashboard works out from the user's work: the greeting, the
 // ranking of open tasks, the counter tiles, the rows of "Waiting for you" and
 // the quotation status line. Pure functions, checked as tables by the tests.
+#include "ui/rows/quotation_line.h"
 #include "api/models/chat.h"
 #include "api/models/numbers.h"
 #include "api/models/project.h"
@@ -65,7 +66,3 @@ QList<WaitItem> tasksYouGave(const MyWork &work);
 QString taskListLocation(const QString &title, const QString &path);
 
 } // namespace home
-
-// The one-line status of a quotation, in lower case.
-QString quotationLine(const QuotationCard &card, const QDateTime &now = QDateTime::currentDateTime());
-QString quotationLine(const QuotationDetail &detail, const QDateTime &now = QDateTime::currentDateTime());

@@ -10,6 +10,7 @@
 #include "screens/auth/gate_services.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
+#include "screens/projects/projects_screens.h"
 #include "screens/project/project_screen.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
@@ -77,6 +78,7 @@ void ZandrelApp::buildFrame() {
     registerTaskScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
+    registerProjectsScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

@@ -75,6 +75,7 @@ void addMemberRoutes(Router &router);
 void addFileRoutes(Router &router);
 void addProjectRoutes(Router &router);
 void addProjectChangeRoutes(Router &router);
+void addListAndMoneyRoutes(Router &router);
 void addTaskRoutes(Router &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
 void addTaskWriteRoutes(Router &router);

@@ -9,6 +9,7 @@ void addAllRoutes(Router &router) {
     addFileRoutes(router);
     addProjectRoutes(router);
     addProjectChangeRoutes(router);
+    addListAndMoneyRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
     addOfficeRoutes(router);

@@ -1,6 +1,7 @@
 #include "screens/task/task_screen.h"
 
 #include "core/container.h"
+#include "core/session_values.h"
 #include "data/readers.h"
 #include "screens/task/note_composer.h"
 #include "screens/task/task_notions.h"
@@ -61,7 +62,7 @@ TaskScreen::TaskScreen(Container &container, QString id, QWidget *parent)
     setChildren({loaded_});
     connect(task_.get(), &ReaderBase::changed, this, &TaskScreen::refreshChrome);
     connect(comments_.get(), &ReaderBase::changed, this, &TaskScreen::refreshNotes);
-    connect(&c_.myIdProvider(), &TextValue::changed, this, [this] {
+    connect(&c_.myIdProvider(), &ObservableBase::changed, this, [this] {
         footerShape_.clear();
         loaded_->refresh();
         refreshChrome();

@@ -32,6 +32,21 @@ TEST_F(ProjectsList, OwnerSeesRunningClosedAndMoney) {
     EXPECT_FALSE(s->figures());
 }
 
+TEST_F(ProjectsList, NonOwnerGetsNoStartFiguresOrMoney) {
+    signIn("kabir@demo.zandrel.test");
+    ProjectsScreen *s = list();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return s->table() != nullptr; }));
+    QTest::qWait(300);
+    settle();
+    EXPECT_EQ(s->table()->columns().size(), 3);
+    EXPECT_FALSE(s->figures());
+    EXPECT_FALSE(s->params().newButton);
+    app->resize(390, 844);
+    settle();
+    EXPECT_FALSE(s->startButton());
+}
+
 TEST_F(ProjectsList, PhoneCardsAndStart) {
     app->resize(390, 844);
     signIn();

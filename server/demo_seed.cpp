@@ -149,6 +149,7 @@ private:
     void money();
     void notifications();
     void chat();
+    void chatHistory(const QStringList &ids);
 
     StandinServer &server;
     Database &db;
@@ -646,16 +647,17 @@ void DemoWork::purchases() {
 void DemoWork::quotations() {
     struct QuoteSeed {
         const char *client, *title, *status;
-        int revision, prepareBy;
+        int revision, prepareBy, sentHoursAgo;
     };
+    // Revisions count from 1, one PDF each; a sent one of yesterday is not late yet, six days is.
     const QuoteSeed seeds[] = {
-        {"Anil Sharma", "Sharma residence interiors", "approved", 2, -40},
-        {"Kapoor Clinic", "Clinic reception and waiting area", "preparing", 0, -1},
-        {"Sunrise School", "Library furniture", "sent", 1, 3},
-        {"Mehta family", "Two bedroom refurbishment", "rework", 1, 5},
-        {"Blue Bay Hotel", "Lobby makeover", "rejected", 0, -20},
-        {"Rao Dental", "Dental clinic cabins", "sent", 0, -4},
-        {"Lakeview Apartments", "Show flat", "approved", 1, -10},
+        {"Anil Sharma", "Sharma residence interiors", "approved", 2, -40, 24 * 14},
+        {"Kapoor Clinic", "Clinic reception and waiting area", "preparing", 0, -1, 0},
+        {"Sunrise School", "Library furniture", "sent", 1, 3, 24},
+        {"Mehta family", "Two bedroom refurbishment", "rework", 3, 5, 24 * 4},
+        {"Blue Bay Hotel", "Lobby makeover", "rejected", 1, -20, 24 * 9},
+        {"Rao Dental", "Dental clinic cabins", "sent", 1, -4, 24 * 6},
+        {"Lakeview Apartments", "Show flat", "approved", 1, -10, 24 * 6},
     };
     int number = 40;
     for (const QuoteSeed &q : seeds) {
@@ -666,13 +668,13 @@ void DemoWork::quotations() {
                " decided_at, created_by, requirement_notes, created_at, updated_at)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {id, org, ++number, q.client, q.title, status, q.revision, day(q.prepareBy),
-                maybe(status != "preparing", at(24 * 6)), maybe(status == "approved" || status == "rejected", at(24 * 2)),
+                maybe(status != "preparing", at(q.sentHoursAgo)), maybe(status == "approved" || status == "rejected", at(24 * 2)),
                 asha, "Budget-friendly, warm colours.", at(24 * 12), at(24 * 2)});
-        for (int r = 0; r <= q.revision && status != "preparing"; ++r)
+        for (int r = 1; r <= q.revision; ++r)
             keepFile("quotation", id,
                      pdf(QString("Q-%1-rev%2.pdf").arg(number).arg(r), asha, q.title,
                          {QString("For ") + q.client, QString("Revision %1").arg(r)}),
-                     24 * (8 - r), false, r);
+                     24 * (12 - r), false, r);
     }
     db.run("UPDATE projects SET quotation_id = ? WHERE id = ?", {quotationIds.at(0), projects.at(0)});
     // A quotation task, so the quotation has work of its own.
@@ -845,8 +847,27 @@ void DemoWork::chat() {
                {id, org, maybe(l.project >= 0, projects.value(l.project)), l.author, l.body, file,
                 maybe(l.replyTo >= 0, ids.value(l.replyTo)), at(l.hoursAgo)});
     }
+    chatHistory(ids);
     // The owner has read the company room up to this morning.
     db.run("INSERT INTO chat_reads (user_id, org_id, room, read_at) VALUES (?, ?, 'org', ?)", {owner, org, at(20)});
+}
+
+// People asking to join: one waiting for the owner, one already turned down.
+void seedJoinRequests(StandinServer &server, const QString &org, const QString &password) {
+    Database &db = server.db();
+    const QDateTime now = db.now();
+    const struct {
+        const char *email, *first, *last, *job, *status;
+        int hoursAgo;
+    } asking[] = {
+        {"farhan@demo.zandrel.test", "Farhan", "Qureshi", "Painter", "pending", 5},
+        {"leela@demo.zandrel.test", "Leela", "Das", "Electrician", "rejected", 50},
+    };
+    for (const auto &a : asking) {
+        const QString user = server.createUser(a.email, password, a.first, a.last, a.job);
+        db.run("INSERT INTO join_requests (id, org_id, user_id, status, created_at) VALUES (?, ?, ?, ?, ?)",
+               {newId(), org, user, a.status, isoTime(now.addSecs(-3600 * a.hoursAgo))});
+    }
 }
 
 } // namespace
@@ -873,5 +894,38 @@ void seedDemo(StandinServer &server, const QString &password) {
             staff.append(id);
         }
         DemoWork(server, org, owner, staff).seed();
+        seedJoinRequests(server, org, password);
     });
+}
+
+// Older days of the company room, enough for more than one page, with a file
+// alone, an edit and a removal; and a project room with six files.
+void DemoWork::chatHistory(const QStringList &ids) {
+    auto put = [&](const QVariant &project, const QString &author, const QString &body, qint64 hoursAgo,
+                   const QVariant &file = {}, const QVariant &reply = {}) {
+        const QString id = newId();
+        db.run("INSERT INTO chat_messages (id, org_id, project_id, author_id, body, file_id, reply_to, created_at)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               {id, org, project, author, body, file, reply, at(hoursAgo)});
+        return id;
+    };
+    const QString people[] = {owner, asha, kabir, meera, ravi};
+    const char *notes[] = {"Site photos are in the folder.", "Truck leaves at nine.", "Who has the laser level?",
+                           "Client call moved to the afternoon.", "Edge banding tape is running low.",
+                           "Back from the Verma site.", "Please check the hinge count.", "Lunch order in ten minutes."};
+    for (int i = 0; i < 34; ++i)
+        put({}, people[i % 5], notes[i % 8], 86 - i);
+    put({}, meera, {}, 46, pdf("hardware-price-list.pdf", meera, "Hardware price list", {"Hinges", "Channels"}));
+    const QString edited = put({}, kabir, "The saw is back from service on Thursday.", 44);
+    db.run("UPDATE chat_messages SET edited_at = ? WHERE id = ?", {at(43), edited});
+    const QString removed = put({}, ravi, "Wrong photo, sorry.", 42, png("wrong-site.png", ravi, 120, 120, 120),
+                                ids.value(0));
+    db.run("UPDATE chat_messages SET is_deleted = 1 WHERE id = ?", {removed});
+
+    const QVariant room = projects.value(0);
+    for (int i = 0; i < 6; ++i) {
+        const QVariant file = i % 2 ? QVariant(pdf(QString("drawing-%1.pdf").arg(i + 1), asha, "Drawing", {"Sheet"}))
+                                    : QVariant(png(QString("site-%1.png").arg(i + 1), kabir, 200, 170, 130));
+        put(room, i % 2 ? asha : kabir, {}, 40 - i, file);
+    }
 }

@@ -65,6 +65,8 @@ HttpReply listQuotations(RequestContext &ctx) {
     QString sql = "SELECT * FROM quotations WHERE org_id = ?";
     QVariantList values{orgId};
     addListFilters(ctx, sql, values, "created_by");
+    if (ctx.request.queryValue("state") == "open")
+        sql += " AND status IN ('preparing', 'sent', 'rework')";
     QJsonArray out;
     const QString today = work::today(ctx);
     for (const QSqlRecord &q : ctx.db.all(sql + " ORDER BY number DESC", values))

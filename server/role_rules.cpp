@@ -131,9 +131,14 @@ QStringList purchaseActions(Database &db, const QSqlRecord &p, const QString &vi
 }
 
 QStringList quotationActions(Database &db, const QSqlRecord &q, const QString &viewerId) {
-    if (orgRole(db, q.value("org_id").toString(), viewerId) == "owner")
-        return rights::allowedActions("quotation", q.value("status").toString(), "owner");
-    return {};
+    if (orgRole(db, q.value("org_id").toString(), viewerId) != "owner")
+        return {};
+    QStringList out = rights::allowedActions("quotation", q.value("status").toString(), "owner");
+    // One project per quotation: once it is started the offer goes.
+    if (out.contains("start_project") &&
+        db.scalar("SELECT COUNT(*) FROM projects WHERE quotation_id = ?", {q.value("id")}).toInt() > 0)
+        out.removeAll("start_project");
+    return out;
 }
 
 QStringList expenseActions(Database &db, const QSqlRecord &e, const QString &viewerId) {

@@ -79,8 +79,11 @@ void addListAndMoneyRoutes(Router &router);
 void addTaskRoutes(Router &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
 void addTaskWriteRoutes(Router &router);
+// Giving new tasks (task_create.cpp).
+void addTaskCreateRoutes(Router &router);
 void addOfficeRoutes(Router &router);
 void addPurchaseRoutes(Router &router);
+void addQuotationRoutes(Router &router);
 void addInboxRoutes(Router &router);
 void addNumbersRoutes(Router &router);
 void addSettingsRoutes(Router &router);

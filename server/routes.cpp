@@ -12,8 +12,10 @@ void addAllRoutes(Router &router) {
     addListAndMoneyRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
+    addTaskCreateRoutes(router);
     addOfficeRoutes(router);
     addPurchaseRoutes(router);
+    addQuotationRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);

@@ -414,6 +414,11 @@ const QList<QStringList> &schemaSteps() {
             "CREATE TRIGGER tasks_priority_none AFTER INSERT ON tasks WHEN NEW.priority = 'normal'"
             " BEGIN UPDATE tasks SET priority = 'none' WHERE id = NEW.id; END",
         },
+        // 5: what the client asked to change, and why a quotation was turned down
+        {
+            "ALTER TABLE quotations ADD COLUMN rework_note TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE quotations ADD COLUMN closed_reason TEXT NOT NULL DEFAULT ''",
+        },
     };
     return steps;
 }

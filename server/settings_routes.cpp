@@ -1,6 +1,7 @@
 // The signed-in user's notification settings. The kinds of notification and their
 // labels are the server's; the client only lists them and sends back the muted keys.
 #include "database.h"
+#include "http_util.h"
 #include "router.h"
 
 #include <QJsonArray>
@@ -43,6 +44,34 @@ HttpReply notificationSettings(RequestContext &ctx) {
                                  {"categories", list}});
 }
 
+bool isCategory(const QString &key) {
+    for (const Category &c : categories)
+        if (key == QLatin1String(c.key)) return true;
+    return false;
+}
+
+// Takes {"muted": [keys]}: every key must be a known category; repeats are
+// dropped, the order kept, and the other columns left as they are.
+HttpReply changeNotificationSettings(RequestContext &ctx) {
+    const QJsonValue given = ctx.body.value("muted");
+    if (!given.isArray()) throw Refusal::field("muted", "Send the muted kinds as a list.");
+    QJsonArray muted;
+    for (const QJsonValue &v : given.toArray()) {
+        if (!v.isString() || !isCategory(v.toString())) throw Refusal::field("muted", "Unknown kind of notification.");
+        if (!muted.contains(v)) muted.append(v);
+    }
+    const QString text = QString::fromUtf8(QJsonDocument(muted).toJson(QJsonDocument::Compact));
+    ctx.db.transaction([&] {
+        ctx.db.run("INSERT INTO notification_settings (user_id, muted) VALUES (?, ?)"
+                   " ON CONFLICT(user_id) DO UPDATE SET muted = excluded.muted",
+                   {ctx.me().id, text});
+    });
+    return notificationSettings(ctx);
+}
+
 } // namespace
 
-void addSettingsRoutes(Router &router) { router.add("GET", "/me/notification-settings/", notificationSettings); }
+void addSettingsRoutes(Router &router) {
+    router.add("GET", "/me/notification-settings/", notificationSettings);
+    router.add("PATCH", "/me/notification-settings/", changeNotificationSettings);
+}

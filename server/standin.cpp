@@ -215,6 +215,18 @@ QString StandinServer::addMember(const QString &orgId, const QString &userId, co
     return id;
 }
 
+QString StandinServer::addProject(const QString &orgId, const QString &name, const QString &managerId,
+                                  const QStringList &helperIds, const QString &checkerId) {
+    const QString id = newId();
+    const QString stamp = isoTime(now());
+    m_db.run("INSERT INTO projects (id, org_id, kind, name, color, status, manager_id, checker_id, created_at, updated_at)"
+             " VALUES (?, ?, 'project', ?, '#3F6BB5', 'active', ?, ?, ?, ?)",
+             {id, orgId, name, managerId, checkerId.isEmpty() ? QVariant() : QVariant(checkerId), stamp, stamp});
+    for (const QString &helper : helperIds)
+        m_db.run("INSERT INTO project_helpers (project_id, user_id) VALUES (?, ?)", {id, helper});
+    return id;
+}
+
 TokenPair StandinServer::signIn(const QString &userId) { return accounts::issueTokens(*this, userId); }
 
 std::optional<AuthUser> StandinServer::authenticate(const QString &accessToken) {

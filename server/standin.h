@@ -59,6 +59,9 @@ public:
                        const QString &jobTitle = {});
     QString createOrg(const QString &name, const QString &ownerId);
     QString addMember(const QString &orgId, const QString &userId, const QString &role = "member");
+    // A running project managed by `manager`, with its helpers in order and an optional checker.
+    QString addProject(const QString &orgId, const QString &name, const QString &managerId,
+                       const QStringList &helperIds = {}, const QString &checkerId = {});
     TokenPair signIn(const QString &userId);  // issues a fresh token pair
 
     QString outboxDir() const;

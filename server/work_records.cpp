@@ -555,10 +555,26 @@ QJsonObject purchaseEvent(Database &db, const QSqlRecord &e) {
 
 // ---- quotations and expenses ----
 
+// A sent quotation wants a follow-up once 3 or more working days (Mon-Fri) lie between it and today.
+bool followUpDue(const QString &sentAt, const QString &today) {
+    if (sentAt.isEmpty())
+        return false;
+    const QDate sent = QDateTime::fromString(sentAt, Qt::ISODate).date();
+    const QDate now = QDate::fromString(today, Qt::ISODate);
+    if (!sent.isValid() || !now.isValid())
+        return false;
+    int working = 0;
+    for (QDate d = sent.addDays(1); d <= now && working < 3; d = d.addDays(1))
+        if (d.dayOfWeek() <= 5)
+            ++working;
+    return working >= 3;
+}
+
 QJsonObject quotationCard(Database &db, const QSqlRecord &q, const QString &viewerId, const QString &today) {
     const QString status = q.value("status").toString();
     const QString prepareBy = q.value("prepare_by").toString();
-    const bool late = (status == "preparing" || status == "rework") && !prepareBy.isEmpty() && prepareBy < today;
+    const bool late = ((status == "preparing" || status == "rework") && !prepareBy.isEmpty() && prepareBy < today) ||
+                      (status == "sent" && followUpDue(q.value("sent_at").toString(), today));
     const QStringList allowed = quotationActions(db, q, viewerId);
     return {{"id", q.value("id").toString()},
             {"org", q.value("org_id").toString()},

@@ -38,6 +38,8 @@ QJsonObject taskEvent(Database &db, const QSqlRecord &eventRow);
 QJsonObject purchaseCard(Database &db, const QSqlRecord &row, const QString &viewerId);
 QJsonObject purchaseDetail(Database &db, const QSqlRecord &row, const QString &viewerId);
 QJsonObject purchaseEvent(Database &db, const QSqlRecord &row);
+// A sent quotation is late once 3 or more working days (Mon-Fri) passed since it went out.
+bool followUpDue(const QString &sentAt, const QString &today);
 QJsonObject quotationCard(Database &db, const QSqlRecord &row, const QString &viewerId, const QString &today);
 QJsonObject quotationDetail(Database &db, const QSqlRecord &row, const QString &viewerId, const QString &today);
 QJsonObject expense(Database &db, const QSqlRecord &row, const QString &viewerId);

@@ -7,12 +7,17 @@
 #include "core/sync_hub.h"
 #include "core/theme.h"
 #include "data/reader.h"
+#include "screens/more/more_screens.h"
+#include "screens/people/people_screens.h"
 #include "screens/auth/gate_services.h"
+#include "screens/home/home_screens.h"
 #include "screens/inbox/inbox_screens.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
 #include "screens/projects/projects_screens.h"
+#include "screens/chat/chat_screens.h"
 #include "screens/project/project_screen.h"
+#include "screens/quotations/quotation_screens.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -77,10 +82,15 @@ void ZandrelApp::buildFrame() {
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
+    registerHomeScreens(*screens_, container_);
     registerInboxScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
     registerProjectsScreens(*screens_, container_);
+    registerChatScreens(*screens_, container_);
+    registerMoreScreens(*screens_, container_, *themeMode_);
+    registerPeopleScreens(*screens_, container_);
+    registerQuotationScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

@@ -403,8 +403,9 @@ QCoro::Task<bool> Api::renew() {
 QCoro::Task<bool> Api::runRenewal() {
     if (!refresh_) co_return false;
     QPointer<Api> self(this);
+    const QString sentRefresh = *refresh_;
     QJsonObject request;
-    request.insert(QStringLiteral("refresh"), *refresh_);
+    request.insert(QStringLiteral("refresh"), sentRefresh);
     const QUrl url = urlFor(QStringLiteral("/auth/refresh/"));
     auto call = perform(QByteArrayLiteral("POST"), url, std::nullopt, jsonBody(request));
     const Outcome out = co_await std::move(call);
@@ -422,6 +423,10 @@ QCoro::Task<bool> Api::runRenewal() {
         co_return true;
     }
     if (out.status == 400 || out.status == 401) {
+        // A new pair came meanwhile (a password change): the old refresh token
+        // was revoked for it, so the refusal signs nobody out and the call
+        // repeats with the new token.
+        if (refresh_ && *refresh_ != sentRefresh) co_return true;
         auto clear = clearTokens();
         co_await std::move(clear);
         if (self && onSignedOut) onSignedOut();

@@ -186,7 +186,12 @@ QCoro::Task<void> ChatController::load() {
     loadRunning_ = false;
     const QList<ChatMessage> added = std::exchange(addedDuringLoad_, {});
     const QHash<QString, ChatMessage> edits = std::exchange(changedDuringLoad_, {});
-    if (failure) std::rethrow_exception(failure);
+    if (failure) {
+        // An answer that cannot be read ends the first load too, shown as an error.
+        if (state_.messages.isEmpty())
+            publish(ChatState{{}, false, false, QStringLiteral("Something went wrong on this screen.")});
+        std::rethrow_exception(failure);
+    }
 
     if (refused) {
         // Messages on screen stay; the error only takes the place of nothing.

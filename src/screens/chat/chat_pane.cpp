@@ -1,0 +1,364 @@
+#include "screens/chat/chat_pane.h"
+
+#include "core/container.h"
+#include "core/stored_files.h"
+#include "data/chat_controller.h"
+#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_parts.h"
+#include "ui/kit/attempt.h"
+#include "ui/kit/button.h"
+#include "ui/kit/notes.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/text.h"
+#include "ui/scaffold/fonts.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTextBlock>
+
+namespace {
+constexpr int kInputLine = 22;
+constexpr int kInputMaxLines = 5;
+
+// The composer's strip: surface with a line above.
+class ComposerStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const ZdColors &z = zdc(this);
+        p.fillRect(rect(), z.surface);
+        p.fillRect(QRect(0, 0, width(), 1), z.line);
+    }
+};
+
+QWidget *centred(QWidget *inner, int margin) {
+    auto *page = new QWidget;
+    auto *lay = new QVBoxLayout(page);
+    lay->setContentsMargins(margin, margin, margin, margin);
+    lay->addStretch(1);
+    lay->addWidget(inner, 0, Qt::AlignHCenter);
+    lay->addStretch(1);
+    return page;
+}
+} // namespace
+
+ChatPane::ChatPane(Container &container, QString room, QString title, int bubbleWidth, QWidget *parent)
+    : QWidget(parent), c_(container), room_(std::move(room)), bubbleWidth_(bubbleWidth) {
+    setObjectName(QStringLiteral("chatPane"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *bodyBox = new QWidget;
+    stack_ = new QStackedLayout(bodyBox);
+    spinnerPage_ = centred(new Spinner, 0);
+    auto *errorText = new ZdText({}, ts(role(&ZdColors::muted)));
+    errorText->setObjectName(QStringLiteral("chatError"));
+    errorText->setAlignment(Qt::AlignHCenter);
+    errorPage_ = centred(errorText, 24);
+    emptyPage_ = centred(new EmptyNote(QStringLiteral("No messages yet. Say something."), QStringLiteral("chat_bubble_outline")), 0);
+
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *listBox = new QWidget;
+    listBox->setObjectName(QStringLiteral("messageList"));
+    listLayout_ = new QVBoxLayout(listBox);
+    listLayout_->setContentsMargins(16, 0, 16, 12);
+    listLayout_->setSpacing(0);
+    // Bottom-anchored: a short conversation stands at the bottom.
+    listLayout_->addStretch(1);
+    older_ = new ZdButton(QStringLiteral("Older messages"), [this] { loadOlder(); }, Btn::text);
+    auto *olderBox = new QWidget;
+    auto *olderLay = new QHBoxLayout(olderBox);
+    olderLay->setContentsMargins(0, 12, 0, 0);
+    olderLay->addStretch(1);
+    olderLay->addWidget(older_);
+    olderLay->addStretch(1);
+    listLayout_->addWidget(olderBox);
+    olderBox->hide();
+    scroll_->setWidget(listBox);
+    scroll_->viewport()->setAutoFillBackground(false);
+    listBox->setAutoFillBackground(false);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatPane::keepPlace);
+    // Only a scroll by the user (wheel, keys, the bar) decides where the list
+    // stays; the range growing under it does not.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userScroll_ = true; });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!userScroll_)
+            return;
+        userScroll_ = false;
+        auto *bar = scroll_->verticalScrollBar();
+        anchor_ = bar->value() >= bar->maximum() - 4 ? Anchor::bottom : Anchor::none;
+    });
+
+    stack_->addWidget(spinnerPage_);
+    stack_->addWidget(errorPage_);
+    stack_->addWidget(emptyPage_);
+    stack_->addWidget(scroll_);
+    col->addWidget(bodyBox, 1);
+    col->addWidget(buildComposer(title));
+
+    chat_ = chatProvider(c_, room_);
+    connect(chat_.get(), &ChatController::changed, this, &ChatPane::render);
+    render();
+}
+
+ChatPane::~ChatPane() = default;
+
+QWidget *ChatPane::buildComposer(const QString &title) {
+    auto *strip = new ComposerStrip;
+    strip->setObjectName(QStringLiteral("composer"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    file_ = new ZdButton({}, [this] { send(true); }, Btn::text, QStringLiteral("add"));
+    file_->setToolTip(QStringLiteral("Send a file or photo"));
+    file_->setAccessibleName(QStringLiteral("Send a file or photo"));
+    file_->setFixedButtonHeight(44);
+    file_->setFixedSize(44, 44);
+    row->addWidget(file_, 0, Qt::AlignBottom);
+
+    input_ = new QPlainTextEdit;
+    input_->setObjectName(QStringLiteral("messageInput"));
+    input_->setPlaceholderText(QStringLiteral("Message ") + title);
+    input_->setAccessibleName(QStringLiteral("Message"));
+    input_->setTabChangesFocus(true);
+    input_->setFrameShape(QFrame::NoFrame);
+    input_->document()->setDocumentMargin(4);
+    input_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    input_->installEventFilter(this);
+    connect(input_->document(), &QTextDocument::contentsChanged, this, &ChatPane::fitInput);
+    onThemeChange(input_, [this] {
+        const ZdColors &z = zdc(this);
+        QPalette pal = input_->palette();
+        pal.setColor(QPalette::Base, z.page);
+        pal.setColor(QPalette::Text, z.ink);
+        pal.setColor(QPalette::PlaceholderText, z.muted);
+        input_->setPalette(pal);
+        input_->setFont(zdFont(15));
+        fitInput();
+    });
+    row->addWidget(input_, 1, Qt::AlignVCenter);
+
+    send_ = new ZdButton({}, [this] { send(false); }, Btn::primary, QStringLiteral("send"));
+    send_->setToolTip(QStringLiteral("Send"));
+    send_->setAccessibleName(QStringLiteral("Send"));
+    send_->setFixedButtonHeight(44);
+    send_->setFixedSize(44, 44);
+    row->addWidget(send_, 0, Qt::AlignBottom);
+    fitInput();
+    return strip;
+}
+
+void ChatPane::fitInput() {
+    int lines = 0;
+    for (QTextBlock b = input_->document()->begin(); b.isValid(); b = b.next())
+        lines += b.layout() ? qMax(1, b.layout()->lineCount()) : 1;
+    lines = qBound(1, lines, kInputMaxLines);
+    input_->setFixedHeight(kInputLine * lines + 8 + 6);
+    input_->setVerticalScrollBarPolicy(lines >= kInputMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+bool ChatPane::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == input_ && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            // A send under way takes no second one.
+            if (!sending_)
+                send(false);
+            return true;
+        }
+    }
+    if (watched == input_ && event->type() == QEvent::Resize)
+        fitInput();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatPane::setSending(bool sending) {
+    sending_ = sending;
+    file_->setEnabled(!sending);
+    send_->setEnabled(!sending);
+}
+
+void ChatPane::render() {
+    const ChatState &s = chat_->state();
+    QWidget *page = scroll_;
+    if (s.loading) {
+        page = spinnerPage_;
+        showing_ = QStringLiteral("loading");
+    } else if (s.error && s.messages.isEmpty()) {
+        errorPage_->findChild<ZdText *>(QStringLiteral("chatError"))->setText(*s.error);
+        page = errorPage_;
+        showing_ = QStringLiteral("error");
+    } else if (s.messages.isEmpty()) {
+        page = emptyPage_;
+        showing_ = QStringLiteral("empty");
+    } else {
+        showing_ = QStringLiteral("list");
+    }
+    older_->parentWidget()->setVisible(s.hasMore && !s.messages.isEmpty());
+    renderList(s.messages);
+    stack_->setCurrentWidget(page);
+}
+
+// Items are kept across changes: a page put in front, a message added at the
+// end and a message changed in place touch only those items.
+void ChatPane::renderList(const QList<ChatMessage> &messages) {
+    const QString me = c_.myIdProvider().value();
+    QPointer<ChatPane> self(this);
+    auto open = [self](const StoredFile &file) {
+        if (self)
+            self->openFile(file);
+    };
+    auto make = [&](qsizetype i) {
+        const ChatMessage &m = messages.at(i);
+        return new MessageItem(m, m.author.id == me, startsDay(messages, i), bubbleWidth_, open);
+    };
+
+    // Where the held items sit in the new list: one unbroken run, or nowhere.
+    qsizetype start = -1;
+    if (!items_.isEmpty()) {
+        const QString firstId = items_.first()->message().id;
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            if (messages.at(i).id == firstId) {
+                start = i;
+                break;
+            }
+        if (start >= 0 && start + items_.size() <= messages.size()) {
+            for (qsizetype k = 0; k < items_.size(); ++k)
+                if (messages.at(start + k).id != items_.at(k)->message().id) {
+                    start = -1;
+                    break;
+                }
+        } else {
+            start = -1;
+        }
+    }
+
+    auto *bar = scroll_->verticalScrollBar();
+    const bool atBottom = anchor_ == Anchor::bottom || bar->value() >= bar->maximum() - 4;
+    // The first item's layout index: after the stretch and the older button.
+    constexpr int kFirst = 2;
+    if (start < 0) {
+        for (MessageItem *item : std::as_const(items_))
+            delete item;
+        items_.clear();
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            auto *item = make(i);
+            items_.append(item);
+            listLayout_->addWidget(item);
+        }
+        anchor_ = Anchor::bottom;
+    } else {
+        const qsizetype held = items_.size();
+        // Changed in place (an edit, a removal, a day header that moved).
+        for (qsizetype k = 0; k < held; ++k) {
+            const ChatMessage &m = messages.at(start + k);
+            MessageItem *old = items_.at(k);
+            const bool withDay = startsDay(messages, start + k);
+            if (old->shows(m, m.author.id == me, withDay))
+                continue;
+            auto *item = make(start + k);
+            listLayout_->insertWidget(kFirst + int(k), item);
+            items_[k] = item;
+            delete old;
+        }
+        // A page in front.
+        QList<MessageItem *> front;
+        for (qsizetype i = 0; i < start; ++i) {
+            auto *item = make(i);
+            front.append(item);
+            listLayout_->insertWidget(kFirst + int(i), item);
+        }
+        // New messages at the end.
+        for (qsizetype i = start + held; i < messages.size(); ++i) {
+            auto *item = make(i);
+            items_.append(item);
+            listLayout_->addWidget(item);
+        }
+        if (!front.isEmpty()) {
+            items_ = front + items_;
+            anchor_ = Anchor::fromBottom;
+            anchorValue_ = bar->maximum() - bar->value();
+        } else if (atBottom) {
+            anchor_ = Anchor::bottom;
+        } else {
+            anchor_ = Anchor::fromTop;
+            anchorValue_ = bar->value();
+        }
+    }
+    keepPlace();
+}
+
+void ChatPane::keepPlace() {
+    auto *bar = scroll_->verticalScrollBar();
+    switch (anchor_) {
+    case Anchor::none:
+        return;
+    case Anchor::bottom:
+        bar->setValue(bar->maximum());
+        return;
+    case Anchor::fromBottom:
+        bar->setValue(bar->maximum() - anchorValue_);
+        return;
+    case Anchor::fromTop:
+        bar->setValue(anchorValue_);
+        return;
+    }
+}
+
+QCoro::Task<void> ChatPane::send(bool withFile) {
+    if (sending_)
+        co_return;
+    QPointer<ChatPane> self(this);
+    const QString text = input_->toPlainText().trimmed();
+    std::optional<UploadFile> file;
+    if (withFile) {
+        auto pick = pickFile(c_);
+        file = co_await std::move(pick);
+        if (!self || self->sending_)
+            co_return;
+    }
+    if (text.isEmpty() && !file)
+        co_return;
+    setSending(true);
+    auto chat = chat_;
+    auto run = attempt(this, [chat, text, file]() -> QCoro::Task<void> {
+        auto sent = chat->send(text, file);
+        co_await std::move(sent);
+    });
+    const bool ok = co_await std::move(run);
+    if (!self)
+        co_return;
+    setSending(false);
+    // What was typed while the message went out stays.
+    if (ok && input_->toPlainText().trimmed() == text)
+        input_->clear();
+}
+
+QCoro::Task<void> ChatPane::loadOlder() {
+    auto chat = chat_;
+    auto run = attempt(this, [chat]() -> QCoro::Task<void> {
+        auto older = chat->older();
+        co_await std::move(older);
+    });
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ChatPane::openFile(StoredFile file) {
+    Container *c = &c_;
+    auto run = attempt(this, [c, file] { return openStoredFile(*c, file); });
+    co_await std::move(run);
+}

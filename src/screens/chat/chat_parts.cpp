@@ -1,0 +1,182 @@
+#include "screens/chat/chat_parts.h"
+
+#include "core/format.h"
+#include "screens/chat/chat_notions.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/row.h"
+#include "ui/kit/tappable.h"
+#include "ui/kit/text.h"
+#include "ui/rows/status.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// The rounded face of a message: shaded for the user's own, bordered surface
+// for everyone else's.
+class BubbleFace : public QWidget {
+public:
+    BubbleFace(bool own, QWidget *parent = nullptr) : QWidget(parent), own_(own) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZdColors &z = zdc(this);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        if (own_) {
+            p.fillPath(path, z.ownBubble);
+        } else {
+            p.fillPath(path, z.surface);
+            p.strokePath(path, QPen(z.line, 1));
+        }
+    }
+
+private:
+    bool own_;
+};
+
+// The file of a message: icon and "<name> · <size>" in the accent colour.
+class FileLine : public ZdTappable {
+public:
+    FileLine(const StoredFile &file, std::function<void()> onTap, QWidget *parent = nullptr) : ZdTappable(parent) {
+        const QString label = file.name + QStringLiteral(" · ") + fmt::fileSize(file.size);
+        setText(label);
+        setAccessibleName(label);
+        setShapeRadius(6);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 2, 0, 2);
+        row->setSpacing(6);
+        row->addWidget(new ZdIcon(file.isImage ? QStringLiteral("image") : QStringLiteral("description"), 20,
+                                  role(&ZdColors::accent), this),
+                       0, Qt::AlignVCenter);
+        auto *name = new ZdText(label, ts(role(&ZdColors::accent), 20, 14, 600), this);
+        row->addWidget(name, 1, Qt::AlignVCenter);
+        setOnTap(std::move(onTap));
+    }
+};
+
+QLabel *removedNote(QWidget *parent) {
+    auto *label = new QLabel(QStringLiteral("Message removed"), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(QStringLiteral("messageRemoved"));
+    onThemeChange(label, [label] {
+        QFont f = ts({}, 21, 15).font();
+        f.setItalic(true);
+        label->setFont(f);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, zdc(label).muted);
+        label->setPalette(pal);
+    });
+    return label;
+}
+
+} // namespace
+
+QWidget *oneLine(QWidget *row) {
+    for (ZdText *text : row->findChildren<ZdText *>())
+        text->setWrap(false);
+    return row;
+}
+
+ZdRow *chatRoomRow(const ChatRoom &room, const QString &myId, bool open, std::function<void()> onTap) {
+    RowOptions o;
+    o.subtitle = roomSubtitle(room, myId);
+    o.leading = room.project ? new IconTile(QStringLiteral("chat_bubble"), fmt::toneFor(room.project->id), 36)
+                             : new IconTile(QStringLiteral("groups"), QStringLiteral("amber"), 36);
+    if (room.unread > 0) {
+        o.trailing = new CountBadge(room.unread);
+    } else if (room.lastMessage) {
+        auto *when = new ZdText(fmt::stamp(room.lastMessage->createdAt), ts(role(&ZdColors::muted), 18, 13));
+        when->setWrap(false);
+        o.trailing = when;
+    }
+    o.titleWeight = room.unread > 0 || open ? 600 : 500;
+    o.chevron = false;
+    o.selected = open;
+    o.onTap = std::move(onTap);
+    auto *row = new ZdRow(room.title, o);
+    row->setObjectName(QStringLiteral("room:") + roomKey(room));
+    return row;
+}
+
+QWidget *dayHeader(const QDateTime &time) {
+    auto *text = new ZdText(fmt::nearDay(time.toLocalTime()).toUpper(), ts(role(&ZdColors::muted), 16, 12, 600));
+    text->setAlignment(Qt::AlignHCenter);
+    text->setObjectName(QStringLiteral("dayHeader"));
+    auto *box = new QWidget;
+    auto *lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 10, 0, 10);
+    lay->addWidget(text);
+    return box;
+}
+
+MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int bubbleWidth,
+                         std::function<void(const StoredFile &)> open, QWidget *parent)
+    : QWidget(parent), message_(message), own_(own), withDay_(withDay) {
+    setObjectName(QStringLiteral("message:") + message.id);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 12, 0, 0);
+    col->setSpacing(4);
+    if (withDay)
+        col->addWidget(dayHeader(message.createdAt));
+
+    auto *meta = new ZdText(metaLine(message, own), ts(role(&ZdColors::muted), 16, 12));
+    meta->setObjectName(QStringLiteral("meta"));
+    meta->setAlignment(own ? Qt::AlignRight : Qt::AlignLeft);
+    col->addWidget(meta);
+
+    auto *face = new BubbleFace(own);
+    face->setMaximumWidth(bubbleWidth);
+    face->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto *inner = new QVBoxLayout(face);
+    inner->setContentsMargins(12, 9, 12, 9);
+    inner->setSpacing(0);
+    if (message.isDeleted) {
+        inner->addWidget(removedNote(face));
+    } else {
+        if (message.replyTo) {
+            auto *reply = new ZdText(fmt::firstName(message.replyTo->author.fullName) + QStringLiteral(": ") +
+                                         message.replyTo->body,
+                                     ts(role(&ZdColors::muted), 18, 13));
+            reply->setWrap(false);
+            reply->setObjectName(QStringLiteral("replyLine"));
+            inner->addWidget(reply);
+            inner->addSpacing(4);
+        }
+        if (message.file) {
+            const StoredFile file = *message.file;
+            inner->addWidget(new FileLine(file, [open, file] {
+                if (open)
+                    open(file);
+            }));
+        }
+        if (!message.body.isEmpty()) {
+            auto *body = new ZdText(message.body, ts({}, 21, 15));
+            body->setObjectName(QStringLiteral("body"));
+            inner->addWidget(body);
+        }
+    }
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (own)
+        row->addStretch(1);
+    row->addWidget(face);
+    if (!own)
+        row->addStretch(1);
+    col->addLayout(row);
+}
+
+bool MessageItem::shows(const ChatMessage &m, bool own, bool withDay) const {
+    return own == own_ && withDay == withDay_ && m.body == message_.body && m.isDeleted == message_.isDeleted &&
+           m.editedAt == message_.editedAt && m.createdAt == message_.createdAt &&
+           m.author.fullName == message_.author.fullName && bool(m.file) == bool(message_.file) &&
+           bool(m.replyTo) == bool(message_.replyTo);
+}

@@ -1,0 +1,274 @@
+#include "screens/chat/chat_rooms_screen.h"
+
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "data/readers.h"
+#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_pane.h"
+#include "screens/chat/chat_parts.h"
+#include "screens/chat/room_info.h"
+#include "ui/kit/card.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/loaded_reader.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/row.h"
+#include "ui/kit/text.h"
+#include "ui/lists/split_view.h"
+#include "ui/router/router_table.h"
+#include "ui/scaffold/theme_apply.h"
+#include "ui/scaffold/window_size.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// A one-pixel line in the line colour, across or down.
+class RoomsRule : public QWidget {
+public:
+    explicit RoomsRule(bool vertical) {
+        if (vertical)
+            setFixedWidth(1);
+        else
+            setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), zdc(this).line); }
+};
+
+// The open room's header: a project's dot and the title, on the surface.
+class RoomHeader : public QWidget {
+public:
+    RoomHeader(const ChatRoom &room) {
+        setObjectName(QStringLiteral("roomHeader"));
+        setFixedHeight(52);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(20, 0, 20, 1);
+        row->setSpacing(10);
+        if (room.project) {
+            const QString color = room.project->color;
+            row->addWidget(new Dot([color](const ZdColors &z) { return hexColor(color, z.primary); }, 10), 0,
+                           Qt::AlignVCenter);
+        }
+        auto *title = new ZdText(room.title, ts({}, 24, 17, 600));
+        title->setWrap(false);
+        row->addWidget(title, 1, Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const ZdColors &z = zdc(this);
+        p.fillRect(rect(), z.surface);
+        p.fillRect(QRect(0, height() - 1, width(), 1), z.line);
+    }
+};
+
+ScreenParams roomsParams(Container &c, QWidget *wideBody) {
+    ScreenParams p;
+    p.title = QStringLiteral("Chat");
+    p.search = true;
+    p.gap = 20;
+    p.wideBody = wideBody;
+    Container *cp = &c;
+    p.onRefresh = [cp]() -> QCoro::Task<void> {
+        cp->doing().changed({keys::chat()});
+        co_return;
+    };
+    return p;
+}
+
+QString roomLocation(const ChatRoom &room) {
+    return routes::pathWith(QStringLiteral("/chat/"), roomKey(room)) + QStringLiteral("?title=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(room.title));
+}
+
+} // namespace
+
+ChatRoomsScreen::ChatRoomsScreen(Container &container, QWidget *parent)
+    : Screen(roomsParams(container, new QWidget), parent), c_(container) {
+    rooms_ = chatRoomsProvider(c_);
+    std::weak_ptr<Reader<QList<ChatRoom>>> weak = rooms_;
+    auto retry = [weak] {
+        if (auto r = weak.lock())
+            r->invalidate();
+    };
+    phoneLoaded_ = loadedOver<QList<ChatRoom>>(
+        rooms_, [this](const QList<ChatRoom> &rooms) { return roomCard(rooms, false); }, retry);
+    setChildren({phoneLoaded_});
+
+    // Wide: list | line | open room [| line | facts].
+    wideBox_ = params().wideBody;
+    wideLayout_ = new QHBoxLayout(wideBox_);
+    wideLayout_->setContentsMargins(0, 0, 0, 0);
+    wideLayout_->setSpacing(0);
+    auto *listScroll = new QScrollArea;
+    listScroll->setFixedWidth(300);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setWidgetResizable(true);
+    listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listScroll->viewport()->setAutoFillBackground(false);
+    auto *listPad = new QWidget;
+    auto *padLay = new QVBoxLayout(listPad);
+    padLay->setContentsMargins(12, 16, 12, 16);
+    wideLoaded_ = loadedOver<QList<ChatRoom>>(
+        rooms_,
+        [this](const QList<ChatRoom> &) {
+            auto *box = new QWidget;
+            auto *lay = new QVBoxLayout(box);
+            lay->setContentsMargins(0, 0, 0, 0);
+            wideListBox_ = box;
+            fillWideList();
+            return box;
+        },
+        retry);
+    padLay->addWidget(wideLoaded_);
+    padLay->addStretch(1);
+    listScroll->setWidget(listPad);
+    wideLayout_->addWidget(listScroll);
+    wideLayout_->addWidget(new RoomsRule(true));
+    detailBox_ = new QWidget;
+    auto *detailLay = new QVBoxLayout(detailBox_);
+    detailLay->setContentsMargins(0, 0, 0, 0);
+    detailLay->setSpacing(0);
+    wideLayout_->addWidget(detailBox_, 1);
+    infoLine_ = new RoomsRule(true);
+    wideLayout_->addWidget(infoLine_);
+    infoLine_->hide();
+
+    connect(rooms_.get(), &ReaderBase::changed, this, &ChatRoomsScreen::renderDetail);
+    connect(&c_.myIdProvider(), &ObservableBase::changed, this, [this] {
+        phoneLoaded_->refresh();
+        fillWideList();
+    });
+    renderDetail();
+}
+
+ChatRoomsScreen::~ChatRoomsScreen() = default;
+
+bool ChatRoomsScreen::event(QEvent *e) {
+    // The room facts come and go with the full width of the window.
+    if (e->type() == QEvent::Show && !followsWindow_) {
+        if (WindowSize *size = WindowSize::of(this)) {
+            followsWindow_ = true;
+            connect(size, &WindowSize::classChanged, this, &ChatRoomsScreen::renderDetail);
+            renderDetail();
+        }
+    }
+    return Screen::event(e);
+}
+
+QWidget *ChatRoomsScreen::roomCard(const QList<ChatRoom> &rooms, bool wide) {
+    const QString me = c_.myIdProvider().value();
+    QList<QWidget *> rows;
+    QPointer<ChatRoomsScreen> self(this);
+    for (const ChatRoom &room : rooms) {
+        const QString key = roomKey(room);
+        std::function<void()> tap;
+        if (wide)
+            tap = [self, key] {
+                if (self)
+                    self->setOpenRoom(key);
+            };
+        else
+            tap = [self, location = roomLocation(room)] {
+                if (self)
+                    openPath(self, location);
+            };
+        ZdRow *row = chatRoomRow(room, me, wide && key == openRoom_, std::move(tap));
+        rows << (wide ? oneLine(row) : row);
+    }
+    if (rows.isEmpty())
+        return new Col(0);
+    return new ListCard(rows);
+}
+
+void ChatRoomsScreen::fillWideList() {
+    if (!wideListBox_ || !rooms_->value())
+        return;
+    auto *lay = wideListBox_->layout();
+    while (QLayoutItem *item = lay->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    lay->addWidget(roomCard(*rooms_->value(), true));
+}
+
+void ChatRoomsScreen::setOpenRoom(const QString &key) {
+    if (key == openRoom_)
+        return;
+    openRoom_ = key;
+    fillWideList();
+    renderDetail();
+}
+
+std::optional<ChatRoom> ChatRoomsScreen::openRoomValue() const {
+    const auto &rooms = rooms_->value();
+    if (!rooms || openRoom_.isEmpty())
+        return std::nullopt;
+    for (const ChatRoom &room : *rooms)
+        if (roomKey(room) == openRoom_)
+            return room;
+    return std::nullopt;
+}
+
+void ChatRoomsScreen::renderDetail() {
+    const std::optional<ChatRoom> room = openRoomValue();
+    auto *lay = static_cast<QVBoxLayout *>(detailBox_->layout());
+    if (!room) {
+        if (roomView_)
+            delete roomView_.data();
+        if (!placeholder_) {
+            placeholder_ = new NothingOpen(QStringLiteral("Choose a room on the left."),
+                                           QStringLiteral("chat_bubble_outline"));
+            lay->addWidget(placeholder_);
+        }
+    } else if (!pane_ || pane_->room() != roomKey(*room)) {
+        // Another room starts with a fresh pane and an empty input.
+        if (placeholder_)
+            delete placeholder_.data();
+        if (roomView_)
+            delete roomView_.data();
+        auto *view = new QWidget;
+        view->setObjectName(QStringLiteral("openRoom"));
+        auto *col = new QVBoxLayout(view);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        col->addWidget(new RoomHeader(*room));
+        pane_ = new ChatPane(c_, roomKey(*room), room->title, 440);
+        col->addWidget(pane_, 1);
+        roomView_ = view;
+        lay->addWidget(view);
+    }
+
+    const bool full = room && WideContext::isFull(this);
+    if (!full || (info_ && roomKey(info_->room()) != roomKey(*room))) {
+        if (info_)
+            delete info_.data();
+    }
+    if (full && !info_) {
+        info_ = new RoomInfo(c_, *room);
+        wideLayout_->addWidget(info_);
+    }
+    infoLine_->setVisible(full);
+}
+
+ChatRoomScreen::ChatRoomScreen(Container &container, const QString &room, const QString &title, QWidget *parent)
+    : Screen(
+          [&] {
+              ScreenParams p;
+              p.title = title;
+              p.search = false;
+              p.gap = 0;
+              // The pane fills the screen: its list scrolls on its own.
+              p.body = new ChatPane(container, room, title, 300);
+              return p;
+          }(),
+          parent),
+      pane_(static_cast<ChatPane *>(params().body)) {}

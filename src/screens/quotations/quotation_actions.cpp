@@ -1,0 +1,145 @@
+// The writes of the quotation screen: the moves, changing it, a new PDF and
+// deleting it. Each takes a QPointer to the screen first and goes on after a
+// prompt, a file dialog or a request only while the screen is still there.
+#include "screens/quotations/quotation_screen.h"
+
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/stored_files.h"
+#include "ui/kit/attempt.h"
+#include "ui/prompts/sheets.h"
+
+namespace {
+
+QString quotationPath(const QString &id, const QString &suffix = {}) {
+    return QStringLiteral("/quotations/") + pathSegment(id) + QStringLiteral("/") + suffix;
+}
+
+QJsonValue dayValue(const QVariant &day) {
+    const QString text = day.isNull() ? QString() : day.toString();
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QCoro::Task<void> sendPost(Doing ref, QString path, QJsonObject body, QStringList touched) {
+    auto post = ref.api().post(path, body);
+    co_await std::move(post);
+    ref.changed(touched);
+}
+
+QCoro::Task<void> sendPatch(Doing ref, QString path, QJsonObject body, QStringList touched) {
+    auto patch = ref.api().patch(path, body);
+    co_await std::move(patch);
+    ref.changed(touched);
+}
+
+QCoro::Task<void> sendDelete(Doing ref, QString path) {
+    auto del = ref.api().del(path);
+    co_await std::move(del);
+    // The quotation is gone: nothing is left to fetch under its own key.
+    ref.changed({keys::quotations()});
+}
+
+QCoro::Task<void> sendFile(Doing ref, QString path, UploadFile file, QStringList touched) {
+    auto up = ref.api().upload(path, file, QStringLiteral("file"));
+    co_await std::move(up);
+    ref.changed(touched);
+}
+
+} // namespace
+
+void QuotationScreen::changed() { c_.doing().changed({keys::quotations(), keys::quotation(id_)}); }
+
+QCoro::Task<void> QuotationScreen::post(QString action, QJsonObject body) {
+    auto t = sendPost(c_.doing(), quotationPath(id_, pathSegment(action) + "/"), body,
+                      {keys::quotations(), keys::quotation(id_)});
+    co_await std::move(t);
+}
+
+QCoro::Task<void> QuotationScreen::act(QString action, QJsonObject body, std::optional<QString> done) {
+    Doing ref = c_.doing();
+    const QString path = quotationPath(id_, pathSegment(action) + "/");
+    const QStringList touched{keys::quotations(), keys::quotation(id_)};
+    auto run = attempt(this, [ref, path, body, touched] { return sendPost(ref, path, body, touched); }, done);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> QuotationScreen::edit() {
+    if (!quotation_->value()) co_return;
+    const QuotationDetail q = *quotation_->value();
+    QList<Ask> asks{
+        Ask{.key = "client", .label = "Client", .initial = q.client},
+        Ask{.key = "title", .label = "What is it for", .initial = q.title},
+        Ask{.key = "requirement_notes", .label = "What the client wants", .initial = q.requirementNotes, .lines = 4},
+        Ask{.key = "prepare_by", .label = "Prepare by", .kind = AskKind::day,
+            .initial = q.prepareBy ? QVariant(*q.prepareBy) : QVariant(), .hint = QStringLiteral("No date")},
+    };
+    Doing ref = c_.doing();
+    const QString path = quotationPath(id_);
+    const QStringList touched{keys::quotations(), keys::quotation(id_)};
+    auto submit = [ref, path, touched](QVariantMap v) {
+        const QJsonObject body{{"client", v.value("client").toString().trimmed()},
+                               {"title", v.value("title").toString().trimmed()},
+                               {"requirement_notes", v.value("requirement_notes").toString().trimmed()},
+                               {"prepare_by", dayValue(v.value("prepare_by"))}};
+        return sendPatch(ref, path, body, touched);
+    };
+    auto form = askForm(this, QStringLiteral("Save"), asks, submit, QStringLiteral("Change the quotation"));
+    co_await std::move(form);
+}
+
+QCoro::Task<void> QuotationScreen::upload() {
+    QPointer<QuotationScreen> self(this);
+    auto pick = pickFile(c_, {QStringLiteral("pdf")});
+    const std::optional<UploadFile> file = co_await std::move(pick);
+    if (!file || !self) co_return;
+    Doing ref = c_.doing();
+    const UploadFile chosen = *file;
+    const QString path = quotationPath(id_, QStringLiteral("files/"));
+    const QStringList touched{keys::quotations(), keys::quotation(id_)};
+    auto run = attempt(this, [ref, path, chosen, touched] { return sendFile(ref, path, chosen, touched); },
+                       QStringLiteral("PDF added"));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> QuotationScreen::remove() {
+    QPointer<QuotationScreen> self(this);
+    auto ask = confirm(this, QStringLiteral("Delete"), QStringLiteral("Delete this quotation?"),
+                       ConfirmOptions{.about = QStringLiteral("This cannot be undone."), .danger = true});
+    const bool yes = co_await std::move(ask);
+    if (!yes || !self) co_return;
+    Doing ref = c_.doing();
+    const QString path = quotationPath(id_);
+    auto run = attempt(this, [ref, path] { return sendDelete(ref, path); });
+    const bool ok = co_await std::move(run);
+    if (ok && self) leave(self);
+}
+
+QCoro::Task<void> QuotationScreen::askRework() {
+    QList<Ask> asks{
+        Ask{.key = "note", .label = "What should change", .lines = 3},
+        Ask{.key = "prepare_by", .label = "New quotation by", .kind = AskKind::day, .hint = QStringLiteral("No date")},
+    };
+    Doing ref = c_.doing();
+    const QString path = quotationPath(id_, QStringLiteral("rework/"));
+    const QStringList touched{keys::quotations(), keys::quotation(id_)};
+    auto submit = [ref, path, touched](QVariantMap v) {
+        const QJsonObject body{{"note", v.value("note").toString().trimmed()},
+                               {"prepare_by", dayValue(v.value("prepare_by"))}};
+        return sendPost(ref, path, body, touched);
+    };
+    auto form = askForm(this, QStringLiteral("Save"), asks, submit, QStringLiteral("Client wants changes"));
+    co_await std::move(form);
+}
+
+QCoro::Task<void> QuotationScreen::askReject() {
+    QPointer<QuotationScreen> self(this);
+    AskTextOptions options;
+    options.mustFill = false;
+    auto ask = askText(this, QStringLiteral("Mark as rejected"), QStringLiteral("Why (if known)"),
+                       QStringLiteral("Client rejected"), options);
+    const std::optional<QString> reason = co_await std::move(ask);
+    if (!reason || !self) co_return;
+    auto run = act(QStringLiteral("reject"), QJsonObject{{"reason", *reason}}, QStringLiteral("Marked as rejected"));
+    co_await std::move(run);
+}

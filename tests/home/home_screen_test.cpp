@@ -1,0 +1,254 @@
+// The dashboard and the new-task form against the in-process demo stand-in:
+// what each person sees, the task given through the form, and pictures.
+#include "core/api.h"
+#include "core/container.h"
+#include "core/prefs.h"
+#include "core/session.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "data/reader.h"
+#include "screens/home/home_screen.h"
+#include "screens/task_new/new_task_screen.h"
+#include "standin.h"
+#include "test_support.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/field.h"
+#include "ui/kit/loaded.h"
+#include "ui/kit/text.h"
+#include "ui/prompts/sheets.h"
+#include "ui/rows/task_widgets.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/scaffold/screen_scope.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using testing_support::await;
+using testing_support::outputPath;
+using testing_support::waitUntil;
+
+namespace {
+
+const char *kPassword = "demo-password-1";
+
+class FakeNavigation : public Navigation {
+public:
+    quint64 routeOf(const QWidget *) const override { return 7; }
+    bool isOnStack(quint64) const override { return true; }
+    bool isFirstRoute(quint64) const override { return false; }
+    bool canPop() const override { return true; }
+    void close(quint64 route) override { closed.append(route); }
+    void go(const QString &location) override { went.append(location); }
+    void push(const QString &location) override { pushed.append(location); }
+    QList<quint64> closed;
+    QStringList went, pushed;
+};
+
+struct Person {
+    QString id;
+    std::unique_ptr<Container> c;
+    std::unique_ptr<QWidget> window;
+    FakeNavigation nav;
+};
+
+void settle() {
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+}
+
+QStringList texts(const QWidget *root) {
+    QStringList out;
+    if (!root) return out;
+    for (const ZdText *t : root->findChildren<ZdText *>())
+        if (t->isVisibleTo(root->window())) out << t->text();
+    return out;
+}
+
+class HomeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        presentations::setDurationScale(0);
+        StandinOptions o;
+        o.dataDir = dir.path();
+        o.passwordIterations = 1000;
+        o.demo = true;
+        o.demoPassword = kPassword;
+        server = std::make_unique<StandinServer>(o);
+        ASSERT_TRUE(server->start());
+    }
+    void TearDown() override {
+        for (auto &[n, p] : people) {
+            p->window.reset();
+            p->c.reset();
+        }
+        people.clear();
+        server.reset();
+    }
+    QString userId(const QString &name) {
+        return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
+    }
+    Person &as(const QString &name) {
+        auto &slot = people[name];
+        if (slot) return *slot;
+        slot = std::make_unique<Person>();
+        Person &p = *slot;
+        p.id = userId(name);
+        auto prefs = std::make_shared<MemoryPrefs>();
+        prefs->set("server", server->baseUrl().toString());
+        p.c = std::make_unique<Container>(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
+        ReaderRegistry::of(*p.c).setOrgId(&p.c->orgIdProvider());
+        await(p.c->sessionProvider().controller()->signIn(name + "@demo.zandrel.test", kPassword));
+        EXPECT_TRUE(waitUntil([&] { return p.c->sessionProvider().status() == SessionStatus::ready; }));
+        return p;
+    }
+    template <typename S> S *show(Person &p, S *screen, bool wide, bool dark = false) {
+        p.window = std::make_unique<QWidget>();
+        setThemeScope(p.window.get(), dark);
+        auto *lay = new QVBoxLayout(p.window.get());
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(screen);
+        p.window->resize(wide ? QSize(1280, 800) : QSize(390, 844));
+        Navigation::attach(p.window.get(), &p.nav);
+        p.window->show();
+        settle();
+        return screen;
+    }
+    HomeScreen *home(Person &p, bool wide, bool dark = false) {
+        auto *s = show(p, new HomeScreen(*p.c), wide, dark);
+        EXPECT_TRUE(waitUntil([&] { return s->loaded()->showing() == Loaded::Showing::data; }));
+        settle();
+        return s;
+    }
+    void picture(Person &p, const QString &name) {
+        settle();
+        QTest::qWait(300);
+        settle();
+        EXPECT_TRUE(p.window->grab().toImage().save(outputPath(name + ".png"))) << name.toStdString();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<StandinServer> server;
+    std::map<QString, std::unique_ptr<Person>> people;
+};
+
+TEST_F(HomeFixture, AnEmployeeSeesTheirWorkAndWhatTheyGave) {
+    Person &asha = as("asha");
+    HomeScreen *s = home(asha, false);
+    const QStringList shown = texts(s);
+    EXPECT_TRUE(shown.contains("Late"));
+    EXPECT_TRUE(shown.contains("For today"));
+    EXPECT_TRUE(shown.contains("Not started"));
+    EXPECT_FALSE(shown.contains("Waiting for you"));
+    EXPECT_FALSE(shown.contains("Team today"));
+    EXPECT_TRUE(shown.contains("Tasks you gave")) << shown.join(" | ").toStdString();
+    EXPECT_NE(s->findChild<QWidget *>("tiles3"), nullptr);
+    // Nothing widens the phone page past its window.
+    EXPECT_LE(s->loaded()->minimumSizeHint().width(), 390);
+}
+
+TEST_F(HomeFixture, TheOwnerSeesWhatWaitsTheProjectsAndTheTeamOnWideWindows) {
+    Person &owner = as("owner");
+    HomeScreen *s = home(owner, true);
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList t = texts(s);
+        return t.contains("Waiting for you") && t.contains("Projects") && t.contains("Team today");
+    })) << texts(s).join(" | ").toStdString();
+    EXPECT_EQ(s->findChild<QWidget *>("tiles3"), nullptr);
+    // On a phone there is no "Team today".
+    HomeScreen *phone = home(owner, false);
+    ASSERT_TRUE(waitUntil([&] { return texts(phone).contains("Projects"); }));
+    EXPECT_FALSE(texts(phone).contains("Team today"));
+}
+
+TEST_F(HomeFixture, TheFilterShowsEveryoneAndIsRemembered) {
+    Person &asha = as("asha");
+    HomeScreen *s = home(asha, false);
+    whoseProvider(*asha.c).set("all");
+    ASSERT_TRUE(waitUntil([&] { return s->findChild<QWidget *>("everyonesTasks") != nullptr; }));
+    EXPECT_EQ(asha.c->prefsProvider().value("home_whose"), "all");
+    ASSERT_TRUE(waitUntil([&] {
+        auto *l = s->findChild<Loaded *>("everyonesTasks");
+        return l && l->showing() == Loaded::Showing::data && l->findChild<TaskRow *>();
+    }));
+    whoseProvider(*asha.c).set("something");
+    EXPECT_EQ(whoseProvider(*asha.c).value(), "mine");
+    ASSERT_TRUE(waitUntil([&] { return s->findChild<QWidget *>("everyonesTasks") == nullptr; }));
+    QTest::qWait(50);
+}
+
+TEST_F(HomeFixture, ANewTaskInAStepIsGivenAndShown) {
+    Person &asha = as("asha");
+    const auto step = server->db().one(
+        "SELECT s.id, s.project_id FROM plan_steps s JOIN projects p ON p.id = s.project_id"
+        " WHERE p.status = 'active' AND s.state NOT IN ('finished', 'left_out', 'waiting_check') LIMIT 1");
+    ASSERT_TRUE(step);
+    const QString project = step->value(0 + 1).toString(), stepId = step->value(0).toString();
+    auto *form = show(asha, new NewTaskScreen(*asha.c, project, stepId, std::nullopt), false);
+    form->titleField()->setText("  Fit the guard mesh  ");
+    const QString kabir = userId("kabir");
+    ASSERT_TRUE(waitUntil([&] { return form->nameOf(kabir) == "Kabir"; }));
+    form->togglePerson(kabir);
+    EXPECT_EQ(form->saveLabel(), "Give task to Kabir");
+    // Two presses, one request.
+    form->saveButton()->click();
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !asha.nav.closed.isEmpty(); }));
+    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM tasks WHERE title = 'Fit the guard mesh'").toInt(), 1);
+    const auto row = server->db().one("SELECT assignee_id, step_id, created_by, status FROM tasks WHERE title = 'Fit the guard mesh'");
+    EXPECT_EQ(row->value(0).toString(), kabir);
+    EXPECT_EQ(row->value(1).toString(), stepId);
+    EXPECT_EQ(row->value(2).toString(), asha.id);
+    EXPECT_EQ(row->value(3).toString(), "todo");
+    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = 'task_assigned'"
+                                  " AND body = 'Fit the guard mesh'", {kabir}).toInt(), 1);
+}
+
+TEST_F(HomeFixture, LocalChecksAndServerFieldErrors) {
+    Person &asha = as("asha");
+    // Opened from a quotation: general work; switched to project work without a project, nothing is sent.
+    const QString quotation = server->db().scalar("SELECT id FROM quotations LIMIT 1").toString();
+    auto *form = show(asha, new NewTaskScreen(*asha.c, std::nullopt, std::nullopt, quotation), false);
+    EXPECT_TRUE(form->general());
+    const int before = server->db().scalar("SELECT COUNT(*) FROM tasks").toInt();
+    form->setGeneral(false);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return form->error().has_value(); }));
+    EXPECT_TRUE(texts(form).contains("Choose the project."));
+    // A blank title comes back under the field.
+    form->setGeneral(true);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return form->titleField()->error().has_value(); }));
+    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM tasks").toInt(), before);
+    picture(asha, "new-task-errors-phone-light");
+    // General work with a title goes to the company's list with the quotation.
+    form->titleField()->setText("Send the drawings");
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !asha.nav.closed.isEmpty(); }));
+    EXPECT_EQ(server->db().scalar("SELECT quotation_id FROM tasks WHERE title = 'Send the drawings'").toString(), quotation);
+}
+
+TEST_F(HomeFixture, Pictures) {
+    for (const char *who : {"asha", "owner"})
+        for (bool wide : {false, true})
+            for (bool dark : {false, true}) {
+                Person &p = as(who);
+                HomeScreen *s = home(p, wide, dark);
+                if (QString(who) == "owner") waitUntil([&] { return texts(s).contains("Projects"); });
+                picture(p, QString("home-%1-%2-%3").arg(who, wide ? "wide" : "phone", dark ? "dark" : "light"));
+            }
+    Person &asha = as("asha");
+    for (bool dark : {false, true}) {
+        auto *form = show(asha, new NewTaskScreen(*asha.c, std::nullopt, std::nullopt, std::nullopt), false, dark);
+        waitUntil([&] { return form->people().size() > 1; });
+        form->togglePerson(userId("kabir"));
+        form->togglePerson(asha.id);
+        form->tapWhen("today");
+        picture(asha, QString("new-task-phone-%1").arg(dark ? "dark" : "light"));
+    }
+}
+
+} // namespace

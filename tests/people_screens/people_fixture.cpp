@@ -1,0 +1,109 @@
+#include "people_fixture.h"
+
+#include "core/prefs.h"
+#include "core/session.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "data/reader.h"
+#include "test_support.h"
+#include "ui/kit/button.h"
+#include "ui/kit/text.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+using testing_support::await;
+using testing_support::outputPath;
+using testing_support::waitUntil;
+
+namespace {
+const char *kDemoPassword = "demo-password-1";
+}
+
+void PeopleFixture::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    presentations::setDurationScale(0);
+    StandinOptions o;
+    o.dataDir = dir.path();
+    o.passwordIterations = 1000;
+    o.demo = true;
+    o.demoPassword = kDemoPassword;
+    server = std::make_unique<StandinServer>(o);
+    ASSERT_TRUE(server->start());
+}
+
+void PeopleFixture::TearDown() {
+    for (auto &[name, m] : people) {
+        m->window.reset();
+        m->theme.reset();
+        m->c.reset();
+    }
+    people.clear();
+    server.reset();
+}
+
+QString PeopleFixture::userId(const QString &name) {
+    return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
+}
+
+Member &PeopleFixture::as(const QString &name) {
+    auto &slot = people[name];
+    if (slot) return *slot;
+    slot = std::make_unique<Member>();
+    Member &m = *slot;
+    m.id = userId(name);
+    auto prefs = std::make_shared<MemoryPrefs>();
+    prefs->set("server", server->baseUrl().toString());
+    m.c = std::make_unique<Container>(
+        ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
+    m.theme = std::make_unique<ThemeModeController>(m.c->prefsProvider(), [] { return false; });
+    ReaderRegistry::of(*m.c).setOrgId(&m.c->orgIdProvider());
+    await(m.c->sessionProvider().controller()->signIn(name + "@demo.zandrel.test", kDemoPassword));
+    EXPECT_TRUE(waitUntil([&] { return m.c->sessionProvider().status() == SessionStatus::ready; }));
+    return m;
+}
+
+void Member::show(QWidget *screen, QSize size, bool dark) {
+    window = std::make_unique<QWidget>();
+    setThemeScope(window.get(), dark);
+    auto *lay = new QVBoxLayout(window.get());
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(screen);
+    window->resize(size);
+    Navigation::attach(window.get(), &nav);
+    window->show();
+    PeopleFixture::settle();
+}
+
+void PeopleFixture::settle() {
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+}
+
+void PeopleFixture::save(Member &m, const QString &name) {
+    settle();
+    QTest::qWait(200);
+    settle();
+    const QImage img = m.window->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save(outputPath(name + ".png"))) << name.toStdString();
+}
+
+ZdButton *PeopleFixture::buttonIn(const QWidget *root, const QString &label) {
+    if (!root) return nullptr;
+    for (ZdButton *b : root->findChildren<ZdButton *>())
+        if (b->label() == label && b->isVisibleTo(root->window())) return b;
+    return nullptr;
+}
+
+QStringList PeopleFixture::texts(const QWidget *root) {
+    QStringList out;
+    if (!root) return out;
+    for (const ZdText *t : root->findChildren<ZdText *>())
+        if (t->isVisibleTo(root->window())) out << t->text();
+    return out;
+}
+
+bool PeopleFixture::shows(const QWidget *root, const QString &text) { return texts(root).contains(text); }

@@ -14,6 +14,7 @@
 #include "screens/inbox/inbox_screens.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
+#include "screens/projects/projects_screens.h"
 #include "screens/chat/chat_screens.h"
 #include "screens/project/project_screen.h"
 #include "screens/quotations/quotation_screens.h"
@@ -85,6 +86,7 @@ void ZandrelApp::buildFrame() {
     registerInboxScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
+    registerProjectsScreens(*screens_, container_);
     registerChatScreens(*screens_, container_);
     registerMoreScreens(*screens_, container_, *themeMode_);
     registerPeopleScreens(*screens_, container_);

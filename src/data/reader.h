@@ -85,8 +85,8 @@ private:
 
 template <typename T> class Reader : public ReaderBase {
 public:
-    // Fetch must not be a capturing coroutine lambda: the reader may go while a
-    // run is under way. Let it hand its values by value to a coroutine function.
+    // Each run awaits its own copy of the fetch, so a reader that goes while a
+    // run is under way leaves the fetch and what it captured intact.
     using Fetch = std::function<QCoro::Task<T>(Api &api, const QString &orgId)>;
     using Learn = std::function<std::pair<QStringList, QString>(const T &value)>;
 
@@ -98,7 +98,11 @@ public:
 protected:
     QCoro::Task<void> fetchInto(Api &api, QString orgId, quint64 generation) override {
         QPointer<ReaderBase> self(this);
-        T result = co_await fetch_(api, orgId);
+        // The fetch lives in this frame: the reader (and its fetch_) may go
+        // while the request is under way.
+        Fetch fetch = fetch_;
+        auto fetching = fetch(api, orgId);
+        T result = co_await std::move(fetching);
         if (!self || !isCurrent(generation)) co_return;
         value_ = std::move(result);
         if (learn_) {

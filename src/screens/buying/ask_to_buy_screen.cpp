@@ -281,7 +281,7 @@ void AskToBuyScreen::follow() {
         if (filled_) renderTexts();
     };
     connect(ceo_.get(), &CeoName::changed, this, texts);
-    connect(&c_.isOwnerProvider(), &FlagValue::changed, this, texts);
+    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, texts);
     connect(this, &Screen::formChanged, this, [this] { arrange(); });
 }
 

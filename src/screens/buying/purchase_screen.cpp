@@ -367,8 +367,8 @@ void PurchaseScreen::follow() {
         refreshChrome();
     };
     connect(ceo_.get(), &CeoName::changed, this, bump);
-    connect(&c_.myIdProvider(), &TextValue::changed, this, bump);
-    connect(&c_.isOwnerProvider(), &FlagValue::changed, this, [this, bump] {
+    connect(&c_.myIdProvider(), &ObservableBase::changed, this, bump);
+    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, [this, bump] {
         bindSecondary();
         bump();
     });

@@ -114,7 +114,7 @@ PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
         phoneLoaded_->refresh();
         renderWide();
     });
-    connect(&c_.isOwnerProvider(), &FlagValue::changed, this, [this] {
+    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
         ++extra_;
         if (!whose_) bindList();
         phoneLoaded_->refresh();

@@ -91,8 +91,8 @@ ProjectOverviewTab::ProjectOverviewTab(Container &container, const QString &proj
     layout_->setContentsMargins(0, 0, 0, 0);
     steps_ = stepsProvider(container_, projectId_);
     connect(steps_.get(), &ReaderBase::changed, this, &ProjectOverviewTab::rebuild);
-    connect(&container_.isOwnerProvider(), &FlagValue::changed, this, &ProjectOverviewTab::rebuild);
-    connect(&container_.myIdProvider(), &TextValue::changed, this, &ProjectOverviewTab::rebuild);
+    connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, &ProjectOverviewTab::rebuild);
+    connect(&container_.myIdProvider(), &ObservableBase::changed, this, &ProjectOverviewTab::rebuild);
     followWide(this, [this] {
         if (isWideWindow(this) != wide_) rebuild();
     });

@@ -102,7 +102,7 @@ ProjectPurchaseTab::ProjectPurchaseTab(Container &container, const QString &proj
     layout_->setContentsMargins(0, 0, 0, 0);
     purchases_ = purchasesProvider(container_, QStringLiteral("project=") + QUrl::toPercentEncoding(projectId_));
     connect(purchases_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
-    connect(&container_.isOwnerProvider(), &FlagValue::changed, this, [this] { setProject(*project_); });
+    connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, [this] { setProject(*project_); });
     followWide(this, [this] {
         if (isWideWindow(this) != wide_) rebuild();
     });

@@ -36,7 +36,7 @@ ProjectTasksTab::ProjectTasksTab(Container &container, const QString &projectId,
     : QWidget(parent), container_(container), projectId_(projectId) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(&container_.myIdProvider(), &TextValue::changed, this, [this] {
+    connect(&container_.myIdProvider(), &ObservableBase::changed, this, [this] {
         if (loaded_) rebuild();
     });
     followWide(this, [this] {

@@ -61,7 +61,7 @@ TaskScreen::TaskScreen(Container &container, QString id, QWidget *parent)
     setChildren({loaded_});
     connect(task_.get(), &ReaderBase::changed, this, &TaskScreen::refreshChrome);
     connect(comments_.get(), &ReaderBase::changed, this, &TaskScreen::refreshNotes);
-    connect(&c_.myIdProvider(), &TextValue::changed, this, [this] {
+    connect(&c_.myIdProvider(), &ObservableBase::changed, this, [this] {
         footerShape_.clear();
         loaded_->refresh();
         refreshChrome();

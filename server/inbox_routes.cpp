@@ -325,7 +325,7 @@ HttpReply removeMessage(RequestContext &ctx, const Room &room) {
 
 } // namespace
 
-void addInboxRoutes(Router &router) {
+void addInboxRoutes(StandinRouter &router) {
     router.add("GET", "/me/badges/", badges);
     router.add("GET", "/me/notifications/", notifications);
     router.add("GET", "/orgs/{org}/search/", search);

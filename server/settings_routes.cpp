@@ -45,4 +45,4 @@ HttpReply notificationSettings(RequestContext &ctx) {
 
 } // namespace
 
-void addSettingsRoutes(Router &router) { router.add("GET", "/me/notification-settings/", notificationSettings); }
+void addSettingsRoutes(StandinRouter &router) { router.add("GET", "/me/notification-settings/", notificationSettings); }

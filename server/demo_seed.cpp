@@ -301,6 +301,7 @@ void DemoWork::materialLists() {
         {0, "material", "Wood adhesive", "20 kg tub", "2", "tubs", nullptr, true},
         {0, "component", "LED strip", "12 V warm white", "30", "m", "5400.00", false},
         {0, "component", "Drawer channels", "Telescopic 450 mm", "16", "pairs", "7200.00", false},
+        {0, "component", "Edge banding tape", "22 mm PVC, teak", "2.50", "m", nullptr, false},
         {1, "material", "Counter granite", "Black galaxy, 20 mm", "3", "slabs", "54000.00", false},
         {1, "material", "Exhaust hood", "90 cm, 1200 m3/h", "1", "nos", "38500.00", false},
         {1, "component", "Pendant lights", "E27, brass", "8", "nos", "16800.00", false},

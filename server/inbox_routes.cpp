@@ -323,11 +323,35 @@ HttpReply removeMessage(RequestContext &ctx, const Room &room) {
     return jsonReply(messageById(ctx, id));
 }
 
+// Marks the caller's own notifications read: the listed ids (others' are ignored)
+// or all of them.
+HttpReply markNotificationsRead(RequestContext &ctx) {
+    const QString me = ctx.me().id;
+    if (ctx.body.value("all").toBool()) {
+        ctx.db.run("UPDATE notifications SET is_read = 1 WHERE user_id = ? AND is_read = 0", {me});
+    } else {
+        const QJsonValue ids = ctx.body.value("ids");
+        bool texts = ids.isArray();
+        for (const QJsonValue &id : ids.toArray())
+            texts = texts && id.isString();
+        if (!texts)
+            throw Refusal::field("ids", "Give a list of notification ids.");
+        ctx.db.transaction([&] {
+            for (const QJsonValue &id : ids.toArray())
+                ctx.db.run("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?", {id.toString(), me});
+        });
+    }
+    const int unread = ctx.db.scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {me}).toInt();
+    ctx.live().publishToUser(me, "notifications.read", {{"unread", unread}});
+    return jsonReply(QJsonObject{{"unread", unread}});
+}
+
 } // namespace
 
 void addInboxRoutes(StandinRouter &router) {
     router.add("GET", "/me/badges/", badges);
     router.add("GET", "/me/notifications/", notifications);
+    router.add("POST", "/me/notifications/read/", markNotificationsRead);
     router.add("GET", "/orgs/{org}/search/", search);
     router.add("GET", "/me/chat/rooms/", chatRooms);
     using RoomHandler = HttpReply (*)(RequestContext &, const Room &);

@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "data/reader.h"
 #include "screens/auth/gate_services.h"
+#include "screens/inbox/inbox_screens.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
 #include "screens/project/project_screen.h"
@@ -74,6 +75,7 @@ void ZandrelApp::buildFrame() {
                           &container_.serverProvider()};
     registerGateScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
+    registerInboxScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {

@@ -6,6 +6,7 @@
 // the readers' cost.
 #include "core/api.h"
 #include "core/container.h"
+#include "core/observable.h"
 #include "core/prefs.h"
 #include "core/session_values.h"
 #include "core/token_store.h"
@@ -133,7 +134,7 @@ int main(int argc, char **argv) {
     Container container(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
     const TokenPair tokens = standin.signIn(owner);
     QCoro::waitFor(container.apiProvider().setTokens(tokens.access, tokens.refresh));
-    TextValue org;
+    Observable<QString> org;
     org.set(orgId);
     ReaderRegistry::of(container).setOrgId(&org);
 

@@ -68,7 +68,7 @@ TEST(PurchaseListRules, GroupsInOrderAndTitlesByOwnership) {
     const QList<PurchaseCard> list{card("1", "received"), card("2", "requested"), card("3", "cancelled"),
                                    card("4", "returned"), card("5", "requested"), card("6", "rejected"),
                                    card("7", "strange")};
-    auto titles = [](const QList<PurchaseGroup> &groups) {
+    auto titles = [](const QList<PurchaseListGroup> &groups) {
         QStringList out;
         for (const auto &g : groups) out << g.first + ":" + QString::number(g.second.size());
         return out;

@@ -156,6 +156,11 @@ protected:
         return server->scalar("SELECT id FROM material_lines WHERE item = ?", {item}).toString();
     }
     quint64 ticks(const QString &key) { return c->changeTicks().value(key); }
+    static bool shows(QWidget *in, const QString &text) {
+        for (ZdText *t : in->findChildren<ZdText *>())
+            if (t->text() == text) return true;
+        return false;
+    }
 
     void picture(const QString &name) {
         settle();
@@ -230,6 +235,8 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     EXPECT_EQ(list->whose(), "all") << "the owner starts on everyone's";
     ASSERT_TRUE(waitUntil([&] { return list->table() && list->splitView(); }));
     picture("list-full-light");
+    // Everything listed, so the request stays in the table (and its pane) once approved.
+    list->setWhere("all");
     // A tap on the row opens the request in the pane.
     int row = -1;
     ASSERT_TRUE(waitUntil([&] {
@@ -241,7 +248,7 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
         return row >= 0;
     }));
     static_cast<QAbstractButton *>(list->table()->rowWidget(row))->click();
-    PurchaseScreen *pane = purchaseScreen(id);
+    QPointer<PurchaseScreen> pane = purchaseScreen(id);
     ASSERT_TRUE(pane);
     EXPECT_EQ(list->splitView()->detailKey(), id);
     ASSERT_TRUE(waitUntil([&] { return !pane->footButtons().isEmpty(); }));
@@ -249,6 +256,8 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     for (ZdButton *b : pane->footButtons()) labels << b->label();
     EXPECT_EQ(labels, (QStringList{QString::fromUtf8("Approve ₹8,901.25"), "Send back for changes", "Reject"}));
     picture("pane-requested");
+    // The owner sees the project's money, with what this request would add while it waits.
+    EXPECT_TRUE(waitUntil([&] { return shows(pane, "Sharma residence money") && shows(pane, "After this request"); }));
     server->clearLog();
     ZdButton *approve = pane->footButtons().first();
     approve->click();
@@ -256,6 +265,7 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     EXPECT_EQ(snack(), "Approved. Asha has been told");
     EXPECT_EQ(server->count("POST", "/purchases/" + id + "/approve/"), 1);
     EXPECT_EQ(status(id), "approved");
+    EXPECT_TRUE(waitUntil([&] { return pane && shows(pane, "Sharma residence money") && !shows(pane, "After this request"); }));
     EXPECT_GE(server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'purchase_approved'", {id}).toInt(), 1);
 
     open(kAsha);
@@ -264,6 +274,8 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 2; }));
     EXPECT_EQ(s->footButtons()[0]->label(), "Mark as ordered");
+    QTest::qWait(150);
+    EXPECT_FALSE(shows(s, "Sharma residence money")) << "managing the project is not enough without approving";
     s->footButtons()[0]->click();
     Sheet *order = sheet();
     ASSERT_TRUE(order);
@@ -439,14 +451,19 @@ TEST_F(BuyingScreens, TheFormWaitsForTheRequestItChangesAndTheMenuDeletes) {
     s->moreButton()->click();
     Sheet *menu = sheet();
     ASSERT_TRUE(menu);
+    // The rows are made once the list is laid out.
     QStringList entries;
-    for (ZdRow *r : menu->findChildren<ZdRow *>()) entries << r->accessibleName();
-    auto *del = [&]() -> QAbstractButton * {
-        for (auto *b : menu->findChildren<QAbstractButton *>())
-            if (b->accessibleName().contains("Delete") || b->text() == "Delete") return b;
-        return nullptr;
-    }();
+    ZdRow *del = nullptr;
+    waitUntil([&] {
+        entries.clear();
+        for (ZdRow *r : menu->findChildren<ZdRow *>()) {
+            entries << r->accessibleName();
+            if (r->accessibleName() == "Delete") del = r;
+        }
+        return del != nullptr;
+    });
     ASSERT_TRUE(del) << entries.join(", ").toStdString();
+    EXPECT_EQ(entries, (QStringList{"Change the items", "Cancel the request", "Delete"}));
     del->click();
     ASSERT_TRUE(waitUntil([&] { return Sheet::open(window.get()).size() == 1 && Sheet::open(window.get()).last() != menu; }));
     Sheet *ask = sheet();

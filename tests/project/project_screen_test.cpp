@@ -1,20 +1,14 @@
 // The project screen in the whole window, signed in to the demo company of the
 // in-process stand-in: the menu's writes, changing people, the purchases tab,
 // bad answers, the stand-in's refusals, and pictures of every tab.
-#include "app.h"
 #include "core/api.h"
 #include "core/api_error.h"
-#include "core/container.h"
-#include "core/prefs.h"
-#include "core/session.h"
-#include "core/session_values.h"
-#include "core/token_store.h"
-#include "project_standin.h"
+#include "core/change_keys.h"
+#include "project_fixture.h"
 #include "screens/project/project_overview.h"
 #include "screens/project/project_purchase_tab.h"
 #include "screens/project/project_screen.h"
 #include "screens/project/project_tasks_tab.h"
-#include "test_support.h"
 #include "ui/kit/button.h"
 #include "ui/kit/field.h"
 #include "ui/kit/icon_action.h"
@@ -42,103 +36,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using testing_support::await;
-using testing_support::waitUntil;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+using namespace project_tests;
 
 namespace {
 
-void settle(int turns = 6) {
-    for (int i = 0; i < turns; ++i) QCoreApplication::processEvents();
-}
-
-template <typename W> QList<W *> shown(const QWidget *root) {
-    QList<W *> out;
-    for (W *w : root->findChildren<W *>())
-        if (w->isVisibleTo(root->window())) out << w;
-    return out;
-}
-
-bool showsText(const QWidget *root, const QString &text) {
-    for (ZdText *t : root->findChildren<ZdText *>())
-        if (t->text() == text && t->isVisibleTo(root->window())) return true;
-    return false;
-}
-
-class ProjectScreens : public ::testing::Test {
+class ProjectScreens : public ProjectFixture {
 protected:
-    void SetUp() override {
-        server = std::make_unique<ProjectStandin>();
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl());
-        prefs->set("theme", "light");
-        container = std::make_unique<Container>(
-            ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-        app = std::make_unique<ZandrelApp>(*container);
-        app->resize(1280, 800);
-        app->show();
-        ASSERT_TRUE(waitUntil([&] { return container->sessionProvider().status() == SessionStatus::signedOut; }));
-        SnackBar::setDuration(60000);
-    }
-    void TearDown() override {
-        app.reset();
-        container.reset();
-        server.reset();
-    }
-
-    void signIn(const QString &email = ProjectStandin::owner) {
-        auto task = container->sessionController().signIn(email, ProjectStandin::password);
-        await(std::move(task));
-        ASSERT_TRUE(waitUntil([&] { return container->sessionProvider().status() == SessionStatus::ready; }));
-    }
-
-    RouterView *view() { return app->findChild<RouterView *>(); }
-
     // Pushes the project's route and waits for its overview (or its failure).
     ProjectScreen *open(const QString &name, const QString &query = {}, bool waitForData = true) {
         const QString id = server->projectId(name);
-        view()->push("/project/" + id + query);
-        ProjectScreen *found = nullptr;
-        waitUntil([&] {
-            for (ProjectScreen *s : app->findChildren<ProjectScreen *>())
-                if (s->id() == id && s->isVisible()) found = s;
-            return found && (!waitForData || found->project());
+        return push<ProjectScreen>("/project/" + id + query, [id, waitForData](ProjectScreen *s) {
+            return s->id() == id && (!waitForData || s->project());
         });
-        settle();
-        return found;
-    }
-
-    Sheet *topSheet() {
-        settle();
-        const auto open = Sheet::open(app.get());
-        return open.isEmpty() ? nullptr : open.last();
-    }
-    static ZdButton *button(QWidget *root, const QString &label) {
-        for (ZdButton *b : root->findChildren<ZdButton *>())
-            if (b->label() == label && b->isVisibleTo(root->window())) return b;
-        return nullptr;
-    }
-    static Pill *pill(QWidget *root, const QString &group, const QString &label) {
-        for (Pills *ps : root->findChildren<Pills *>()) {
-            bool inGroup = false;
-            for (ZdText *t : ps->findChildren<ZdText *>())
-                if (t->text() == group) inGroup = true;
-            if (!inGroup) continue;
-            for (Pill *p : ps->pills())
-                if (p->text() == label || p->accessibleName() == label) return p;
-        }
-        return nullptr;
-    }
-    static QStringList tickRows(QWidget *root) {
-        QStringList out;
-        for (TickRow *r : root->findChildren<TickRow *>()) {
-            const auto texts = r->findChildren<ZdText *>();
-            if (!texts.isEmpty()) out << texts.first()->text() + (r->checkedState().value_or(false) ? "+" : "");
-        }
-        return out;
     }
     // Runs a menu entry as the menu would after it was picked.
     void runEntry(ProjectScreen *s, const QString &value) {
@@ -146,22 +55,6 @@ protected:
         Q_UNUSED(run);
         settle();
     }
-    QString toastText() {
-        SnackBar *bar = SnackBar::current(app.get());
-        return bar ? bar->text() : QString();
-    }
-    bool waitForToast(const QString &text) {
-        return waitUntil([&] { return toastText() == text; });
-    }
-    void snap(QWidget *w, const QString &name) {
-        settle(10);
-        QTest::qWait(350);
-        EXPECT_TRUE(w->grab().save(testing_support::outputPath(name + ".png"))) << name.toStdString();
-    }
-
-    std::unique_ptr<ProjectStandin> server;
-    std::unique_ptr<Container> container;
-    std::unique_ptr<ZandrelApp> app;
 };
 
 TEST_F(ProjectScreens, RenameHoldContinueAndOpenAgain) {
@@ -425,14 +318,19 @@ TEST_F(ProjectScreens, ALiveChangeKeepsThePlace) {
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return page->verticalScrollBar()->maximum() > 150; }));
     page->verticalScrollBar()->setValue(150);
+    settle(10);
+    ASSERT_EQ(page->verticalScrollBar()->value(), 150);
     const QString id = s->id();
     const int runs = server->count("GET", "/projects/" + id + "/overview/");
+    container->doing().changed({keys::project(id)});
+    ASSERT_TRUE(waitUntil([&] { return server->count("GET", "/projects/" + id + "/overview/") > runs; }));
+    settle(10);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 150) << "a refresh alone";
     server->run("UPDATE projects SET client = 'Anil S.' WHERE id = ?", {id});
-    container->doing().changed({"project:" + id});
+    container->doing().changed({keys::project(id)});
     ASSERT_TRUE(waitUntil([&] { return s->phoneSubtitle() == "Anil S."; }));
     settle(10);
-    EXPECT_GT(server->count("GET", "/projects/" + id + "/overview/"), runs);
-    EXPECT_EQ(page->verticalScrollBar()->value(), 150);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 150) << "with the title bar changed";
     EXPECT_EQ(s->tab(), project_tab::overview);
 }
 
@@ -508,8 +406,7 @@ TEST_F(ProjectScreens, Pictures) {
             ProjectScreen *closed = open("Greenfield villa");
             ASSERT_TRUE(closed);
             snap(app.get(), QString("project_%1_closed_%2").arg(form.name, dark ? "dark" : "light"));
-            view()->go("/home");
-            settle();
+            home();
         }
     }
     applyZdTheme(false);

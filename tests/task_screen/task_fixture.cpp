@@ -119,6 +119,20 @@ TaskScreen *Person::open(const QString &taskId, Form form, bool dark) {
     return screen;
 }
 
+TaskListScreen *Person::openList(std::optional<QString> title, std::optional<QString> path, QSize size, bool dark) {
+    window = std::make_unique<QWidget>();
+    setThemeScope(window.get(), dark);
+    auto *lay = new QVBoxLayout(window.get());
+    lay->setContentsMargins(0, 0, 0, 0);
+    list = new TaskListScreen(*c, std::move(title), std::move(path));
+    lay->addWidget(list);
+    window->resize(size);
+    Navigation::attach(window.get(), &nav);
+    window->show();
+    TaskScreenFixture::settle();
+    return list;
+}
+
 bool Person::loaded() const {
     return waitUntil([&] {
         return screen && screen->loaded()->showing() == Loaded::Showing::data && !screen->loaded()->content()->isHidden();

@@ -3,6 +3,7 @@
 // with their own client (container and window), to run the real task screen.
 #include "core/container.h"
 #include "core/file_picker.h"
+#include "screens/task/task_list_screen.h"
 #include "screens/task/task_screen.h"
 #include "standin.h"
 #include "ui/scaffold/screen_scope.h"
@@ -50,6 +51,9 @@ struct Person {
     // Shows the task in the form asked (a new window each time).
     TaskScreen *open(const QString &taskId, Form form = Form::phone, bool dark = false);
     bool loaded() const;
+    // Shows the task list in a window of the given size.
+    TaskListScreen *openList(std::optional<QString> title, std::optional<QString> path, QSize size, bool dark = false);
+    QPointer<TaskListScreen> list;
     QList<quint64> ticks(const TaskDetail &t) const;
 };
 

@@ -5,10 +5,10 @@
 #include "core/stored_files.h"
 #include "screens/buying/buying_actions.h"
 #include "screens/buying/buying_parts.h"
+#include "ui/kit/icon_action.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
 #include "ui/router/router_table.h"
-#include "ui/rows/project_widgets.h"
 #include "ui/rows/sees_money.h"
 #include "ui/rows/purchase_widgets.h"
 #include "ui/rows/task_widgets.h"
@@ -172,22 +172,6 @@ void PurchaseStops::paintEvent(QPaintEvent *) {
 // ---- the screen ------------------------------------------------------------
 
 namespace {
-
-class MoreButton : public ZdTappable {
-public:
-    explicit MoreButton(std::function<void()> onTap) {
-        setOnTap(std::move(onTap));
-        setToolTip(QStringLiteral("More"));
-        setAccessibleName(QStringLiteral("More"));
-        setShapeRadius(20);
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintFace(QPainter &p) override {
-        paintGlyph(p, QRectF(rect()), QStringLiteral("more_horiz"), 24, zdc(this).ink);
-    }
-};
 
 QWidget *headPart(const PurchaseDetail &r, const QString &me, bool mayApprove) {
     auto *col = new Col(8);
@@ -435,7 +419,7 @@ void PurchaseScreen::refreshChrome() {
     if (hasMenu) {
         QPointer<PurchaseScreen> self(this);
         const PurchaseDetail request = *r;
-        more_ = new MoreButton([self, request] {
+        more_ = new IconAction(QStringLiteral("more_horiz"), QStringLiteral("More"), [self, request] {
             if (self) self->openMenu(request);
         });
         setActions({more_});

@@ -6,6 +6,7 @@
 #include "screens/buying/buying_parts.h"
 #include "screens/buying/purchase_screen.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/router/router_table.h"
@@ -45,7 +46,7 @@ QWidget *holder(QWidget *parent = nullptr) {
 
 } // namespace
 
-QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &list, const QString &ceo, bool isOwner) {
+QList<PurchaseListGroup> purchaseGroups(const QList<PurchaseCard> &list, const QString &ceo, bool isOwner) {
     const QList<QPair<QString, QString>> order{
         {"requested", isOwner ? QStringLiteral("Waiting for you") : "Waiting for " + ceo},
         {"returned", isOwner ? QStringLiteral("Sent back") : QStringLiteral("Sent back to you")},
@@ -55,7 +56,7 @@ QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &list, const QStri
         {"rejected", QStringLiteral("Rejected")},
         {"cancelled", QStringLiteral("Cancelled")},
     };
-    QList<PurchaseGroup> out;
+    QList<PurchaseListGroup> out;
     for (const auto &[status, title] : order) {
         QList<PurchaseCard> in;
         for (const PurchaseCard &p : list)
@@ -99,7 +100,7 @@ PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
     phoneSwitcher_ = holder();
     phoneLoaded_ = new Loaded(
         [self] {
-            LoadedState s = buying::loadedStateOf(self->list_);
+            LoadedState s = loadedStateOf<QList<PurchaseCard>>(self->list_.get());
             s.dataVersion += self->extra_;
             return s;
         },
@@ -191,7 +192,7 @@ QWidget *PurchasesScreen::switcher() {
 QWidget *PurchasesScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
 
 QWidget *PurchasesScreen::phoneGroups() {
-    const QList<PurchaseGroup> groups = purchaseGroups(*list_->value(), ceo_->value(), c_.isOwnerProvider().value());
+    const QList<PurchaseListGroup> groups = purchaseGroups(*list_->value(), ceo_->value(), c_.isOwnerProvider().value());
     if (groups.isEmpty()) return new EmptyNote(QStringLiteral("Nothing asked to buy yet."), QStringLiteral("shopping_cart"));
     QPointer<PurchasesScreen> self(this);
     RowEnv env{c_.myIdProvider().value(), c_.isOwnerProvider().value(),
@@ -259,7 +260,7 @@ void PurchasesScreen::arrangeWide() {
         QPointer<PurchasesScreen> self(this);
         auto *tableLoaded = new Loaded(
             [self] {
-                LoadedState s = buying::loadedStateOf(self->list_);
+                LoadedState s = loadedStateOf<QList<PurchaseCard>>(self->list_.get());
                 s.dataVersion += self->extra_;
                 return s;
             },

@@ -19,10 +19,10 @@ class ZdTable;
 class QScrollArea;
 class QVBoxLayout;
 
-using PurchaseGroup = QPair<QString, QList<PurchaseCard>>;
+using PurchaseListGroup = QPair<QString, QList<PurchaseCard>>;
 
 // The requests by status in the fixed group order; empty groups left out.
-QList<PurchaseGroup> purchaseGroups(const QList<PurchaseCard> &list, const QString &ceoName, bool isOwner);
+QList<PurchaseListGroup> purchaseGroups(const QList<PurchaseCard> &list, const QString &ceoName, bool isOwner);
 // The wide table's filters: kind ("" for all) then where ("wait", "back", "order",
 // "way", "received", "rejected" or "all").
 bool purchaseKindPasses(const PurchaseCard &p, const QString &kind);

@@ -6,6 +6,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/layout.h"
+#include "ui/kit/view_state.h"
 #include "ui/kit/link_text.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/notes.h"
@@ -211,6 +212,8 @@ void ProjectOverviewTab::rebuild() {
     working_ = working;
     people_ = people;
     change_ = change;
+    // The user's place (the page's scroll position) stays across the rebuild.
+    const ViewState place = ViewState::capture(content_);
     if (content_) {
         // Out of sight at once, so the old and the new never show together.
         layout_->removeWidget(content_);
@@ -219,4 +222,7 @@ void ProjectOverviewTab::rebuild() {
     }
     content_ = content;
     layout_->addWidget(content);
+    // Shown now, so that it has its size before the place is put back.
+    if (isVisible()) content->show();
+    place.restore(content);
 }

@@ -6,6 +6,7 @@
 #include "data/readers.h"
 #include "ui/kit/card.h"
 #include "ui/kit/layout.h"
+#include "ui/kit/view_state.h"
 #include "ui/kit/loaded.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/text.h"
@@ -191,6 +192,8 @@ void ProjectPurchaseTab::rebuild() {
             content = new Col(22, all);
         }
     }
+    // The user's place (the page's scroll position) stays across the rebuild.
+    const ViewState place = ViewState::capture(content_);
     if (content_) {
         // Out of sight at once, so the old and the new never show together.
         layout_->removeWidget(content_);
@@ -199,4 +202,7 @@ void ProjectPurchaseTab::rebuild() {
     }
     content_ = content;
     layout_->addWidget(content);
+    // Shown now, so that it has its size before the place is put back.
+    if (isVisible()) content->show();
+    place.restore(content);
 }

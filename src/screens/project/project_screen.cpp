@@ -4,6 +4,8 @@
 #include "core/format.h"
 #include "data/readers.h"
 #include "screens/project/change_people.h"
+#include "screens/project/lists_screen.h"
+#include "screens/project/money_screen.h"
 #include "screens/project/project_overview.h"
 #include "screens/project/project_purchase_tab.h"
 #include "screens/project/project_tasks_tab.h"
@@ -429,5 +431,11 @@ void registerProjectScreens(ScreenRegistry &screens, Container &container) {
     Container *c = &container;
     screens.add(QStringLiteral("ProjectScreen"), [c](const RouteMatch &m) -> QWidget * {
         return new ProjectScreen(*c, m.value(QStringLiteral("id")), m.optional(QStringLiteral("tab")));
+    });
+    screens.add(QStringLiteral("ProjectListsScreen"), [c](const RouteMatch &m) -> QWidget * {
+        return new ProjectListsScreen(*c, m.value(QStringLiteral("id")));
+    });
+    screens.add(QStringLiteral("ProjectMoneyScreen"), [c](const RouteMatch &m) -> QWidget * {
+        return new ProjectMoneyScreen(*c, m.value(QStringLiteral("id")));
     });
 }

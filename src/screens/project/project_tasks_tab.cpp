@@ -117,4 +117,5 @@ void ProjectTasksTab::rebuild() {
     content_ = content;
     loaded_ = loaded;
     layout_->addWidget(content);
+    if (isVisible()) content->show();
 }

@@ -1,9 +1,10 @@
 #include "screens/project/project_writes.h"
 
 #include "core/api.h"
+#include "core/change_keys.h"
 
 QStringList projectKeys(const QString &projectId) {
-    return {QStringLiteral("projects"), QStringLiteral("project:") + projectId};
+    return {keys::projects(), keys::project(projectId)};
 }
 
 QCoro::Task<void> changeProject(Doing ref, QString projectId, QJsonObject body) {

@@ -192,8 +192,11 @@ QCoro::Task<void> TaskScreen::remove(TaskDetail task) {
     const Doing doing = c_.doing();
     auto run = attempt(self, [doing, id = id_, project = task.project.id] { return deleteTask(doing, id, project); });
     const bool ok = co_await std::move(run);
-    if (ok && self)
-        leave(self);
+    if (ok && self) {
+        emit self->deleted(self->id_);
+        if (self)
+            leave(self);
+    }
 }
 
 QCoro::Task<void> TaskScreen::toggle(TaskDetail task, ChecklistItem item) {

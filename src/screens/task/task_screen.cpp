@@ -1,6 +1,7 @@
 #include "screens/task/task_screen.h"
 
 #include "core/container.h"
+#include "core/session_values.h"
 #include "data/readers.h"
 #include "screens/task/note_composer.h"
 #include "screens/task/task_notions.h"

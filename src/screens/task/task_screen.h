@@ -36,6 +36,10 @@ public:
     QCoro::Task<void> openMenu();
     QCoro::Task<void> showHistory();
 
+signals:
+    // The task was deleted from this screen (just before it leaves).
+    void deleted(const QString &id);
+
 private:
     QWidget *body(const TaskDetail &task);
     void refreshChrome();

@@ -3,5 +3,5 @@
 class Container;
 class ScreenRegistry;
 
-// Registers the factory of /task/:id.
+// Registers the factories of /task/:id and /tasks.
 void registerTaskScreens(ScreenRegistry &registry, Container &container);

@@ -62,4 +62,3 @@ private:
     QWidget *poFact_ = nullptr;
     StepsLine *steps_ = nullptr;
 };
-

@@ -11,9 +11,11 @@ namespace {
 // shaping) so that a missing font shows boxes rather than words.
 const QHash<QString, char16_t> &icons() {
     static const QHash<QString, char16_t> map = {
+        {"account_balance_wallet", 0xe850},
         {"add", 0xe145},
         {"approval", 0xe982},
         {"arrow_back", 0xe5c4},
+        {"assignment", 0xe85d},
         {"attach_file", 0xe226},
         {"block", 0xe14b},
         {"build", 0xe869},
@@ -60,6 +62,7 @@ const QHash<QString, char16_t> &icons() {
         {"pause", 0xe034},
         {"pause_circle_outline", 0xe036},
         {"people_outline", 0xe7fc},
+        {"person_add", 0xe7fe},
         {"person_outline", 0xe7ff},
         {"photo_camera", 0xe412},
         {"place", 0xe55f},

@@ -1,0 +1,584 @@
+#include "screens/project/lists_screen.h"
+
+#include "api/json_reader.h"
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "data/readers.h"
+#include "ui/kit/attempt.h"
+#include "ui/kit/button.h"
+#include "ui/kit/card.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/view_state.h"
+#include "ui/kit/loaded.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/notes.h"
+#include "ui/kit/row.h"
+#include "ui/kit/text.h"
+#include "ui/kit/tick.h"
+#include "ui/lists/split_view.h"
+#include "ui/lists/table.h"
+#include "ui/prompts/sheets.h"
+#include "ui/router/router_table.h"
+#include "ui/rows/status.h"
+#include "ui/scaffold/screen.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+struct StateRow {
+    const char *state, *label, *tone;
+};
+const StateRow kStates[] = {
+    {"not_requested", "Not requested", "red"}, {"requested", "Asked", "amber"},   {"approved", "Approved", "blue"},
+    {"ordered", "Ordered", "blue"},            {"received", "Received", "green"}, {"in_stock", "In stock", "grey"},
+};
+
+QStringList listKeys(const QString &projectId) { return {keys::project(projectId), keys::projects()}; }
+
+QCoro::Task<void> send(Doing ref, QString projectId, QString method, QString path, QJsonObject body) {
+    Api &api = ref.api();
+    if (method == QLatin1String("POST")) {
+        auto call = api.post(path, body);
+        co_await std::move(call);
+    } else if (method == QLatin1String("PATCH")) {
+        auto call = api.patch(path, body);
+        co_await std::move(call);
+    } else {
+        auto call = api.del(path);
+        co_await std::move(call);
+    }
+    ref.changed(listKeys(projectId));
+}
+
+QString linePath(const QString &lineId) { return routes::pathWith(QStringLiteral("/materials/"), lineId, QStringLiteral("/")); }
+
+// A tick box that ticks its line, announced as "Select <item>".
+class TickButton : public ZdTappable {
+public:
+    TickButton(const QString &item, bool ticked, std::function<void()> onTap) {
+        setAccessibleName(QStringLiteral("Select ") + item);
+        setText(accessibleName());
+        setCheckedState(ticked);
+        setShapeRadius(6);
+        setOnTap(std::move(onTap));
+        setFixedSize(28, 28);
+        auto *lay = new QHBoxLayout(this);
+        lay->setContentsMargins(2, 2, 2, 2);
+        auto *box = new TickBox(ticked, this);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lay->addWidget(box);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- rules
+
+QString lineQuantity(const MaterialLine &line) {
+    const QString q = fmt::quantity(fmt::toPaise(line.quantity) ? line.quantity : QStringLiteral("0"));
+    return (q + QLatin1Char(' ') + line.unit).trimmed();
+}
+
+std::optional<QString> lineEstimate(const MaterialLine &line) {
+    if (!line.estimatedCost || !fmt::toPaise(*line.estimatedCost) || fmt::isZero(*line.estimatedCost)) return std::nullopt;
+    return fmt::money(*line.estimatedCost);
+}
+
+LineState lineState(const QString &state) {
+    for (const StateRow &r : kStates)
+        if (state == QLatin1String(r.state)) return {QString::fromLatin1(r.label), QString::fromLatin1(r.tone)};
+    return {state, QStringLiteral("grey")};
+}
+
+QString linesSummary(const QList<MaterialLine> &lines) {
+    QStringList parts;
+    for (const StateRow &r : kStates) {
+        int n = 0;
+        for (const MaterialLine &l : lines)
+            if (l.state == QLatin1String(r.state)) ++n;
+        if (n > 0) parts << QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(r.label).toLower();
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString purchaseWord(const QString &status) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("requested"), QStringLiteral("Waiting for the CEO")},
+        {QStringLiteral("returned"), QStringLiteral("Sent back")},
+        {QStringLiteral("approved"), QStringLiteral("To order")},
+        {QStringLiteral("ordered"), QStringLiteral("Ordered")},
+        {QStringLiteral("received"), QStringLiteral("Received")},
+        {QStringLiteral("rejected"), QStringLiteral("Rejected")},
+        {QStringLiteral("cancelled"), QStringLiteral("Cancelled")},
+    };
+    return words.value(status);
+}
+
+QString coveringNumber(const MaterialLine &line) {
+    if (!line.purchase) return {};
+    return QStringLiteral("P-") + jsonText(*line.purchase, QLatin1StringView("number"));
+}
+
+QString coveringId(const MaterialLine &line) {
+    return line.purchase ? jsonText(*line.purchase, QLatin1StringView("id")) : QString();
+}
+
+bool isTickable(const MaterialLine &line, bool projectClosed) {
+    return !projectClosed && line.state == MaterialLine::notRequested;
+}
+
+QList<LineMenuEntry> lineMenu(const MaterialLine &line) {
+    if (line.purchase)
+        return {{QStringLiteral("purchase"), QStringLiteral("Open purchase request ") + coveringNumber(line),
+                 QStringLiteral("receipt_long")}};
+    QList<LineMenuEntry> out;
+    if (line.inStock)
+        out.append({QStringLiteral("unstock"), QStringLiteral("Not in stock, it must be bought"),
+                    QStringLiteral("remove_shopping_cart")});
+    else
+        out.append({QStringLiteral("stock"), QStringLiteral("We have it in stock"), QStringLiteral("inventory_2")});
+    out.append({QStringLiteral("edit"), QStringLiteral("Change the line"), QStringLiteral("edit")});
+    out.append({QStringLiteral("remove"), QStringLiteral("Remove the line"), QStringLiteral("delete_outline")});
+    return out;
+}
+
+QStringList linesToAsk(const QStringList &picked, const QList<MaterialLine> &lines) {
+    QStringList out;
+    for (const QString &id : picked) {
+        if (out.contains(id)) continue;
+        for (const MaterialLine &l : lines)
+            if (l.id == id && l.state == MaterialLine::notRequested) out.append(id);
+    }
+    return out;
+}
+
+std::shared_ptr<PickedLines> PickedLines::of(const QString &projectId) {
+    static QHash<QString, std::weak_ptr<PickedLines>> held;
+    if (auto p = held.value(projectId).lock()) return p;
+    auto p = std::make_shared<PickedLines>();
+    held.insert(projectId, p);
+    return p;
+}
+
+void PickedLines::toggle(const QString &id) {
+    if (ids_.contains(id)) ids_.removeAll(id);
+    else ids_.append(id);
+    emit changed();
+}
+
+void PickedLines::clear() {
+    if (ids_.isEmpty()) return;
+    ids_.clear();
+    emit changed();
+}
+
+std::shared_ptr<ListKind> ListKind::shared() {
+    static std::weak_ptr<ListKind> held;
+    if (auto k = held.lock()) return k;
+    auto k = std::make_shared<ListKind>();
+    held = k;
+    return k;
+}
+
+void ListKind::set(const QString &value) {
+    if (value == value_) return;
+    value_ = value;
+    emit changed();
+}
+
+// ---------------------------------------------------------------- screen
+
+ProjectListsScreen::ProjectListsScreen(Container &container, const QString &projectId, QWidget *parent)
+    : QWidget(parent), container_(container), projectId_(projectId) {
+    project_ = projectProvider(container_, projectId_);
+    lines_ = materialsProvider(container_, projectId_);
+    picked_ = PickedLines::of(projectId_);
+    kind_ = ListKind::shared();
+
+    page_ = new QScrollArea;
+    page_->setFrameShape(QFrame::NoFrame);
+    page_->setWidgetResizable(true);
+    page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page_->viewport()->setAutoFillBackground(false);
+    auto *holder = new QWidget;
+    pageLayout_ = new QVBoxLayout(holder);
+    pageLayout_->setSpacing(0);
+    pageLayout_->addStretch(1);
+    page_->setWidget(holder);
+    holder->setAutoFillBackground(false);
+
+    ScreenParams params;
+    params.title = QStringLiteral("Lists");
+    params.wideTitle = QStringLiteral("Lists");
+    params.body = page_;
+    params.wideBody = page_;
+    screen_ = new Screen(std::move(params));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(screen_);
+
+    for (ReaderBase *r : {static_cast<ReaderBase *>(project_.get()), static_cast<ReaderBase *>(lines_.get())})
+        connect(r, &ReaderBase::changed, this, &ProjectListsScreen::rebuild);
+    connect(picked_.get(), &PickedLines::changed, this, &ProjectListsScreen::rebuild);
+    connect(kind_.get(), &ListKind::changed, this, &ProjectListsScreen::rebuild);
+    connect(screen_, &Screen::formChanged, this, &ProjectListsScreen::rebuild);
+    rebuild();
+}
+
+bool ProjectListsScreen::wide() const { return screen_ && screen_->form() == Screen::Form::widePage; }
+
+QStringList ProjectListsScreen::toAsk() const {
+    return lines_->value() ? linesToAsk(picked_->ids(), *lines_->value()) : QStringList{};
+}
+
+void ProjectListsScreen::rebuild() {
+    const bool isWide = wide();
+    if (isWide) pageLayout_->setContentsMargins(32, 28, 32, 40);
+    else pageLayout_->setContentsMargins(16, 20, 16, 28);
+
+    QWidget *content;
+    if (!project_->value()) {
+        // The project: spinner, or its error without "Try again".
+        ReaderHandle<Project> held = project_;
+        content = new Loaded([held] { return LoadedState{held->hasValue(), held->error(), held->running(), 1}; },
+                             [] { return new QWidget; });
+    } else if (!lines_->value()) {
+        ReaderHandle<QList<MaterialLine>> held = lines_;
+        content = new Loaded([held] { return LoadedState{held->hasValue(), held->error(), held->running(), 1}; },
+                             [] { return new QWidget; }, [held] { held->invalidate(); });
+    } else {
+        content = isWide ? wideLists(*project_->value(), *lines_->value())
+                         : phoneList(*project_->value(), *lines_->value());
+    }
+    // The user's place (the page's scroll position) stays across the rebuild.
+    const ViewState place = ViewState::capture(content_);
+    if (content_) {
+        pageLayout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = content;
+    pageLayout_->insertWidget(0, content);
+    // Shown now, so that it has its size before the place is put back.
+    if (isVisible()) content->show();
+    place.restore(content);
+    updateChrome();
+}
+
+QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<MaterialLine> &all) {
+    QPointer<ProjectListsScreen> self(this);
+    const bool closed = project.status == Project::closed;
+    const QString kind = kind_->value();
+    std::weak_ptr<ListKind> weakKind = kind_;
+    auto *switcher = makeSwitcher<QString>({{QStringLiteral("material"), QStringLiteral("Material")},
+                                            {QStringLiteral("component"), QStringLiteral("Components")}},
+                                           kind, [weakKind](const QString &v) {
+                                               if (auto k = weakKind.lock()) k->set(v);
+                                           });
+    QList<MaterialLine> lines;
+    for (const MaterialLine &l : all)
+        if (l.kind == kind) lines.append(l);
+    QList<QWidget *> parts;
+    if (lines.isEmpty()) {
+        parts << new EmptyNote(kind == QLatin1String("component")
+                                   ? QStringLiteral("The component list is empty.")
+                                   : QStringLiteral("The material list is empty. It is filled while the design is checked."),
+                               QStringLiteral("format_list_bulleted"));
+    } else {
+        parts << new ZdText(linesSummary(lines), ts(role(&ZdColors::muted), 20, 14));
+        QList<QWidget *> rows;
+        for (const MaterialLine &l : lines) {
+            QStringList sub{lineQuantity(l)};
+            if (const auto e = lineEstimate(l)) sub << *e;
+            if (l.purchase) sub << coveringNumber(l);
+            sub.removeAll(QString());
+            RowOptions o;
+            o.subtitle = sub.join(QStringLiteral(" · "));
+            const LineState st = lineState(l.state);
+            o.trailing = new ZdChip(st.label, st.tone);
+            o.chevron = false;
+            if (isTickable(l, closed)) {
+                const QString id = l.id;
+                std::weak_ptr<PickedLines> weakPicked = picked_;
+                o.leading = new TickButton(l.item, picked_->ids().contains(id), [weakPicked, id] {
+                    if (auto p = weakPicked.lock()) p->toggle(id);
+                });
+            }
+            if (!closed)
+                o.onTap = [self, l] {
+                    if (self) self->openLine(l);
+                };
+            rows << new ZdRow(l.item, o);
+        }
+        parts << new ListCard(rows);
+    }
+    if (!closed)
+        parts << new ZdButton(QStringLiteral("Add a line"), [self, kind] {
+            if (self) self->add(kind);
+        }, Btn::grey, QStringLiteral("add"));
+    auto *list = new Col(12, parts);
+    return new Col(16, {switcher, list});
+}
+
+QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<MaterialLine> &all) {
+    QPointer<ProjectListsScreen> self(this);
+    const bool closed = project.status == Project::closed;
+    QList<QWidget *> parts;
+    if (!closed) {
+        const QStringList ids = toAsk();
+        auto *bar = new QWidget;
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        if (!ids.isEmpty()) {
+            QStringList costs;
+            for (const MaterialLine &l : all)
+                if (ids.contains(l.id) && l.estimatedCost) costs << *l.estimatedCost;
+            row->addWidget(new ZdText(fmt::count(ids.size(), QStringLiteral("line")) + QStringLiteral(" ticked · estimated ") +
+                                          fmt::money(fmt::sumAmounts(costs)),
+                                      ts({}, 22, 15, 500)),
+                           1, Qt::AlignVCenter);
+            auto *ask = new ZdButton(QStringLiteral("Ask to buy ") + fmt::count(ids.size(), QStringLiteral("selected line")),
+                                     [self] {
+                                         if (self) self->askToBuy();
+                                     },
+                                     Btn::primary, QStringLiteral("shopping_cart"));
+            ask->setMinimumWidth(ask->sizeHint().width());
+            row->addWidget(ask);
+        } else {
+            row->addStretch(1);
+            auto *idle = new ZdButton(QStringLiteral("Ask to buy the ticked lines"), {}, Btn::primary,
+                                      QStringLiteral("shopping_cart"));
+            idle->setMinimumWidth(idle->sizeHint().width());
+            row->addWidget(idle);
+        }
+        parts << bar;
+    }
+    for (const QString &kind : {QStringLiteral("material"), QStringLiteral("component")}) {
+        QList<MaterialLine> lines;
+        for (const MaterialLine &l : all)
+            if (l.kind == kind) lines.append(l);
+        auto *head = new QWidget;
+        auto *headRow = new QHBoxLayout(head);
+        headRow->setContentsMargins(0, 0, 0, 0);
+        auto *titles = new Col(2, {new ZdText((kind == QLatin1String("material") ? QStringLiteral("Material list · ")
+                                                                                 : QStringLiteral("Component list · ")) +
+                                                  QString::number(lines.size()),
+                                              ts({}, 24, 18, 600)),
+                                   lines.isEmpty() ? nullptr : new ZdText(linesSummary(lines), ts(role(&ZdColors::muted), 20, 14))});
+        headRow->addWidget(titles, 1);
+        if (!closed) {
+            auto *add = new ZdButton(QStringLiteral("Add a line"), [self, kind] {
+                if (self) self->add(kind);
+            }, Btn::grey, QStringLiteral("add"));
+            add->setFixedButtonHeight(36);
+            add->setMinimumWidth(add->sizeHint().width());
+            headRow->addWidget(add, 0, Qt::AlignVCenter);
+        }
+        parts << head;
+        if (lines.isEmpty()) {
+            parts << new ZdCard(new ZdText(kind == QLatin1String("component")
+                                               ? QStringLiteral("The component list is empty.")
+                                               : QStringLiteral("The material list is empty. It is filled while the design is checked."),
+                                           ts(role(&ZdColors::muted))));
+            continue;
+        }
+        QList<TRow> rows;
+        for (const MaterialLine &l : lines) {
+            TRow r;
+            QWidget *tick = nullptr;
+            if (isTickable(l, closed)) {
+                const QString id = l.id;
+                std::weak_ptr<PickedLines> weakPicked = picked_;
+                tick = new TickButton(l.item, picked_->ids().contains(id), [weakPicked, id] {
+                    if (auto p = weakPicked.lock()) p->toggle(id);
+                });
+            }
+            const auto estimate = lineEstimate(l);
+            const LineState st = lineState(l.state);
+            QWidget *purchase;
+            if (l.purchase) {
+                QString text = coveringNumber(l);
+                const QString status = jsonText(*l.purchase, QLatin1StringView("status"));
+                if (!purchaseWord(status).isEmpty()) text += QStringLiteral(" · ") + purchaseWord(status).toLower();
+                const QString path = routes::pathWith(QStringLiteral("/purchase/"), coveringId(l));
+                auto *link = new ZdTappable;
+                link->setText(text);
+                link->setAccessibleName(text);
+                auto *ll = new QHBoxLayout(link);
+                ll->setContentsMargins(0, 0, 0, 0);
+                ll->addWidget(cellText(text, {role(&ZdColors::accent), 14, 500}));
+                link->setOnTap([self, path] {
+                    if (self) openPath(self, path);
+                });
+                purchase = link;
+            } else {
+                purchase = cellText(QStringLiteral("—"), {role(&ZdColors::muted)});
+            }
+            auto *chipBox = new QWidget;
+            auto *cl = new QHBoxLayout(chipBox);
+            cl->setContentsMargins(0, 0, 0, 0);
+            cl->addWidget(new ZdChip(st.label, st.tone));
+            cl->addStretch(1);
+            r.cells = {tick ? tick : new QWidget,
+                       cellText(l.item, {{}, 15, 500}),
+                       cellText(l.details.isEmpty() ? QStringLiteral("—") : l.details,
+                                {l.details.isEmpty() ? role(&ZdColors::muted) : ColorFn{}}),
+                       cellText(lineQuantity(l)),
+                       estimate ? cellText(*estimate) : cellText(QStringLiteral("—"), {role(&ZdColors::muted)}),
+                       chipBox,
+                       purchase};
+            if (!closed)
+                r.onTap = [self, l] {
+                    if (self) self->openLine(l);
+                };
+            rows << r;
+        }
+        parts << new ZdTable({TCol{{}, 28}, TCol{QStringLiteral("Item"), std::nullopt, false}, TCol{QStringLiteral("Make / part no."), 230},
+                              TCol{QStringLiteral("Quantity"), 100}, TCol{QStringLiteral("Estimated cost"), 120, true},
+                              TCol{QStringLiteral("State"), 140}, TCol{QStringLiteral("Purchase request"), 180}},
+                             rows);
+    }
+    return new Col(22, parts);
+}
+
+void ProjectListsScreen::updateChrome() {
+    const bool isWide = wide();
+    const QString title = isWide && project_->value() ? QStringLiteral("Lists · ") + project_->value()->name
+                                                      : QStringLiteral("Lists");
+    const bool closed = project_->value() && project_->value()->status == Project::closed;
+    const int count = closed || isWide ? 0 : int(toAsk().size());
+    const QString key = title + QChar(0x1f) + QString::number(count);
+    if (key == chromeKey_) return;
+    chromeKey_ = key;
+    screen_->setWideTitle(title);
+    if (count == 0) {
+        screen_->setFooter(nullptr);
+        return;
+    }
+    QPointer<ProjectListsScreen> self(this);
+    auto *button = new ZdButton(QStringLiteral("Ask to buy ") + fmt::count(count, QStringLiteral("line")), [self] {
+        if (self) self->askToBuy();
+    }, Btn::primary, QStringLiteral("shopping_cart"));
+    screen_->setFooter(new FootBar({button}));
+}
+
+void ProjectListsScreen::askToBuy() {
+    const QStringList ids = toAsk();
+    if (ids.isEmpty()) return;
+    picked_->clear();
+    if (Navigation *nav = Navigation::of(this))
+        nav->push(QStringLiteral("/buy?project=") + QString::fromLatin1(QUrl::toPercentEncoding(projectId_)) +
+                  QStringLiteral("&lines=") + QString::fromLatin1(QUrl::toPercentEncoding(ids.join(QLatin1Char(',')), ",")));
+}
+
+QCoro::Task<void> ProjectListsScreen::add(QString kind) {
+    const Doing ref = container_.doing();
+    const QString id = projectId_;
+    auto text = [](const char *key, const char *label, const char *hint) {
+        Ask a;
+        a.key = QString::fromLatin1(key);
+        a.label = QString::fromUtf8(label);
+        if (hint) a.hint = QString::fromUtf8(hint);
+        return a;
+    };
+    Ask quantity = text("quantity", "How many", nullptr);
+    quantity.kind = AskKind::number;
+    quantity.initial = QStringLiteral("1");
+    Ask cost = text("estimated_cost", "Estimated cost for the whole line", nullptr);
+    cost.kind = AskKind::money;
+    Ask stock = text("in_stock", "We have it in stock", nullptr);
+    stock.kind = AskKind::toggle;
+    stock.help = QStringLiteral("Nothing to buy for this line");
+    stock.initial = false;
+    const QList<Ask> asks{text("item", "What", "For example: MS plate 10 mm"),
+                          text("specification", "Make / part no.", "Optional. For example: IS 2062 E250"), quantity,
+                          text("unit", "Unit", "pcs, m, kg..."), cost, stock};
+    AskSubmit submit = [ref, id, kind](QVariantMap values) {
+        QJsonObject body = QJsonObject::fromVariantMap(values);
+        body.insert(QStringLiteral("kind"), kind);
+        return send(ref, id, QStringLiteral("POST"),
+                    routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/materials/")), body);
+    };
+    auto form = askForm(this, QStringLiteral("Add the line"), asks, submit,
+                        kind == QLatin1String("component") ? QStringLiteral("Add to the component list")
+                                                           : QStringLiteral("Add to the material list"));
+    co_await std::move(form);
+}
+
+QCoro::Task<void> ProjectListsScreen::openLine(MaterialLine line) {
+    QPointer<ProjectListsScreen> self(this);
+    QList<Choice<QString>> choices;
+    for (const LineMenuEntry &e : lineMenu(line))
+        choices.append({e.value, e.label, std::nullopt,
+                        new IconTile(e.icon, e.value == QLatin1String("remove") ? QStringLiteral("red") : QStringLiteral("grey"), 36)});
+    auto asked = pickOne<QString>(this, choices, line.item);
+    const std::optional<QString> value = co_await std::move(asked);
+    if (!self || !value) co_return;
+    auto run = runLineEntry(line, *value);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ProjectListsScreen::runLineEntry(MaterialLine line, QString value) {
+    const Doing ref = container_.doing();
+    const QString id = projectId_;
+    const QString path = linePath(line.id);
+    if (value == QLatin1String("purchase")) {
+        if (Navigation *nav = Navigation::of(this))
+            nav->push(routes::pathWith(QStringLiteral("/purchase/"), coveringId(line)));
+    } else if (value == QLatin1String("stock") || value == QLatin1String("unstock")) {
+        const QJsonObject body{{QStringLiteral("in_stock"), value == QLatin1String("stock")}};
+        auto done = attempt(this, [ref, id, path, body] { return send(ref, id, QStringLiteral("PATCH"), path, body); });
+        co_await std::move(done);
+    } else if (value == QLatin1String("remove")) {
+        auto done = attempt(this, [ref, id, path] { return send(ref, id, QStringLiteral("DELETE"), path, {}); });
+        co_await std::move(done);
+    } else if (value == QLatin1String("edit")) {
+        Ask item;
+        item.key = QStringLiteral("item");
+        item.label = QStringLiteral("What");
+        item.initial = line.item;
+        Ask spec;
+        spec.key = QStringLiteral("specification");
+        spec.label = QStringLiteral("Make / part no.");
+        spec.hint = QStringLiteral("Optional");
+        spec.initial = line.details;
+        Ask quantity;
+        quantity.key = QStringLiteral("quantity");
+        quantity.label = QStringLiteral("How many");
+        quantity.kind = AskKind::number;
+        quantity.initial = fmt::quantity(line.quantity);
+        Ask unit;
+        unit.key = QStringLiteral("unit");
+        unit.label = QStringLiteral("Unit");
+        unit.initial = line.unit;
+        Ask cost;
+        cost.key = QStringLiteral("estimated_cost");
+        cost.label = QStringLiteral("Estimated cost for the whole line");
+        cost.kind = AskKind::money;
+        const bool hadCost = line.estimatedCost && !fmt::isZero(*line.estimatedCost);
+        cost.initial = hadCost ? fmt::quantity(*line.estimatedCost) : QString();
+        AskSubmit submit = [ref, id, path, hadCost](QVariantMap values) {
+            QJsonObject body = QJsonObject::fromVariantMap(values);
+            // An emptied field that held a value clears it (or draws the
+            // server's field error), rather than being quietly kept.
+            if (!body.contains(QStringLiteral("quantity"))) body.insert(QStringLiteral("quantity"), QJsonValue::Null);
+            if (hadCost && !body.contains(QStringLiteral("estimated_cost")))
+                body.insert(QStringLiteral("estimated_cost"), QJsonValue::Null);
+            return send(ref, id, QStringLiteral("PATCH"), path, body);
+        };
+        auto form = askForm(this, QStringLiteral("Save"), {item, spec, quantity, unit, cost}, submit,
+                            QStringLiteral("Change the line"));
+        co_await std::move(form);
+    }
+}

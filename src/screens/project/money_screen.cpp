@@ -1,0 +1,377 @@
+#include "screens/project/money_screen.h"
+
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "core/stored_files.h"
+#include "data/readers.h"
+#include "ui/kit/attempt.h"
+#include "ui/kit/button.h"
+#include "ui/kit/card.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/kv.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/view_state.h"
+#include "ui/kit/link_text.h"
+#include "ui/kit/loaded.h"
+#include "ui/kit/row.h"
+#include "ui/kit/section_title.h"
+#include "ui/kit/text.h"
+#include "ui/kit/tiles.h"
+#include "ui/lists/table.h"
+#include "ui/prompts/sheets.h"
+#include "ui/router/router_table.h"
+#include "ui/scaffold/screen.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QPainter>
+#include <QUrl>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList moneyKeys(const QString &projectId) { return {keys::project(projectId), keys::projects()}; }
+
+QCoro::Task<void> write(Doing ref, QString projectId, bool patch, QString path, QJsonObject body) {
+    if (patch) {
+        auto call = ref.api().patch(path, body);
+        co_await std::move(call);
+    } else {
+        auto call = ref.api().post(path, body);
+        co_await std::move(call);
+    }
+    ref.changed(moneyKeys(projectId));
+}
+
+QCoro::Task<void> upload(Doing ref, QString projectId, UploadFile file) {
+    auto call = ref.api().upload(routes::pathWith(QStringLiteral("/projects/"), projectId, QStringLiteral("/finance/po-file/")),
+                                 file);
+    co_await std::move(call);
+    ref.changed(moneyKeys(projectId));
+}
+
+QCoro::Task<void> openFile(Container *c, StoredFile file) {
+    auto open = openStoredFile(*c, file);
+    co_await std::move(open);
+}
+
+Ask ask(const char *key, const char *label, AskKind kind = AskKind::text) {
+    Ask a;
+    a.key = QString::fromLatin1(key);
+    a.label = QString::fromUtf8(label);
+    a.kind = kind;
+    return a;
+}
+
+QVariant dayValue(const std::optional<QDate> &d) { return d ? QVariant(*d) : QVariant(); }
+
+// A hairline across a card, in the line colour.
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), zdc(this).line);
+    }
+};
+
+} // namespace
+
+QString paymentWhen(const Payment &p, const QDateTime &now) {
+    if (p.isReceived) return p.receivedOn ? QStringLiteral("Received ") + fmt::day(*p.receivedOn, now) : QStringLiteral("Received");
+    return p.dueDate ? QStringLiteral("Expected by ") + fmt::day(*p.dueDate, now) : QStringLiteral("Not received yet");
+}
+
+PoChip poChip(const QString &state) {
+    if (state == QLatin1String("received")) return {QStringLiteral("Received"), QStringLiteral("green"), QStringLiteral("check")};
+    if (state == QLatin1String("not_needed"))
+        return {QStringLiteral("Not needed"), QStringLiteral("grey"), QStringLiteral("remove")};
+    return {QStringLiteral("Not received"), QStringLiteral("red"), QStringLiteral("warning_amber")};
+}
+
+bool marginIsLoss(const QString &margin) { return margin.trimmed().startsWith(QLatin1Char('-')); }
+
+// ---------------------------------------------------------------- MoneyTab
+
+MoneyTab::MoneyTab(Container &container, const QString &projectId, QWidget *parent)
+    : QWidget(parent), container_(container), projectId_(projectId) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    finance_ = financeProvider(container_, projectId_);
+    connect(finance_.get(), &ReaderBase::changed, this, &MoneyTab::rebuild);
+    rebuild();
+}
+
+void MoneyTab::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    // The layout follows the width the content has.
+    if (finance_->value() && int(width() >= twoColumns) != builtFor_) rebuild();
+}
+
+void MoneyTab::rebuild() {
+    QWidget *content;
+    if (!finance_->value()) {
+        ReaderHandle<FinanceDetail> held = finance_;
+        content = new Loaded([held] { return LoadedState{held->hasValue(), held->error(), held->running(), 1}; },
+                             [] { return new QWidget; }, [held] { held->invalidate(); });
+        builtFor_ = -1;
+    } else {
+        const FinanceDetail &f = *finance_->value();
+        const bool two = width() >= twoColumns;
+        builtFor_ = two ? 1 : 0;
+        auto *tiles = new Tiles({Tile{fmt::money(f.received), QStringLiteral("Received"), QStringLiteral("green")},
+                                 Tile{fmt::money(f.outstanding), QStringLiteral("Still to come"), std::nullopt}});
+        if (two) {
+            auto *left = new Col(22, {poCard(f), tiles});
+            left->setFixedWidth(420);
+            auto *right = new Col(22, {payments(f, true), spentCard(f)});
+            content = new QWidget;
+            auto *row = new QHBoxLayout(content);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(24);
+            row->addWidget(left, 0, Qt::AlignTop);
+            row->addWidget(right, 1, Qt::AlignTop);
+        } else {
+            content = new Col(20, {poCard(f), tiles, payments(f, false), spentCard(f)});
+        }
+    }
+    // The user's place (the page's scroll position) stays across the rebuild.
+    const ViewState place = ViewState::capture(content_);
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = content;
+    layout_->addWidget(content);
+    // Shown now, so that it has its size before the place is put back.
+    if (isVisible()) content->show();
+    place.restore(content);
+}
+
+QWidget *MoneyTab::poCard(const FinanceDetail &f) {
+    QPointer<MoneyTab> self(this);
+    const PoChip chip = poChip(f.poState);
+    auto *head = new QWidget;
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->addWidget(new ZdText(QStringLiteral("Client’s PO"), ts({}, 24, 17, 600)), 1);
+    headRow->addWidget(new ZdChip(chip.label, chip.tone, chip.icon), 0, Qt::AlignVCenter);
+    QList<QWidget *> parts{head};
+    if (f.poState != QLatin1String("not_needed")) {
+        parts << new Kv(QStringLiteral("PO number"), f.poNumber.isEmpty() ? QStringLiteral("—") : f.poNumber);
+        parts << new Kv(QStringLiteral("PO value"), fmt::isZero(f.poValue) ? QStringLiteral("—") : fmt::money(f.poValue), {},
+                        true);
+        if (f.poDate) parts << new Kv(QStringLiteral("Received on"), fmt::day(*f.poDate));
+    }
+    if (f.poFile) {
+        Container *c = &container_;
+        const StoredFile file = *f.poFile;
+        auto *fileRow = new QWidget;
+        auto *fl = new QHBoxLayout(fileRow);
+        fl->setContentsMargins(0, 0, 0, 0);
+        fl->setSpacing(6);
+        fl->addWidget(new ZdIcon(QStringLiteral("insert_drive_file"), 18, role(&ZdColors::accent)));
+        fl->addWidget(new LinkText(file.name, [self, c, file] {
+            if (self) attempt(self, [c, file] { return openFile(c, file); });
+        }));
+        fl->addStretch(1);
+        parts << fileRow;
+    }
+    if (f.canEdit) {
+        auto *change = new ZdButton(QStringLiteral("Change"), [self] {
+            if (self) self->editPo();
+        }, Btn::grey);
+        auto *fileButton = new ZdButton(f.poFile ? QStringLiteral("Replace the file") : QStringLiteral("Add the PO file"),
+                                        [self] {
+                                            if (self) self->addPoFile();
+                                        },
+                                        Btn::grey);
+        parts << new Two(change, fileButton);
+    }
+    return new ZdCard(new Col(12, parts));
+}
+
+QWidget *MoneyTab::spentCard(const FinanceDetail &f) {
+    auto *line = new Divider;
+    const QString tone = marginIsLoss(f.margin) ? QStringLiteral("red") : QStringLiteral("green");
+    const ColorFn marginColor = [tone](const ZdColors &z) { return z.tone(tone).text; };
+    auto *card = new ZdCard(new Col(10, {new Kv(QStringLiteral("Purchases received"), fmt::money(f.spent)),
+                                         new Kv(QStringLiteral("Purchases on the way"), fmt::money(f.committed)),
+                                         new Kv(QStringLiteral("Expenses paid back"), fmt::money(f.expenses)),
+                                         new Kv(QStringLiteral("Expenses waiting"), fmt::money(f.expensesWaiting)), line,
+                                         new Kv(QStringLiteral("Left after spending"), fmt::money(f.margin), marginColor,
+                                                true)}));
+    return new Col(10, {new SectionTitle(QStringLiteral("Spent on this project")), card});
+}
+
+QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
+    QPointer<MoneyTab> self(this);
+    LinkText *add = f.canEdit ? new LinkText(QStringLiteral("Add a payment"), [self] {
+        if (self) self->editPayment(std::nullopt);
+    })
+                              : nullptr;
+    QWidget *body;
+    if (f.payments.isEmpty()) {
+        auto *none = new ZdText(QStringLiteral("No payment entered yet."), ts(role(&ZdColors::muted)));
+        body = table ? static_cast<QWidget *>(new ZdCard(none)) : none;
+    } else if (table) {
+        QList<TCol> cols{TCol{QStringLiteral("What for"), std::nullopt, false}, TCol{QStringLiteral("When"), 190},
+                         TCol{QStringLiteral("Reference"), 150}, TCol{QStringLiteral("Amount"), 110, true}};
+        if (f.canEdit) cols << TCol{{}, 60};
+        QList<TRow> rows;
+        for (const Payment &p : f.payments) {
+            const ColorFn color = p.isReceived ? ColorFn{} : role(&ZdColors::muted);
+            TRow r;
+            r.height = 52;
+            r.cells = {cellText(p.label, {color}), cellText(paymentWhen(p), {color}),
+                       cellText(p.reference.isEmpty() ? QStringLiteral("—") : p.reference,
+                                {p.reference.isEmpty() ? role(&ZdColors::muted) : ColorFn{}}),
+                       cellText(fmt::money(p.amount), {color, 15, p.isReceived ? 600 : 500})};
+            if (f.canEdit) {
+                r.cells << cellText(QStringLiteral("Change"), {role(&ZdColors::accent), 14, 600});
+                r.onTap = [self, p] {
+                    if (self) self->editPayment(p);
+                };
+            }
+            rows << r;
+        }
+        body = new ZdTable(cols, rows);
+    } else {
+        QList<QWidget *> rows;
+        for (const Payment &p : f.payments) {
+            RowOptions o;
+            QString sub = paymentWhen(p);
+            if (p.isReceived && !p.reference.isEmpty()) sub += QStringLiteral(" · ") + p.reference;
+            o.subtitle = sub;
+            if (!p.isReceived) o.titleColor = role(&ZdColors::muted);
+            auto *amount = new ZdText(fmt::money(p.amount),
+                                      ts(p.isReceived ? ColorFn{} : role(&ZdColors::muted), 22, 15, p.isReceived ? 600 : 500));
+            amount->setWrap(false);
+            o.trailing = amount;
+            if (f.canEdit)
+                o.onTap = [self, p] {
+                    if (self) self->editPayment(p);
+                };
+            rows << new ZdRow(p.label, o);
+        }
+        body = new ListCard(rows);
+    }
+    return new Col(10, {new SectionTitle(QStringLiteral("Payments from the client"), add), body});
+}
+
+QCoro::Task<void> MoneyTab::editPo() {
+    if (!finance_->value()) co_return;
+    const FinanceDetail f = *finance_->value();
+    const Doing ref = container_.doing();
+    const QString id = projectId_;
+    Ask number = ask("po_number", "PO number");
+    number.initial = f.poNumber;
+    Ask value = ask("po_value", "PO value", AskKind::money);
+    const bool hadValue = !fmt::isZero(f.poValue);
+    value.initial = hadValue ? fmt::quantity(f.poValue) : QString();
+    Ask date = ask("po_date", "Received on", AskKind::day);
+    date.initial = dayValue(f.poDate);
+    Ask none = ask("po_not_needed", "This project needs no PO", AskKind::toggle);
+    none.initial = f.poNotNeeded;
+    AskSubmit submit = [ref, id, hadValue](QVariantMap values) {
+        QJsonObject body = QJsonObject::fromVariantMap(values);
+        // An emptied value that held one is sent as null, so it is cleared.
+        if (hadValue && !body.contains(QStringLiteral("po_value"))) body.insert(QStringLiteral("po_value"), QJsonValue::Null);
+        return write(ref, id, true, routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/")), body);
+    };
+    auto form = askForm(this, QStringLiteral("Save"), {number, value, date, none}, submit, QStringLiteral("Client’s PO"));
+    co_await std::move(form);
+}
+
+QCoro::Task<void> MoneyTab::addPoFile() {
+    QPointer<MoneyTab> self(this);
+    const Doing ref = container_.doing();
+    const QString id = projectId_;
+    auto pick = pickFile(container_);
+    const std::optional<UploadFile> file = co_await std::move(pick);
+    if (!file || !self) co_return;
+    const UploadFile chosen = *file;
+    auto done = attempt(this, [ref, id, chosen] { return upload(ref, id, chosen); }, QStringLiteral("File added"));
+    co_await std::move(done);
+}
+
+QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
+    const Doing ref = container_.doing();
+    const QString id = projectId_;
+    Ask label = ask("label", "What for");
+    label.hint = QStringLiteral("Advance, on delivery...");
+    Ask amount = ask("amount", "Amount", AskKind::money);
+    Ask received = ask("received_on", "Received on", AskKind::day);
+    received.hint = QStringLiteral("Not received yet");
+    Ask due = ask("due_date", "Expected by", AskKind::day);
+    due.hint = QStringLiteral("No date");
+    Ask reference = ask("reference", "Reference");
+    reference.hint = QStringLiteral("Bank reference, cheque number");
+    bool hadAmount = false;
+    if (payment) {
+        label.initial = payment->label;
+        amount.initial = fmt::quantity(payment->amount);
+        hadAmount = true;
+        received.initial = dayValue(payment->receivedOn);
+        due.initial = dayValue(payment->dueDate);
+        reference.initial = payment->reference;
+    }
+    const QString path = payment ? routes::pathWith(QStringLiteral("/projects/"), id,
+                                                    QStringLiteral("/finance/payments/") +
+                                                        QString::fromLatin1(QUrl::toPercentEncoding(payment->id)) +
+                                                        QLatin1Char('/'))
+                                 : routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/payments/"));
+    const bool patch = payment.has_value();
+    AskSubmit submit = [ref, id, path, patch, hadAmount](QVariantMap values) {
+        QJsonObject body = QJsonObject::fromVariantMap(values);
+        // An emptied amount draws the server's field error instead of being kept.
+        if (hadAmount && !body.contains(QStringLiteral("amount"))) body.insert(QStringLiteral("amount"), QJsonValue::Null);
+        return write(ref, id, patch, path, body);
+    };
+    auto form = askForm(this, QStringLiteral("Save"), {label, amount, received, due, reference}, submit,
+                        payment ? QStringLiteral("Change the payment") : QStringLiteral("Payment from the client"));
+    co_await std::move(form);
+}
+
+// ---------------------------------------------------------------- screen
+
+ProjectMoneyScreen::ProjectMoneyScreen(Container &container, const QString &projectId, QWidget *parent)
+    : QWidget(parent), container_(container) {
+    project_ = projectProvider(container_, projectId);
+    tab_ = new MoneyTab(container_, projectId);
+    auto *page = new QScrollArea;
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->viewport()->setAutoFillBackground(false);
+    auto *holder = new QWidget;
+    auto *lay = new QVBoxLayout(holder);
+    lay->setContentsMargins(20, 20, 20, 28);
+    lay->addWidget(tab_);
+    lay->addStretch(1);
+    page->setWidget(holder);
+    holder->setAutoFillBackground(false);
+
+    ScreenParams params;
+    params.title = QStringLiteral("Money");
+    params.wideTitle = QStringLiteral("Money");
+    params.body = page;
+    screen_ = new Screen(std::move(params));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(screen_);
+    auto retitle = [this] {
+        screen_->setWideTitle(project_->value() ? QStringLiteral("Money · ") + project_->value()->name
+                                                : QStringLiteral("Money"));
+    };
+    connect(project_.get(), &ReaderBase::changed, this, retitle);
+    if (project_->value()) retitle();
+}

@@ -1,0 +1,295 @@
+#include "screens/task/task_list_screen.h"
+
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/session_values.h"
+#include "data/readers.h"
+#include "screens/task/task_lists.h"
+#include "screens/task/task_screen.h"
+#include "ui/kit/card.h"
+#include "ui/kit/loaded.h"
+#include "ui/kit/notes.h"
+#include "ui/lists/split_view.h"
+#include "ui/rows/status.h"
+#include "ui/rows/task_widgets.h"
+#include "ui/router/router_table.h"
+#include "ui/scaffold/window_size.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+
+ScreenParams listParams(const std::optional<QString> &title, bool ownList, QWidget *body) {
+    ScreenParams p;
+    p.title = title.value_or(QStringLiteral("Tasks"));
+    p.search = ownList;
+    p.body = body;
+    p.gap = 20;
+    if (ownList) {
+        auto holder = std::make_shared<QPointer<QWidget>>();
+        auto *button = new NewButton(QStringLiteral("New task"), [holder] {
+            if (*holder)
+                openPath(*holder, QStringLiteral("/task/new"));
+        });
+        *holder = button;
+        p.newButton = button;
+    }
+    return p;
+}
+
+const QString taskPrefix = QStringLiteral("/task/");
+
+// The detail side's card: a bordered surface with corners of 14.
+QWidget *detailCard(QWidget *detail) {
+    auto *card = new ZdCard(detail, QMargins(0, 0, 0, 0));
+    return card;
+}
+
+} // namespace
+
+TaskListScreen::TaskListScreen(Container &container, std::optional<QString> title, std::optional<QString> path,
+                               QWidget *parent)
+    : Screen(listParams(title, !path, new QWidget), parent), c_(container), path_(std::move(path)) {
+    body_ = params().body;
+    auto state = [this] {
+        LoadedState s;
+        if (!badPath_.isEmpty()) {
+            s.error = std::make_exception_ptr(std::runtime_error("not a task list"));
+            return s;
+        }
+        QList<TaskListState> states;
+        for (const auto &r : lists_)
+            states.append({r->value().has_value(), r->value().value_or(QList<TaskCard>{}), r->error()});
+        const CombinedTasks combined = combineTaskLists(states);
+        s.error = combined.error;
+        s.hasData = combined.cards.has_value();
+        quint64 version = generation_ << 32;
+        for (const auto &r : lists_)
+            version += r->version();
+        s.dataVersion = version;
+        return s;
+    };
+    auto retry = [this] {
+        for (const auto &r : lists_)
+            r->invalidate();
+    };
+    loaded_ = new Loaded(state, [this] { return listView(); }, retry);
+    QList<QWidget *> parts;
+    if (!path_) {
+        switcher_ = new Switcher({{QStringLiteral("mine"), QStringLiteral("My tasks")}, {QStringLiteral("all"), QStringLiteral("Everyone")}},
+                                 view_, [this](const QVariant &v) { setView(v.toString()); });
+        parts << switcher_;
+    }
+    parts << loaded_;
+    pane_ = new PaneList(parts, 20);
+    opener_ = new Opener([this](const QString &p) {
+        if (!full_)
+            return false;
+        const auto id = idIn(p, taskPrefix);
+        if (!id)
+            return false;
+        held_ = *id;
+        refreshOpen();
+        return true;
+    });
+    opener_->setContent(pane_);
+    auto *lay = new QVBoxLayout(body_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(opener_);
+    connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] {
+        if (!path_ && view_ == QLatin1String("all"))
+            watchLists();
+    });
+    watchLists();
+}
+
+TaskListScreen::~TaskListScreen() = default;
+
+void TaskListScreen::setView(const QString &view) {
+    if (view == view_ || path_)
+        return;
+    view_ = view;
+    watchLists();
+}
+
+void TaskListScreen::watchLists() {
+    ++generation_;
+    const QStringList paths = taskListPaths(path_, view_, c_.orgIdProvider().value());
+    QList<ReaderHandle<QList<TaskCard>>> next;
+    badPath_.clear();
+    for (const QString &p : paths) {
+        // Any other path is never asked for.
+        if (!isTaskListPath(p)) {
+            badPath_ = p;
+            next.clear();
+            break;
+        }
+        next.append(taskListProvider(c_, p));
+    }
+    lists_ = next;
+    for (const auto &r : lists_) {
+        connect(r.get(), &ReaderBase::changed, loaded_, &Loaded::refresh, Qt::UniqueConnection);
+        connect(r.get(), &ReaderBase::changed, this, &TaskListScreen::refreshOpen, Qt::UniqueConnection);
+    }
+    loaded_->refresh();
+    refreshOpen();
+}
+
+std::optional<QList<TaskCard>> TaskListScreen::cards() const {
+    if (!badPath_.isEmpty())
+        return std::nullopt;
+    QList<TaskListState> states;
+    for (const auto &r : lists_)
+        states.append({r->value().has_value(), r->value().value_or(QList<TaskCard>{}), r->error()});
+    return combineTaskLists(states).cards;
+}
+
+QWidget *TaskListScreen::listView() {
+    const auto list = cards();
+    if (!list)
+        return nullptr;
+    if (path_ && list->isEmpty())
+        return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("check_circle"));
+    RowEnv env;
+    env.me = c_.myIdProvider().value();
+    env.isOwner = c_.isOwnerProvider().value();
+    auto *groups = new TaskGroups(*list, env.me, path_.has_value() || view_ == QLatin1String("all"), true,
+                                  QStringLiteral("No open tasks."));
+    // Rows open through the nearest Opener; each row follows which task is open.
+    QList<TaskRow *> rows = groups->findChildren<TaskRow *>();
+    int i = 0;
+    for (const auto &[name, tasks] : groups->groups())
+        for (const TaskCard &t : tasks) {
+            if (i >= rows.size())
+                break;
+            TaskRow *row = rows[i++];
+            const QString p = routes::pathWith(taskPrefix, t.id);
+            QPointer<TaskRow> r(row);
+            row->setOnTap([r, p] {
+                if (r)
+                    openPath(r, p);
+            });
+            watchOpenHere(row, p, [r](bool open) {
+                if (r) {
+                    r->setSelectedState(open);
+                    r->update();
+                }
+            });
+        }
+    return groups;
+}
+
+TaskScreen *TaskListScreen::detailScreen() const {
+    auto *detail = detail_ ? detail_->findChild<Detail *>() : nullptr;
+    return detail ? qobject_cast<TaskScreen *>(detail->screen()) : nullptr;
+}
+
+// The detail side; the old one goes after the current event, since the call
+// may come from inside it (its delete or close).
+void TaskListScreen::setDetail(QWidget *detail) {
+    if (!split_)
+        return;
+    if (detail_) {
+        detail_->hide();
+        detail_->deleteLater();
+    }
+    detail_ = detail;
+    static_cast<QHBoxLayout *>(split_->layout())->addWidget(detail, 1);
+}
+
+std::optional<QString> TaskListScreen::openTask() const {
+    if (!full_ || shown_.isEmpty())
+        return std::nullopt;
+    return shown_;
+}
+
+bool TaskListScreen::event(QEvent *e) {
+    const bool done = Screen::event(e);
+    if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange) {
+        if (!following_ && window() && window() != this) {
+            if (WindowSize *size = WindowSize::of(this)) {
+                following_ = true;
+                connect(size, &WindowSize::classChanged, this, &TaskListScreen::arrange);
+            }
+        }
+        arrange();
+    }
+    return done;
+}
+
+// Full width puts the list beside the open task; narrower, the list alone,
+// whose rows then open their task as a route.
+void TaskListScreen::arrange() {
+    const bool full = WideContext::isFull(this);
+    if (full == full_ && (full_ ? split_ != nullptr : true))
+        return;
+    full_ = full;
+    auto *lay = static_cast<QVBoxLayout *>(body_->layout());
+    if (full_) {
+        lay->removeWidget(opener_);
+        split_ = new QWidget;
+        auto *row = new QHBoxLayout(split_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        opener_->setFixedWidth(560);
+        row->addWidget(opener_);
+        lay->addWidget(split_);
+        setDetail(new NothingOpen(QStringLiteral("Choose a task to see it here."), QStringLiteral("touch_app")));
+        shown_.clear();
+        refreshOpen();
+    } else if (split_) {
+        opener_->setParent(nullptr);
+        opener_->setMinimumWidth(0);
+        opener_->setMaximumWidth(QWIDGETSIZE_MAX);
+        lay->addWidget(opener_);
+        opener_->show();
+        split_->deleteLater();
+        split_ = nullptr;
+        shown_.clear();
+        opener_->setPath(std::nullopt);
+    }
+}
+
+void TaskListScreen::refreshOpen() {
+    if (!full_ || !split_)
+        return;
+    const auto list = cards();
+    if (!list)
+        return;
+    // The held task while it is listed, else the first one left.
+    QString open;
+    for (const TaskCard &t : *list)
+        if (held_ && t.id == *held_ && !deleted_.contains(t.id))
+            open = t.id;
+    if (open.isEmpty())
+        for (const TaskCard &t : *list)
+            if (!deleted_.contains(t.id)) {
+                open = t.id;
+                break;
+            }
+    if (open == shown_)
+        return;
+    shown_ = open;
+    opener_->setPath(open.isEmpty() ? std::nullopt : std::optional<QString>(routes::pathWith(taskPrefix, open)));
+    if (open.isEmpty()) {
+        setDetail(new NothingOpen(QStringLiteral("Choose a task to see it here."), QStringLiteral("touch_app")));
+        return;
+    }
+    auto *screen = new TaskScreen(c_, open);
+    QPointer<TaskListScreen> self(this);
+    connect(screen, &TaskScreen::deleted, this, [this](const QString &id) { deleted_.insert(id); });
+    auto *detail = new Detail(open, screen, [self] {
+        if (!self)
+            return;
+        self->held_.reset();
+        self->shown_.clear();
+        // Closing shows the first task again, from the next turn on.
+        QMetaObject::invokeMethod(self, [self] {
+            if (self)
+                self->refreshOpen();
+        }, Qt::QueuedConnection);
+    });
+    setDetail(detailCard(detail));
+}

@@ -1,0 +1,65 @@
+#pragma once
+// A list of tasks grouped by where they stand: the user's own (with a switch to
+// everyone's open tasks and a "New task" button), or one server list that
+// another screen chose. At full width the chosen task stands beside the list.
+#include "api/models/task.h"
+#include "data/reader.h"
+#include "ui/scaffold/screen.h"
+
+#include <QPointer>
+#include <QSet>
+#include <optional>
+
+class Container;
+class Loaded;
+class Opener;
+class PaneList;
+class TaskScreen;
+
+class TaskListScreen : public Screen {
+    Q_OBJECT
+public:
+    TaskListScreen(Container &container, std::optional<QString> title, std::optional<QString> path,
+                   QWidget *parent = nullptr);
+    ~TaskListScreen() override;
+
+    QString view() const { return view_; }
+    void setView(const QString &view);
+    // The task beside the list at full width; none when nothing is open or the
+    // window is narrower.
+    std::optional<QString> openTask() const;
+    // The row of list and task at full width, null when narrower.
+    QWidget *split() const { return split_; }
+    Loaded *loaded() const { return loaded_; }
+    TaskScreen *detailScreen() const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void watchLists();
+    void arrange();
+    void refreshOpen();
+    std::optional<QList<TaskCard>> cards() const;
+    QWidget *listView();
+
+    Container &c_;
+    std::optional<QString> path_;
+    QString view_ = QStringLiteral("mine");
+    std::optional<QString> held_;   // the task picked in the list
+    QString shown_;                 // the task the detail pane shows
+    QSet<QString> deleted_;         // deleted from the pane: never chosen again
+    QList<ReaderHandle<QList<TaskCard>>> lists_;
+    QString badPath_;               // a path that is not a task list: shown as an error
+    quint64 generation_ = 0;
+    QWidget *body_ = nullptr;
+    QWidget *switcher_ = nullptr;
+    Loaded *loaded_ = nullptr;
+    Opener *opener_ = nullptr;
+    PaneList *pane_ = nullptr;
+    void setDetail(QWidget *detail);
+    QPointer<QWidget> split_;
+    QPointer<QWidget> detail_;
+    bool full_ = false;
+    bool following_ = false;
+};

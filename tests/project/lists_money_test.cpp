@@ -1,0 +1,397 @@
+// A project's lists and money: their texts as tables, then the screens in the
+// whole window against the stand-in: lines added, changed, stocked and
+// removed; asking to buy the ticked lines; the PO and payments; bad answers;
+// pictures of both screens.
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "project_fixture.h"
+#include "screens/project/lists_screen.h"
+#include "screens/project/money_screen.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/field.h"
+#include "ui/kit/loaded.h"
+#include "ui/kit/row.h"
+#include "ui/kit/switch_row.h"
+#include "ui/lists/table.h"
+#include "ui/scaffold/screen.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using namespace project_tests;
+
+namespace {
+
+MaterialLine line(const char *id, const char *state, const char *quantity = "1", const char *unit = "") {
+    MaterialLine l;
+    l.id = id;
+    l.item = QString("Item ") + id;
+    l.state = state;
+    l.quantity = quantity;
+    l.unit = unit;
+    return l;
+}
+
+TEST(ListRules, LineTexts) {
+    const struct {
+        const char *quantity, *unit, *text;
+    } quantities[] = {{"2.50", "kg", "2.5 kg"}, {"10.0", "", "10"}, {"12", "kg", "12 kg"}, {"x", "m", "0 m"}, {"3", " ", "3"}};
+    for (const auto &q : quantities) EXPECT_EQ(lineQuantity(line("a", "requested", q.quantity, q.unit)), q.text) << q.quantity;
+
+    MaterialLine l = line("a", "not_requested");
+    EXPECT_EQ(lineEstimate(l), std::nullopt);
+    l.estimatedCost = "0";
+    EXPECT_EQ(lineEstimate(l), std::nullopt) << "an estimate of 0 is none";
+    l.estimatedCost = "1200.5";
+    EXPECT_EQ(lineEstimate(l), std::optional<QString>("₹1,200.50"));
+
+    EXPECT_EQ(linesSummary({line("a", "received"), line("b", "not_requested"), line("c", "mystery"),
+                            line("d", "not_requested"), line("e", "requested")}),
+              "2 not requested · 1 asked · 1 received");
+    EXPECT_EQ(lineState("mystery").label, "mystery");
+    EXPECT_EQ(lineState("mystery").tone, "grey");
+    EXPECT_EQ(lineState("approved").tone, "blue");
+    EXPECT_EQ(purchaseWord("requested"), "Waiting for the CEO");
+}
+
+TEST(ListRules, LineMenuAndWhatIsAsked) {
+    MaterialLine covered = line("a", "requested");
+    covered.inStock = true;
+    covered.purchase = QJsonObject{{"id", "p9"}, {"number", 114}, {"status", "requested"}};
+    QStringList values;
+    for (const auto &e : lineMenu(covered)) values << e.value + "=" + e.label;
+    EXPECT_EQ(values, QStringList{"purchase=Open purchase request P-114"});
+    values.clear();
+    MaterialLine stocked = line("b", "in_stock");
+    stocked.inStock = true;
+    for (const auto &e : lineMenu(stocked)) values << e.value;
+    EXPECT_EQ(values, (QStringList{"unstock", "edit", "remove"}));
+    values.clear();
+    for (const auto &e : lineMenu(line("c", "not_requested"))) values << e.value;
+    EXPECT_EQ(values, (QStringList{"stock", "edit", "remove"}));
+
+    EXPECT_TRUE(isTickable(line("a", "not_requested"), false));
+    EXPECT_FALSE(isTickable(line("a", "not_requested"), true));
+    EXPECT_FALSE(isTickable(line("a", "in_stock"), false));
+
+    // Ticking order, once each, only lines still free.
+    const QList<MaterialLine> lines{line("a", "not_requested"), line("b", "requested"), line("c", "not_requested")};
+    EXPECT_EQ(linesToAsk({"c", "gone", "b", "a", "c"}, lines), (QStringList{"c", "a"}));
+}
+
+TEST(MoneyRules, WhenChipAndMargin) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    Payment p;
+    p.isReceived = true;
+    EXPECT_EQ(paymentWhen(p, now), "Received");
+    p.receivedOn = QDate(2026, 3, 5);
+    EXPECT_EQ(paymentWhen(p, now), "Received Thu 5 Mar");
+    Payment open;
+    EXPECT_EQ(paymentWhen(open, now), "Not received yet");
+    open.dueDate = QDate(2026, 4, 1);
+    EXPECT_EQ(paymentWhen(open, now), "Expected by Wed 1 Apr");
+    EXPECT_EQ(poChip("received").label, "Received");
+    EXPECT_EQ(poChip("not_needed").label, "Not needed");
+    EXPECT_EQ(poChip("waiting").label, "Not received");
+    EXPECT_EQ(poChip("waiting").tone, "red");
+    EXPECT_TRUE(marginIsLoss("-1500.00"));
+    EXPECT_FALSE(marginIsLoss("0"));
+}
+
+class Lists : public ProjectFixture {
+protected:
+    ProjectListsScreen *openLists(const QString &project) {
+        return push<ProjectListsScreen>("/project/" + server->projectId(project) + "/lists",
+                                        [](ProjectListsScreen *s) { return s->toAsk().size() >= 0 && s->content(); });
+    }
+    ProjectMoneyScreen *openMoney(const QString &project) {
+        return push<ProjectMoneyScreen>("/project/" + server->projectId(project) + "/money",
+                                        [](ProjectMoneyScreen *s) { return s->tab() != nullptr; });
+    }
+    // Waits for the lines (the content is no Loaded then).
+    bool linesShown(ProjectListsScreen *s) {
+        return waitUntil([&] { return s->content() && !qobject_cast<Loaded *>(s->content()); });
+    }
+    ZdRow *row(ProjectListsScreen *s, const QString &item) {
+        for (ZdRow *r : s->findChildren<ZdRow *>())
+            if (r->isVisibleTo(s->window()))
+                for (ZdText *t : r->findChildren<ZdText *>())
+                    if (t->text() == item) return r;
+        return nullptr;
+    }
+    QAbstractButton *tickOf(ProjectListsScreen *s, const QString &item) {
+        for (auto *b : s->findChildren<ZdTappable *>())
+            if (b->accessibleName() == "Select " + item && b->isVisibleTo(s->window())) return b;
+        return nullptr;
+    }
+    QString lineId(const QString &item) { return server->scalar("SELECT id FROM material_lines WHERE item = ?", {item}); }
+};
+
+TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
+    signIn("asha@demo.zandrel.test");
+    app->resize(390, 844);
+    ProjectListsScreen *s = openLists("Sharma residence");
+    ASSERT_TRUE(s && linesShown(s));
+    EXPECT_TRUE(showsText(s, "1 not requested · 1 asked · 1 approved · 1 in stock"));
+
+    auto add = s->add("material");
+    Sheet *form = topSheet();
+    ASSERT_TRUE(form);
+    button(form, "Add the line")->click();
+    QList<ZdField *> fields = form->findChildren<ZdField *>();
+    ASSERT_TRUE(waitUntil([&] { return fields[0]->error().has_value(); }));
+    EXPECT_FALSE(form->finished());
+    fields[0]->setText("MS plate");
+    fields[2]->setText("2.50");
+    fields[3]->setText("kg");
+    fields[4]->setText("1500");
+    button(form, "Add the line")->click();
+    ASSERT_TRUE(waitUntil([&] { return row(s, "MS plate") != nullptr; }));
+    EXPECT_TRUE(showsText(s, "2 not requested · 1 asked · 1 approved · 1 in stock"));
+    EXPECT_TRUE(showsText(s, "2.5 kg · ₹1,500"));
+
+    // Change it, clearing the estimate.
+    const QString id = lineId("MS plate");
+    MaterialLine l;
+    l.id = id;
+    l.item = "MS plate";
+    l.quantity = "2.50";
+    l.unit = "kg";
+    l.estimatedCost = "1500.00";
+    l.state = "not_requested";
+    auto edit = s->runLineEntry(l, "edit");
+    form = topSheet();
+    ASSERT_TRUE(form);
+    fields = form->findChildren<ZdField *>();
+    EXPECT_EQ(fields[2]->text(), "2.5");
+    EXPECT_EQ(fields[4]->text(), "1500");
+    fields[4]->setText("");
+    button(form, "Save")->click();
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "2.5 kg"); }));
+    EXPECT_EQ(server->scalar("SELECT COALESCE(estimated_cost, 'none') FROM material_lines WHERE id = ?", {id}), "none");
+
+    auto stock = s->runLineEntry(l, "stock");
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "1 not requested · 1 asked · 1 approved · 2 in stock"); }));
+    l.inStock = true;
+    auto unstock = s->runLineEntry(l, "unstock");
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "2 not requested · 1 asked · 1 approved · 1 in stock"); }));
+    auto remove = s->runLineEntry(l, "remove");
+    ASSERT_TRUE(waitUntil([&] { return row(s, "MS plate") == nullptr; }));
+    EXPECT_TRUE(Sheet::open(app.get()).isEmpty()) << "removing asks nothing";
+}
+
+TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
+    signIn();
+    const QString pid = server->projectId("Sharma residence");
+    server->run("UPDATE material_lines SET estimated_cost = '1200' WHERE item = 'LED strip'", {});
+    await(container->apiProvider().post("/projects/" + pid + "/materials/",
+                                        QJsonObject{{"kind", "component"}, {"item", "Hinge plates"}, {"quantity", "40"}}));
+    for (bool wide : {false, true}) {
+        app->resize(wide ? QSize(1280, 800) : QSize(390, 844));
+        ProjectListsScreen *s = openLists("Sharma residence");
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(linesShown(s)) << [&] {
+            QStringList texts;
+            for (ZdText *t : s->findChildren<ZdText *>()) texts << t->text();
+            return texts.join(" | ").toStdString();
+        }();
+        s->kind().set("component");
+        settle();
+        ASSERT_TRUE(tickOf(s, "Edge banding tape"));
+        for (const char *item : {"LED strip", "Hinge plates", "Edge banding tape"}) {
+            ASSERT_TRUE(tickOf(s, item)) << item;
+            tickOf(s, item)->click();
+            settle();
+        }
+        if (wide) {
+            EXPECT_TRUE(showsText(s, "3 lines ticked · estimated ₹1,200"));
+        }
+        // Someone else asks to buy the plates meanwhile.
+        const QString channels = lineId("Hinge plates");
+        server->run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, requested_by, created_at,"
+                    " updated_at) SELECT 'pz', org_id, 'project', id, 900, 'Channels', 'requested', manager_id, '2026-01-01T00:00:00.000+00:00',"
+                    " '2026-01-01T00:00:00.000+00:00' FROM projects WHERE id = ?",
+                    {pid});
+        server->run("INSERT INTO purchase_lines (id, purchase_id, position, item, quantity, material_line)"
+                    " VALUES ('plz', 'pz', 1, 'Channels', '16', ?)",
+                    {channels});
+        container->doing().changed({keys::project(pid)});
+        ASSERT_TRUE(waitUntil([&] { return s->toAsk().size() == 2 && !tickOf(s, "Hinge plates"); }));
+        if (wide) {
+            EXPECT_TRUE(showsText(s, "2 lines ticked · estimated ₹1,200"));
+        }
+        ZdButton *ask = button(wide ? s->content() : s->screen(), wide ? "Ask to buy 2 selected lines" : "Ask to buy 2 lines");
+        ASSERT_TRUE(ask);
+        ask->click();
+        ASSERT_TRUE(waitUntil([&] { return view()->router().location().startsWith("/buy"); }));
+        EXPECT_EQ(view()->router().location(),
+                  "/buy?project=" + pid + "&lines=" + lineId("LED strip") + "," + lineId("Edge banding tape"));
+        view()->router().pop();
+        settle();
+        EXPECT_TRUE(s->picked().ids().isEmpty()) << "coming back finds nothing ticked";
+        server->run("DELETE FROM purchase_lines WHERE id = 'plz'", {});
+        server->run("DELETE FROM purchases WHERE id = 'pz'", {});
+        home();
+    }
+}
+
+TEST_F(Lists, BadAnswers) {
+    signIn();
+    const QString pid = server->projectId("Sharma residence");
+    server->failNext("GET", "/projects/" + pid + "/materials/", 500);
+    ProjectListsScreen *s = openLists("Sharma residence");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return button(s, "Try again") != nullptr; }));
+    button(s, "Try again")->click();
+    ASSERT_TRUE(linesShown(s));
+    home();
+
+    const QString other = server->projectId("Lotus cafe fit-out");
+    server->failNext("GET", "/projects/" + other + "/", 500, {}, 100);
+    ProjectListsScreen *broken = openLists("Lotus cafe fit-out");
+    ASSERT_TRUE(broken);
+    ASSERT_TRUE(waitUntil([&] { return showsText(broken, "The server had a problem. Try again in a moment."); }));
+    EXPECT_EQ(button(broken, "Try again"), nullptr);
+}
+
+class Money : public ProjectFixture {
+protected:
+    static bool chip(QWidget *root, const QString &label) {
+        for (ZdChip *c : shown<ZdChip>(root))
+            if (c->label() == label) return true;
+        return false;
+    }
+    ProjectMoneyScreen *openMoney(const QString &project) {
+        return push<ProjectMoneyScreen>("/project/" + server->projectId(project) + "/money",
+                                        [](ProjectMoneyScreen *s) { return s->tab() != nullptr; });
+    }
+};
+
+TEST_F(Money, PoAndPayments) {
+    signIn();
+    ProjectMoneyScreen *s = openMoney("Lotus cafe fit-out");
+    ASSERT_TRUE(s);
+    const QString pid = server->projectId("Lotus cafe fit-out");
+    ASSERT_TRUE(waitUntil([&] { return chip(s, "Not received"); }));
+
+    auto po = s->tab()->editPo();
+    Sheet *form = topSheet();
+    ASSERT_TRUE(form);
+    form->findChildren<ZdField *>()[0]->setText(" LC/77 ");
+    button(form, "Save")->click();
+    ASSERT_TRUE(waitUntil([&] { return chip(s, "Received"); }));
+    EXPECT_EQ(server->lastBody("PATCH", "/projects/" + pid + "/finance/")->value("po_number").toString(), "LC/77");
+
+    auto add = s->tab()->editPayment(std::nullopt);
+    form = topSheet();
+    ASSERT_TRUE(form);
+    QList<ZdField *> fields = form->findChildren<ZdField *>();
+    fields[0]->setText("Second advance");
+    fields[1]->setText("25000");
+    button(form, "Save")->click();
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "Second advance"); }));
+    const QString payment = server->scalar("SELECT id FROM payments WHERE label = 'Second advance'", {});
+    Payment p;
+    p.id = payment;
+    p.label = "Second advance";
+    p.amount = "25000.00";
+    auto change = s->tab()->editPayment(p);
+    form = topSheet();
+    ASSERT_TRUE(form);
+    fields = form->findChildren<ZdField *>();
+    EXPECT_EQ(fields[1]->text(), "25000");
+    fields[0]->setText("Advance for the counter");
+    button(form, "Save")->click();
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "Advance for the counter"); }));
+
+    // No PO needed.
+    auto none = s->tab()->editPo();
+    form = topSheet();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->findChildren<SwitchRow *>().size(), 1);
+    form->findChildren<SwitchRow *>().first()->click();
+    settle();
+    button(form, "Save")->click();
+    ASSERT_TRUE(waitUntil([&] { return chip(s, "Not needed"); }));
+    EXPECT_FALSE(showsText(s, "PO number"));
+
+    // A dismissed picker sends nothing; a refused upload shows its message.
+    const int uploads = server->count("POST", "/projects/" + pid + "/finance/po-file/");
+    picker->next.clear();
+    auto none2 = s->tab()->addPoFile();
+    settle(10);
+    EXPECT_EQ(picker->asked, 1);
+    EXPECT_EQ(server->count("POST", "/projects/" + pid + "/finance/po-file/"), uploads);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("po.pdf");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 po");
+    f.close();
+    picker->next = path;
+    server->failNext("POST", "/projects/" + pid + "/finance/po-file/", 400,
+                     R"({"error": {"code": "invalid", "message": "This file type is not allowed.", "fields": {}}})");
+    auto refused = s->tab()->addPoFile();
+    ASSERT_TRUE(waitForToast("This file type is not allowed."));
+    auto added = s->tab()->addPoFile();
+    ASSERT_TRUE(waitForToast("File added"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "Replace the file") || button(s, "Replace the file"); }));
+}
+
+TEST_F(Money, AHelperSeesNoButtons) {
+    signIn("kabir@demo.zandrel.test");
+    ProjectMoneyScreen *s = openMoney("Sharma residence");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "Client’s PO"); }));
+    EXPECT_EQ(button(s, "Change"), nullptr);
+    EXPECT_EQ(button(s, "Replace the file"), nullptr);
+    EXPECT_FALSE(showsText(s, "Add a payment"));
+    EXPECT_TRUE(showsText(s, "Payments from the client"));
+}
+
+TEST_F(Lists, Pictures) {
+    signIn();
+    for (bool dark : {false, true}) {
+        applyZdTheme(dark);
+        for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1280, 800)}}) {
+            app->resize(size);
+            const QString mode = dark ? "dark" : "light";
+            for (const auto &[project, label] : {std::pair{"Sharma residence", "filled"}, std::pair{"Bloom boutique", "few"},
+                                                 std::pair{"Greenfield villa", "closed"}}) {
+                ProjectListsScreen *s = openLists(project);
+                ASSERT_TRUE(s && linesShown(s));
+                snap(app.get(), QString("lists_%1_%2_%3").arg(name, label, mode));
+                home();
+            }
+            server->run("DELETE FROM material_lines WHERE project_id = ?", {server->projectId("Verma kitchen")});
+            ProjectListsScreen *empty = openLists("Verma kitchen");
+            ASSERT_TRUE(empty && linesShown(empty));
+            snap(app.get(), QString("lists_%1_empty_%2").arg(name, mode));
+            home();
+            for (const auto &[project, label] :
+                 {std::pair{"Sharma residence", "po_received"}, std::pair{"Verma kitchen", "po_not_needed"}}) {
+                ProjectMoneyScreen *m = openMoney(project);
+                ASSERT_TRUE(m);
+                waitUntil([&] { return showsText(m, "Client’s PO"); });
+                snap(app.get(), QString("money_%1_%2_%3").arg(name, label, mode));
+                home();
+            }
+        }
+    }
+    applyZdTheme(false);
+}
+
+TEST_F(Money, PicturesWithoutEditing) {
+    signIn("kabir@demo.zandrel.test");
+    for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1280, 800)}}) {
+        app->resize(size);
+        ProjectMoneyScreen *m = openMoney("Sharma residence");
+        ASSERT_TRUE(m);
+        waitUntil([&] { return showsText(m, "Client’s PO"); });
+        snap(app.get(), QString("money_%1_no_edit_light").arg(name));
+        home();
+    }
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The task list: which lists it reads and how they combine, and the real
+// screen against the demo company: the open task beside the list at full
+// width, rows that push their task when narrower, the switch to everyone's.
+#include "task_fixture.h"
+
+#include "core/api_error.h"
+#include "screens/task/task_lists.h"
+#include "test_support.h"
+#include "ui/kit/button.h"
+#include "ui/kit/loaded.h"
+#include "ui/kit/row.h"
+#include "ui/prompts/sheets.h"
+#include "ui/rows/status.h"
+#include "ui/rows/task_widgets.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+using testing_support::outputPath;
+using testing_support::waitUntil;
+
+namespace {
+
+TaskCard card(const QString &id) {
+    TaskCard c;
+    c.id = id;
+    c.status = "todo";
+    return c;
+}
+
+TEST(TaskLists, CombinedValue) {
+    const auto failed = std::make_exception_ptr(ApiError(500, "down"));
+    struct Case {
+        const char *name;
+        QList<TaskListState> lists;
+        bool error, loading;
+        QStringList ids;
+    };
+    const std::vector<Case> cases = {
+        {"each task once, the first list wins", {{true, {card("a"), card("b")}, {}}, {true, {card("b"), card("c")}, {}}}, false, false, {"a", "b", "c"}},
+        {"an error without data decides, even before data", {{false, {}, {}}, {false, {}, failed}}, true, false, {}},
+        {"an error beside kept data is no error", {{true, {card("a")}, failed}, {true, {}, {}}}, false, false, {"a"}},
+        {"one still loading", {{true, {card("a")}, {}}, {false, {}, {}}}, false, true, {}},
+    };
+    for (const Case &c : cases) {
+        const CombinedTasks out = combineTaskLists(c.lists);
+        EXPECT_EQ(bool(out.error), c.error) << c.name;
+        EXPECT_EQ(out.loading(), c.loading) << c.name;
+        QStringList ids;
+        for (const TaskCard &t : out.cards.value_or(QList<TaskCard>{}))
+            ids << t.id;
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+}
+
+TEST(TaskLists, PathsAndWhichMayBeRead) {
+    EXPECT_EQ(taskListPaths(std::nullopt, "mine", "o1"), (QStringList{"/me/tasks/?bucket=to_approve", "/me/tasks/?state=open"}));
+    EXPECT_EQ(taskListPaths(std::nullopt, "all", "o1"), (QStringList{"/orgs/o1/tasks/?state=open"}));
+    EXPECT_EQ(taskListPaths(QString("/projects/p1/tasks/?state=open"), "all", "o1"), (QStringList{"/projects/p1/tasks/?state=open"}));
+    for (const char *ok : {"/me/tasks/", "/me/tasks/?bucket=assigned_by_me", "/orgs/o-1/tasks/?state=open", "/projects/p1/tasks/"})
+        EXPECT_TRUE(isTaskListPath(ok)) << ok;
+    for (const char *bad : {"/me/", "/auth/logout/", "/projects/p1/money/", "/projects/../tasks/", "https://x/me/tasks/",
+                            "/orgs/o1/tasks/extra/", "/me/tasks"})
+        EXPECT_FALSE(isTaskListPath(bad)) << bad;
+}
+
+class TaskListTest : public TaskScreenFixture {
+protected:
+    static QList<TaskRow *> rows(QWidget *w) {
+        QList<TaskRow *> out;
+        for (TaskRow *r : w->findChildren<TaskRow *>())
+            if (r->isVisibleTo(w->window()))
+                out << r;
+        return out;
+    }
+    bool listed(TaskListScreen *s) {
+        return waitUntil([&] { return s->loaded()->showing() == Loaded::Showing::data && !rows(s).isEmpty(); });
+    }
+};
+
+TEST_F(TaskListTest, FullWidthShowsTheOpenTaskBesideTheListAndMovesOnAfterADelete) {
+    Person &owner = as("owner");
+    TaskListScreen *list = owner.openList(std::nullopt, std::nullopt, {1280, 800});
+    list->setView("all");
+    ASSERT_TRUE(listed(list));
+    ASSERT_NE(list->split(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return list->detailScreen() != nullptr; }));
+    const QString first = *list->openTask();
+    auto selected = [&] {
+        QList<TaskRow *> out;
+        for (TaskRow *r : rows(list))
+            if (r->selected())
+                out << r;
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return selected().size() == 1; }));
+    const TaskRow *firstRow = selected().first();
+
+    // Another row opens in the pane; the route stays. Take one the owner may delete.
+    TaskScreen *pane = nullptr;
+    QString picked;
+    for (TaskRow *other : rows(list)) {
+        if (other == firstRow)
+            continue;
+        other->click();
+        ASSERT_TRUE(waitUntil([&] {
+            pane = list->detailScreen();
+            return list->openTask() && *list->openTask() != first && pane && pane->task().has_value() &&
+                   pane->task()->id == *list->openTask();
+        }));
+        EXPECT_EQ(selected(), (QList<TaskRow *>{other}));
+        picked = *list->openTask();
+        if (pane->task()->allowedActions.contains("delete"))
+            break;
+    }
+    EXPECT_TRUE(owner.nav.pushed.isEmpty());
+    ASSERT_TRUE(pane->task()->allowedActions.contains("delete"));
+
+    // Deleted from the pane: another task that still exists takes its place.
+    auto menu = pane->openMenu();
+    Sheet *pick = topSheet(owner.window.get());
+    ASSERT_NE(pick, nullptr);
+    for (ZdRow *r : pick->findChildren<ZdRow *>())
+        if (shows(r, "Delete"))
+            r->click();
+    Sheet *ask = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (ask = topSheet(owner.window.get())) && shows(ask, "Delete this task?"); }));
+    buttonIn(ask, "Delete")->click();
+    testing_support::await(std::move(menu));
+    ASSERT_TRUE(waitUntil([&] { return list->openTask() && *list->openTask() != picked && list->detailScreen(); }));
+    EXPECT_NE(*list->openTask(), picked);
+    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM tasks WHERE id = ?", {*list->openTask()}).toInt(), 1);
+    EXPECT_TRUE(owner.nav.closed.isEmpty());
+}
+
+TEST_F(TaskListTest, NarrowerRowsPushTheirTaskAndTheSwitchReadsEveryone) {
+    Person &owner = as("owner");
+    TaskListScreen *list = owner.openList(std::nullopt, std::nullopt, {1000, 800});
+    ASSERT_TRUE(listed(list));
+    EXPECT_EQ(list->split(), nullptr);
+    TaskRow *row = rows(list).first();
+    row->click();
+    ASSERT_EQ(owner.nav.pushed.size(), 1);
+    EXPECT_TRUE(owner.nav.pushed.first().startsWith("/task/"));
+
+    const QString org = server->db().scalar("SELECT org_id FROM memberships WHERE user_id = ?", {owner.id}).toString();
+    server->faults().clearLog();
+    list->setView("all");
+    ASSERT_TRUE(waitUntil([&] { return server->faults().count("GET", "/orgs/" + org + "/tasks/") == 1; }));
+    ASSERT_TRUE(listed(list));
+}
+
+TEST_F(TaskListTest, AChosenListShowsNothingHereOrRefusesAnotherPath) {
+    Person &kabir = as("kabir");
+    TaskListScreen *list = kabir.openList(QString("Tasks you gave"), QString("/me/tasks/?bucket=assigned_by_me"), {390, 844});
+    ASSERT_TRUE(waitUntil([&] { return shows(list, "Nothing here."); }));
+    EXPECT_EQ(list->findChild<Switcher *>(), nullptr);
+
+    server->faults().clearLog();
+    TaskListScreen *bad = kabir.openList(QString("Money"), QString("/projects/x/money/"), {390, 844});
+    ASSERT_TRUE(waitUntil([&] { return bad->loaded()->showing() == Loaded::Showing::error; }));
+    QTest::qWait(100);
+    EXPECT_EQ(server->faults().count("GET", "/projects/"), 0);
+}
+
+TEST_F(TaskListTest, Pictures) {
+    Person &asha = as("asha");
+    for (bool dark : {false, true}) {
+        for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1000, 800)},
+                                         std::pair{"full", QSize(1280, 800)}}) {
+            TaskListScreen *list = asha.openList(std::nullopt, std::nullopt, size, dark);
+            ASSERT_TRUE(listed(list));
+            if (QString(name) == "full")
+                ASSERT_TRUE(waitUntil([&] { return list->detailScreen() && list->detailScreen()->task(); }));
+            settle();
+            QTest::qWait(300);
+            settle();
+            EXPECT_TRUE(asha.window->grab().save(outputPath(QString("task-list-%1-%2.png").arg(name, dark ? "dark" : "light"))));
+        }
+    }
+}
+
+} // namespace

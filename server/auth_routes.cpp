@@ -172,7 +172,7 @@ HttpReply passwordChange(RequestContext &ctx) {
 
 } // namespace
 
-void addAuthRoutes(Router &router) {
+void addAuthRoutes(StandinRouter &router) {
     router.add("POST", "/auth/login/", login);
     router.add("POST", "/auth/register/", registerAccount);
     router.add("POST", "/auth/logout/", logout);
@@ -180,5 +180,5 @@ void addAuthRoutes(Router &router) {
     router.add("POST", "/auth/otp/send/", otpSend);
     router.add("POST", "/auth/otp/verify/", otpVerify);
     router.add("POST", "/auth/password/reset/", passwordReset);
-    router.add("POST", "/auth/password/change/", passwordChange, Router::Access::User);
+    router.add("POST", "/auth/password/change/", passwordChange, StandinRouter::Access::User);
 }

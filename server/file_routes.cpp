@@ -72,4 +72,4 @@ HttpReply download(RequestContext &ctx) {
 
 } // namespace
 
-void addFileRoutes(Router &router) { router.add("GET", "/files/{file}/download/", download); }
+void addFileRoutes(StandinRouter &router) { router.add("GET", "/files/{file}/download/", download); }

@@ -348,7 +348,7 @@ HttpReply markNotificationsRead(RequestContext &ctx) {
 
 } // namespace
 
-void addInboxRoutes(Router &router) {
+void addInboxRoutes(StandinRouter &router) {
     router.add("GET", "/me/badges/", badges);
     router.add("GET", "/me/notifications/", notifications);
     router.add("POST", "/me/notifications/read/", markNotificationsRead);

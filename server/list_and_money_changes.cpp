@@ -325,7 +325,7 @@ HttpReply writePayment(RequestContext &ctx, bool adding) {
 
 } // namespace
 
-void addListAndMoneyRoutes(Router &router) {
+void addListAndMoneyRoutes(StandinRouter &router) {
     router.add("POST", "/projects/{project}/materials/", addLine);
     router.add("PATCH", "/materials/{line}/", changeLine);
     router.add("DELETE", "/materials/{line}/", removeLine);

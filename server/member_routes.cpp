@@ -119,7 +119,7 @@ HttpReply rotateJoinCode(RequestContext &ctx) {
 
 } // namespace
 
-void addMemberRoutes(Router &router) {
+void addMemberRoutes(StandinRouter &router) {
     router.add("GET", "/orgs/{org}/members/", listMembers);
     router.add("DELETE", "/orgs/{org}/members/{membership}/", removeMember);
     router.add("GET", "/orgs/{org}/join-requests/", listJoinRequests);

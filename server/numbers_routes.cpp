@@ -410,7 +410,7 @@ HttpReply peopleStats(RequestContext &ctx) {
 
 } // namespace
 
-void addNumbersRoutes(Router &router) {
+void addNumbersRoutes(StandinRouter &router) {
     router.add("GET", "/orgs/{org}/overview/", orgOverview);
     router.add("GET", "/projects/{project}/finance/", projectFinance);
     router.add("GET", "/orgs/{org}/finance/", financeList);

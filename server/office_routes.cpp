@@ -144,7 +144,7 @@ HttpReply expenseSummary(RequestContext &ctx) {
 
 } // namespace
 
-void addOfficeRoutes(Router &router) {
+void addOfficeRoutes(StandinRouter &router) {
     router.add("GET", "/orgs/{org}/purchases/", listPurchases);
     router.add("GET", "/purchases/{purchase}/", getPurchase);
     router.add("GET", "/purchases/{purchase}/events/", purchaseEvents);

@@ -84,7 +84,7 @@ HttpReply createOrg(RequestContext &ctx) {
 
 } // namespace
 
-void addOrgRoutes(Router &router) {
+void addOrgRoutes(StandinRouter &router) {
     router.add("GET", "/me/", getMe);
     router.add("PATCH", "/me/", patchMe);
     router.add("GET", "/orgs/", listOrgs);

@@ -184,7 +184,7 @@ HttpReply reopenProject(RequestContext &ctx) {
 
 } // namespace
 
-void addProjectChangeRoutes(Router &router) {
+void addProjectChangeRoutes(StandinRouter &router) {
     router.add("PATCH", "/projects/{project}/", changeProject);
     router.add("POST", "/projects/{project}/reopen/", reopenProject);
 }

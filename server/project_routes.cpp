@@ -109,7 +109,7 @@ HttpReply generalProject(RequestContext &ctx) {
 
 } // namespace
 
-void addProjectRoutes(Router &router) {
+void addProjectRoutes(StandinRouter &router) {
     router.add("GET", "/orgs/{org}/projects/", listProjects);
     router.add("GET", "/orgs/{org}/general-project/", generalProject);
     router.add("GET", "/projects/{project}/", getProject);

@@ -473,7 +473,7 @@ HttpReply addAttachment(RequestContext &ctx) {
 
 } // namespace
 
-void addPurchaseRoutes(Router &router) {
+void addPurchaseRoutes(StandinRouter &router) {
     router.add("POST", "/orgs/{org}/purchases/", createPurchase);
     router.add("PATCH", "/purchases/{purchase}/", editPurchase);
     router.add("DELETE", "/purchases/{purchase}/", deletePurchase);

@@ -170,7 +170,7 @@ HttpReply moveQuotation(RequestContext &ctx, const QString &action) {
 
 } // namespace
 
-void addQuotationRoutes(Router &router) {
+void addQuotationRoutes(StandinRouter &router) {
     router.add("POST", "/orgs/{org}/quotations/", createQuotation);
     router.add("PATCH", "/quotations/{quotation}/", editQuotation);
     router.add("DELETE", "/quotations/{quotation}/", deleteQuotation);

@@ -41,13 +41,13 @@ QStringList splitEncodedPath(const QString &encoded) {
 }
 } // namespace
 
-void Router::add(const QByteArray &method, const QString &pattern, Handler handler, Access access) {
+void StandinRouter::add(const QByteArray &method, const QString &pattern, Handler handler, Access access) {
     if (access == Access::Default)
         access = pattern.startsWith("/auth/") ? Access::Public : Access::User;
     m_routes.append(Route{method.toUpper(), splitPath(pattern), std::move(handler), access});
 }
 
-Router::Match Router::match(const QByteArray &method, const QString &apiPath) const {
+StandinRouter::Match StandinRouter::match(const QByteArray &method, const QString &apiPath) const {
     const QStringList pieces = splitEncodedPath(apiPath);
     Match result;
     for (const Route &route : m_routes) {

@@ -41,7 +41,7 @@ struct RequestContext {
 
 using Handler = std::function<HttpReply(RequestContext &)>;
 
-class Router {
+class StandinRouter {
 public:
     // User: a valid bearer token is needed before the handler runs (401 otherwise).
     // Public: no token needed; the handler may still call ctx.me().
@@ -69,24 +69,24 @@ private:
 };
 
 // Each area's file adds its routes here; routes.cpp calls them in order.
-void addAuthRoutes(Router &router);
-void addOrgRoutes(Router &router);
-void addMemberRoutes(Router &router);
-void addFileRoutes(Router &router);
-void addProjectRoutes(Router &router);
-void addProjectChangeRoutes(Router &router);
-void addListAndMoneyRoutes(Router &router);
-void addTaskRoutes(Router &router);
+void addAuthRoutes(StandinRouter &router);
+void addOrgRoutes(StandinRouter &router);
+void addMemberRoutes(StandinRouter &router);
+void addFileRoutes(StandinRouter &router);
+void addProjectRoutes(StandinRouter &router);
+void addProjectChangeRoutes(StandinRouter &router);
+void addListAndMoneyRoutes(StandinRouter &router);
+void addTaskRoutes(StandinRouter &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
-void addTaskWriteRoutes(Router &router);
+void addTaskWriteRoutes(StandinRouter &router);
 // Giving new tasks (task_create.cpp).
-void addTaskCreateRoutes(Router &router);
-void addOfficeRoutes(Router &router);
-void addPurchaseRoutes(Router &router);
-void addQuotationRoutes(Router &router);
-void addInboxRoutes(Router &router);
-void addNumbersRoutes(Router &router);
-void addSettingsRoutes(Router &router);
+void addTaskCreateRoutes(StandinRouter &router);
+void addOfficeRoutes(StandinRouter &router);
+void addPurchaseRoutes(StandinRouter &router);
+void addQuotationRoutes(StandinRouter &router);
+void addInboxRoutes(StandinRouter &router);
+void addNumbersRoutes(StandinRouter &router);
+void addSettingsRoutes(StandinRouter &router);
 // Live topic kinds of the work records ("project:", "task:"), added by the server's constructor.
 void addWorkTopicRules(StandinServer &server);
-void addAllRoutes(Router &router);
+void addAllRoutes(StandinRouter &router);

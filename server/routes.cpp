@@ -2,7 +2,7 @@
 // with an add...Routes function, declares it in router.h and calls it here.
 #include "router.h"
 
-void addAllRoutes(Router &router) {
+void addAllRoutes(StandinRouter &router) {
     addAuthRoutes(router);
     addOrgRoutes(router);
     addMemberRoutes(router);

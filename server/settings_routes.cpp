@@ -71,7 +71,7 @@ HttpReply changeNotificationSettings(RequestContext &ctx) {
 
 } // namespace
 
-void addSettingsRoutes(Router &router) {
+void addSettingsRoutes(StandinRouter &router) {
     router.add("GET", "/me/notification-settings/", notificationSettings);
     router.add("PATCH", "/me/notification-settings/", changeNotificationSettings);
 }

@@ -338,7 +338,7 @@ HttpReply StandinServer::handle(const HttpRequest &request) {
         if (!request.encodedPath.startsWith(prefix + "/"))
             return errorReply(404, "not_found", "Not found.");
         const QString apiPath = request.encodedPath.mid(prefix.size());
-        Router::Match match = m_router.match(request.method, apiPath);
+        StandinRouter::Match match = m_router.match(request.method, apiPath);
         if (!match.route) {
             if (match.pathKnown)
                 return errorReply(405, "method_not_allowed", "This method is not allowed here.");
@@ -348,7 +348,7 @@ HttpReply StandinServer::handle(const HttpRequest &request) {
         const QByteArray auth = request.header("Authorization");
         if (auth.startsWith("Bearer "))
             ctx.user = authenticate(QString::fromLatin1(auth.mid(7).trimmed()));
-        if (match.route->access == Router::Access::User && !ctx.user)
+        if (match.route->access == StandinRouter::Access::User && !ctx.user)
             return errorReply(401, "not_authenticated", "Please sign in again.");
 
         const bool multipart = request.header("Content-Type").toLower().startsWith("multipart/");

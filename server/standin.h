@@ -51,7 +51,7 @@ public:
     Faults &faults() { return m_faults; }
     LiveHub &live() { return *m_live; }
     Database &db() { return m_db; }
-    Router &router() { return m_router; }
+    StandinRouter &router() { return m_router; }
 
     // Direct set-up for tests and the demo seed. Each returns the new id; they throw
     // DbError when the store refuses (a duplicate e-mail, say).
@@ -96,7 +96,7 @@ private:
     StandinOptions m_options;
     Database m_db;
     Faults m_faults;
-    Router m_router;
+    StandinRouter m_router;
     LiveHub *m_live = nullptr;
     HttpFront *m_front = nullptr;
     quint16 m_port = 0;

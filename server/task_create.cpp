@@ -173,7 +173,7 @@ HttpReply projectTask(RequestContext &ctx) {
 
 } // namespace
 
-void addTaskCreateRoutes(Router &router) {
+void addTaskCreateRoutes(StandinRouter &router) {
     router.add("POST", "/orgs/{org}/tasks/", generalTask);
     router.add("POST", "/projects/{project}/tasks/", projectTask);
 }

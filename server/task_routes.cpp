@@ -253,7 +253,7 @@ HttpReply act(RequestContext &ctx, const QString &action) {
 
 } // namespace
 
-void addTaskRoutes(Router &router) {
+void addTaskRoutes(StandinRouter &router) {
     router.add("GET", "/tasks/{task}/", getTask);
     router.add("GET", "/tasks/{task}/comments/", taskComments);
     router.add("GET", "/tasks/{task}/events/", taskEvents);

@@ -172,7 +172,7 @@ HttpReply addComment(RequestContext &ctx) {
 
 } // namespace
 
-void addTaskWriteRoutes(Router &router) {
+void addTaskWriteRoutes(StandinRouter &router) {
     router.add("PATCH", "/tasks/{task}/", editTask);
     router.add("DELETE", "/tasks/{task}/", deleteTask);
     router.add("PATCH", "/tasks/{task}/checklist/{item}/", tickItem);

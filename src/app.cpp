@@ -75,7 +75,6 @@ void ZandrelApp::buildFrame() {
     themeMode_ = std::make_unique<ThemeModeController>(container_.prefsProvider(), [] { return platformIsDark(); });
     applyZdTheme(themeMode_->isDark());
     connect(themeMode_.get(), &ThemeModeController::darkChanged, this, [](bool dark) { applyZdTheme(dark); });
-    ReaderRegistry::of(container_).setOrgId(&container_.orgIdProvider());
 
     screens_ = std::make_unique<ScreenRegistry>();
     GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
@@ -108,7 +107,7 @@ void ZandrelApp::buildFrame() {
     router_ = std::make_unique<Router>(*screens_);
     router_->followSession(container_.sessionProvider());
     const SearchServices search{&container_, router_.get()};
-    installSearchIcon(search);
+    installSearchIcon(*screens_, search);
     installFrames(*screens_, clientWideServices(container_, *router_));
     view_ = new RouterView(*router_, this);
     auto *layout = new QVBoxLayout(this);

@@ -9,14 +9,17 @@
 #include <stdexcept>
 
 class Api;
+class ChatController;
 class FileOpener;
 class FilePicker;
 class Prefs;
 class Realtime;
+class ReaderRegistry;
 class SessionController;
 class ServerController;
 class TokenStore;
 class UpdatePlatform;
+template <typename T> class KeyedRegistry;
 class Updates;
 
 // What main() (or a test) hands to the container. Everything left empty is
@@ -89,6 +92,11 @@ public:
     // not look for updates): what the look after the first frame takes.
     Updates *updatesIfProvided();
 
+    // The data readers (data/reader.h) and the chat rooms' controllers
+    // (data/chat_controller.h) held by key for the whole run.
+    ReaderRegistry &readers() { return *readers_; }
+    KeyedRegistry<ChatController> &chats() { return *chats_; }
+
 signals:
     // The old chain is gone and a new one is in place.
     void chainChanged();
@@ -118,4 +126,7 @@ private:
     SessionProvider session_;
     bool sessionWanted_ = false;
     std::unique_ptr<Updates> updates_;
+    // Last, so that they and their entries go before the services they use.
+    std::unique_ptr<ReaderRegistry> readers_;
+    std::unique_ptr<KeyedRegistry<ChatController>> chats_;
 };

@@ -6,6 +6,7 @@
 #include "core/api.h"
 #include "core/change_keys.h"
 #include "core/container.h"
+#include "core/keyed_registry.h"
 #include "core/live_event.h"
 #include "core/live_topics.h"
 
@@ -41,58 +42,6 @@ QList<ChatMessage> oldestFirst(const QList<ChatMessage> &newestFirst, QSet<QStri
     }
     return out;
 }
-
-// The controllers of one container, keyed by scope. Lives as a child of the
-// container; the controllers are its children, so they go with it.
-class ChatRegistry : public QObject {
-public:
-    static ChatRegistry &of(Container &container) {
-        const QString name = QStringLiteral("zandrel.chats");
-        if (auto *found = dynamic_cast<ChatRegistry *>(
-                container.findChild<QObject *>(name, Qt::FindDirectChildrenOnly)))
-            return *found;
-        auto *made = new ChatRegistry(container);
-        made->setObjectName(name);
-        return *made;
-    }
-
-    std::shared_ptr<ChatController> obtain(const QString &scope) {
-        Entry &e = entries_[scope];
-        if (auto held = e.handle.lock()) return held;
-        if (!e.controller) e.controller = new ChatController(container_, scope, this);
-        QPointer<ChatRegistry> registry(this);
-        std::shared_ptr<ChatController> handle(e.controller.data(), [registry, scope](ChatController *) {
-            if (registry) registry->releaseLater(scope);
-        });
-        e.handle = handle;
-        return handle;
-    }
-
-    bool isAlive(const QString &scope) const {
-        auto it = entries_.constFind(scope);
-        return it != entries_.constEnd() && it->controller;
-    }
-
-private:
-    explicit ChatRegistry(Container &container) : QObject(&container), container_(container) {}
-
-    // One turn later, so a view that lets go and takes it again in one turn keeps it.
-    void releaseLater(const QString &scope) {
-        QTimer::singleShot(0, this, [this, scope] {
-            auto it = entries_.find(scope);
-            if (it == entries_.end() || !it->handle.expired()) return;
-            delete it->controller.data();
-            entries_.erase(it);
-        });
-    }
-
-    struct Entry {
-        QPointer<ChatController> controller;
-        std::weak_ptr<ChatController> handle;
-    };
-    Container &container_;
-    QHash<QString, Entry> entries_;
-};
 
 } // namespace
 
@@ -325,9 +274,9 @@ void ChatController::onLive(const LiveEvent &event) {
 }
 
 std::shared_ptr<ChatController> chatProvider(Container &container, const QString &scope) {
-    return ChatRegistry::of(container).obtain(scope);
+    return container.chats().obtain(scope, [&] { return new ChatController(container, scope); });
 }
 
 bool chatControllerAlive(Container &container, const QString &scope) {
-    return ChatRegistry::of(container).isAlive(scope);
+    return container.chats().isAlive(scope);
 }

@@ -96,15 +96,8 @@ QCoro::Task<void> ReaderBase::run() {
 
 // ---------------------------------------------------------------------------
 
-ReaderRegistry::ReaderRegistry(Container &container) : QObject(&container) {
-    setObjectName(QStringLiteral("zandrel.readers"));
-}
-
-ReaderRegistry &ReaderRegistry::of(Container &container) {
-    if (auto *found = container.findChild<ReaderRegistry *>(QStringLiteral("zandrel.readers"), Qt::FindDirectChildrenOnly))
-        return *found;
-    return *new ReaderRegistry(container);
-}
+ReaderRegistry::ReaderRegistry(Observable<QString> &orgId, QObject *parent)
+    : KeyedRegistry<ReaderBase>(parent), orgId_(&orgId) {}
 
 void ReaderRegistry::setOrgId(Observable<QString> *orgId) {
     orgId_ = orgId;
@@ -113,22 +106,3 @@ void ReaderRegistry::setOrgId(Observable<QString> *orgId) {
 
 QString ReaderRegistry::currentOrgId() const { return orgId_ ? orgId_->value() : QString(); }
 
-void ReaderRegistry::releaseLater(const QString &id) {
-    QTimer::singleShot(0, this, [this, id] {
-        auto it = entries_.find(id);
-        if (it == entries_.end() || !it->handle.expired()) return;  // taken again meanwhile
-        delete it->reader.data();
-        entries_.erase(it);
-    });
-}
-
-int ReaderRegistry::alive() const {
-    int n = 0;
-    for (const auto &e : entries_) n += e.reader ? 1 : 0;
-    return n;
-}
-
-bool ReaderRegistry::isAlive(const QString &id) const {
-    auto it = entries_.constFind(id);
-    return it != entries_.constEnd() && it->reader;
-}

@@ -7,6 +7,7 @@
 // chosen company, when the company changes. Its last value stays while it runs
 // again and after a failed run.
 #include "core/container.h"
+#include "core/keyed_registry.h"
 #include "core/session.h"
 #include "core/session_values.h"
 
@@ -85,8 +86,8 @@ private:
 
 template <typename T> class Reader : public ReaderBase {
 public:
-    // Fetch must not be a capturing coroutine lambda: the reader may go while a
-    // run is under way. Let it hand its values by value to a coroutine function.
+    // Each run awaits its own copy of the fetch, so a reader that goes while a
+    // run is under way leaves the fetch and what it captured intact.
     using Fetch = std::function<QCoro::Task<T>(Api &api, const QString &orgId)>;
     using Learn = std::function<std::pair<QStringList, QString>(const T &value)>;
 
@@ -98,7 +99,11 @@ public:
 protected:
     QCoro::Task<void> fetchInto(Api &api, QString orgId, quint64 generation) override {
         QPointer<ReaderBase> self(this);
-        T result = co_await fetch_(api, orgId);
+        // The fetch lives in this frame: the reader (and its fetch_) may go
+        // while the request is under way.
+        Fetch fetch = fetch_;
+        auto fetching = fetch(api, orgId);
+        T result = co_await std::move(fetching);
         if (!self || !isCurrent(generation)) co_return;
         value_ = std::move(result);
         if (learn_) {
@@ -116,48 +121,29 @@ private:
 
 template <typename T> using ReaderHandle = std::shared_ptr<Reader<T>>;
 
-// The readers of one container, keyed by name and argument. Lives as a child
-// of the container, so it goes with it.
-class ReaderRegistry : public QObject {
+// The readers of one container, keyed by name and argument; a member of the
+// container, so it and its readers go before the services they use.
+class ReaderRegistry : public KeyedRegistry<ReaderBase> {
     Q_OBJECT
 public:
-    static ReaderRegistry &of(Container &container);
+    // Readers put the id of `orgId` (the session's chosen company) into their paths.
+    ReaderRegistry(Observable<QString> &orgId, QObject *parent = nullptr);
+
+    static ReaderRegistry &of(Container &container) { return container.readers(); }
 
     template <typename T>
     ReaderHandle<T> obtain(const QString &id, const std::function<Reader<T> *()> &make) {
-        Entry &e = entries_[id];
-        if (auto held = e.handle.lock()) return std::static_pointer_cast<Reader<T>>(held);
-        if (!e.reader) e.reader = make();
-        auto *reader = static_cast<Reader<T> *>(e.reader.data());
-        QPointer<ReaderRegistry> registry(this);
-        std::shared_ptr<Reader<T>> handle(reader, [registry, id](Reader<T> *) {
-            if (registry) registry->releaseLater(id);
-        });
-        e.handle = handle;
-        return handle;
+        return std::static_pointer_cast<Reader<T>>(KeyedRegistry<ReaderBase>::obtain(id, make));
     }
 
-    // The chosen company's id that readers put into their paths; set where the
-    // session joins the container.
+    // Another company source, for tests that choose the company by hand.
     void setOrgId(Observable<QString> *orgId);
     Observable<QString> *orgId() const { return orgId_; }
     QString currentOrgId() const;
 
-    // How many readers are alive (for tests).
-    int alive() const;
-    bool isAlive(const QString &id) const;
-
-private:
-    explicit ReaderRegistry(Container &container);
-    void releaseLater(const QString &id);
-
-    struct Entry {
-        QPointer<ReaderBase> reader;
-        std::weak_ptr<ReaderBase> handle;
-    };
-    QHash<QString, Entry> entries_;
-    QPointer<Observable<QString>> orgId_;
-
 signals:
     void orgIdSourceChanged();
+
+private:
+    QPointer<Observable<QString>> orgId_;
 };

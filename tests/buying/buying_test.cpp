@@ -88,7 +88,6 @@ protected:
         c = std::make_unique<Container>(ContainerDeps{.prefs = prefs,
                                                       .tokenStore = std::make_shared<MemoryTokenStore>(),
                                                       .filePicker = picker});
-        ReaderRegistry::of(*c).setOrgId(&c->orgIdProvider());
         await(c->sessionController().signIn(email, kPassword));
         ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
         screens = std::make_unique<ScreenRegistry>();

@@ -198,6 +198,24 @@ TEST_F(ReadersTest, FailedRunKeepsTheLastValue) {
     EXPECT_TRUE(reader->value().has_value());
 }
 
+// A run keeps its own copy of the fetch: a reader dropped while its request is
+// under way leaves what the fetch captured intact until the fetch ends.
+TEST_F(ReadersTest, DroppedReaderLeavesItsRunningFetchIntact) {
+    server->faults().answerLate("GET", "/tasks/x1/", 200, 200, fixture("task", "task_detail"));
+    QString seen;
+    auto fetch = [&seen, path = QString("/tasks/x1/")](Api &api, const QString &) -> QCoro::Task<QString> {
+        auto asking = api.get(path);
+        co_await std::move(asking);
+        seen = path; // read after the reader went
+        co_return path;
+    };
+    auto *reader = new Reader<QString>(*c, ReaderDeps{}, fetch);
+    ASSERT_TRUE(waitUntil([&] { return server->faults().count("GET", "/tasks/x1/") == 1; }));
+    delete reader;
+    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, "/tasks/x1/");
+}
+
 TEST_F(ReadersTest, LateAnswersAreIgnored) {
     // Two valid answers with different names: the slow first one comes last.
     const QJsonObject base = QJsonDocument::fromJson(fixture("project", "project")).object();

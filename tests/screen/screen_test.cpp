@@ -361,3 +361,66 @@ TEST_F(LeaveFixture, BranchesKeepTheirScreens) {
 }
 
 } // namespace
+
+// Each window's screens take the chrome of their own router: two windows side
+// by side never share a search icon or a wide frame.
+TEST(ScreenChrome, EachWindowBuildsWithItsOwnRouters) {
+    presentations::setDurationScale(0);
+    struct Side {
+        ScreenRegistry screens;
+        Router router{screens};
+        RouterView *view = nullptr;
+        std::unique_ptr<Window> window;
+    };
+    auto build = [](Side &side, const QString &name, QSize size) {
+        for (const RouteDef &def : routes::table()) {
+            side.screens.add(def.screen, [](const RouteMatch &m) {
+                ScreenParams p;
+                p.title = m.def->screen;
+                p.search = true;
+                p.children = {new QLabel(m.location)};
+                return new Screen(p);
+            });
+        }
+        side.screens.chrome().searchIcon = [name](QWidget *parent) {
+            auto *icon = new QLabel(name, parent);
+            icon->setObjectName(name);
+            return icon;
+        };
+        side.screens.chrome().wideFrame = [name](const WideFrameParts &parts, QWidget *parent) {
+            auto *frame = new QWidget(parent);
+            frame->setObjectName(name);
+            auto *lay = new QVBoxLayout(frame);
+            lay->addWidget(parts.body);
+            return frame;
+        };
+        side.router.setStatusSource([] { return SessionStatus::ready; });
+        side.view = new RouterView(side.router);
+        side.window = std::make_unique<Window>(size, side.view);
+        side.router.go("/home");
+        side.router.push("/project/7");
+        Window::settle();
+    };
+    Side a, b;
+    build(a, "chromeA", {600, 800});
+    build(b, "chromeB", {1280, 800});
+    auto top = [](Side &s) { return qobject_cast<Screen *>(s.view->screenOf(s.router.top()->id)); };
+    ASSERT_TRUE(top(a) && top(b));
+    EXPECT_EQ(top(a)->form(), Screen::Form::phone);
+    EXPECT_TRUE(top(a)->findChild<QLabel *>("chromeA"));
+    EXPECT_FALSE(top(a)->findChild<QWidget *>("chromeB"));
+    EXPECT_EQ(top(b)->form(), Screen::Form::widePage);
+    EXPECT_TRUE(top(b)->findChild<QWidget *>("chromeB"));
+    EXPECT_FALSE(top(b)->findChild<QWidget *>("chromeA"));
+
+    // A screen under no router view keeps the plain chrome.
+    ScreenParams p;
+    p.title = "Alone";
+    p.search = true;
+    p.children = {new QLabel("alone")};
+    auto *alone = new Screen(p);
+    Window w({600, 800}, alone);
+    EXPECT_FALSE(alone->findChild<QWidget *>("chromeA"));
+    EXPECT_FALSE(alone->findChild<QWidget *>("chromeB"));
+    presentations::setDurationScale(1);
+}

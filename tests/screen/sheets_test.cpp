@@ -3,6 +3,7 @@
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
 
+#include <QAction>
 #include <QCalendarWidget>
 #include <QCoroSignal>
 #include <QPointer>
@@ -148,12 +149,11 @@ TEST_F(SheetFixture, AskFormSubmitsShowsFieldErrorsAndCancels) {
 // The form's view goes with a dismissed sheet while the submission still
 // runs; the submission's own captures must live on until it ends.
 TEST_F(SheetFixture, AskFormDismissedDuringASlowSubmit) {
-    QTimer answer;
-    answer.setSingleShot(true);
+    QAction answer; // triggered when the server answers (a signal without a private tag)
     auto log = std::make_shared<QStringList>();
     auto submit = [log, gate = &answer](QVariantMap values) -> QCoro::Task<void> {
         log->append("sending " + values.value("title").toString());
-        co_await qCoro(gate, &QTimer::timeout);
+        co_await qCoro(gate, &QAction::triggered);
         log->append("answered");
     };
     auto task = askForm(context, "Save", {ask("title", "Title", AskKind::text)}, submit, "New thing");
@@ -169,7 +169,7 @@ TEST_F(SheetFixture, AskFormDismissedDuringASlowSubmit) {
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view); // the view and its copy of the action are gone
-    answer.start(0);
+    answer.trigger();
     ASSERT_TRUE(testing_support::waitUntil([&] { return log->size() == 2; }));
     EXPECT_EQ(log->last(), "answered");
 }

@@ -110,7 +110,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         server = std::make_unique<DemoFace>(dir.path());
         c = makeContainer();
-        ReaderRegistry::of(*c).setOrgId(&c->orgIdProvider());
         auto signingIn = c->sessionController().signIn(DemoFace::owner, DemoFace::password);
         await(std::move(signingIn));
         ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));

@@ -111,7 +111,6 @@ protected:
         auto prefs = std::make_shared<MemoryPrefs>();
         prefs->set("server", server.baseUrl());
         c = std::make_unique<Container>(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-        ReaderRegistry::of(*c).setOrgId(&c->orgIdProvider());
         await(c->sessionController().signIn(owner ? "asha@example.com" : "ravi@example.com", kPassword));
         ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
     }
@@ -258,7 +257,6 @@ TEST(ShellPictures, DemoCompanyLightAndDark) {
     Container c(ContainerDeps{.prefs = prefs,
                               .tokenStore = std::make_shared<MemoryTokenStore>(),
                               .views = {.liveStrip = {.delay = std::chrono::milliseconds(30)}}});
-    ReaderRegistry::of(c).setOrgId(&c.orgIdProvider());
     await(c.sessionController().signIn("owner@demo.zandrel.test", password));
     ASSERT_TRUE(waitUntil([&] { return c.sessionProvider().status() == SessionStatus::ready; }));
     ASSERT_TRUE(waitUntil([&] { return c.realtimeProvider().isConnected(); })) << "no strip in the first pictures";

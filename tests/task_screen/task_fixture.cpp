@@ -74,7 +74,6 @@ Person &TaskScreenFixture::as(const QString &name) {
     p.c = std::make_unique<Container>(ContainerDeps{.prefs = prefs,
                                                     .tokenStore = std::make_shared<MemoryTokenStore>(),
                                                     .filePicker = p.picker});
-    ReaderRegistry::of(*p.c).setOrgId(&p.c->orgIdProvider());
     await(p.c->sessionProvider().controller()->signIn(name + "@demo.zandrel.test", kPassword));
     EXPECT_TRUE(waitUntil([&] { return p.c->sessionProvider().status() == SessionStatus::ready; }));
     EXPECT_EQ(p.c->myIdProvider().value(), p.id);

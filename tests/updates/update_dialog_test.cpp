@@ -5,6 +5,7 @@
 #include "ui/kit/toast.h"
 #include "ui/prompts/update_dialog.h"
 
+#include <QAction>
 #include <QCoroSignal>
 #include <gtest/gtest.h>
 
@@ -13,14 +14,15 @@ using testing_support::waitUntil;
 
 namespace {
 
-// Something the fake server waits on until the test opens it (its name
-// changing is the signal, so the test needs no moc).
-class Gate : public QObject {
+// Something the fake server waits on until the test opens it (its trigger is
+// the signal, so the test needs no moc; a signal with a private tag would trip
+// the sanitizer inside the awaiting).
+class Gate : public QAction {
 public:
     bool isOpen = false;
     void open() {
         isOpen = true;
-        setObjectName(QStringLiteral("open"));
+        trigger();
     }
 };
 
@@ -46,7 +48,7 @@ public:
     QCoro::Task<std::optional<Release>> checkForUpdate() override {
         ++checks;
         if (checkGate && !checkGate->isOpen) {
-            auto opened = qCoro(checkGate, &QObject::objectNameChanged);
+            auto opened = qCoro(checkGate, &QAction::triggered);
             co_await std::move(opened);
         }
         if (checkFails) throw UpdateError(QStringLiteral("no answer"));
@@ -56,7 +58,7 @@ public:
         ++installs;
         for (double s : steps) onProgress(s);
         if (installGate && !installGate->isOpen) {
-            auto opened = qCoro(installGate, &QObject::objectNameChanged);
+            auto opened = qCoro(installGate, &QAction::triggered);
             co_await std::move(opened);
         }
         throw UpdateError(QStringLiteral("broken transfer"));

@@ -60,7 +60,6 @@ protected:
     void TearDown() override {
         window.reset();
         router.reset();
-        Screen::setWideFrameBuilder({});
         container.reset();
         server.reset();
     }
@@ -75,7 +74,6 @@ protected:
         prefs->set(QStringLiteral("server"), server->baseUrl());
         container = std::make_unique<Container>(
             ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-        ReaderRegistry::of(*container).setOrgId(&container->orgIdProvider());
         SessionProvider &session = container->sessionProvider();
         container->sessionController();
         ASSERT_TRUE(waitUntil([&] { return session.status() == SessionStatus::signedOut; }));

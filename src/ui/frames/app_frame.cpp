@@ -84,7 +84,7 @@ WideServices clientWideServices(Container &container, Router &router) {
 }
 
 void installFrames(ScreenRegistry &screens, const WideServices &services) {
-    installWideFrame(services);
+    installWideFrame(screens, services);
     screens.setShell([services](NavigationShell *navigation) -> QWidget * {
         return new AppFrame(services, navigation);
     });

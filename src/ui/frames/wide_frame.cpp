@@ -2,6 +2,7 @@
 
 #include "ui/kit/text.h"
 #include "ui/kit/wide.h"
+#include "ui/router/router.h"
 #include "ui/scaffold/theme_apply.h"
 #include "ui/scaffold/window_size.h"
 
@@ -108,13 +109,13 @@ void WideFrame::paintEvent(QPaintEvent *) {
 
 // ---------------------------------------------------------------- Screen's wide page
 
-void installWideFrame(WideServices services) {
-    Screen::setWideFrameBuilder([services](const WideFrameParts &parts, QWidget *parent) -> QWidget * {
+void installWideFrame(ScreenRegistry &screens, WideServices services) {
+    screens.chrome().wideFrame = [services](const WideFrameParts &parts, QWidget *parent) -> QWidget * {
         WideFrameOptions options;
         options.sideBar = !WideFrame::sideBarAbove(parent);
         options.subBar = parts.band;
         return new WideFrame(services, parts, options);
-    });
+    };
 }
 
 // ---------------------------------------------------------------- WidePage

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class ScreenRegistry;
 class QVBoxLayout;
 
 struct WideFrameOptions {
@@ -59,8 +60,9 @@ private:
     int bodyIndex_ = 0;
 };
 
-// Makes every Screen's wide page a WideFrame with these services.
-void installWideFrame(WideServices services);
+// Makes the wide page of every Screen that `screens`' router shows a WideFrame
+// with these services.
+void installWideFrame(ScreenRegistry &screens, WideServices services);
 
 // The padded list page of wide bodies: the present children, `gap` apart,
 // scrolling; with a maximum width the list stands at the top left.

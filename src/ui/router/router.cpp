@@ -11,11 +11,6 @@ QWidget *ScreenRegistry::create(const RouteMatch &match) const {
     return it == factories_.end() ? nullptr : (*it)(match);
 }
 
-ScreenRegistry &ScreenRegistry::global() {
-    static ScreenRegistry registry;
-    return registry;
-}
-
 Router::Router(ScreenRegistry &screens, QObject *parent) : QObject(parent), screens_(screens) {}
 
 bool Router::include(const RouteDef &def) const { return screens_.has(def.screen); }

@@ -3,6 +3,7 @@
 // branches (each kept alive once visited) and the redirect that follows the
 // session's status. The widgets that show the stack live in RouterView.
 #include "ui/router/router_table.h"
+#include "ui/scaffold/screen_chrome.h"
 
 #include <QHash>
 #include <QObject>
@@ -27,12 +28,15 @@ public:
     // The frame around the branch navigators; without one they are shown bare.
     void setShell(ShellFactory factory) { shell_ = std::move(factory); }
     const ShellFactory &shell() const { return shell_; }
-
-    static ScreenRegistry &global();
+    // What the screens of the router's window build their chrome with; the
+    // router view hands it down.
+    ScreenChrome &chrome() { return chrome_; }
+    const ScreenChrome &chrome() const { return chrome_; }
 
 private:
     QHash<QString, Factory> factories_;
     ShellFactory shell_;
+    ScreenChrome chrome_;
 };
 
 struct RouteEntry {
@@ -46,7 +50,7 @@ class Router : public QObject {
 public:
     using StatusSource = std::function<SessionStatus()>;
 
-    explicit Router(ScreenRegistry &screens = ScreenRegistry::global(), QObject *parent = nullptr);
+    explicit Router(ScreenRegistry &screens, QObject *parent = nullptr);
 
     // The session status that the redirect reads (without watching it).
     void setStatusSource(StatusSource source) { status_ = std::move(source); }

@@ -59,6 +59,7 @@ void NavigationShell::show(int index, const RouteMatch &match) {
 
 RouterView::RouterView(Router &router, QWidget *parent) : QWidget(parent), router_(router) {
     Navigation::attach(this, this);
+    ScreenChrome::attach(this, &router_.screens().chrome());
     setProperty(kNavigatorHost, true);
     connect(&router_, &Router::changed, this, &RouterView::sync);
     connect(WindowSize::of(this), &WindowSize::classChanged, this, &RouterView::windowClassChanged);
@@ -68,6 +69,7 @@ RouterView::RouterView(Router &router, QWidget *parent) : QWidget(parent), route
 RouterView::~RouterView() {
     // The layers hold widgets that may still ask for this navigator while they go.
     Navigation::attach(this, nullptr);
+    ScreenChrome::attach(this, nullptr);
 }
 
 bool RouterView::event(QEvent *e) {

@@ -23,15 +23,6 @@ using screen_style::IconButton;
 
 namespace {
 
-Screen::WideFrameBuilder &wideFrameBuilder() {
-    static Screen::WideFrameBuilder b;
-    return b;
-}
-Screen::SearchIconBuilder &searchIconBuilder() {
-    static Screen::SearchIconBuilder b;
-    return b;
-}
-
 // The list's scroll area: in `shrink` mode it asks only for its content's height.
 class ListScroll : public QScrollArea {
 public:
@@ -169,9 +160,6 @@ void Screen::fillList() {
     }
 }
 
-void Screen::setWideFrameBuilder(WideFrameBuilder builder) { wideFrameBuilder() = std::move(builder); }
-void Screen::setSearchIconBuilder(SearchIconBuilder builder) { searchIconBuilder() = std::move(builder); }
-
 QAbstractButton *Screen::closeButton() const { return close_; }
 QAbstractButton *Screen::menuButton() const { return menu_; }
 QAbstractButton *Screen::backButton() const { return back_; }
@@ -244,7 +232,8 @@ void Screen::updateForm() {
     follow();
     const Form want = wantedForm();
     const int lead = want == Form::phone ? leadingKey() : 0;
-    if (built_ && want == form_ && lead == leading_) return;
+    // A screen built before it stood under its host builds again with the host's chrome.
+    if (built_ && want == form_ && lead == leading_ && ScreenChrome::of(this) == chromeFrom_) return;
     rebuild();
 }
 
@@ -283,6 +272,7 @@ void Screen::rebuild() {
     contentBox_ = nullptr;
 
     form_ = wantedForm();
+    chromeFrom_ = ScreenChrome::of(this);
     switch (form_) {
     case Form::phone: chrome_ = buildPhone(); break;
     case Form::widePage: chrome_ = buildWide(); break;
@@ -390,8 +380,9 @@ QWidget *Screen::buildPhone() {
         }
         row->addWidget(titleFor(18, 600, false), 1);
         if (p_.search || !p_.actions.isEmpty()) {
-            if (p_.search && searchIconBuilder()) {
-                searchIcon_ = searchIconBuilder()(bar);
+            const ScreenChrome *chrome = ScreenChrome::of(this);
+            if (p_.search && chrome && chrome->searchIcon) {
+                searchIcon_ = chrome->searchIcon(bar);
                 row->addWidget(searchIcon_);
             }
             for (QWidget *a : std::as_const(p_.actions)) {
@@ -480,7 +471,8 @@ QWidget *Screen::buildWide() {
     }
     parts.footer = p_.footer;
     parts.band = p_.band;
-    QWidget *frame = wideFrameBuilder() ? wideFrameBuilder()(parts, this) : plainWideFrame(parts, this);
+    const ScreenChrome *chrome = ScreenChrome::of(this);
+    QWidget *frame = chrome && chrome->wideFrame ? chrome->wideFrame(parts, this) : plainWideFrame(parts, this);
     if (p_.newButton && p_.newButton->parentWidget() == this) p_.newButton->hide();
     header_ = frame->findChild<QWidget *>("topBar");
     return frame;

@@ -8,6 +8,7 @@
 #include "ui/scaffold/foot_bar.h"
 #include "ui/scaffold/leave.h"
 #include "ui/scaffold/new_button.h"
+#include "ui/scaffold/screen_chrome.h"
 #include "ui/scaffold/screen_scope.h"
 #include "ui/scaffold/window_size.h"
 
@@ -85,13 +86,6 @@ public:
     // included); hosts call it after moving a subtree to another scope.
     static void rehost(QWidget *root);
 
-    // The seams to the wide frame and the search icon, set by those parts
-    // once at start; until then a plain frame and no icon stand in.
-    using WideFrameBuilder = std::function<QWidget *(const WideFrameParts &parts, QWidget *parent)>;
-    static void setWideFrameBuilder(WideFrameBuilder builder);
-    using SearchIconBuilder = std::function<QWidget *(QWidget *parent)>;
-    static void setSearchIconBuilder(SearchIconBuilder builder);
-
     // The parts of the current chrome, for tests and hosts.
     QWidget *chrome() const { return chrome_; }
     QWidget *header() const { return header_; }     // app bar, pane or dialog header
@@ -140,6 +134,7 @@ private:
     QPointer<QWidget> searchIcon_;
     QPointer<PaneScope> scope_;
     QPointer<WindowSize> window_;
+    const ScreenChrome *chromeFrom_ = nullptr; // what the chrome was built with
     QMetaObject::Connection scopeLink_, windowLink_;
     bool refreshing_ = false;
     bool rebuilding_ = false;

@@ -4,6 +4,7 @@
 #include "core/session_values.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/text_style.h"
+#include "ui/router/router.h"
 #include "ui/scaffold/screen.h"
 #include "ui/search/search_panel.h"
 #include "ui/scaffold/theme_apply.h"
@@ -33,8 +34,8 @@ bool searchShortcut(QWidget *window, const SearchServices &services) {
     return true;
 }
 
-void installSearchIcon(const SearchServices &services) {
-    Screen::setSearchIconBuilder([services](QWidget *parent) { return new SearchIcon(services, parent); });
+void installSearchIcon(ScreenRegistry &screens, const SearchServices &services) {
+    screens.chrome().searchIcon = [services](QWidget *parent) { return new SearchIcon(services, parent); };
 }
 
 // --- SearchBox -----------------------------------------------------------------

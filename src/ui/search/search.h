@@ -11,6 +11,7 @@
 class Container;
 class QKeyEvent;
 class Router;
+class ScreenRegistry;
 
 // What a panel needs: the readers and the session (from the container) and
 // the router that shows the chosen result. Both live for the whole run.
@@ -35,8 +36,9 @@ SearchPanel *openSearchPanel();
 // should go on to the focused widget. Call it only for the chord itself.
 bool searchShortcut(QWidget *window, const SearchServices &services);
 
-// Makes every Screen's phone app bar show a SearchIcon with these services.
-void installSearchIcon(const SearchServices &services);
+// Makes the phone app bar of every Screen that `screens`' router shows (with
+// search) hold a SearchIcon with these services.
+void installSearchIcon(ScreenRegistry &screens, const SearchServices &services);
 
 // The search box of the wide top bar: 44 high, the hint and, from 260 px of
 // width, the "Ctrl K" key cap. A tap opens the search.

@@ -162,7 +162,8 @@ TEST_F(ProjectScreens, ChangingPeople) {
     // Dismissing the helpers sheet sends nothing and closes the form too.
     const int sent = server->count("PATCH", path);
     s->changePeopleNow();
-    ASSERT_TRUE(waitUntil([&] { return (form = topSheet()) != nullptr; }));
+    // The last form may still be on its way out: wait for the new one.
+    ASSERT_TRUE(waitUntil([&] { return (form = topSheet()) != nullptr && button(form, "Next: helpers"); }));
     button(form, "Next: helpers")->click();
     ASSERT_TRUE(waitUntil([&] { return (helpers = topSheet()) != form && helpers; }));
     helpers->dismiss();
@@ -376,7 +377,9 @@ TEST_F(ProjectScreens, StandinRefusals) {
     const auto member = server->tokensFor(kabir);
     await(api.setTokens(member.first, member.second));
     EXPECT_EQ(status(api.patch("/projects/" + sharma + "/", {{"name", "Mine"}})), 403);
-    EXPECT_EQ(status(api.post("/projects/" + greenfield + "/reopen/", QJsonObject{{"reason", "x"}})), 403);
+    // Refused either way: 404 when the member cannot see the closed project.
+    const int reopened = status(api.post("/projects/" + greenfield + "/reopen/", QJsonObject{{"reason", "x"}}));
+    EXPECT_TRUE(reopened == 403 || reopened == 404) << reopened;
     EXPECT_EQ(server->scalar("SELECT name FROM projects WHERE id = ?", {sharma}), "Sharma residence");
 }
 

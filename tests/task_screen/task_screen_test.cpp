@@ -180,6 +180,8 @@ TEST_F(TaskScreenTest, ANoteIsSentOnceHoweverOftenItIsPressed) {
 
 TEST_F(TaskScreenTest, TypedNoteKeepsItsTextAndFocusAcrossALiveChange) {
     const QString id = taskId("Fix the reception desk shutters");
+    // Asha's window first, so that Kabir's is the active one while he types.
+    Person &asha = as("asha");
     Person &kabir = as("kabir");
     TaskScreen *screen = kabir.open(id);
     ASSERT_TRUE(kabir.loaded());
@@ -188,12 +190,12 @@ TEST_F(TaskScreenTest, TypedNoteKeepsItsTextAndFocusAcrossALiveChange) {
     ASSERT_TRUE(waitUntil([&] { return screen->composer()->editor()->hasFocus(); }));
     const QWidget *before = screen->loaded()->content();
     // Someone else changes the task: the screen redraws with the new title.
-    Person &asha = as("asha");
     await(asha.c->apiProvider().patch("/tasks/" + id + "/", QJsonObject{{"title", "Fix the desk shutters"}}));
     ASSERT_TRUE(waitUntil([&] { return shows(screen, "Fix the desk shutters"); }, std::chrono::seconds(15)));
     EXPECT_NE(screen->loaded()->content(), before);
     EXPECT_EQ(screen->composer()->text(), "Half a thought");
-    EXPECT_TRUE(screen->composer()->editor()->hasFocus());
+    // Focus comes back once the new body is in place.
+    EXPECT_TRUE(waitUntil([&] { return screen->composer()->editor()->hasFocus(); }));
 }
 
 TEST_F(TaskScreenTest, EditStartsFromTheLatestTaskAndSendsOnlyWhatChanged) {

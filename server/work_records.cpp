@@ -14,8 +14,8 @@ namespace work {
 
 namespace {
 
-// The server's key for a line's make and part number; the column is "details".
-const QString itemDetailsKey = QStringLiteral("specification");
+// The key of a line's make and part number, as the column is called.
+const QString itemDetailsKey = QStringLiteral("details");
 
 using records::text;
 

@@ -1,7 +1,6 @@
 #pragma once
-// The server's key for an item's make, part number and the like, on material
-// list lines and purchase lines alike. The word is the server's; the records
-// call the field `details`.
+// The key of an item's make, part number and the like, on material list lines
+// and purchase lines alike, read and sent under one name.
 #include "api/json_reader.h"
 
-inline constexpr JsonKey itemDetailsKey{"specification"};
+inline constexpr JsonKey itemDetailsKey{"details"};

@@ -502,7 +502,7 @@ QCoro::Task<void> ProjectListsScreen::add(QString kind) {
     stock.help = QStringLiteral("Nothing to buy for this line");
     stock.initial = false;
     const QList<Ask> asks{text("item", "What", "For example: MS plate 10 mm"),
-                          text("specification", "Make / part no.", "Optional. For example: IS 2062 E250"), quantity,
+                          text("details", "Make / part no.", "Optional. For example: IS 2062 E250"), quantity,
                           text("unit", "Unit", "pcs, m, kg..."), cost, stock};
     AskSubmit submit = [ref, id, kind](QVariantMap values) {
         QJsonObject body = QJsonObject::fromVariantMap(values);
@@ -548,11 +548,11 @@ QCoro::Task<void> ProjectListsScreen::runLineEntry(MaterialLine line, QString va
         item.key = QStringLiteral("item");
         item.label = QStringLiteral("What");
         item.initial = line.item;
-        Ask spec;
-        spec.key = QStringLiteral("specification");
-        spec.label = QStringLiteral("Make / part no.");
-        spec.hint = QStringLiteral("Optional");
-        spec.initial = line.details;
+        Ask details;
+        details.key = QStringLiteral("details");
+        details.label = QStringLiteral("Make / part no.");
+        details.hint = QStringLiteral("Optional");
+        details.initial = line.details;
         Ask quantity;
         quantity.key = QStringLiteral("quantity");
         quantity.label = QStringLiteral("How many");
@@ -577,7 +577,7 @@ QCoro::Task<void> ProjectListsScreen::runLineEntry(MaterialLine line, QString va
                 body.insert(QStringLiteral("estimated_cost"), QJsonValue::Null);
             return send(ref, id, QStringLiteral("PATCH"), path, body);
         };
-        auto form = askForm(this, QStringLiteral("Save"), {item, spec, quantity, unit, cost}, submit,
+        auto form = askForm(this, QStringLiteral("Save"), {item, details, quantity, unit, cost}, submit,
                             QStringLiteral("Change the line"));
         co_await std::move(form);
     }

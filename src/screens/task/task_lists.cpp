@@ -1,5 +1,7 @@
 #include "screens/task/task_lists.h"
 
+#include "core/api.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -7,7 +9,7 @@ QStringList taskListPaths(const std::optional<QString> &path, const QString &vie
     if (path)
         return {*path};
     if (view == QLatin1String("all"))
-        return {QStringLiteral("/orgs/") + orgId + QStringLiteral("/tasks/?state=open")};
+        return {QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/tasks/?state=open")};
     return {QStringLiteral("/me/tasks/?bucket=to_approve"), QStringLiteral("/me/tasks/?state=open")};
 }
 

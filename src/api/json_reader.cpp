@@ -337,39 +337,8 @@ void JsonReader::fail(ReadError::Kind kind, QLatin1StringView key, const char *d
     failAt(kind, key, QString::fromLatin1(detail));
 }
 
-JsonReader::JsonReader(const QJsonObject &object) : o_(object), end_(object.constEnd()) {
-    const qsizetype n = object.size();
-    if (n < kIndexFrom || n > kIndexUpTo)
-        return;
-    qsizetype size = 16;
-    while (size < 2 * n)
-        size *= 2;
-    mask_ = quint32(size - 1);
-    slots_.resize(size);
-    std::fill(slots_.begin(), slots_.end(), qint8(-1));
-    for (auto it = object.constBegin(); it != end_; ++it) {
-        const qint8 index = qint8(entries_.size());
-        entries_.append(Entry{it.key(), it});
-        quint32 slot = JsonKey::hashOf(QStringView(entries_.back().key)) & mask_;
-        while (slots_[slot] >= 0)
-            slot = (slot + 1) & mask_;
-        slots_[slot] = index;
-    }
-}
-
 JsonReader::Found JsonReader::find(JsonKey key) const {
-    QJsonObject::const_iterator it = end_;
-    if (mask_) {
-        for (quint32 slot = key.hash & mask_; slots_[slot] >= 0; slot = (slot + 1) & mask_) {
-            const Entry &e = entries_[slots_[slot]];
-            if (e.key == key.name) {
-                it = e.it;
-                break;
-            }
-        }
-    } else {
-        it = o_.constFind(key.name);
-    }
+    const auto it = o_.constFind(key.name);
     if (it == end_)
         return {it, QJsonValue::Undefined};
     const QJsonValue::Type type = it->type();

@@ -16,7 +16,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 #include <exception>
 #include <optional>
 
@@ -49,27 +48,12 @@ private:
     mutable QByteArray what_;
 };
 
-// A JSON key as written in a record reader: a literal, measured and hashed at
-// compile time.
+// A JSON key as written in a record reader: a literal, measured at compile time.
 struct JsonKey {
     template <qsizetype N>
-    constexpr JsonKey(const char (&s)[N]) : name(s, N - 1), hash(hashOf(name)) {}
-    explicit constexpr JsonKey(QLatin1StringView n) : name(n), hash(hashOf(n)) {}
+    constexpr JsonKey(const char (&s)[N]) : name(s, N - 1) {}
+    explicit constexpr JsonKey(QLatin1StringView n) : name(n) {}
     QLatin1StringView name;
-    quint32 hash;
-
-    // FNV-1a over the low bytes of the characters; the reader's index hashes the
-    // object's keys the same way.
-    template <typename Chars> static constexpr quint32 hashOf(const Chars &chars) {
-        quint32 h = 2166136261u;
-        for (qsizetype i = 0; i < chars.size(); ++i)
-            h = (h ^ quint32(quint8(charAt(chars, i)))) * 16777619u;
-        return h;
-    }
-
-private:
-    static constexpr char charAt(QLatin1StringView s, qsizetype i) { return s.data()[i]; }
-    static constexpr char charAt(QStringView s, qsizetype i) { return char(s.utf16()[i] & 0xff); }
 };
 
 // A timestamp (ISO-8601 date with an optional time of day and zone) in local time:
@@ -94,7 +78,7 @@ QString jsonText(const QJsonObject &object, QLatin1StringView key);
 
 class JsonReader {
 public:
-    explicit JsonReader(const QJsonObject &object);
+    explicit JsonReader(const QJsonObject &object) : o_(object), end_(object.constEnd()) {}
 
     QString text(JsonKey key) const;
     std::optional<QString> optText(JsonKey key) const;
@@ -162,20 +146,6 @@ private:
 
     const QJsonObject &o_;
     const QJsonObject::const_iterator end_;
-
-    // Qt 6.4 looks a key up by a binary search whose every step compares through
-    // the CBOR store, slower than reading every key once. A record reader looks up
-    // each key of its object, so a larger object's keys are read in one pass into
-    // a small hash table; a small one is searched as it is.
-    struct Entry {
-        QString key;
-        QJsonObject::const_iterator it;
-    };
-    static constexpr qsizetype kIndexFrom = 8;
-    static constexpr qsizetype kIndexUpTo = 64;
-    QVarLengthArray<Entry, kIndexUpTo> entries_;
-    QVarLengthArray<qint8, 2 * kIndexUpTo> slots_;  // entry per slot, -1 when free
-    quint32 mask_ = 0;
 };
 
 namespace json_reader_detail {

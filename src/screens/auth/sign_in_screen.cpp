@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "screens/auth/auth_frame.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
 #include "ui/kit/layout.h"
@@ -14,16 +15,6 @@
 
 namespace {
 
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), zdc(this).line);
-    }
-};
 
 QCoro::Task<void> signInWith(GateServices services, QString email, QString password) {
     auto task = services.controller().signIn(email, password);

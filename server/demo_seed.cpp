@@ -872,6 +872,9 @@ void seedJoinRequests(StandinServer &server, const QString &org, const QString &
 
 } // namespace
 
+// The plans' own additions (demo_seed_plan.cpp).
+void seedPlanDemo(StandinServer &server, const QString &org);
+
 void seedDemo(StandinServer &server, const QString &password) {
     Database &db = server.db();
     db.transaction([&] {
@@ -894,6 +897,7 @@ void seedDemo(StandinServer &server, const QString &password) {
             staff.append(id);
         }
         DemoWork(server, org, owner, staff).seed();
+        seedPlanDemo(server, org);
         seedJoinRequests(server, org, password);
     });
 }

@@ -87,6 +87,8 @@ void addQuotationRoutes(StandinRouter &router);
 void addInboxRoutes(StandinRouter &router);
 void addNumbersRoutes(StandinRouter &router);
 void addSettingsRoutes(StandinRouter &router);
+// Working, checking and changing a project's plan steps (step_routes.cpp).
+void addStepRoutes(StandinRouter &router);
 // Live topic kinds of the work records ("project:", "task:"), added by the server's constructor.
 void addWorkTopicRules(StandinServer &server);
 void addAllRoutes(StandinRouter &router);

@@ -19,4 +19,5 @@ void addAllRoutes(StandinRouter &router) {
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);
+    addStepRoutes(router);
 }

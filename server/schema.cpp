@@ -419,6 +419,10 @@ const QList<QStringList> &schemaSteps() {
             "ALTER TABLE quotations ADD COLUMN rework_note TEXT NOT NULL DEFAULT ''",
             "ALTER TABLE quotations ADD COLUMN closed_reason TEXT NOT NULL DEFAULT ''",
         },
+        // 6: the day a client signed a step off
+        {
+            "ALTER TABLE plan_steps ADD COLUMN client_approved_on TEXT",
+        },
     };
     return steps;
 }

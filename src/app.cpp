@@ -17,6 +17,7 @@
 #include "screens/projects/projects_screens.h"
 #include "screens/chat/chat_screens.h"
 #include "screens/project/project_screen.h"
+#include "screens/plan/plan_screens.h"
 #include "screens/quotations/quotation_screens.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
@@ -85,6 +86,7 @@ void ZandrelApp::buildFrame() {
     registerInboxScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
+    registerPlanScreens(*screens_, container_);
     registerProjectsScreens(*screens_, container_);
     registerChatScreens(*screens_, container_);
     registerMoreScreens(*screens_, container_, *themeMode_);

@@ -4,6 +4,7 @@
 #include "core/api.h"
 #include "core/api_error.h"
 #include "core/format.h"
+#include "core/upload_file.h"
 #include "ui/kit/icon_action.h"
 #include "data/readers.h"
 #include "plan_fixture.h"
@@ -17,6 +18,7 @@
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/foot_bar.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QJsonDocument>
@@ -407,6 +409,39 @@ TEST_F(PlanFlowTest, BadAnswersShowTheErrorAndChangeNothing) {
     EXPECT_EQ(stepState(id), "waiting_check");
     EXPECT_NE(footerButton(screen, "Send back for changes"), nullptr);
     EXPECT_TRUE(footerButton(screen, "Send back for changes")->isEnabled());
+}
+
+TEST_F(PlanFlowTest, AddAFileToAStepAtWork) {
+    const QString id = stepId("Sharma residence", "Material purchase");
+    PlanPerson &asha = as("asha");
+    StepScreen *screen = asha.openStep(id);
+    ASSERT_TRUE(asha.stepLoaded());
+    // No file chosen: nothing is sent.
+    LinkText *link = shownChild<LinkText>(screen, "addFile");
+    ASSERT_NE(link, nullptr);
+    link->click();
+    settle();
+    EXPECT_EQ(requests("POST", "/steps/" + id + "/attachments/"), 0);
+
+    QFile file(dir.filePath("quote.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Plywood, 18 mm, 12 sheets");
+    file.close();
+    asha.picker->path = file.fileName();
+    shownChild<LinkText>(screen, "addFile")->click();
+    ASSERT_TRUE(waitUntil([&] { return snack(screen) == "File added"; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->step()->attachments.size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return shows(screen, "quote.txt"); }));
+    EXPECT_TRUE(shows(screen, "Files"));
+
+    // A finished step takes no more files.
+    try {
+        await(asha.c->apiProvider().upload("/steps/" + stepId("Sharma residence", "Design concept") + "/attachments/",
+                                           UploadFile{"quote.txt", file.fileName()}));
+        ADD_FAILURE() << "a finished step took a file";
+    } catch (const ApiError &e) {
+        EXPECT_EQ(e.status, 409);
+    }
 }
 
 // The stand-in's side: rights, a step that moved on, and steps with tasks.

@@ -22,6 +22,9 @@ QStringList projectActions(Database &db, const QSqlRecord &projectRow, const QSt
 
 // A plan step's actions: its project's runner hands it in, its checker decides on it.
 QStringList stepActions(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
+// Meeting notes: the viewer's project roles, and "author" for who wrote them.
+QStringList meetingActions(Database &db, const QSqlRecord &projectRow, const QSqlRecord *meetingRow,
+                           const QString &viewerId);
 bool canEditMeeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
 
 QStringList taskApprovers(Database &db, const QSqlRecord &taskRow);

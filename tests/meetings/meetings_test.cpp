@@ -2,7 +2,7 @@
 // stand-in's demo company: adding and changing notes (and a second person seeing
 // them live), a closed project read only, the stand-in's refusals, the history's
 // lines and bad answers, and pictures of both screens.
-#include "meeting_standin.h"
+#include "demo_standin.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -74,7 +74,7 @@ protected:
         installPlainTextGuard();
         presentations::setDurationScale(0);
     }
-    void SetUp() override { server = std::make_unique<MeetingStandin>(kPassword); }
+    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
     void TearDown() override {
         second.reset();
         me.reset();
@@ -187,7 +187,7 @@ protected:
         me->window->grab().save(testing_support::outputPath("meetings-" + name + ".png"));
     }
 
-    std::unique_ptr<MeetingStandin> server;
+    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<Person> me, second;
 };
 

@@ -71,16 +71,17 @@ TEST_F(PeopleMembers, TheWidePageShowsJobsAndTheCodeBeside) {
 
     resize(owner, {1280, 800});
     ASSERT_TRUE(waitUntil([&] { return phone->membersTable() != nullptr; }));
-    ZdTable *table = phone->membersTable();
     EXPECT_GE(server->faults().count("GET", projectsPath(owner)), 1);
-    QStringList heads;
-    for (ZdText *l : table->headerLabels()) heads << l->text();
-    EXPECT_EQ(heads, (QStringList{"Person", "Jobs in projects", ""}));
     // Ravi also manages the kitchen on hold, which does not count.
     ASSERT_TRUE(waitUntil([&] {
         QWidget *ravi = rowOf(phone, "Ravi Kulkarni");
         return ravi && texts(ravi).contains("Manager of Lotus cafe fit-out · checker of 1 project");
     }));
+    // The table is made again when the projects come in: taken only now.
+    ZdTable *table = phone->membersTable();
+    QStringList heads;
+    for (ZdText *l : table->headerLabels()) heads << l->text();
+    EXPECT_EQ(heads, (QStringList{"Person", "Jobs in projects", ""}));
     EXPECT_TRUE(ownerChip(rowOf(phone, "Nandini Rao")));
     EXPECT_FALSE(ownerChip(rowOf(phone, "Ravi Kulkarni")));
     EXPECT_EQ(table->rowWidget(0), rowOf(phone, "Nandini Rao"));

@@ -75,6 +75,7 @@ void addMemberRoutes(StandinRouter &router);
 void addFileRoutes(StandinRouter &router);
 void addProjectRoutes(StandinRouter &router);
 void addProjectChangeRoutes(StandinRouter &router);
+void addMeetingRoutes(StandinRouter &router);
 void addListAndMoneyRoutes(StandinRouter &router);
 void addTaskRoutes(StandinRouter &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).

@@ -9,6 +9,7 @@ void addAllRoutes(StandinRouter &router) {
     addFileRoutes(router);
     addProjectRoutes(router);
     addProjectChangeRoutes(router);
+    addMeetingRoutes(router);
     addListAndMoneyRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);

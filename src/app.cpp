@@ -19,6 +19,7 @@
 #include "screens/project/project_screen.h"
 #include "screens/plan/plan_screens.h"
 #include "screens/quotations/quotation_screens.h"
+#include "screens/plan/meeting_screens.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -92,6 +93,7 @@ void ZandrelApp::buildFrame() {
     registerMoreScreens(*screens_, container_, *themeMode_);
     registerPeopleScreens(*screens_, container_);
     registerQuotationScreens(*screens_, container_);
+    registerMeetingScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

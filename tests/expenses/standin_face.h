@@ -1,0 +1,33 @@
+#pragma once
+// The in-process stand-in with its demo company, behind a face of its own: its
+// headers name a Router of their own, so they stay out of the screen tests.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class ExpensesStandin {
+public:
+    explicit ExpensesStandin(const QString &demoPassword);
+    ~ExpensesStandin();
+    QString baseUrl() const;
+    QString userId(const QString &email) const;
+    // One value of a query on the stand-in's store (tests find their records with it).
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+    void run(const QString &sql, const QVariantList &values = {});
+    // The next requests of the method and path (relative to /api/v1) answer this.
+    void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {}, int times = 1);
+    // Holds the next such request back for the delay before answering it as the server would.
+    void delayNext(const QByteArray &method, const QString &path, int delayMs);
+    int count(const QByteArray &method, const QString &path) const;
+    // The JSON body of the last such request; empty when there was none.
+    QJsonObject lastBody(const QByteArray &method, const QString &path) const;
+    // The last such request as it came: headers and body.
+    QByteArray lastRaw(const QByteArray &method, const QString &path) const;
+    void clearLog();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

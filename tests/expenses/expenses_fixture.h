@@ -1,7 +1,7 @@
 #pragma once
 // The demo stand-in with people signed in to it: a client in a window for the
 // screens, and bare clients for writing to the stand-in as someone else.
-#include "standin_face.h"
+#include "demo_standin.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -87,7 +87,7 @@ protected:
         installPlainTextGuard();
         presentations::setDurationScale(0);
     }
-    void SetUp() override { server = std::make_unique<ExpensesStandin>(kPassword); }
+    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
     void TearDown() override {
         people.clear();
         closeClient();
@@ -113,7 +113,7 @@ protected:
         return server->scalar("SELECT status FROM expenses WHERE id = ?", {id}).toString();
     }
 
-    std::unique_ptr<ExpensesStandin> server;
+    std::unique_ptr<DemoStandin> server;
     std::vector<std::unique_ptr<Person>> people;
     std::unique_ptr<Container> c;
     std::unique_ptr<ScreenRegistry> screens;

@@ -12,10 +12,12 @@
 #include "ui/kit/choice_list.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
+#include "ui/frames/wide_frame.h"
 #include "ui/lists/toolbar.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace expenses_test {
@@ -496,6 +498,13 @@ TEST_F(ExpenseScreens, Pictures) {
         resize({1000, 800});
         ASSERT_TRUE(waitUntil([&] { return list->payPane() && !list->splitView(); }));
         picture("list-wide-owner-narrower-" + tone);
+        // The pane's card at the end of the page.
+        for (QWidget *up = list->payPane()->parentWidget(); up; up = up->parentWidget())
+            if (auto *page = qobject_cast<WidePage *>(up)) {
+                page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                break;
+            }
+        picture("list-wide-owner-narrower-pane-" + tone);
 
         open(kOwner, {390, 844}, "/expenses/pay");
         setDark(dark);

@@ -16,6 +16,8 @@
 #include "ui/lists/toolbar.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QCalendarWidget>
+#include <QFile>
 #include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -233,12 +235,9 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     EXPECT_EQ(snack(), "Marked as paid");
     ASSERT_TRUE(waitUntil([&] { return statusOf(taxi) == "paid"; }));
     const QJsonObject body = server->lastBody("POST", "/orgs/" + org + "/expenses/pay/");
-    QStringList listed;
-    for (const QJsonValue &v : await(c->apiProvider().get(path + "?status=submitted")).toObject().value("results").toArray())
-        listed << v.toObject().value("id").toString();
-    Q_UNUSED(listed);
     const QStringList sent{body.value("ids").toArray()[0].toString(), body.value("ids").toArray()[1].toString()};
-    EXPECT_EQ(QSet<QString>(sent.begin(), sent.end()), (QSet<QString>{taxi, autoFare}));
+    EXPECT_EQ(sent, (QStringList{taxi, autoFare})) << "in the list's order";
+    EXPECT_EQ(body.value("ids").toArray().size(), 2);
     EXPECT_EQ(body.value("paid_how").toString(), "Cash");
     EXPECT_EQ(statusOf(idOf("Sanding discs")), "submitted");
     // The lists fetch again: the paid ones leave the pane, the rest are ticked again, the way stays.
@@ -327,8 +326,6 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return list->table() != nullptr; }));
     const QString ravi = server->userId(kRavi), asha = server->userId(kAsha);
-    const QString now = QLocale(QLocale::English).standaloneMonthName(QDate::currentDate().month()) + " " +
-                        QString::number(QDate::currentDate().year());
     auto count = [&](const QString &sql, const QVariantList &v = {}) { return server->scalar(sql, v).toInt(); };
     struct Case {
         const char *what;
@@ -376,7 +373,6 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
         }
         EXPECT_EQ(list->monthFilter() != nullptr, k.monthShown) << k.what;
     }
-    Q_UNUSED(now);
     // The person filter through its sheet.
     list->setWhose("all");
     list->setPerson(std::nullopt);
@@ -459,6 +455,44 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_EQ(form->dayError()->text(), "The day cannot be after today.");
     EXPECT_EQ(form->amountField()->text(), "120") << "a failed send keeps what was typed";
     picture("add-phone-errors-light");
+
+    // The calendar ends today; a picked day replaces the chosen one.
+    form->pickTheDay();
+    Sheet *days = sheet();
+    ASSERT_TRUE(days);
+    auto *cal = days->findChild<QCalendarWidget *>();
+    ASSERT_TRUE(cal);
+    EXPECT_EQ(cal->maximumDate(), QDate::currentDate());
+    days->finish(QDate::currentDate().addDays(-1));
+    ASSERT_TRUE(waitUntil([&] { return form->day().date() == QDate::currentDate().addDays(-1); }));
+
+    // A second file replaces the first; "Remove" leaves none, and the send goes as JSON again.
+    QTemporaryDir files;
+    for (const char *name : {"first.pdf", "second.pdf"}) {
+        QFile f(files.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+        f.close();
+        picker->answer = files.filePath(name);
+        await(form->chooseAFile());
+    }
+    settle();
+    ASSERT_TRUE(form->receipt());
+    EXPECT_EQ(form->receipt()->name, "second.pdf");
+    EXPECT_TRUE(shows(form, "second.pdf"));
+    EXPECT_FALSE(shows(form, "first.pdf"));
+    auto *remove = find<ZdTappable>([&](ZdTappable *t) { return form->isAncestorOf(t) && t->accessibleName() == "Remove"; });
+    ASSERT_TRUE(remove);
+    remove->click();
+    settle();
+    EXPECT_FALSE(form->receipt());
+    EXPECT_FALSE(form->receiptCard());
+    server->clearLog();
+    form->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 1; }));
+    EXPECT_EQ(server->lastBody("POST", path).value("spent_on").toString(),
+              QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    EXPECT_FALSE(server->lastRaw("POST", path).contains("multipart/form-data"));
 }
 
 TEST_F(ExpenseScreens, Pictures) {

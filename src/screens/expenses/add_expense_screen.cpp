@@ -25,7 +25,10 @@ QWidget *addExpenseHolder() {
 void addExpenseFill(QWidget *box, QWidget *content) {
     auto *lay = static_cast<QVBoxLayout *>(box->layout());
     while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     if (content) lay->addWidget(content);

@@ -34,7 +34,10 @@ void expensesFill(QWidget *box, QWidget *content, Qt::Alignment align = {}) {
     if (!box) return;
     auto *lay = static_cast<QVBoxLayout *>(box->layout());
     while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     if (content) lay->addWidget(content, 0, align);
@@ -262,8 +265,6 @@ void ExpensesScreen::onForm() {
         renderAll();
         return;
     }
-    static bool never = false;
-    Q_UNUSED(never);
     if (!wideRoot_) {
         connect(WindowSize::of(this), &WindowSize::classChanged, this, [this] {
             if (form() != Form::phone) arrangeWide();

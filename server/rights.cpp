@@ -97,6 +97,7 @@ const QHash<QString, QList<Rule>> &tables() {
          {
              {"submitted", "owner", {"reject"}},
              {"submitted", "claimant", {"edit", "delete"}},
+             {"rejected", "claimant", {"edit", "delete"}},
          }},
     };
     return t;

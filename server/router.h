@@ -85,6 +85,8 @@ void addTaskCreateRoutes(StandinRouter &router);
 void addOfficeRoutes(StandinRouter &router);
 void addPurchaseRoutes(StandinRouter &router);
 void addQuotationRoutes(StandinRouter &router);
+// Adding, correcting, rejecting, removing and paying back expense claims (expense_routes.cpp).
+void addExpenseRoutes(StandinRouter &router);
 void addInboxRoutes(StandinRouter &router);
 void addNumbersRoutes(StandinRouter &router);
 void addSettingsRoutes(StandinRouter &router);

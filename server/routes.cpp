@@ -17,6 +17,7 @@ void addAllRoutes(StandinRouter &router) {
     addOfficeRoutes(router);
     addPurchaseRoutes(router);
     addQuotationRoutes(router);
+    addExpenseRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);

@@ -20,6 +20,7 @@
 #include "screens/plan/plan_screens.h"
 #include "screens/quotations/quotation_screens.h"
 #include "screens/plan/meeting_screens.h"
+#include "screens/expenses/expense_screens.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -94,6 +95,7 @@ void ZandrelApp::buildFrame() {
     registerPeopleScreens(*screens_, container_);
     registerQuotationScreens(*screens_, container_);
     registerMeetingScreens(*screens_, container_);
+    registerExpenseScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

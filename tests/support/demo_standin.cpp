@@ -40,6 +40,15 @@ void DemoStandin::failNext(const QByteArray &method, const QString &path, int st
     d->server->faults().failNext(method, path, status, body, times);
 }
 
+void DemoStandin::delayNext(const QByteArray &method, const QString &path, int delayMs) {
+    d->server->faults().delayNext(method, path, delayMs);
+}
+
+QByteArray DemoStandin::lastRaw(const QByteArray &method, const QString &path) const {
+    const auto r = d->server->faults().last(method, path);
+    return r ? r->raw : QByteArray();
+}
+
 int DemoStandin::count(const QByteArray &method, const QString &path) const {
     return d->server->faults().count(method, path);
 }

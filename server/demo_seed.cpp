@@ -10,6 +10,8 @@
 #include <QDate>
 #include <array>
 
+void seedNumbersDemo(StandinServer &server, const QString &org, const QString &password);
+
 namespace {
 
 // ---- small generated files ----
@@ -895,6 +897,7 @@ void seedDemo(StandinServer &server, const QString &password) {
         }
         DemoWork(server, org, owner, staff).seed();
         seedJoinRequests(server, org, password);
+        seedNumbersDemo(server, org, password);
     });
 }
 

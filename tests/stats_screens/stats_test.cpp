@@ -3,8 +3,10 @@
 // employee meets, the full-width split that follows the chosen person and the
 // period, a late answer for an earlier period, the money tiles and taps, bad
 // answers, and pictures of each screen.
-#include "stats_standin.h"
+#include "demo_standin.h"
 
+#include "core/api.h"
+#include "core/api_error.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/prefs.h"
@@ -66,7 +68,7 @@ protected:
         presentations::setDurationScale(0);
     }
 
-    void SetUp() override { server = std::make_unique<StatsStandin>(kPassword); }
+    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
     void TearDown() override { closeClient(); }
 
     void closeClient() {
@@ -150,7 +152,7 @@ protected:
         window->grab().save(testing_support::outputPath("stats-" + name + ".png"));
     }
 
-    std::unique_ptr<StatsStandin> server;
+    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<Container> c;
     std::unique_ptr<ScreenRegistry> screens;
     std::unique_ptr<Router> router;
@@ -384,6 +386,49 @@ TEST_F(StatsScreens, BadAnswersShowInPlaceAndTryAgainAsksOnlyForThatReader) {
     });
     ASSERT_TRUE(money);
     EXPECT_TRUE(shows(money, "Something went wrong on this screen."));
+}
+
+// The stand-in's numbers reads: the period's days checked as fields, the
+// owner among everyone's rows, and a job from tasks alone told apart.
+TEST_F(StatsScreens, TheNumbersReadsCheckTheirDays) {
+    open(kOwner, {390, 844}, "/stats/me");
+    Api &api = c->apiProvider();
+    const QString me = "/orgs/" + org() + "/stats/me/";
+    struct Case {
+        QVariantMap query;
+        const char *field, *message;
+    };
+    const Case cases[] = {
+        {{{"from", "2024-5-31"}}, "from", "Use a date like 2024-05-31."},
+        {{{"to", "yesterday"}}, "to", "Use a date like 2024-05-31."},
+        {{{"from", "2024-02-30"}}, "from", "Use a date like 2024-05-31."},
+        {{{"from", "2024-06-02"}, {"to", "2024-06-01"}}, "from", nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.query.value(k.field).toString().toStdString());
+        try {
+            testing_support::await(api.get(me, k.query));
+            ADD_FAILURE() << "accepted";
+        } catch (const ApiError &e) {
+            EXPECT_EQ(e.status, 400);
+            ASSERT_TRUE(e.field(k.field).has_value());
+            if (k.message) EXPECT_EQ(*e.field(k.field), QString::fromUtf8(k.message));
+        }
+    }
+    const QJsonObject fine = testing_support::await(api.get(me, periodQuery("last_month"))).toObject();
+    EXPECT_EQ(fine.value("date_from").toString() + "|" + fine.value("date_to").toString(), periodText("last_month"));
+
+    const QJsonObject everyone =
+        testing_support::await(api.get("/orgs/" + org() + "/stats/people/", periodQuery("three_months"))).toObject();
+    QStringList ids, jobs;
+    for (const QJsonValue &row : everyone.value("people").toArray()) {
+        ids << row["user"]["id"].toString();
+        for (const QJsonValue &p : row["projects"].toArray()) jobs << p["job"].toString();
+    }
+    EXPECT_TRUE(ids.contains(server->userId(kOwner))) << "the client leaves the owner out, not the server";
+    EXPECT_TRUE(ids.contains(server->userId("tara@demo.zandrel.test")));
+    EXPECT_TRUE(jobs.contains("tasks"));
+    for (const QString &j : jobs) EXPECT_TRUE(QStringList({"manager", "helper", "checker", "tasks"}).contains(j)) << j.toStdString();
 }
 
 TEST_F(StatsScreens, Pictures) {

@@ -246,7 +246,6 @@ void PeopleStatsScreen::arrangeWide() {
             split_ = new SplitView(opener_, new NothingOpen(peopleStatsNobody(), QStringLiteral("touch_app")), 440);
             lay->addWidget(split_);
         } else {
-            openPerson_.reset();
             lay->addWidget(opener_);
         }
         opener_->show();

@@ -11,6 +11,8 @@
 #include <QDate>
 #include <array>
 
+void seedNumbersDemo(StandinServer &server, const QString &org, const QString &password);
+
 namespace {
 
 // ---- small generated files ----
@@ -904,6 +906,7 @@ void seedDemo(StandinServer &server, const QString &password) {
         seedPlanDemo(server, org);
         seedMeetingDemo(server, org);
         seedJoinRequests(server, org, password);
+        seedNumbersDemo(server, org, password);
     });
 }
 

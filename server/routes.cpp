@@ -9,6 +9,8 @@ void addAllRoutes(StandinRouter &router) {
     addFileRoutes(router);
     addProjectRoutes(router);
     addProjectChangeRoutes(router);
+    addProjectStartRoutes(router);
+    addStepTemplateRoutes(router);
     addListAndMoneyRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);

@@ -19,6 +19,7 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <QJsonArray>
+#include <QScrollBar>
 
 using namespace project_tests;
 
@@ -222,6 +223,7 @@ TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
     EXPECT_TRUE(showsText(s, "Choose at least one helper."));
     EXPECT_EQ(s->clientField()->text(), "Harbour Homes");
     EXPECT_TRUE(pill(s, "Manager", "Asha")->chosen());
+    ASSERT_TRUE(waitForToast("Please check the form."));
     picture("start_errors_wide_light");
     const QByteArray key = server->lastHeader("POST", orgPath(), "Idempotency-Key");
     EXPECT_FALSE(key.isEmpty());
@@ -423,9 +425,15 @@ TEST_F(StartProject, Pictures) {
             ASSERT_TRUE(s);
             picture(QString("start_%1_%2").arg(name, tone));
             if (QString(name) == "phone") {
+                // The steps at the end of the phone form, with their track tags.
+                s->list()->verticalScrollBar()->setValue(s->list()->verticalScrollBar()->maximum());
+                picture(QString("start_phone_steps_%1").arg(tone));
+            }
+            if (QString(name) == "phone") {
                 s->nameField()->setText("");
                 press(s);
                 ASSERT_TRUE(waitUntil([&] { return s->nameField()->error().has_value(); }));
+                ASSERT_TRUE(waitForToast("Please check the form."));
                 picture(QString("start_errors_phone_%1").arg(tone));
             }
             home();

@@ -6,6 +6,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "ui/frames/wide_frame.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/cols.h"
@@ -285,7 +286,11 @@ QWidget *StartProjectScreen::stepRows(const QList<StepTemplate> &all, const QLis
 
 QWidget *StartProjectScreen::stepsBody(const QList<StepTemplate> &steps) {
     const std::optional<QString> error = state_.error ? state_.error->field(QStringLiteral("steps")) : std::nullopt;
-    ZdText *errorText = error ? new ZdText(*error, ts(role(&ZdColors::danger), 18, 13)) : nullptr;
+    ZdText *errorText = nullptr;
+    if (error) {
+        errorText = fieldErrorText();
+        showFieldError(errorText, error);
+    }
     if (form() == Form::phone) return new Col(10, {new SectionTitle(kStepsTitle), stepRows(steps, steps, true), errorText});
 
     int ticked = 0;

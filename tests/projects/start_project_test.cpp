@@ -298,6 +298,32 @@ TEST_F(StartProject, FromAQuotation) {
     EXPECT_EQ(server->count("POST", path), 2);
 }
 
+// Crossing the wide line moves the same fields: typed text and choices stay, the foot bar follows.
+TEST_F(StartProject, ResizeKeepsTheForm) {
+    signIn();
+    StartProjectScreen *s = openForm();
+    ASSERT_TRUE(s);
+    s->nameField()->setText("Typed before");
+    pill(s, "Manager", "Ravi")->click();
+    settle();
+    auto *foot = qobject_cast<FootBar *>(s->params().footer);
+    ASSERT_TRUE(foot);
+    EXPECT_TRUE(foot->noteLabel());
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        app->resize(size);
+        settle(10);
+        QTest::qWait(100);
+        EXPECT_EQ(s->nameField()->text(), "Typed before");
+        EXPECT_TRUE(s->nameField()->isVisible());
+        EXPECT_TRUE(pill(s, "Manager", "Ravi")->chosen());
+        foot = qobject_cast<FootBar *>(s->params().footer);
+        ASSERT_TRUE(foot);
+        EXPECT_EQ(foot->noteLabel() != nullptr, size.width() > 900);
+        EXPECT_TRUE(s->startButton()->isVisible());
+        EXPECT_TRUE(foot->isAncestorOf(s->startButton()));
+    }
+}
+
 // A start whose answer is lost may have made the project: the same key makes the second press the same start.
 TEST_F(StartProject, LostAndUnreadableAnswersMakeOneProject) {
     signIn();

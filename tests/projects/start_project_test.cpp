@@ -250,7 +250,8 @@ TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
         for (ProjectsScreen *p : app->findChildren<ProjectsScreen *>())
             if (p->isVisible() && p->running()) list = p;
         if (!list) return false;
-        for (const Project &p : *list->running())
+        const auto running = list->running();
+        for (const Project &p : *running)
             if (p.id == made) return true;
         return false;
     }));

@@ -76,6 +76,10 @@ void addFileRoutes(StandinRouter &router);
 void addProjectRoutes(StandinRouter &router);
 void addProjectChangeRoutes(StandinRouter &router);
 void addMeetingRoutes(StandinRouter &router);
+// Starting a project, from the list or from a quotation (project_start.cpp).
+void addProjectStartRoutes(StandinRouter &router);
+// The company's standard steps written (step_template_routes.cpp).
+void addStepTemplateRoutes(StandinRouter &router);
 void addListAndMoneyRoutes(StandinRouter &router);
 void addTaskRoutes(StandinRouter &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).

@@ -10,6 +10,8 @@ void addAllRoutes(StandinRouter &router) {
     addProjectRoutes(router);
     addProjectChangeRoutes(router);
     addMeetingRoutes(router);
+    addProjectStartRoutes(router);
+    addStepTemplateRoutes(router);
     addListAndMoneyRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);

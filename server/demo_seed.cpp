@@ -3,6 +3,7 @@
 // lists, money and meetings; tasks in every status with checklists, notes and files;
 // purchase requests, quotations, expenses, notifications and chat. Every date is
 // counted from the server's clock, so the demo always looks current.
+#include "demo_seed_inbox.h"
 #include "files.h"
 #include "standin.h"
 #include "work_records.h"
@@ -895,6 +896,7 @@ void seedDemo(StandinServer &server, const QString &password) {
         }
         DemoWork(server, org, owner, staff).seed();
         seedJoinRequests(server, org, password);
+        seedInboxAndHomeDemo(server, org);
     });
 }
 

@@ -231,6 +231,9 @@ void ChatController::add(const ChatMessage &message) {
     for (const ChatMessage &m : state_.messages)
         if (m.id == message.id) return;
     if (loadRunning_) addedDuringLoad_.append(message);
+    // Before the first page is in, the message waits for it: the room still
+    // shows that it loads, not a list of this message alone.
+    if (state_.loading) return;
     ChatState next{state_.messages, false, state_.hasMore, std::nullopt};
     next.messages.append(message);
     publish(std::move(next));
@@ -263,10 +266,13 @@ void ChatController::onLive(const LiveEvent &event) {
 
     if (isNew) {
         add(message);
-        startMarkRead(); // also for our own message coming back
+        // Also for our own message coming back; the first page marks the room
+        // read itself once it is in.
+        if (!state_.loading) startMarkRead();
         return;
     }
     if (loadRunning_) changedDuringLoad_.insert(message.id, message);
+    if (state_.loading) return;
     ChatState next{state_.messages, false, state_.hasMore, std::nullopt};
     for (ChatMessage &m : next.messages)
         if (m.id == message.id) m = message;

@@ -1,6 +1,7 @@
 #include "core/api.h"
 #include "core/container.h"
 #include "core/live_event.h"
+#include "core/live_topics.h"
 #include "core/prefs.h"
 #include "core/realtime.h"
 #include "core/session_values.h"
@@ -205,13 +206,15 @@ TEST_F(ChatTest, SendsTextAndFiles) {
 }
 
 TEST_F(ChatTest, OpeningARoomMarksItRead) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault: in the Debug sanitizer build the company room's read mark is
-    // never sent after its first page; the optimised build sends it.
-    GTEST_SKIP() << "read mark not sent in the sanitizer build (known fault)";
-#endif
+    // Both messages have reached the client before the room opens: heard
+    // later, each would be one more read mark.
+    int heard = 0;
+    QObject::connect(&c->liveEventsProvider(), &LiveEvents::event, c.get(), [&](const LiveEvent &e) {
+        heard += e.type == "chat.message" ? 1 : 0;
+    });
     post(*raviApi, room("org") + "/messages/", "Site visits at 11");
     post(*raviApi, room("org") + "/messages/", "Bring the samples");
+    ASSERT_TRUE(waitUntil([&] { return heard == 2; }));
     auto unread = [&] {
         const QJsonArray rooms = await(c->apiProvider().get("/me/chat/rooms/", {{"org", acme}})).toArray();
         return rooms.at(0).toObject().value("unread").toInt(); // the company room comes first
@@ -230,6 +233,18 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     await(chat->markRead());
     QTest::qWait(300);
     EXPECT_EQ(c->changeTicks().value("chat"), ticks);
+
+    // A message that comes while a room's first page is on its way waits for
+    // the page: the room still loads, then shows both, marked read once.
+    server->faults().delayNext("GET", room(p1) + "/messages/", 300);
+    auto lotus = chatProvider(*c, p1);
+    live("chat.message", {{"org_id", acme}, {"project_id", p1}, {"message", messageJson("live-1", "live")}});
+    EXPECT_TRUE(lotus->state().loading);
+    EXPECT_TRUE(lotus->state().messages.isEmpty());
+    ASSERT_TRUE(settled(lotus));
+    EXPECT_EQ(bodies(lotus->state()), QStringList({"live"}));
+    QTest::qWait(300);
+    EXPECT_EQ(requests("POST", room(p1) + "/read/"), 1);
 }
 
 TEST_F(ChatTest, LiveMessagesReachOnlyTheirRoom) {

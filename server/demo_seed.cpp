@@ -4,6 +4,7 @@
 // purchase requests, quotations, expenses, notifications and chat. Every date is
 // counted from the server's clock, so the demo always looks current.
 #include "demo_seed_meetings.h"
+#include "demo_seed_inbox.h"
 #include "files.h"
 #include "standin.h"
 #include "work_records.h"
@@ -907,6 +908,7 @@ void seedDemo(StandinServer &server, const QString &password) {
         seedMeetingDemo(server, org);
         seedJoinRequests(server, org, password);
         seedNumbersDemo(server, org, password);
+        seedInboxAndHomeDemo(server, org);
     });
 }
 

@@ -58,9 +58,16 @@ HttpReply decide(RequestContext &ctx, bool approve) {
         if (approve &&
             ctx.db.scalar("SELECT COUNT(*) FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, userId}).toInt() == 0)
             ctx.server.addMember(orgId, userId, "member");
+        const QString orgName = ctx.db.scalar("SELECT name FROM orgs WHERE id = ?", {orgId}).toString();
+        if (approve)
+            orgs::storeJoinNotice(ctx, userId, orgId, "join_approved", "You joined " + orgName,
+                                  "Your request to join was approved.", request->value("id").toString(), ctx.me().id);
+        else
+            orgs::storeJoinNotice(ctx, userId, orgId, "join_rejected", "Your request to join " + orgName + " was declined",
+                                  note, request->value("id").toString(), ctx.me().id);
     });
     orgs::announceMembership(ctx, orgId, {userId});
-    ctx.live().publishToUser(userId, "notification.new", {{"org_id", orgId}, {"target_type", "join_request"}});
+    orgs::announceJoinNotice(ctx, userId, orgId, request->value("id").toString());
     const auto row = ctx.db.one("SELECT * FROM join_requests WHERE id = ?", {request->value("id")});
     return jsonReply(records::joinRequest(ctx.db, *row));
 }

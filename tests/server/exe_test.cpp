@@ -78,7 +78,9 @@ TEST(ServerExecutable, DemoCompanyAndTestControl) {
         const QString token = login["tokens"]["access"].toString();
         EXPECT_FALSE(login["user"]["job_title"].toString().isEmpty());
         const auto orgs = http.call("GET", at(server.url, "/api/v1/orgs/"), {}, token).second.array();
-        ASSERT_EQ(orgs.size(), 1);
+        // The demo company, then the second one Asha helps out in.
+        ASSERT_EQ(orgs.size(), 2);
+        EXPECT_EQ(orgs.at(0)["name"].toString(), "Demo Interiors");
         EXPECT_EQ(orgs.at(0)["my_role"].toString(), "member");
         orgId = orgs.at(0)["id"].toString();
         const auto members = http.call("GET", at(server.url, "/api/v1/orgs/" + orgId + "/members/"), {}, token).second.array();

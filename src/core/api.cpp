@@ -19,6 +19,7 @@ struct Api::Body {
     QByteArray contentType;
     bool present = false;
     std::unique_ptr<QHttpMultiPart> multipart;
+    Api::Headers headers;
 };
 
 struct Api::Outcome {
@@ -247,6 +248,7 @@ QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
 QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body,
                                        bool wholeAnswer) {
     QNetworkRequest request(url);
+    for (const auto &[name, value] : body.headers) request.setRawHeader(name, value);
     if (bearer) request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
     if (!body.contentType.isEmpty()) request.setRawHeader("Content-Type", body.contentType);
 
@@ -315,9 +317,13 @@ QCoro::Task<QJsonValue> Api::get(QString path, QVariantMap query) {
     co_return decodeBody(raw);
 }
 
-QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue data) {
+QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue data, Headers headers) {
     if (data.isUndefined() || data.isNull()) data = QJsonObject{};
-    auto call = send(QByteArrayLiteral("POST"), path, {}, [data] { return jsonBody(data); });
+    auto call = send(QByteArrayLiteral("POST"), path, {}, [data, headers] {
+        Body b = jsonBody(data);
+        b.headers = headers;
+        return b;
+    });
     const QByteArray raw = co_await std::move(call);
     co_return decodeBody(raw);
 }

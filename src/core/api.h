@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -61,8 +63,12 @@ public:
     // "/api/" (a stored file's download address) is taken from the server root.
     // Null query values are left out.
     QCoro::Task<QJsonValue> get(QString path, QVariantMap query = {});
+    // Request headers a call adds to the client's own (which they cannot replace).
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
     // Without data the body is {}.
-    QCoro::Task<QJsonValue> post(QString path, QJsonValue data = QJsonValue(QJsonValue::Undefined));
+    QCoro::Task<QJsonValue> post(QString path, QJsonValue data = QJsonValue(QJsonValue::Undefined),
+                                 Headers headers = {});
     QCoro::Task<QJsonValue> patch(QString path, QJsonObject body);
     QCoro::Task<QJsonValue> del(QString path);
     // Multipart form: every entry of fields as a text part, then the file

@@ -147,11 +147,24 @@ TEST_F(ApiFixture, RequestShape) {
     EXPECT_FALSE(server->faults().last("POST", "/auth/login/")->header("Authorization").size());
 
     const auto pair = signIn();
+    // A call's own headers go along, also when the call is repeated after a
+    // renewal; the client's own stay its own.
+    await(api->setTokens("stale-access", pair.refresh));
+    EXPECT_FALSE(finish(api->post("/orgs/", QJsonObject{{"name", "Headers"}},
+                                  {{"Idempotency-Key", "k-1"}, {"Authorization", "Bearer forged"}}))
+                     .error);
+    EXPECT_EQ(count("POST", "/orgs/"), 2);
+    auto sent = server->faults().last("POST", "/orgs/");
+    EXPECT_EQ(sent->header("Idempotency-Key"), "k-1");
+    EXPECT_EQ(sent->header("Authorization"), "Bearer " + api->access()->toUtf8());
+    EXPECT_NE(*api->access(), "stale-access");
+
     finish(api->post("/auth/logout/"));
     auto logged = server->faults().last("POST", "/auth/logout/");
     EXPECT_EQ(logged->body, "{}");
-    EXPECT_EQ(logged->header("Authorization"), "Bearer " + pair.access.toUtf8());
+    EXPECT_EQ(logged->header("Authorization"), "Bearer " + api->access()->toUtf8());
     EXPECT_TRUE(logged->header("Content-Type").startsWith("application/json"));
+
 
     finish(api->get("/orgs/", {{"page_size", 100}, {"status", QVariant()}, {"q", "a+b&c=d é"}}));
     logged = server->faults().last("GET", "/orgs/");

@@ -20,6 +20,8 @@
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -111,8 +113,9 @@ TEST_F(AuthScreens, SignInRefusedShowsTheErrorUnderItsFieldThenSucceeds) {
     EXPECT_FALSE(screen->passwordField()->error().has_value());
     EXPECT_EQ(router->path(), "/signin");
 
+    // Enter in the password field signs in like the button.
     type(screen->passwordField(), kPassword);
-    screen->signInButton()->click();
+    QTest::keyClick(screen->passwordField()->findChild<QLineEdit *>(), Qt::Key_Return);
     EXPECT_TRUE(reaches("/home"));
 }
 

@@ -3,7 +3,7 @@
 // ordering and receiving with a bill, changing a returned request while the
 // resend fails once, every move of the rights table, refusals and bad answers,
 // and pictures of each screen.
-#include "standin_face.h"
+#include "demo_standin.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -67,7 +67,7 @@ protected:
         presentations::setDurationScale(0);
     }
 
-    void SetUp() override { server = std::make_unique<BuyingStandin>(kPassword); }
+    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
 
     void TearDown() override { closeClient(); }
 
@@ -168,7 +168,7 @@ protected:
         window->grab().save(testing_support::outputPath("buying-" + name + ".png"));
     }
 
-    std::unique_ptr<BuyingStandin> server;
+    std::unique_ptr<DemoStandin> server;
     std::shared_ptr<FakePicker> picker;
     std::unique_ptr<Container> c;
     std::unique_ptr<ScreenRegistry> screens;

@@ -1,7 +1,7 @@
 // The quotation screens in a real router view against the stand-in's demo
 // company: the owner's whole round at full width, the stand-in's moves and
 // refusals, bad answers, and pictures of the list and the quotation.
-#include "standin_face.h"
+#include "demo_standin.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -93,7 +93,7 @@ protected:
     }
 
     void SetUp() override {
-        server = std::make_unique<QuotationStandin>(kPassword);
+        server = std::make_unique<DemoStandin>(kPassword);
         files = std::make_unique<QTemporaryDir>();
     }
     void TearDown() override {
@@ -212,7 +212,7 @@ protected:
         me->window->grab().save(testing_support::outputPath("quotations-" + name + ".png"));
     }
 
-    std::unique_ptr<QuotationStandin> server;
+    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<QTemporaryDir> files;
     std::unique_ptr<Person> me, second;
 };

@@ -215,6 +215,32 @@ TEST_F(RouterFixture, StackAndBranches) {
     EXPECT_EQ(router.location(), "/home");
 }
 
+// A form that gives way to what it made: back skips the form.
+TEST_F(RouterFixture, ReplaceTakesTheRoutesPlace) {
+    router.go("/projects");
+    router.push("/project/start");
+    const quint64 form = router.top()->id;
+    router.push("/task/5");
+    router.replace(form, "/project/7?tab=plan"); // in its place, under what stands above it
+    ASSERT_EQ(router.stack().size(), 3u);
+    EXPECT_EQ(router.stack()[1].match.location, "/project/7?tab=plan");
+    EXPECT_NE(router.stack()[1].id, form); // a new page
+    router.pop();
+    router.replace(0, "/task/6"); // 0: the top
+    EXPECT_EQ(router.location(), "/task/6");
+    router.pop();
+    EXPECT_EQ(router.location(), "/projects");
+    router.replace(form, "/task/7"); // gone already: nothing
+    EXPECT_EQ(router.location(), "/projects");
+    EXPECT_EQ(router.stack().size(), 1u);
+
+    router.push("/project/start");
+    router.replace(0, "/projects"); // a branch path works as go
+    EXPECT_EQ(router.stack().size(), 1u);
+    EXPECT_TRUE(router.stack()[0].shell);
+    EXPECT_EQ(router.location(), "/projects");
+}
+
 TEST_F(RouterFixture, RouteWithoutScreenIsLeftOut) {
     ScreenRegistry few;
     few.add("HomeScreen", [](const RouteMatch &) { return new QWidget; });

@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "screens/auth/auth_frame.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
 #include "ui/kit/layout.h"
@@ -14,16 +15,6 @@
 
 namespace {
 
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), zdc(this).line);
-    }
-};
 
 QCoro::Task<void> signInWith(GateServices services, QString email, QString password) {
     auto task = services.controller().signIn(email, password);
@@ -45,7 +36,7 @@ SignInScreen::SignInScreen(GateServices services, QWidget *parent) : QWidget(par
 
     email_ = new ZdField(QStringLiteral("Email"), {},
                          FieldOptions{.keyboard = KeyboardKind::email, .action = InputAction::next});
-    password_ = new ZdField(QStringLiteral("Password"), {}, FieldOptions{.secret = true});
+    password_ = new ZdField(QStringLiteral("Password"), {}, FieldOptions{.secret = true, .action = InputAction::done});
     auto *fields = new Col(16, {email_, password_});
 
     signIn_ = new ActionButton(QStringLiteral("Sign in"), [this] { return signIn(); }, Btn::primary);
@@ -54,6 +45,8 @@ SignInScreen::SignInScreen(GateServices services, QWidget *parent) : QWidget(par
     }, Btn::text);
     forgot_->setFixedButtonHeight(44);
     auto *buttons = new Col(8, {signIn_, forgot_});
+    // Enter in the password signs in, as the button would (once, while it isn't busy).
+    connect(password_, &ZdField::submitted, signIn_, &QAbstractButton::click);
 
     create_ = new ZdButton(QStringLiteral("Create an account"), [this] {
         if (Navigation *nav = Navigation::of(this)) nav->push(QStringLiteral("/join"));

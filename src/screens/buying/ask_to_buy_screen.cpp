@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "screens/buying/buying_actions.h"
 #include "screens/buying/buying_parts.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
 #include "ui/rows/status.h"
@@ -63,38 +64,6 @@ bool AskToBuyScreen::Item::counts() const { return (name && !name->text().trimme
 
 namespace {
 
-// One of the three "For" tiles: an icon over its label, the chosen one outlined.
-class KindTile : public ZdTappable {
-public:
-    KindTile(const QString &icon, const QString &label, bool chosen, std::function<void()> onTap)
-        : icon_(icon), label_(label), chosen_(chosen) {
-        setOnTap(std::move(onTap));
-        setAccessibleName(label);
-        setSelectedState(chosen);
-        setShapeRadius(12);
-        setMinimumHeight(76);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {100, 76}; }
-
-protected:
-    void paintFace(QPainter &p) override {
-        const ZdColors &z = zdc(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(chosen_ ? z.ink : z.line, chosen_ ? 2 : 1));
-        p.setBrush(chosen_ ? z.surfaceSoft : z.surface);
-        p.drawRoundedRect(r, 12, 12);
-        paintGlyph(p, QRectF(0, 12, width(), 26), icon_, 24, chosen_ ? z.ink : z.muted);
-        p.setFont(ts({}, 18, 13, chosen_ ? 600 : 500).font());
-        p.setPen(z.ink);
-        p.drawText(QRectF(4, 44, width() - 8, 20), Qt::AlignHCenter | Qt::AlignVCenter, label_);
-    }
-
-private:
-    QString icon_, label_;
-    bool chosen_;
-};
 
 class RemoveButton : public ZdTappable {
 public:
@@ -112,16 +81,6 @@ protected:
     }
 };
 
-class Divider : public QWidget {
-public:
-    Divider() {
-        setFixedHeight(1);
-        setProperty("zdDivider", true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), zdc(this).line); }
-};
 
 // The form's foot: the count and total, then the send button; side by side
 // from 700 px, the button under the line when narrower.
@@ -195,17 +154,7 @@ void fillBox(QWidget *box, QWidget *content) {
 
 ZdText *heading(const QString &text) { return new ZdText(text, ts({}, 23, 16, 600)); }
 
-ZdText *errorText() {
-    auto *t = new ZdText({}, ts(role(&ZdColors::danger), 18, 13));
-    t->hide();
-    return t;
-}
 
-void showError(ZdText *t, const std::optional<QString> &message) {
-    if (!t) return;
-    t->setText(message.value_or(QString()));
-    t->setVisible(message.has_value());
-}
 
 QString howManyOf(const QString &quantity, const QString &unit) {
     return (fmt::quantity(quantity) + QLatin1Char(' ') + unit).trimmed();
@@ -446,7 +395,7 @@ QWidget *AskToBuyScreen::buildForm() {
     // For
     kindTiles_ = boxOf();
     projectBox_ = boxOf();
-    projectError_ = errorText();
+    projectError_ = fieldErrorText();
     forBox_ = new Col(10, {heading(QStringLiteral("For")), kindTiles_, projectBox_, projectError_});
 
     // What do you need?
@@ -455,13 +404,13 @@ QWidget *AskToBuyScreen::buildForm() {
     itemsLayout_->setContentsMargins(0, 0, 0, 0);
     itemsLayout_->setSpacing(0);
     itemsBox_ = new ZdCard(card, QMargins(0, 0, 0, 0));
-    linesError_ = errorText();
+    linesError_ = fieldErrorText();
     pickHolder_ = boxOf();
     whatBox_ = new Col(10, {heading(QStringLiteral("What do you need?")), itemsBox_, linesError_, pickHolder_});
 
     // Needed by
     whenChips_ = boxOf();
-    neededError_ = errorText();
+    neededError_ = fieldErrorText();
     whenBox_ = new Col(10, {heading(QStringLiteral("Needed by")), whenChips_, neededError_});
 
     // Note
@@ -576,7 +525,7 @@ void AskToBuyScreen::renderKind() {
                                               {"company", "Company", "business"}};
     for (const auto &k : kinds) {
         const QString value = k[0];
-        row->addWidget(new KindTile(k[2], k[1], kind_ == value, [self, value] {
+        row->addWidget(new ChoiceTile(k[2], k[1], kind_ == value, [self, value] {
             if (self) self->setKind(value);
         }), 1);
     }
@@ -746,9 +695,9 @@ void AskToBuyScreen::renderErrors() {
     const auto field = [this](const char *key) {
         return error_ ? error_->field(QLatin1String(key)) : std::nullopt;
     };
-    showError(projectError_, field("project_id"));
-    showError(linesError_, field("lines"));
-    showError(neededError_, field("needed_by"));
+    showFieldError(projectError_, field("project_id"));
+    showFieldError(linesError_, field("lines"));
+    showFieldError(neededError_, field("needed_by"));
     if (vendor_) vendor_->setError(field("vendor"));
     if (link_) link_->setError(field("link"));
     if (note_) note_->setError(field("description"));

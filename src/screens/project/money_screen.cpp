@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "data/readers.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"
 #include "ui/kit/card.h"
@@ -70,17 +71,6 @@ Ask ask(const char *key, const char *label, AskKind kind = AskKind::text) {
 
 QVariant dayValue(const std::optional<QDate> &d) { return d ? QVariant(*d) : QVariant(); }
 
-// A hairline across a card, in the line colour.
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), zdc(this).line);
-    }
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "data/readers.h"
 #include "screens/project/project_overview.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/prompt_parts.h"
 #include "ui/prompts/sheets.h"
@@ -47,53 +48,8 @@ QWidget *label(const QString &text, const std::optional<QString> &sub = std::nul
     return new Col(2, {head, new ZdText(*sub, ts(role(&ZdColors::muted), 18, 13))});
 }
 
-ZdText *errorText() {
-    auto *t = new ZdText({}, ts(role(&ZdColors::danger), 18, 13));
-    t->hide();
-    return t;
-}
 
-void showError(ZdText *t, const std::optional<QString> &message) {
-    if (!t) return;
-    t->setText(message.value_or(QString()));
-    t->setVisible(message.has_value());
-}
 
-// A kind-of-work tile: icon and label in a row, the chosen one outlined.
-class KindTile : public ZdTappable {
-public:
-    KindTile(const QString &icon, const QString &text, bool chosen, std::function<void()> onTap)
-        : icon_(icon), text_(text), chosen_(chosen) {
-        setOnTap(std::move(onTap));
-        setAccessibleName(text);
-        setSelectedState(chosen);
-        setShapeRadius(12);
-        setFixedHeight(64);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {120, 64}; }
-
-protected:
-    void paintFace(QPainter &p) override {
-        const ZdColors &z = zdc(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(chosen_ ? z.ink : z.line, chosen_ ? 2 : 1));
-        p.setBrush(chosen_ ? z.surfaceSoft : z.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
-        const QFont f = ts({}, 20, 15, chosen_ ? 600 : 500).font();
-        const int tw = QFontMetrics(f).horizontalAdvance(text_);
-        const int x = qMax(8, (width() - (24 + 8 + tw)) / 2);
-        paintGlyph(p, QRectF(x, (height() - 24) / 2.0, 24, 24), icon_, 24, chosen_ ? z.ink : z.muted);
-        p.setFont(f);
-        p.setPen(z.ink);
-        p.drawText(QRectF(x + 32, 0, width() - x - 36, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(f).elidedText(text_, Qt::ElideRight, width() - x - 36));
-    }
-
-private:
-    QString icon_, text_;
-    bool chosen_;
-};
 
 // A person to pick: the avatar in a ring, a check when picked, the label and the responsible tag.
 class Face : public ZdTappable {
@@ -229,18 +185,18 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
     kindBox_ = new Col(10, {label(QStringLiteral("Kind of work")), kindSlot_});
 
     projectSlot_ = slot();
-    projectError_ = errorText();
-    stepError_ = errorText();
+    projectError_ = fieldErrorText();
+    stepError_ = fieldErrorText();
     projectBox_ = projectSlot_;
 
     facesSlot_ = slot();
-    whoError_ = errorText();
+    whoError_ = fieldErrorText();
     whoBox_ = new Col(10, {label(QStringLiteral("Who does it?"), QStringLiteral("Pick one or more. The first is responsible.")),
                            facesSlot_, whoError_});
 
     chipsSlot_ = slot();
     timeSlot_ = slot();
-    dueError_ = errorText();
+    dueError_ = fieldErrorText();
     whenBox_ = new Col(10, {label(QStringLiteral("By when?")), chipsSlot_, timeSlot_, dueError_});
 
     itemsSlot_ = slot();
@@ -400,12 +356,12 @@ void NewTaskScreen::renderKind() {
     auto *row = new QHBoxLayout(tiles);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new KindTile(QStringLiteral("folder"), QStringLiteral("Project work"), !general_, [self] {
+    row->addWidget(new ChoiceTile(QStringLiteral("folder"), QStringLiteral("Project work"), !general_, [self] {
         if (self) self->setGeneral(false);
-    }), 1);
-    row->addWidget(new KindTile(QStringLiteral("work"), QStringLiteral("General work"), general_, [self] {
+    }, ChoiceTile::Look::Inline), 1);
+    row->addWidget(new ChoiceTile(QStringLiteral("work"), QStringLiteral("General work"), general_, [self] {
         if (self) self->setGeneral(true);
-    }), 1);
+    }, ChoiceTile::Look::Inline), 1);
     fill(kindSlot_, tiles);
 }
 
@@ -547,10 +503,10 @@ void NewTaskScreen::renderChecklist() {
 void NewTaskScreen::renderErrors() {
     const auto field = [this](const char *key) { return error_ ? error_->field(QLatin1String(key)) : std::nullopt; };
     if (title_) title_->setError(field("title"));
-    showError(projectError_, field("project"));
-    showError(stepError_, field("step_id"));
-    showError(whoError_, field("assignee_id") ? field("assignee_id") : field("co_worker_ids"));
-    showError(dueError_, field("due_date"));
+    showFieldError(projectError_, field("project"));
+    showFieldError(stepError_, field("step_id"));
+    showFieldError(whoError_, field("assignee_id") ? field("assignee_id") : field("co_worker_ids"));
+    showFieldError(dueError_, field("due_date"));
 }
 
 // ---- changes ---------------------------------------------------------------------------

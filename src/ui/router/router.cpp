@@ -83,6 +83,23 @@ void Router::push(const QString &location) {
     show(m, !redirected);
 }
 
+void Router::replace(quint64 id, const QString &location) {
+    auto it = stack_.end();
+    for (auto e = stack_.begin(); e != stack_.end(); ++e)
+        if (e->id == id || (id == 0 && e + 1 == stack_.end())) it = e;
+    if (it == stack_.end()) return;
+    RouteMatch m = resolve(location);
+    if (!m) return;
+    const bool redirected = routes::pathOf(location) != m.path;
+    if (redirected || m.def->branch >= 0 || it->shell) {
+        show(m, false);
+        return;
+    }
+    it->id = nextId_++;
+    it->match = m;
+    emit changed();
+}
+
 void Router::pop() {
     if (!canPop()) return;
     stack_.pop_back();

@@ -69,6 +69,10 @@ public:
     void go(const QString &location);
     // Puts the location's route on top (a branch path works as go).
     void push(const QString &location);
+    // Puts the location's route in the place of the route `id` (the top one
+    // when 0), so that going back skips the route it replaced. A branch path
+    // works as go; an id not on the stack does nothing.
+    void replace(quint64 id, const QString &location);
     bool canPop() const { return stack_.size() > 1; }
     void pop();
     // Removes one route wherever it stands; an unknown id does nothing.

@@ -58,6 +58,7 @@ public:
     void close(quint64 route) override;
     void go(const QString &location) override { router_.go(location); }
     void push(const QString &location) override { router_.push(location); }
+    void replace(quint64 route, const QString &location) override { router_.replace(route, location); }
 
     // How a route is shown now, its layer and its screen (for tests and the frame).
     Shown shownAs(quint64 route) const;

@@ -71,18 +71,7 @@ Lamp stepLampOf(const QString &state, bool started, StepLampOptions o) {
 // ---- glyphs ------------------------------------------------------------
 
 void paintGlyph(QPainter &p, const QRectF &rect, const QString &name, qreal size, const QColor &color) {
-    if (name.isEmpty())
-        return;
-    if (!iconGlyph(name).isEmpty()) {
-        paintIcon(p, rect, name, size, color);
-        return;
-    }
-    // The icon font turns the ligature name into its glyph.
-    p.save();
-    p.setFont(iconFont(size));
-    p.setPen(color);
-    p.drawText(rect, Qt::AlignCenter, name);
-    p.restore();
+    paintIcon(p, rect, name, size, color);
 }
 
 Glyph::Glyph(const QString &name, qreal size, ColorFn color, QWidget *parent)

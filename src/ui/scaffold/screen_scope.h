@@ -65,6 +65,12 @@ public:
     virtual void close(quint64 route) = 0;
     virtual void go(const QString &location) = 0;
     virtual void push(const QString &location) = 0;
+    // Puts the location in the place of this route: going back skips it. A
+    // navigator without a stack of its own closes the route and pushes.
+    virtual void replace(quint64 route, const QString &location) {
+        close(route);
+        push(location);
+    }
 
     // The navigator above `widget`, or null.
     static Navigation *of(const QWidget *widget);

@@ -8,10 +8,10 @@
 #include <QVariant>
 #include <memory>
 
-class QuotationStandin {
+class DemoStandin {
 public:
-    explicit QuotationStandin(const QString &demoPassword);
-    ~QuotationStandin();
+    explicit DemoStandin(const QString &demoPassword);
+    ~DemoStandin();
     QString baseUrl() const;
     QString userId(const QString &email) const;
     // One value of a query on the stand-in's store (tests find their records with it).

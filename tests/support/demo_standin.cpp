@@ -1,0 +1,57 @@
+#include "demo_standin.h"
+
+#include "standin.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+struct DemoStandin::Impl {
+    QTemporaryDir dir;
+    std::unique_ptr<StandinServer> server;
+};
+
+DemoStandin::DemoStandin(const QString &demoPassword) : d(std::make_unique<Impl>()) {
+    StandinOptions o;
+    o.dataDir = d->dir.path();
+    o.passwordIterations = 1000;
+    o.demo = true;
+    o.demoPassword = demoPassword;
+    d->server = std::make_unique<StandinServer>(o);
+    QString error;
+    if (!d->server->start(&error)) throw std::runtime_error(error.toStdString());
+}
+
+DemoStandin::~DemoStandin() = default;
+
+QString DemoStandin::baseUrl() const { return d->server->baseUrl().toString(); }
+
+QString DemoStandin::userId(const QString &email) const {
+    return d->server->db().scalar("SELECT id FROM users WHERE email = ?", {email}).toString();
+}
+
+QVariant DemoStandin::scalar(const QString &sql, const QVariantList &values) const {
+    return d->server->db().scalar(sql, values);
+}
+
+void DemoStandin::run(const QString &sql, const QVariantList &values) { d->server->db().run(sql, values); }
+
+void DemoStandin::failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body, int times) {
+    d->server->faults().failNext(method, path, status, body, times);
+}
+
+int DemoStandin::count(const QByteArray &method, const QString &path) const {
+    return d->server->faults().count(method, path);
+}
+
+QJsonObject DemoStandin::lastBody(const QByteArray &method, const QString &path) const {
+    const auto r = d->server->faults().last(method, path);
+    return r ? QJsonDocument::fromJson(r->body).object() : QJsonObject();
+}
+
+void DemoStandin::clearLog() { d->server->faults().clearLog(); }
+
+QPair<QString, QString> DemoStandin::tokens(const QString &userId) {
+    const auto t = d->server->signIn(userId);
+    return {t.access, t.refresh};
+}

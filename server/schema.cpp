@@ -422,7 +422,8 @@ const QList<QStringList> &schemaSteps() {
         // 6: the day a client signed a step off
         {
             "ALTER TABLE plan_steps ADD COLUMN client_approved_on TEXT",
-        // 6: the project a start with an Idempotency-Key made, so a repeat gets it again
+        },
+        // 7: the project a start with an Idempotency-Key made, so a repeat gets it again
         {
             "CREATE TABLE start_keys ("
             " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"

@@ -152,19 +152,13 @@ int main(int argc, char **argv) {
         Database &db = s.db();
         Ids out;
         const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
-        out.orgId = db.scalar("SELECT id FROM orgs").toString();
+        out.orgId = db.scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
         out.project = db.scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
         out.task = db.scalar("SELECT id FROM tasks WHERE title = 'Photograph the mood board for the client'").toString();
         out.tokens = s.signIn(owner);
         return out;
     });
     const QString &orgId = ids.orgId, &project = ids.project, &task = ids.task;
-    seedDemo(standin, "bench-password-1");
-    Database &db = standin.db();
-    const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
-    const QString orgId = db.scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
-    const QString project = db.scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
-    const QString task = db.scalar("SELECT id FROM tasks WHERE title = 'Photograph the mood board for the client'").toString();
 
     auto prefs = std::make_shared<MemoryPrefs>();
     prefs->set("server", standin.baseUrl().toString());

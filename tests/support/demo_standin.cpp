@@ -47,6 +47,8 @@ void DemoStandin::delayNext(const QByteArray &method, const QString &path, int d
 QByteArray DemoStandin::lastRaw(const QByteArray &method, const QString &path) const {
     const auto r = d->server->faults().last(method, path);
     return r ? r->raw : QByteArray();
+}
+
 QStringList DemoStandin::queries(const QByteArray &method, const QString &path) const {
     QStringList out;
     const QString full = Faults::fullPrefix(path);

@@ -21,7 +21,6 @@ public:
     // The next requests of the method and path (relative to /api/v1) answer this.
     void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {}, int times = 1);
     // Holds the next such request back for the delay, then answers it as the server would.
-    // The next such request is answered only after the delay.
     void delayNext(const QByteArray &method, const QString &path, int delayMs);
     int count(const QByteArray &method, const QString &path) const;
     // The queries of the requests to exactly this path, oldest first.

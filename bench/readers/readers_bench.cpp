@@ -152,7 +152,7 @@ int main(int argc, char **argv) {
         Database &db = s.db();
         Ids out;
         const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
-        out.orgId = db.scalar("SELECT id FROM orgs").toString();
+        out.orgId = db.scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
         out.project = db.scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
         out.task = db.scalar("SELECT id FROM tasks WHERE title = 'Photograph the mood board for the client'").toString();
         out.tokens = s.signIn(owner);

@@ -15,6 +15,7 @@
 #include "ui/router/router_view.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -173,6 +174,9 @@ int main(int argc, char **argv) {
         std::printf("idle CPU over %d s                %.3f s (main thread %.3f s)\n", idleSeconds, cpu, mainCpu);
         std::printf("main-thread wake-ups             %lld (%.2f a second, goal at most 1)\n", (long long)wakes,
                     double(wakes) / idleSeconds);
+        // A focused text field blinks its caret twice a second: name it when there is one.
+        if (QWidget *focus = QApplication::focusWidget())
+            std::printf("focus while idle                 %s\n", focus->metaObject()->className());
         code = pssAll > 60 * 1024 ? 2 : 0;
     }
     server.terminate();

@@ -14,6 +14,7 @@
 #include "ui/router/router_table.h"
 #include "ui/router/router_view.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QWidget>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -177,6 +179,19 @@ int main(int argc, char **argv) {
         // A focused text field blinks its caret twice a second: name it when there is one.
         if (QWidget *focus = QApplication::focusWidget())
             std::printf("focus while idle                 %s\n", focus->metaObject()->className());
+        // Every timer that fires more often than once a second, and whose it is.
+        QList<QObject *> objects = app.findChildren<QObject *>();
+        objects += container.findChildren<QObject *>();
+        for (QWidget *w : QApplication::allWidgets())
+            objects += w->findChildren<QObject *>(Qt::FindDirectChildrenOnly) << w;
+        std::sort(objects.begin(), objects.end());
+        objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+        for (QObject *o : std::as_const(objects))
+            for (const auto &t : QAbstractEventDispatcher::instance()->registeredTimers(o))
+                if (t.interval < 1000)
+                    std::printf("timer under a second             %d ms on %s (in %s)\n", t.interval,
+                                o->metaObject()->className(),
+                                o->parent() ? o->parent()->metaObject()->className() : "nothing");
         code = pssAll > 60 * 1024 ? 2 : 0;
     }
     server.terminate();

@@ -126,11 +126,19 @@ QStringList stepActions(Database &db, const QSqlRecord &s, const QString &viewer
     return allowed;
 }
 
+QStringList meetingActions(Database &db, const QSqlRecord &p, const QSqlRecord *m, const QString &viewerId) {
+    QStringList roles = projectRoles(db, p, viewerId);
+    if (m && !viewerId.isEmpty() && m->value("created_by").toString() == viewerId)
+        roles << "author";
+    QStringList out;
+    for (const QString &role : roles)
+        addAll(out, rights::allowedActions("meeting", p.value("status").toString(), role));
+    return out;
+}
+
 bool canEditMeeting(Database &db, const QSqlRecord &m, const QString &viewerId) {
-    if (m.value("created_by").toString() == viewerId)
-        return true;
     const auto p = db.one("SELECT * FROM projects WHERE id = ?", {m.value("project_id")});
-    return p && runsProject(db, *p, viewerId);
+    return p && meetingActions(db, *p, &m, viewerId).contains("edit");
 }
 
 // ---- tasks ----

@@ -33,6 +33,9 @@ QStringList stepActions(Database &db, const QSqlRecord &stepRow, const QString &
 // Why a step cannot be handed in or finished yet (open tasks, an empty list, lines
 // not asked to buy); empty when nothing stands in the way.
 QStringList stepBlockers(Database &db, const QSqlRecord &stepRow);
+// Meeting notes: the viewer's project roles, and "author" for who wrote them.
+QStringList meetingActions(Database &db, const QSqlRecord &projectRow, const QSqlRecord *meetingRow,
+                           const QString &viewerId);
 bool canEditMeeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
 
 QStringList taskApprovers(Database &db, const QSqlRecord &taskRow);

@@ -19,6 +19,9 @@
 #include "screens/project/project_screen.h"
 #include "screens/plan/plan_screens.h"
 #include "screens/quotations/quotation_screens.h"
+#include "screens/plan/meeting_screens.h"
+#include "screens/expenses/expense_screens.h"
+#include "screens/stats/stats_screens.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -92,6 +95,9 @@ void ZandrelApp::buildFrame() {
     registerMoreScreens(*screens_, container_, *themeMode_);
     registerPeopleScreens(*screens_, container_);
     registerQuotationScreens(*screens_, container_);
+    registerMeetingScreens(*screens_, container_);
+    registerExpenseScreens(*screens_, container_);
+    registerStatsScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

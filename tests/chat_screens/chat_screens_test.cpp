@@ -121,7 +121,7 @@ protected:
     QString userId(const QString &name) {
         return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
     }
-    QString orgId() { return server->db().scalar("SELECT id FROM orgs LIMIT 1").toString(); }
+    QString orgId() { return server->db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString(); }
 
     Person &as(const QString &name) {
         auto &slot = people[name];

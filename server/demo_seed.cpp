@@ -3,6 +3,7 @@
 // lists, money and meetings; tasks in every status with checklists, notes and files;
 // purchase requests, quotations, expenses, notifications and chat. Every date is
 // counted from the server's clock, so the demo always looks current.
+#include "demo_seed_meetings.h"
 #include "demo_seed_inbox.h"
 #include "files.h"
 #include "standin.h"
@@ -10,6 +11,8 @@
 
 #include <QDate>
 #include <array>
+
+void seedNumbersDemo(StandinServer &server, const QString &org, const QString &password);
 
 namespace {
 
@@ -688,22 +691,25 @@ void DemoWork::expenses() {
         QString user;
         int project;
         int spent;  // days from today
-        const char *amount, *description, *status;
+        const char *amount, *description, *status, *how;
         bool receipt;
     };
+    // Waiting claims of three people (one with paise), a rejected one, paid ones by
+    // several ways over two months and one of the owner's own.
     const ExpenseSeed seeds[] = {
-        {ravi, 1, -2, "850.00", "Auto fare to the cafe site", "submitted", true},
-        {kabir, 2, -5, "1240.50", "Screws and glue", "paid", true},
-        {asha, 0, -1, "320.00", "Printouts of the concept", "submitted", false},
-        {meera, -1, -9, "2100.00", "Courier of samples", "rejected", true},
-        {ravi, 2, -12, "560.00", "Lunch for the site team", "paid", false},
-        {kabir, 0, -3, "1875.00", "Sanding discs", "submitted", true},
-        {asha, 4, -6, "640.00", "Taxi to the mall", "paid", true},
-        {meera, 1, -16, "2450.00", "Tile samples", "paid", true},
-        {ravi, 3, -24, "380.00", "Parking at the site", "paid", false},
-        {kabir, 5, -33, "990.00", "Polish and brushes", "paid", true},
-        {asha, 2, -40, "1500.00", "Fabric swatches", "paid", true},
-        {ravi, -1, -4, "720.00", "Diesel for the van", "submitted", true},
+        {ravi, 1, -2, "850.00", "Auto fare to the cafe site", "submitted", "", true},
+        {kabir, 2, -5, "1240.50", "Screws and glue", "paid", "UPI", true},
+        {asha, 0, -1, "320.75", "Printouts of the concept", "submitted", "", false},
+        {meera, -1, -9, "2100.00", "Courier of samples", "rejected", "", true},
+        {ravi, 2, -12, "560.00", "Lunch for the site team", "paid", "Cash", false},
+        {kabir, 0, -3, "1875.00", "Sanding discs", "submitted", "", true},
+        {asha, 4, -6, "640.00", "Taxi to the mall", "paid", "Bank transfer", true},
+        {meera, 1, -16, "2450.00", "Tile samples", "paid", "With salary", true},
+        {ravi, 3, -24, "380.00", "Parking at the site", "paid", "Cash", false},
+        {kabir, 5, -33, "990.00", "Polish and brushes", "paid", "UPI", true},
+        {asha, 2, -40, "1500.00", "Fabric swatches", "paid", "Bank transfer", true},
+        {ravi, -1, -4, "720.00", "Diesel for the van", "submitted", "", true},
+        {owner, 4, -7, "1150.00", "Samples from the trade fair", "paid", "Cash", true},
     };
     int number = 0;
     for (const ExpenseSeed &e : seeds) {
@@ -715,7 +721,7 @@ void DemoWork::expenses() {
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {id, org, ++number, e.user, maybe(e.project >= 0, projects.value(e.project)), day(e.spent), e.amount,
                 e.description, status, maybe(status == "paid", day(qMin(e.spent + 2, 0))), maybe(status == "paid", owner),
-                status == "paid" ? "Bank transfer" : "", maybe(status != "submitted", at(24)),
+                QString::fromUtf8(e.how), maybe(status != "submitted", at(24)),
                 status == "rejected" ? "Please book couriers on the company account." : "", at(24 * -e.spent), at(24)});
         if (e.receipt)
             keepFile("expense", id, png(QString("receipt-%1.png").arg(number), e.user, 240, 235, 220), 24 * -e.spent);
@@ -873,6 +879,9 @@ void seedJoinRequests(StandinServer &server, const QString &org, const QString &
 
 } // namespace
 
+// The plans' own additions (demo_seed_plan.cpp).
+void seedPlanDemo(StandinServer &server, const QString &org);
+
 void seedDemo(StandinServer &server, const QString &password) {
     Database &db = server.db();
     db.transaction([&] {
@@ -895,7 +904,10 @@ void seedDemo(StandinServer &server, const QString &password) {
             staff.append(id);
         }
         DemoWork(server, org, owner, staff).seed();
+        seedPlanDemo(server, org);
+        seedMeetingDemo(server, org);
         seedJoinRequests(server, org, password);
+        seedNumbersDemo(server, org, password);
         seedInboxAndHomeDemo(server, org);
     });
 }

@@ -90,6 +90,12 @@ HttpReply listExpenses(RequestContext &ctx) {
         values.append(ctx.me().id);
     }
     addListFilters(ctx, sql, values, "user_id");
+    // One person's claims (the owner's "Mine"); a member still sees only their own.
+    const QString person = ctx.request.queryValue("user");
+    if (!person.isEmpty()) {
+        sql += " AND user_id = ?";
+        values.append(person);
+    }
     QJsonArray out;
     for (const QSqlRecord &e : ctx.db.all(sql + " ORDER BY spent_on DESC, created_at DESC", values))
         out.append(work::expense(ctx.db, e, ctx.me().id));

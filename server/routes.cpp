@@ -9,6 +9,9 @@ void addAllRoutes(StandinRouter &router) {
     addFileRoutes(router);
     addProjectRoutes(router);
     addProjectChangeRoutes(router);
+    addMeetingRoutes(router);
+    addProjectStartRoutes(router);
+    addStepTemplateRoutes(router);
     addListAndMoneyRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
@@ -16,7 +19,9 @@ void addAllRoutes(StandinRouter &router) {
     addOfficeRoutes(router);
     addPurchaseRoutes(router);
     addQuotationRoutes(router);
+    addExpenseRoutes(router);
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);
+    addStepRoutes(router);
 }

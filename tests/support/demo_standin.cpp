@@ -40,6 +40,23 @@ void DemoStandin::failNext(const QByteArray &method, const QString &path, int st
     d->server->faults().failNext(method, path, status, body, times);
 }
 
+void DemoStandin::delayNext(const QByteArray &method, const QString &path, int delayMs) {
+    d->server->faults().delayNext(method, path, delayMs);
+}
+
+QByteArray DemoStandin::lastRaw(const QByteArray &method, const QString &path) const {
+    const auto r = d->server->faults().last(method, path);
+    return r ? r->raw : QByteArray();
+}
+
+QStringList DemoStandin::queries(const QByteArray &method, const QString &path) const {
+    QStringList out;
+    const QString full = Faults::fullPrefix(path);
+    for (const LoggedRequest &r : d->server->faults().log())
+        if (r.method == method && r.path == full) out << r.query;
+    return out;
+}
+
 int DemoStandin::count(const QByteArray &method, const QString &path) const {
     return d->server->faults().count(method, path);
 }

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -19,9 +20,15 @@ public:
     void run(const QString &sql, const QVariantList &values = {});
     // The next requests of the method and path (relative to /api/v1) answer this.
     void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {}, int times = 1);
+    // Holds the next such request back for the delay, then answers it as the server would.
+    void delayNext(const QByteArray &method, const QString &path, int delayMs);
     int count(const QByteArray &method, const QString &path) const;
+    // The queries of the requests to exactly this path, oldest first.
+    QStringList queries(const QByteArray &method, const QString &path) const;
     // The JSON body of the last such request; empty when there was none.
     QJsonObject lastBody(const QByteArray &method, const QString &path) const;
+    // The last such request as it came (headers and body), for multipart uploads.
+    QByteArray lastRaw(const QByteArray &method, const QString &path) const;
     void clearLog();
     // A fresh access and refresh token for a user.
     QPair<QString, QString> tokens(const QString &userId);

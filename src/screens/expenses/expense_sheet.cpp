@@ -1,0 +1,129 @@
+#include "screens/expenses/expense_sheet.h"
+
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "core/stored_files.h"
+#include "screens/expenses/expense_lines.h"
+#include "ui/kit/kit.h"
+#include "ui/prompts/sheets.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+namespace expenses {
+
+namespace {
+
+QString expensePath(const QString &id, const QString &suffix = {}) {
+    return QStringLiteral("/expenses/") + pathSegment(id) + QStringLiteral("/") + suffix;
+}
+
+QCoro::Task<void> uploadReceipt(Doing ref, QString id, UploadFile file) {
+    auto up = ref.api().upload(expensePath(id, QStringLiteral("receipts/")), file, QStringLiteral("file"));
+    co_await std::move(up);
+    ref.changed({keys::expenses()});
+}
+
+QCoro::Task<void> rejectClaim(Doing ref, QString id, QString reason) {
+    auto post = ref.api().post(expensePath(id, QStringLiteral("reject/")), QJsonObject{{"reason", reason}});
+    co_await std::move(post);
+    ref.changed({keys::expenses()});
+}
+
+QCoro::Task<void> removeClaim(Doing ref, QString id) {
+    auto del = ref.api().del(expensePath(id));
+    co_await std::move(del);
+    ref.changed({keys::expenses()});
+}
+
+QCoro::Task<void> correctClaim(Doing ref, QString id, QVariantMap values) {
+    auto patch = ref.api().patch(expensePath(id), QJsonObject::fromVariantMap(values));
+    co_await std::move(patch);
+    ref.changed({keys::expenses()});
+}
+
+QString tileIconOf(const QString &value) {
+    if (value.startsWith(QLatin1String("file:"))) return QStringLiteral("receipt_long");
+    if (value == QLatin1String("receipt")) return QStringLiteral("add_a_photo");
+    if (value == QLatin1String("edit")) return QStringLiteral("edit");
+    if (value == QLatin1String("reject")) return QStringLiteral("block");
+    return QStringLiteral("delete");
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> sheetChoices(const Expense &e) {
+    QList<QPair<QString, QString>> out;
+    for (const ExpenseReceipt &r : e.receipts) out.append({"file:" + r.id, "Open " + r.file.name});
+    if (e.allowedActions.contains(QStringLiteral("edit"))) {
+        out.append({QStringLiteral("receipt"), QStringLiteral("Add a receipt")});
+        out.append({QStringLiteral("edit"), QStringLiteral("Correct it")});
+    }
+    if (e.allowedActions.contains(QStringLiteral("reject"))) out.append({QStringLiteral("reject"), QStringLiteral("Reject with a reason")});
+    if (e.allowedActions.contains(QStringLiteral("delete"))) out.append({QStringLiteral("delete"), QStringLiteral("Remove it")});
+    return out;
+}
+
+QCoro::Task<void> openExpense(QWidget *context, Container &c, Expense e) {
+    QPointer<QWidget> ctx(context);
+    QList<Choice<QString>> choices;
+    for (const auto &[value, label] : sheetChoices(e)) {
+        const bool red = value == QLatin1String("reject") || value == QLatin1String("delete");
+        choices.append({value, label, std::nullopt, new IconTile(tileIconOf(value), red ? QStringLiteral("red") : QStringLiteral("grey"), 36)});
+    }
+    const QString title = e.description + " · " + fmt::money(e.amount);
+    auto pick = pickOne<QString>(context, choices, title);
+    const std::optional<QString> chosen = co_await std::move(pick);
+    if (!chosen || !ctx) co_return;
+    Doing ref = c.doing();
+    Container *cp = &c;
+    const QString id = e.id;
+
+    if (chosen->startsWith(QLatin1String("file:"))) {
+        const QString receiptId = chosen->mid(5);
+        StoredFile file;
+        for (const ExpenseReceipt &r : e.receipts)
+            if (r.id == receiptId) file = r.file;
+        Action open = [cp, file]() { return openStoredFile(*cp, file); };
+        auto run = attempt(ctx, open);
+        co_await std::move(run);
+    } else if (*chosen == QLatin1String("receipt")) {
+        auto picking = pickFile(c);
+        const std::optional<UploadFile> file = co_await std::move(picking);
+        if (!file || !ctx) co_return;
+        const UploadFile f = *file;
+        Action up = [ref, id, f]() { return uploadReceipt(ref, id, f); };
+        auto run = attempt(ctx, up, QStringLiteral("Receipt added"));
+        co_await std::move(run);
+    } else if (*chosen == QLatin1String("edit")) {
+        QList<Ask> asks{
+            Ask{.key = "amount", .label = "How much", .kind = AskKind::money, .initial = fmt::quantity(e.amount)},
+            Ask{.key = "spent_on", .label = "When", .kind = AskKind::day, .initial = e.spentOn},
+            Ask{.key = "description", .label = "What for", .kind = AskKind::text, .initial = e.description},
+        };
+        AskSubmit submit = [ref, id](QVariantMap values) { return correctClaim(ref, id, values); };
+        const std::optional<QString> about = e.status == QLatin1String("rejected")
+                                                 ? std::optional<QString>(QStringLiteral("After saving it is sent to the CEO again."))
+                                                 : std::nullopt;
+        auto form = askForm(ctx, QStringLiteral("Save"), asks, submit, QStringLiteral("Correct the expense"), about);
+        co_await std::move(form);
+    } else if (*chosen == QLatin1String("reject")) {
+        AskTextOptions o;
+        o.about = firstNameOf(e.user) + " sees your reason and can correct it.";
+        auto ask = askText(ctx, QStringLiteral("Reject"), QStringLiteral("Why?"), QStringLiteral("Reject this expense"), o);
+        const std::optional<QString> reason = co_await std::move(ask);
+        if (!reason || !ctx) co_return;
+        const QString why = *reason;
+        Action rej = [ref, id, why]() { return rejectClaim(ref, id, why); };
+        auto run = attempt(ctx, rej, QStringLiteral("Rejected"));
+        co_await std::move(run);
+    } else if (*chosen == QLatin1String("delete")) {
+        Action del = [ref, id]() { return removeClaim(ref, id); };
+        auto run = attempt(ctx, del, QStringLiteral("Removed"));
+        co_await std::move(run);
+    }
+}
+
+} // namespace expenses

@@ -1,0 +1,70 @@
+#pragma once
+// The owner's pay-back: every waiting claim starts ticked, the owner unticks what
+// was not paid, says how the money went and marks the rest as paid. The phone
+// screen here; the wide expense list carries the same as a pane.
+#include "api/models/quotation.h"
+#include "data/readers.h"
+#include "screens/expenses/expense_lines.h"
+#include "ui/kit/tappable.h"
+#include "ui/scaffold/screen.h"
+
+#include <QPointer>
+
+class ActionButton;
+class Container;
+class Doing;
+class Loaded;
+class TickBox;
+
+namespace expenses {
+
+// The tick box of one claim, announced as "Pay <description>" with its ticked state.
+class PayTick : public ZdTappable {
+    Q_OBJECT
+public:
+    PayTick(const Expense &e, bool ticked, std::function<void()> onTap, QWidget *parent = nullptr);
+    bool ticked() const { return ticked_; }
+    QSize sizeHint() const override { return {28, 28}; }
+
+private:
+    bool ticked_;
+};
+
+// POST the payment of the ids (in the list's order) and announce it.
+QCoro::Task<void> payBack(Doing ref, QString orgId, QStringList ids, QString paidHow);
+// "The waiting list" reader: the company's claims that wait for the owner.
+ReaderHandle<QList<Expense>> waitingProvider(Container &c);
+
+} // namespace expenses
+
+class ExpensesPayScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit ExpensesPayScreen(Container &container, QWidget *parent = nullptr);
+    ~ExpensesPayScreen() override;
+
+    const expenses::PayTicks &ticks() const { return ticks_; }
+    void toggle(const QString &id);
+    QString paidHow() const { return how_; }
+    void setPaidHow(const QString &how);
+    // The waiting claims as loaded (empty while none is).
+    QList<Expense> waiting() const;
+    Loaded *loaded() const { return loaded_; }
+    ActionButton *payButton() const { return pay_; }
+    QString footNote() const;
+
+    QCoro::Task<void> pay();
+
+private:
+    QWidget *body();
+    void renderFoot();
+
+    Container &c_;
+    ReaderHandle<QList<Expense>> waiting_;
+    expenses::PayTicks ticks_;
+    QString how_ = QStringLiteral("UPI");
+    quint64 extra_ = 0;
+    Loaded *loaded_ = nullptr;
+    QPointer<ActionButton> pay_;
+    QPointer<QWidget> foot_;
+};

@@ -1,0 +1,519 @@
+#include "screens/expenses/expenses_screen.h"
+
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "screens/expenses/expense_sheet.h"
+#include "screens/expenses/expenses_pay_screen.h"
+#include "ui/frames/wide_frame.h"
+#include "ui/kit/kit.h"
+#include "ui/kit/loaded_reader.h"
+#include "ui/lists/split_view.h"
+#include "ui/lists/table.h"
+#include "ui/lists/toolbar.h"
+#include "ui/prompts/sheets.h"
+#include "ui/router/router.h"
+#include "ui/scaffold/window_size.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace expenses;
+
+namespace {
+
+QWidget *expensesHolder() {
+    auto *w = new QWidget;
+    auto *lay = new QVBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    return w;
+}
+
+void expensesFill(QWidget *box, QWidget *content, Qt::Alignment align = {}) {
+    if (!box) return;
+    auto *lay = static_cast<QVBoxLayout *>(box->layout());
+    while (QLayoutItem *item = lay->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (content) lay->addWidget(content, 0, align);
+    box->setVisible(content != nullptr);
+}
+
+const QString noExpenses =
+    QStringLiteral("No expenses yet. When you pay for something for the company from your own pocket, add it here.");
+
+ColorFn rejectedColor(const Expense &e) {
+    return e.status == QLatin1String("rejected") ? role(&ZdColors::danger) : ColorFn();
+}
+
+QWidget *chipOf(const Expense &e) {
+    const StatusLook look = statusLook(e.status);
+    return new ZdChip(look.text, look.tone);
+}
+
+} // namespace
+
+ExpensesScreen::ExpensesScreen(Container &container, QWidget *parent)
+    : Screen(
+          [&container] {
+              ScreenParams p;
+              p.title = QStringLiteral("Expenses");
+              p.gap = 20;
+              p.wideBody = expensesHolder();
+              Container *c = &container;
+              p.onRefresh = [c]() -> QCoro::Task<void> {
+                  c->doing().changed({keys::expenses()});
+                  co_return;
+              };
+              return p;
+          }(),
+          parent),
+      c_(container) {
+    wideHost_ = params().wideBody;
+    QPointer<ExpensesScreen> self(this);
+    summary_ = expenseSummaryProvider(c_);
+    phoneSeg_ = expensesHolder();
+    phoneTiles_ = expensesHolder();
+    phoneLoaded_ = new Loaded(
+        [self] {
+            LoadedState s = loadedStateOf<QList<Expense>>(self ? self->list_.get() : nullptr);
+            if (self) s.dataVersion += self->extra_;
+            return s;
+        },
+        [self]() -> QWidget * { return self ? self->phoneCards(*self->list_->value()) : nullptr; },
+        [self] {
+            if (self) self->list_->invalidate();
+        });
+    setChildren({phoneSeg_, phoneTiles_, phoneLoaded_});
+    setNewButton(new NewButton(QStringLiteral("Add an expense"), [self] {
+        if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/expenses/add"));
+    }));
+    bindList();
+    connect(summary_.get(), &ReaderBase::changed, this, [this] {
+        renderPhoneTop();
+        renderWideTop();
+    });
+    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
+        // The default of whose follows ownership, and so does the pane.
+        whose_.reset();
+        bindList();
+        if (form() != Form::phone) arrangeWide();
+    });
+    connect(this, &Screen::formChanged, this, [this] { onForm(); });
+    onForm();
+    renderAll();
+}
+
+ExpensesScreen::~ExpensesScreen() = default;
+
+bool ExpensesScreen::owner() const { return c_.isOwnerProvider().value(); }
+
+QString ExpensesScreen::whose() const {
+    if (whose_) return *whose_;
+    return owner() ? QStringLiteral("all") : QStringLiteral("mine");
+}
+
+void ExpensesScreen::setWhose(const QString &whose) {
+    whose_ = whose;
+    bindList();
+}
+
+void ExpensesScreen::setPerson(std::optional<QString> id) {
+    person_ = std::move(id);
+    ++extra_;
+    renderAll();
+}
+
+void ExpensesScreen::setMonth(std::optional<QString> month) {
+    month_ = std::move(month);
+    ++extra_;
+    renderAll();
+}
+
+ListFilter ExpensesScreen::applied() const {
+    return expenses::applied(list_->value().value_or(QList<Expense>()), ListFilter{person_, month_});
+}
+
+// A different query is a different reader.
+void ExpensesScreen::bindList() {
+    const QString query = whose() == QLatin1String("mine") ? "user=" + c_.myIdProvider().value() : QString();
+    if (list_ && query == query_) {
+        renderAll();
+        return;
+    }
+    query_ = query;
+    if (list_) disconnect(list_.get(), nullptr, this, nullptr);
+    list_ = expensesProvider(c_, query);
+    ++extra_;
+    connect(list_.get(), &ReaderBase::changed, this, [this] { renderAll(); });
+    renderAll();
+}
+
+// The waiting list is read while the owner's pane is shown.
+void ExpensesScreen::bindWaiting() {
+    const bool wanted = form() != Form::phone && owner();
+    if (!wanted) {
+        if (waiting_) disconnect(waiting_.get(), nullptr, this, nullptr);
+        waiting_.reset();
+        return;
+    }
+    if (waiting_) return;
+    waiting_ = waitingProvider(c_);
+    connect(waiting_.get(), &ReaderBase::changed, this, [this] {
+        if (waiting_ && waiting_->value()) toPay_.seed(*waiting_->value());
+        ++extra_;
+        if (wideLoaded_) wideLoaded_->refresh();
+        renderPane();
+    });
+    if (waiting_->value()) toPay_.seed(*waiting_->value());
+}
+
+QList<Expense> ExpensesScreen::waitingNow() const {
+    return waiting_ ? waiting_->value().value_or(QList<Expense>()) : QList<Expense>();
+}
+
+void ExpensesScreen::renderAll() {
+    phoneLoaded_->refresh();
+    renderPhoneTop();
+    renderWideTop();
+    if (wideLoaded_) wideLoaded_->refresh();
+    renderPane();
+}
+
+QWidget *ExpensesScreen::seg() {
+    QPointer<ExpensesScreen> self(this);
+    return new Seg({{"mine", "Mine"}, {"all", "Everyone"}}, whose(), [self](const QString &v) {
+        // Picking rebuilds the Seg itself: later, not under its own click.
+        if (self) QMetaObject::invokeMethod(self, [self, v] {
+                if (self) self->setWhose(v);
+            }, Qt::QueuedConnection);
+    });
+}
+
+QWidget *ExpensesScreen::tiles() {
+    if (!summary_->value()) return nullptr;
+    const ExpenseSummary &s = *summary_->value();
+    const bool mine = whose() == QLatin1String("mine");
+    const QString waiting = mine ? s.myWaiting : s.waiting;
+    const QString paid = mine ? s.myPaid : s.paid;
+    const std::optional<QString> tone = fmt::isZero(waiting) ? std::nullopt : std::optional<QString>(QStringLiteral("amber"));
+    return new Tiles({Tile{fmt::money(waiting), mine ? QStringLiteral("Waiting to be paid") : QStringLiteral("Waiting, everyone"), tone},
+                      Tile{fmt::money(paid), QStringLiteral("Paid back this month"), QStringLiteral("green")}});
+}
+
+void ExpensesScreen::renderPhoneTop() {
+    if (form() != Form::phone) return;
+    expensesFill(phoneSeg_, seg());
+    expensesFill(phoneTiles_, tiles());
+}
+
+QWidget *ExpensesScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
+
+QWidget *ExpensesScreen::phoneCards(const QList<Expense> &list) {
+    if (list.isEmpty()) return new EmptyNote(noExpenses, QStringLiteral("account_balance_wallet"));
+    QPointer<ExpensesScreen> self(this);
+    const bool who = whose() == QLatin1String("all");
+    auto *col = new Col(16);
+    for (const auto &[label, group] : byMonth(list)) {
+        QList<QWidget *> rows;
+        for (const Expense &e : group) {
+            auto *amount = new ZdText(fmt::money(e.amount), ts({}, 22, 15, 600));
+            amount->setWrap(false);
+            amount->setAlignment(Qt::AlignRight);
+            auto *right = new QWidget;
+            auto *rl = new QVBoxLayout(right);
+            rl->setContentsMargins(0, 0, 0, 0);
+            rl->setSpacing(4);
+            rl->addWidget(amount, 0, Qt::AlignRight);
+            rl->addWidget(chipOf(e), 0, Qt::AlignRight);
+            rows << new ZdRow(e.description, RowOptions{.subtitle = lineOf(e, who),
+                                                        .subtitleColor = rejectedColor(e),
+                                                        .trailing = right,
+                                                        .onTap = [self, e] {
+                                                            if (self) self->open(e);
+                                                        },
+                                                        .chevron = false,
+                                                        .titleWeight = 500});
+        }
+        col->add(new Col(8, {new SectionTitle(label), new ListCard(rows)}));
+    }
+    return col;
+}
+
+QCoro::Task<void> ExpensesScreen::open(Expense e) {
+    auto run = openExpense(this, c_, e);
+    co_await std::move(run);
+}
+
+// ---- wide ------------------------------------------------------------------
+
+void ExpensesScreen::onForm() {
+    if (handled_ && *handled_ == form()) return;
+    handled_ = form();
+    if (form() == Form::phone) {
+        // The wide-only choices start again.
+        person_.reset();
+        month_.reset();
+        toPay_ = PayTicks();
+        paidHow_ = QStringLiteral("UPI");
+        bindWaiting();
+        renderAll();
+        return;
+    }
+    if (!wideRoot_) {
+        connect(WindowSize::of(this), &WindowSize::classChanged, this, [this] {
+            if (form() != Form::phone) arrangeWide();
+        });
+    }
+    arrangeWide();
+}
+
+void ExpensesScreen::arrangeWide() {
+    bindWaiting();
+    const int as = !owner() ? 0 : WideContext::isFull(this) ? 2 : 1;
+    if (wideRoot_ && arrangedAs_ == as) {
+        renderAll();
+        return;
+    }
+    arrangedAs_ = as;
+    if (wideRoot_) wideRoot_->deleteLater();
+    QPointer<ExpensesScreen> self(this);
+    toolbarBox_ = expensesHolder();
+    wideTiles_ = expensesHolder();
+    wideTiles_->setMaximumWidth(520);
+    wideLoaded_ = new Loaded(
+        [self] {
+            LoadedState s = loadedStateOf<QList<Expense>>(self ? self->list_.get() : nullptr);
+            if (self) s.dataVersion += self->extra_;
+            return s;
+        },
+        [self]() -> QWidget * { return self ? self->tableOf(*self->list_->value()) : nullptr; },
+        [self] {
+            if (self) self->list_->invalidate();
+        });
+    QWidget *root = nullptr;
+    if (as == 0) {
+        pane_ = nullptr;
+        root = new WidePage({toolbarBox_, wideTiles_, wideLoaded_}, 20);
+    } else if (as == 2) {
+        auto *left = new WidePage({toolbarBox_, wideTiles_, wideLoaded_}, 20);
+        pane_ = buildPane();
+        split_ = new SplitView(left, pane_, 360);
+        root = split_;
+    } else {
+        pane_ = buildPane();
+        auto *card = new ZdCard(pane_, QMargins(0, 0, 0, 0));
+        card->setShapeRadius(14);
+        card->setFixedHeight(520);
+        root = new WidePage({toolbarBox_, wideTiles_, wideLoaded_, card}, 20);
+    }
+    if (as != 2) split_ = nullptr;
+    wideRoot_ = root;
+    static_cast<QVBoxLayout *>(wideHost_->layout())->addWidget(root);
+    ++extra_;
+    renderAll();
+}
+
+void ExpensesScreen::renderWideTop() {
+    if (form() == Form::phone || !toolbarBox_) return;
+    QPointer<ExpensesScreen> self(this);
+    const QList<Expense> list = list_->value().value_or(QList<Expense>());
+    const ListFilter on = applied();
+    const auto persons = personsOf(list);
+    const QStringList months = monthsOf(list);
+    QList<QWidget *> parts{seg()};
+    personFilter_ = nullptr;
+    monthFilter_ = nullptr;
+    // An applied filter always shows, so that it can be cleared.
+    if ((whose() == QLatin1String("all") && persons.size() > 1) || on.person) {
+        QString value = QStringLiteral("Everyone");
+        for (const auto &[id, name] : persons)
+            if (on.person && id == *on.person) value = name;
+        personFilter_ = new DropFilter(QStringLiteral("Person"), value, [self] {
+            if (self) self->pickPerson();
+        });
+        parts << personFilter_;
+    }
+    if (months.size() > 1 || on.month) {
+        monthFilter_ = new DropFilter(QStringLiteral("Month"), on.month.value_or(QStringLiteral("All")), [self] {
+            if (self) self->pickMonth();
+        });
+        parts << monthFilter_;
+    }
+    expensesFill(toolbarBox_, new Toolbar(parts));
+    expensesFill(wideTiles_, tiles());
+}
+
+QCoro::Task<void> ExpensesScreen::pickPerson() {
+    QPointer<ExpensesScreen> self(this);
+    QList<Choice<QString>> choices{{QString(), QStringLiteral("Everyone"), std::nullopt, nullptr}};
+    for (const auto &[id, name] : personsOf(list_->value().value_or(QList<Expense>())))
+        choices.append({id, name, std::nullopt, nullptr});
+    auto pick = pickOne<QString>(this, choices, QStringLiteral("Whose expenses?"), applied().person.value_or(QString()));
+    const std::optional<QString> picked = co_await std::move(pick);
+    if (!picked || !self) co_return;
+    self->setPerson(picked->isEmpty() ? std::nullopt : std::optional<QString>(*picked));
+}
+
+QCoro::Task<void> ExpensesScreen::pickMonth() {
+    QPointer<ExpensesScreen> self(this);
+    QList<Choice<QString>> choices{{QString(), QStringLiteral("All"), std::nullopt, nullptr}};
+    for (const QString &m : monthsOf(list_->value().value_or(QList<Expense>()))) choices.append({m, m, std::nullopt, nullptr});
+    auto pick = pickOne<QString>(this, choices, QStringLiteral("Which month?"), applied().month.value_or(QString()));
+    const std::optional<QString> picked = co_await std::move(pick);
+    if (!picked || !self) co_return;
+    self->setMonth(picked->isEmpty() ? std::nullopt : std::optional<QString>(*picked));
+}
+
+QWidget *ExpensesScreen::wideTable() const { return wideLoaded_ ? wideLoaded_->content() : nullptr; }
+
+QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
+    table_ = nullptr;
+    if (list.isEmpty()) return new EmptyNote(noExpenses, QStringLiteral("account_balance_wallet"));
+    const QList<Expense> shown = filtered(list, applied());
+    if (shown.isEmpty()) return new EmptyNote(QStringLiteral("Nothing for this person and month."), QStringLiteral("filter_alt"));
+    QPointer<ExpensesScreen> self(this);
+    const bool ticks = owner();
+    QList<TRow> rows;
+    for (const auto &[label, group] : byMonth(shown)) {
+        TRow heading;
+        heading.group = label;
+        heading.height = 34;
+        rows << heading;
+        for (const Expense &e : group) {
+            QList<QWidget *> cells;
+            if (ticks) {
+                QWidget *tick = nullptr;
+                if (e.status == QLatin1String("submitted")) {
+                    const QString id = e.id;
+                    tick = new PayTick(e, toPay_.isTicked(id), [self, id] {
+                        if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->toggleTick(id); },
+                                                            Qt::QueuedConnection);
+                    });
+                }
+                auto *box = expensesHolder();
+                if (tick) static_cast<QVBoxLayout *>(box->layout())->addWidget(tick, 0, Qt::AlignLeft | Qt::AlignVCenter);
+                cells << box;
+            }
+            auto *who = new QWidget;
+            auto *wl = new QHBoxLayout(who);
+            wl->setContentsMargins(0, 0, 0, 0);
+            wl->setSpacing(8);
+            wl->addWidget(Avatar::of(e.user, 24));
+            wl->addWidget(cellText(firstNameOf(e.user)), 1);
+            cells << who;
+            cells << cellTwo(e.description, lineOf(e), CellTwoStyle{.left = nullptr, .size = 15, .subColor = rejectedColor(e), .weight = 500});
+            cells << cellText(fmt::money(e.amount), CellTextStyle{.color = {}, .size = 15, .weight = 600});
+            auto *chipBox = expensesHolder();
+            static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(chipOf(e), 0, Qt::AlignLeft);
+            cells << chipBox;
+            TRow row;
+            row.cells = cells;
+            row.onTap = [self, e] {
+                if (self) self->open(e);
+            };
+            row.height = 60;
+            rows << row;
+        }
+    }
+    QList<TCol> cols;
+    if (ticks) cols << TCol{QString(), 28};
+    cols << TCol{"Who", 130} << TCol{"What", std::nullopt} << TCol{"Amount", 100, true} << TCol{"State", 100};
+    auto *t = new ZdTable(cols, rows, 220);
+    table_ = t;
+    return t;
+}
+
+// ---- the owner's pay-back pane ---------------------------------------------
+
+QWidget *ExpensesScreen::buildPane() {
+    QPointer<ExpensesScreen> self(this);
+    auto *title = new ZdText(QStringLiteral("Pay back"), ts({}, 26, 19, 600));
+    payLine_ = new Muted(QString());
+    paneCard_ = expensesHolder();
+    panePills_ = expensesHolder();
+    payButton_ = new ActionButton(QString(), {}, Btn::primary, QStringLiteral("check"), QStringLiteral("Marked as paid"));
+    payButton_->setFixedButtonHeight(48);
+    payNote_ = new Muted(QString());
+    payNote_->setAlignment(Qt::AlignHCenter);
+    auto *list = new PaneList({new Col(6, {title, payLine_.data()}), paneCard_.data(), panePills_.data(),
+                               new Col(8, {payButton_.data(), payNote_.data()})},
+                              20, QMargins(24, 24, 24, 24));
+    return list;
+}
+
+void ExpensesScreen::renderPane() {
+    if (!pane_ || !payButton_) return;
+    QPointer<ExpensesScreen> self(this);
+    const QList<Expense> waiting = waitingNow();
+    const QList<Expense> ticked = toPay_.tickedOf(waiting);
+    payLine_->setText(tickedLine(waiting, ticked));
+    QWidget *card = nullptr;
+    if (!ticked.isEmpty()) {
+        auto *col = new Col(10);
+        for (const auto &[user, own] : byPerson(ticked)) col->add(new Kv(personKey(user, own.size()), moneyOf(own)));
+        auto *line = new QWidget;
+        line->setFixedHeight(1);
+        line->setAutoFillBackground(true);
+        QPalette pal = line->palette();
+        pal.setColor(QPalette::Window, ZdContext::c(this).line);
+        line->setPalette(pal);
+        col->add(line);
+        col->add(new Kv(QStringLiteral("Together"), moneyOf(ticked), {}, true));
+        card = new ZdCard(col);
+    }
+    expensesFill(paneCard_, card);
+    QWidget *pills = nullptr;
+    if (!waiting.isEmpty()) {
+        QList<PillItem> ways;
+        for (const QString &w : payWays) ways.append({w, w});
+        pills = new Pills(QStringLiteral("How did you pay?"), ways, {paidHow_}, [self](const QString &v) {
+            if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setPaidHow(v); }, Qt::QueuedConnection);
+        });
+    }
+    expensesFill(panePills_, pills);
+    payButton_->setVisible(!waiting.isEmpty());
+    payButton_->setLabel(payLabel(ticked));
+    if (ticked.isEmpty()) payButton_->setAsyncAction({});
+    else
+        payButton_->setAsyncAction([self]() -> QCoro::Task<void> {
+            if (self) {
+                auto run = self->pay();
+                co_await std::move(run);
+            }
+        });
+    payNote_->setText(ticked.isEmpty() ? QString() : payNote(ticked));
+    payNote_->setVisible(!ticked.isEmpty());
+}
+
+void ExpensesScreen::toggleTick(const QString &id) {
+    toPay_.toggle(id);
+    ++extra_;
+    if (wideLoaded_) wideLoaded_->refresh();
+    renderPane();
+}
+
+void ExpensesScreen::setPaidHow(const QString &how) {
+    paidHow_ = how;
+    renderPane();
+}
+
+QCoro::Task<void> ExpensesScreen::pay() {
+    QPointer<ExpensesScreen> self(this);
+    const QList<Expense> shown = waitingNow();
+    QStringList ids;
+    for (const Expense &e : toPay_.tickedOf(shown)) ids << e.id;
+    if (ids.isEmpty()) co_return;
+    auto run = payBack(c_.doing(), c_.orgIdProvider().value(), ids, paidHow_);
+    co_await std::move(run);
+    if (!self) co_return;
+    self->toPay_.afterPaid(shown, ids);
+    ++self->extra_;
+    if (self->wideLoaded_) self->wideLoaded_->refresh();
+    self->renderPane();
+}

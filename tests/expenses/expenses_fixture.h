@@ -1,0 +1,124 @@
+#pragma once
+// The demo stand-in with people signed in to it: a client in a window for the
+// screens, and bare clients for writing to the stand-in as someone else.
+#include "demo_standin.h"
+
+#include "core/api.h"
+#include "core/api_error.h"
+#include "core/container.h"
+#include "core/file_picker.h"
+#include "core/prefs.h"
+#include "core/session.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "test_support.h"
+#include "ui/kit/kit.h"
+#include "ui/prompts/sheets.h"
+#include "ui/router/router.h"
+#include "ui/router/router_table.h"
+#include "ui/router/router_view.h"
+#include "ui/scaffold/fonts.h"
+#include "ui/scaffold/presentations.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace expenses_test {
+
+using testing_support::await;
+using testing_support::waitUntil;
+
+inline const QString kPassword = QStringLiteral("demo-pass-2026");
+inline const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
+inline const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
+inline const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
+inline const QString kKabir = QStringLiteral("kabir@demo.zandrel.test");
+inline const QString kMeera = QStringLiteral("meera@demo.zandrel.test");
+
+class FakePicker final : public FilePicker {
+public:
+    std::optional<QString> answer;
+    QCoro::Task<std::optional<QString>> chooseFile(QStringList) override { co_return answer; }
+};
+
+inline void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// A client signed in as one person, without a window.
+struct Person {
+    std::unique_ptr<Container> c;
+    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
+
+    Person(const QString &baseUrl, const QString &email) {
+        auto prefs = std::make_shared<MemoryPrefs>();
+        prefs->set("server", baseUrl);
+        c = std::make_unique<Container>(ContainerDeps{
+            .prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>(), .filePicker = picker});
+        await(c->sessionController().signIn(email, kPassword));
+        waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; });
+    }
+    QString org() const { return c->orgIdProvider().value(); }
+    Api &api() { return c->apiProvider(); }
+    QJsonValue post(const QString &path, const QJsonValue &body) { return await(api().post(path, body)); }
+    // The status of a refusal (0 when it went through) and its field messages.
+    std::pair<int, QVariantMap> refusal(std::function<QCoro::Task<QJsonValue>()> call) {
+        try {
+            await(call());
+            return {0, {}};
+        } catch (const ApiError &e) {
+            return {e.status, e.fields};
+        }
+    }
+};
+
+class ExpensesBase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        loadFonts();
+        installPlainTextGuard();
+        presentations::setDurationScale(0);
+    }
+    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
+    void TearDown() override {
+        people.clear();
+        closeClient();
+    }
+
+    void closeClient() {
+        window.reset();
+        router.reset();
+        screens.reset();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        c.reset();
+    }
+
+    Person &person(const QString &email) {
+        people.push_back(std::make_unique<Person>(server->baseUrl(), email));
+        return *people.back();
+    }
+
+    QString idOf(const QString &description) const {
+        return server->scalar("SELECT id FROM expenses WHERE description = ?", {description}).toString();
+    }
+    QString statusOf(const QString &id) const {
+        return server->scalar("SELECT status FROM expenses WHERE id = ?", {id}).toString();
+    }
+
+    std::unique_ptr<DemoStandin> server;
+    std::vector<std::unique_ptr<Person>> people;
+    std::unique_ptr<Container> c;
+    std::unique_ptr<ScreenRegistry> screens;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace expenses_test

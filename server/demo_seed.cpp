@@ -3,12 +3,16 @@
 // lists, money and meetings; tasks in every status with checklists, notes and files;
 // purchase requests, quotations, expenses, notifications and chat. Every date is
 // counted from the server's clock, so the demo always looks current.
+#include "demo_seed_meetings.h"
+#include "demo_seed_inbox.h"
 #include "files.h"
 #include "standin.h"
 #include "work_records.h"
 
 #include <QDate>
 #include <array>
+
+void seedNumbersDemo(StandinServer &server, const QString &org, const QString &password);
 
 namespace {
 
@@ -875,6 +879,9 @@ void seedJoinRequests(StandinServer &server, const QString &org, const QString &
 
 } // namespace
 
+// The plans' own additions (demo_seed_plan.cpp).
+void seedPlanDemo(StandinServer &server, const QString &org);
+
 void seedDemo(StandinServer &server, const QString &password) {
     Database &db = server.db();
     db.transaction([&] {
@@ -897,7 +904,11 @@ void seedDemo(StandinServer &server, const QString &password) {
             staff.append(id);
         }
         DemoWork(server, org, owner, staff).seed();
+        seedPlanDemo(server, org);
+        seedMeetingDemo(server, org);
         seedJoinRequests(server, org, password);
+        seedNumbersDemo(server, org, password);
+        seedInboxAndHomeDemo(server, org);
     });
 }
 

@@ -43,6 +43,14 @@ void Faults::dropNext(const QByteArray &method, const QString &pathPrefix, int t
     addRule(method, pathPrefix, times, Action{Kind::Drop, 0, {}, 0});
 }
 
+void Faults::dropAfterNext(const QByteArray &method, const QString &pathPrefix, int times) {
+    addRule(method, pathPrefix, times, Action{Kind::DropAfter, 0, {}, 0});
+}
+
+void Faults::bodyAfterNext(const QByteArray &method, const QString &pathPrefix, const QByteArray &body, int times) {
+    addRule(method, pathPrefix, times, Action{Kind::BodyAfter, 0, body, 0});
+}
+
 void Faults::delayNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times) {
     addRule(method, pathPrefix, times, Action{Kind::Delay, 0, {}, delayMs});
 }
@@ -121,7 +129,7 @@ std::optional<Faults::Action> Faults::take(const QByteArray &method, const QStri
         const Action action = rule.action;
         if (--rule.remaining <= 0)
             m_rules.removeAt(i);
-        if (action.kind == Kind::Drop)
+        if (action.kind == Kind::Drop || action.kind == Kind::DropAfter)
             m_dropped = Dropped{method, path, 1, QDateTime::currentMSecsSinceEpoch() + 1000};
         return action;
     }

@@ -23,7 +23,7 @@ struct LoggedRequest {
 
 class Faults {
 public:
-    enum class Kind { Status, Stall, Drop, Delay, Trickle };
+    enum class Kind { Status, Stall, Drop, Delay, Trickle, DropAfter, BodyAfter };
     struct Action {
         Kind kind = Kind::Status;
         int status = 500;
@@ -36,6 +36,10 @@ public:
     void failNext(const QByteArray &method, const QString &pathPrefix, int status, const QByteArray &body = {}, int times = 1);
     void stallNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
     void dropNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
+    // The server does the request, then the answer is lost (the connection drops).
+    void dropAfterNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
+    // The server does the request and answers its own status with this body.
+    void bodyAfterNext(const QByteArray &method, const QString &pathPrefix, const QByteArray &body, int times = 1);
     void delayNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times = 1);
     // The whole answer goes out one byte every msPerByte.
     void trickleNext(const QByteArray &method, const QString &pathPrefix, int msPerByte, int times = 1);

@@ -4,6 +4,7 @@
 #include "rights.h"
 #include "router.h"
 #include "standin.h"
+#include "task_notices.h"
 
 #include <QJsonArray>
 
@@ -57,9 +58,16 @@ HttpReply decide(RequestContext &ctx, bool approve) {
         if (approve &&
             ctx.db.scalar("SELECT COUNT(*) FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, userId}).toInt() == 0)
             ctx.server.addMember(orgId, userId, "member");
+        const QString orgName = ctx.db.scalar("SELECT name FROM orgs WHERE id = ?", {orgId}).toString();
+        if (approve)
+            orgs::storeJoinNotice(ctx, userId, orgId, "join_approved", "You joined " + orgName,
+                                  "Your request to join was approved.", request->value("id").toString(), ctx.me().id);
+        else
+            orgs::storeJoinNotice(ctx, userId, orgId, "join_rejected", "Your request to join " + orgName + " was declined",
+                                  note, request->value("id").toString(), ctx.me().id);
     });
     orgs::announceMembership(ctx, orgId, {userId});
-    ctx.live().publishToUser(userId, "notification.new", {{"org_id", orgId}, {"target_type", "join_request"}});
+    orgs::announceJoinNotice(ctx, userId, orgId, request->value("id").toString());
     const auto row = ctx.db.one("SELECT * FROM join_requests WHERE id = ?", {request->value("id")});
     return jsonReply(records::joinRequest(ctx.db, *row));
 }
@@ -86,6 +94,69 @@ HttpReply transfer(RequestContext &ctx) {
     return jsonReply(records::membership(ctx.db, *row));
 }
 
+// What a removed member held, passed on: the projects they managed go to their first
+// helper (as the project lists its helpers), else to the owner; they leave every helper
+// list and checker slot; their open tasks go to the new manager of the task's project.
+struct HandedOn {
+    QStringList projects;
+    QList<QSqlRecord> tasks;
+};
+
+HandedOn handOnWork(RequestContext &ctx, const QString &orgId, const QString &leaving) {
+    HandedOn out;
+    const QString owner = orgs::ownerIds(ctx.db, orgId).value(0);
+    const QString now = isoTime(ctx.now());
+    auto touch = [&](const QString &projectId) {
+        if (!out.projects.contains(projectId))
+            out.projects.append(projectId);
+    };
+    for (const QSqlRecord &p : ctx.db.all("SELECT * FROM projects WHERE org_id = ? AND manager_id = ?", {orgId, leaving})) {
+        const QString projectId = p.value("id").toString();
+        const QString helper =
+            ctx.db
+                .scalar("SELECT h.user_id FROM project_helpers h JOIN users u ON u.id = h.user_id"
+                        " WHERE h.project_id = ? AND h.user_id <> ? ORDER BY u.first_name, u.last_name LIMIT 1",
+                        {projectId, leaving})
+                .toString();
+        const QString manager = helper.isEmpty() ? owner : helper;
+        ctx.db.run("DELETE FROM project_helpers WHERE project_id = ? AND user_id = ?", {projectId, manager});
+        // The checker may not also run the project: the slot empties when the owner who checks takes it on.
+        ctx.db.run("UPDATE projects SET manager_id = ?, checker_id = CASE WHEN checker_id = ? THEN NULL ELSE checker_id END,"
+                   " updated_at = ? WHERE id = ?",
+                   {manager, manager, now, projectId});
+        touch(projectId);
+    }
+    for (const QSqlRecord &p :
+         ctx.db.all("SELECT DISTINCT p.id FROM projects p LEFT JOIN project_helpers h ON h.project_id = p.id"
+                    " WHERE p.org_id = ? AND (p.checker_id = ? OR h.user_id = ?)",
+                    {orgId, leaving, leaving}))
+        touch(p.value("id").toString());
+    ctx.db.run("DELETE FROM project_helpers WHERE user_id = ? AND project_id IN (SELECT id FROM projects WHERE org_id = ?)",
+               {leaving, orgId});
+    ctx.db.run("UPDATE projects SET checker_id = NULL, updated_at = ? WHERE org_id = ? AND checker_id = ?",
+               {now, orgId, leaving});
+
+    for (const QSqlRecord &t : ctx.db.all("SELECT t.*, p.manager_id AS new_assignee, p.kind AS project_kind FROM tasks t"
+                                          " JOIN projects p ON p.id = t.project_id"
+                                          " WHERE t.org_id = ? AND t.assignee_id = ? AND t.status NOT IN ('done', 'cancelled')",
+                                          {orgId, leaving})) {
+        const QString taskId = t.value("id").toString();
+        QString assignee = t.value("project_kind").toString() == "general" ? owner : t.value("new_assignee").toString();
+        if (assignee.isEmpty() || assignee == leaving)
+            assignee = owner;
+        ctx.db.run("UPDATE tasks SET assignee_id = ?, is_declined = 0, updated_at = ? WHERE id = ?", {assignee, now, taskId});
+        ctx.db.run("DELETE FROM task_co_workers WHERE task_id = ? AND user_id = ?", {taskId, assignee});
+        const QString name =
+            ctx.db.scalar("SELECT first_name || ' ' || last_name FROM users WHERE id = ?", {assignee}).toString().trimmed();
+        ctx.db.run("INSERT INTO task_events (id, task_id, type, actor_id, from_status, to_status, note, created_at)"
+                   " VALUES (?, ?, 'reassigned', ?, ?, ?, ?, ?)",
+                   {newId(), taskId, ctx.me().id, t.value("status"), t.value("status"), name, now});
+        out.tasks.append(t);
+        touch(t.value("project_id").toString());
+    }
+    return out;
+}
+
 HttpReply removeMember(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     const QString role = rights::requireMember(ctx, orgId);
@@ -96,13 +167,22 @@ HttpReply removeMember(RequestContext &ctx) {
     const QString targetUser = target->value("user_id").toString();
     if (targetUser == ctx.me().id)
         throw Refusal::badRequest("You cannot remove yourself. Hand the company over first.");
-    // Areas that give people jobs (projects they manage, tasks they hold) pass those on
-    // here, in the same transaction, before the membership goes.
-    ctx.db.transaction([&] { ctx.db.run("DELETE FROM memberships WHERE id = ?", {target->value("id")}); });
+    HandedOn handed;
+    ctx.db.transaction([&] {
+        handed = handOnWork(ctx, orgId, targetUser);
+        ctx.db.run("DELETE FROM memberships WHERE id = ?", {target->value("id")});
+    });
     // The removed person stops hearing the company at once, and their client loads its
     // session again (and finds the company gone).
     ctx.live().recheckUser(targetUser);
     orgs::announceMembership(ctx, orgId, {targetUser});
+    for (const QString &projectId : handed.projects) {
+        const QVariantMap data{{"project_id", projectId}, {"org_id", orgId}};
+        ctx.live().publish("project:" + projectId, "project.changed", data);
+        ctx.live().publish("org:" + orgId, "project.changed", data);
+    }
+    for (const QSqlRecord &t : handed.tasks)
+        task_notices::publish(ctx, t, "task.changed", t.value("status").toString());
     return jsonReply(QJsonObject{}, 200);
 }
 

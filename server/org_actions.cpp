@@ -36,8 +36,15 @@ JoinResult requestToJoin(RequestContext &ctx, const QSqlRecord &org, const QStri
     if (pending)
         return JoinResult{pending->value("id").toString(), orgId, userId, false};
     const QString id = newId();
-    ctx.db.run("INSERT INTO join_requests (id, org_id, user_id, status, note, created_at) VALUES (?, ?, ?, 'pending', '', ?)",
-               {id, orgId, userId, isoTime(ctx.now())});
+    ctx.db.transaction([&] {
+        ctx.db.run("INSERT INTO join_requests (id, org_id, user_id, status, note, created_at) VALUES (?, ?, ?, 'pending', '', ?)",
+                   {id, orgId, userId, isoTime(ctx.now())});
+        const auto asker = ctx.db.one("SELECT first_name, last_name FROM users WHERE id = ?", {userId});
+        const QString name = asker ? (asker->value(0).toString() + " " + asker->value(1).toString()).trimmed() : QString();
+        for (const QString &owner : ownerIds(ctx.db, orgId))
+            storeJoinNotice(ctx, owner, orgId, "join_requested", name + " asks to join", org.value("name").toString(), id,
+                            userId);
+    });
     return JoinResult{id, orgId, userId, true};
 }
 
@@ -56,7 +63,19 @@ void announceJoinRequest(RequestContext &ctx, const JoinResult &join) {
     ctx.live().publish("org:" + join.orgId, "membership.changed", data);
     // ... and their inbox hears of it wherever they are.
     for (const QString &owner : ownerIds(ctx.db, join.orgId))
-        ctx.live().publishToUser(owner, "notification.new", {{"org_id", join.orgId}, {"target_type", "join_request"}});
+        announceJoinNotice(ctx, owner, join.orgId, join.requestId);
+}
+
+void storeJoinNotice(RequestContext &ctx, const QString &userId, const QString &orgId, const QString &type,
+                     const QString &title, const QString &body, const QString &requestId, const QString &actorId) {
+    ctx.db.run("INSERT INTO notifications (id, user_id, org_id, type, title, body, actor_id, target_type, target_id,"
+               " is_read, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'join_request', ?, 0, ?)",
+               {newId(), userId, orgId, type, title, body, actorId, requestId, isoTime(ctx.now())});
+}
+
+void announceJoinNotice(RequestContext &ctx, const QString &userId, const QString &orgId, const QString &requestId) {
+    ctx.live().publishToUser(userId, "notification.new",
+                             {{"org_id", orgId}, {"target_type", "join_request"}, {"target_id", requestId}});
 }
 
 void announceMembership(RequestContext &ctx, const QString &orgId, const QStringList &userIds, bool resubscribe) {

@@ -17,7 +17,13 @@ struct JoinResult {
 };
 // A pending request of the user to join the company; refuses a user who is already a member.
 JoinResult requestToJoin(RequestContext &ctx, const QSqlRecord &org, const QString &userId);
-// Tells the company's owners that someone asks to join.
+// Stores a notification about a join request for one person (target
+// "join_request"); announce it with announceJoinNotice once committed.
+void storeJoinNotice(RequestContext &ctx, const QString &userId, const QString &orgId, const QString &type,
+                     const QString &title, const QString &body, const QString &requestId, const QString &actorId);
+void announceJoinNotice(RequestContext &ctx, const QString &userId, const QString &orgId, const QString &requestId);
+// Tells the company's owners that someone asks to join (their notices are
+// stored by requestToJoin).
 void announceJoinRequest(RequestContext &ctx, const JoinResult &join);
 // "membership.changed" to the company's topic and to each named user.
 void announceMembership(RequestContext &ctx, const QString &orgId, const QStringList &userIds, bool resubscribe = false);

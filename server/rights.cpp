@@ -37,6 +37,21 @@ const QHash<QString, QList<Rule>> &tables() {
              {"on_hold", "owner", {"rename", "continue", "change_people"}},
              {"closed", "owner", {"reopen"}},
          }},
+        // Meeting notes, by the state of their project. Roles are the viewer's jobs on the
+        // project (as above) and "author" (wrote the notes); a closed project's notes are kept.
+        {"meeting",
+         {
+             {"active", "owner", {"add", "edit"}},
+             {"on_hold", "owner", {"add", "edit"}},
+             {"active", "manager", {"add", "edit"}},
+             {"on_hold", "manager", {"add", "edit"}},
+             {"active", "checker", {"add"}},
+             {"on_hold", "checker", {"add"}},
+             {"active", "helper", {"add"}},
+             {"on_hold", "helper", {"add"}},
+             {"active", "author", {"edit"}},
+             {"on_hold", "author", {"edit"}},
+         }},
         {"join_request",
          {
              {"pending", "owner", {"approve", "reject"}},

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "rights.h"
+#include "work_records.h"
 
 namespace work {
 
@@ -54,26 +55,90 @@ QStringList projectActions(Database &db, const QSqlRecord &p, const QString &vie
     return out;
 }
 
+QStringList stepBlockers(Database &db, const QSqlRecord &s) {
+    QStringList out;
+    const QString id = s.value("id").toString();
+    const int open = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status NOT IN ('done', 'cancelled')", {id})
+                         .toInt();
+    if (open > 0)
+        out.append(open == 1 ? QString("1 task is still open.") : QString("%1 tasks are still open.").arg(open));
+    const QString rule = s.value("rule").toString();
+    const QVariant project = s.value("project_id");
+    if (rule == "material_list" || rule == "component_list") {
+        const QString kind = rule == "material_list" ? "material" : "component";
+        if (db.scalar("SELECT COUNT(*) FROM material_lines WHERE project_id = ? AND kind = ?", {project, kind}).toInt() == 0)
+            out.append(rule == "material_list" ? QString("The material list is empty.")
+                                               : QString("The component list is empty."));
+    } else if (rule == "all_requested") {
+        int waiting = 0;
+        for (const QSqlRecord &l : db.all("SELECT * FROM material_lines WHERE project_id = ?", {project}))
+            if (materialState(db, l, nullptr) == "not_requested")
+                ++waiting;
+        if (waiting > 0)
+            out.append(waiting == 1 ? QString("1 list item is not asked to buy yet.")
+                                    : QString("%1 list items are not asked to buy yet.").arg(waiting));
+    }
+    return out;
+}
+
+StepRoles stepRoles(Database &db, const QSqlRecord &s, const QString &viewerId) {
+    StepRoles r;
+    const auto p = db.one("SELECT * FROM projects WHERE id = ?", {s.value("project_id")});
+    if (!p)
+        return r;
+    r.projectOpen = p->value("status").toString() != "closed";
+    r.runs = runsProject(db, *p, viewerId);
+    r.checks = p->value("checker_id").toString() == viewerId ||
+               orgRole(db, p->value("org_id").toString(), viewerId) == "owner";
+    return r;
+}
+
 QStringList stepActions(Database &db, const QSqlRecord &s, const QString &viewerId) {
     QStringList allowed;
     const QString state = s.value("state").toString();
-    if (const auto p = db.one("SELECT * FROM projects WHERE id = ?", {s.value("project_id")})) {
-        const bool runs = runsProject(db, *p, viewerId);
-        const bool checks = p->value("checker_id").toString() == viewerId ||
-                            orgRole(db, p->value("org_id").toString(), viewerId) == "owner";
-        if (state == "in_progress" && runs)
+    const QString kind = s.value("kind").toString();
+    const StepRoles r = stepRoles(db, s, viewerId);
+    if (!r.projectOpen)
+        return allowed;
+    const bool started = state == "in_progress" || state == "waiting_check" || state == "finished";
+    if (state == "in_progress" && r.runs) {
+        if (kind == "check" || (kind == "work" && s.value("needs_check").toInt()))
             allowed << "hand_in";
-        if (state == "waiting_check" && checks)
-            allowed << "approve" << "return";
+        else
+            allowed << "finish";
+    }
+    if (state == "waiting_check" && r.checks)
+        allowed << "approve" << "return";
+    // Changing the plan is for who runs the project (its can_change_plan).
+    if (r.runs) {
+        const bool workOrCheck = kind == "work" || kind == "check";
+        if (kind != "close")
+            allowed << "rename";
+        if (!started && state != "left_out" && workOrCheck)
+            allowed << "leave_out";
+        if (state == "left_out")
+            allowed << "bring_back";
+        // A step with tasks stays: removing it would turn its tasks into general work.
+        if (!started && state != "left_out" && workOrCheck &&
+            db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ?", {s.value("id")}).toInt() == 0)
+            allowed << "remove";
     }
     return allowed;
 }
 
+QStringList meetingActions(Database &db, const QSqlRecord &p, const QSqlRecord *m, const QString &viewerId) {
+    QStringList roles = projectRoles(db, p, viewerId);
+    if (m && !viewerId.isEmpty() && m->value("created_by").toString() == viewerId)
+        roles << "author";
+    QStringList out;
+    for (const QString &role : roles)
+        addAll(out, rights::allowedActions("meeting", p.value("status").toString(), role));
+    return out;
+}
+
 bool canEditMeeting(Database &db, const QSqlRecord &m, const QString &viewerId) {
-    if (m.value("created_by").toString() == viewerId)
-        return true;
     const auto p = db.one("SELECT * FROM projects WHERE id = ?", {m.value("project_id")});
-    return p && runsProject(db, *p, viewerId);
+    return p && meetingActions(db, *p, &m, viewerId).contains("edit");
 }
 
 // ---- tasks ----

@@ -20,8 +20,22 @@ bool runsProject(Database &db, const QSqlRecord &projectRow, const QString &view
 QStringList projectRoles(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
 QStringList projectActions(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
 
-// A plan step's actions: its project's runner hands it in, its checker decides on it.
+// Who the viewer is to a plan step's project.
+struct StepRoles {
+    bool runs = false;        // the project's manager or the company's owner
+    bool checks = false;      // the project's checker or the company's owner
+    bool projectOpen = false; // the project is not closed
+};
+StepRoles stepRoles(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
+// A plan step's actions: its project's runner works it and changes the plan, its
+// checker decides on a handed-in step; nothing while the project is closed.
 QStringList stepActions(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
+// Why a step cannot be handed in or finished yet (open tasks, an empty list, lines
+// not asked to buy); empty when nothing stands in the way.
+QStringList stepBlockers(Database &db, const QSqlRecord &stepRow);
+// Meeting notes: the viewer's project roles, and "author" for who wrote them.
+QStringList meetingActions(Database &db, const QSqlRecord &projectRow, const QSqlRecord *meetingRow,
+                           const QString &viewerId);
 bool canEditMeeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
 
 QStringList taskApprovers(Database &db, const QSqlRecord &taskRow);

@@ -75,6 +75,11 @@ void addMemberRoutes(StandinRouter &router);
 void addFileRoutes(StandinRouter &router);
 void addProjectRoutes(StandinRouter &router);
 void addProjectChangeRoutes(StandinRouter &router);
+void addMeetingRoutes(StandinRouter &router);
+// Starting a project, from the list or from a quotation (project_start.cpp).
+void addProjectStartRoutes(StandinRouter &router);
+// The company's standard steps written (step_template_routes.cpp).
+void addStepTemplateRoutes(StandinRouter &router);
 void addListAndMoneyRoutes(StandinRouter &router);
 void addTaskRoutes(StandinRouter &router);
 // Changing, deleting, ticking, attaching to and writing notes on a task (task_writes.cpp).
@@ -89,6 +94,8 @@ void addExpenseRoutes(StandinRouter &router);
 void addInboxRoutes(StandinRouter &router);
 void addNumbersRoutes(StandinRouter &router);
 void addSettingsRoutes(StandinRouter &router);
+// Working, checking and changing a project's plan steps (step_routes.cpp).
+void addStepRoutes(StandinRouter &router);
 // Live topic kinds of the work records ("project:", "task:"), added by the server's constructor.
 void addWorkTopicRules(StandinServer &server);
 void addAllRoutes(StandinRouter &router);

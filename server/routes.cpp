@@ -9,6 +9,9 @@ void addAllRoutes(StandinRouter &router) {
     addFileRoutes(router);
     addProjectRoutes(router);
     addProjectChangeRoutes(router);
+    addMeetingRoutes(router);
+    addProjectStartRoutes(router);
+    addStepTemplateRoutes(router);
     addListAndMoneyRoutes(router);
     addTaskRoutes(router);
     addTaskWriteRoutes(router);
@@ -20,4 +23,5 @@ void addAllRoutes(StandinRouter &router) {
     addInboxRoutes(router);
     addNumbersRoutes(router);
     addSettingsRoutes(router);
+    addStepRoutes(router);
 }

@@ -419,6 +419,19 @@ const QList<QStringList> &schemaSteps() {
             "ALTER TABLE quotations ADD COLUMN rework_note TEXT NOT NULL DEFAULT ''",
             "ALTER TABLE quotations ADD COLUMN closed_reason TEXT NOT NULL DEFAULT ''",
         },
+        // 6: the day a client signed a step off
+        {
+            "ALTER TABLE plan_steps ADD COLUMN client_approved_on TEXT",
+        },
+        // 7: the project a start with an Idempotency-Key made, so a repeat gets it again
+        {
+            "CREATE TABLE start_keys ("
+            " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+            " key TEXT NOT NULL,"
+            " project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,"
+            " created_at TEXT NOT NULL,"
+            " PRIMARY KEY (user_id, key))",
+        },
     };
     return steps;
 }

@@ -279,6 +279,17 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
         case Faults::Kind::Drop:
             socket->abort();
             return;
+        case Faults::Kind::DropAfter:
+            handle(request);
+            socket->abort();
+            return;
+        case Faults::Kind::BodyAfter: {
+            HttpReply reply = handle(request);
+            reply.body = fault->body;
+            reply.contentType = "application/json";
+            write(socket, reply, request);
+            return;
+        }
         case Faults::Kind::Delay:
             QTimer::singleShot(fault->delayMs, this, [this, request, guard, late = *fault] {
                 if (late.body.isEmpty()) {
@@ -393,8 +404,17 @@ HttpReply StandinServer::handleTestControl(const HttpRequest &request) {
             m_faults.dropNext(method, prefix, times);
         else if (kind == "delay")
             m_faults.delayNext(method, prefix, body.value("delay_ms").toInt(1000), times);
+        else if (kind == "drop_after")
+            m_faults.dropAfterNext(method, prefix, times);
+        else if (kind == "body_after")
+            // A text body goes out as it is (an answer that is no JSON), an object as JSON.
+            m_faults.bodyAfterNext(method, prefix,
+                                   body.value("body").isString()
+                                       ? body.value("body").toString().toUtf8()
+                                       : QJsonDocument(body.value("body").toObject()).toJson(QJsonDocument::Compact),
+                                   times);
         else
-            return errorReply(400, "invalid", "kind must be status, stall, drop or delay");
+            return errorReply(400, "invalid", "kind must be status, stall, drop, delay, drop_after or body_after");
         return jsonReply(QJsonObject{});
     }
     if (path == "/__test__/faults/" && request.method == "DELETE") {

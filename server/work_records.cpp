@@ -199,9 +199,7 @@ QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId)
     const int done = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status = 'done'", {id}).toInt();
     const int started = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status <> 'todo'", {id}).toInt();
     const QStringList allowed = stepActions(db, s, viewerId);
-    QStringList blockers;
-    if (state == "in_progress" && total > done)
-        blockers.append(total - done == 1 ? QString("1 task is still open") : QString("%1 tasks are still open").arg(total - done));
+    const QStringList blockers = state == "in_progress" ? stepBlockers(db, s) : QStringList();
     return {{"id", id},
             {"project", s.value("project_id").toString()},
             {"position", s.value("position").toInt()},
@@ -217,7 +215,7 @@ QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId)
             {"checked_at", text(s, "checked_at")},
             {"checked_by", brief(db, s, "checked_by")},
             {"return_reason", s.value("return_reason").toString()},
-            {"client_approved_on", QJsonValue::Null},
+            {"client_approved_on", text(s, "client_approved_on")},
             {"finished_at", text(s, "finished_at")},
             {"finished_by", QJsonValue::Null},
             {"note", s.value("note").toString()},

@@ -17,8 +17,11 @@
 #include "screens/projects/projects_screens.h"
 #include "screens/chat/chat_screens.h"
 #include "screens/project/project_screen.h"
+#include "screens/plan/plan_screens.h"
 #include "screens/quotations/quotation_screens.h"
+#include "screens/plan/meeting_screens.h"
 #include "screens/expenses/expense_screens.h"
+#include "screens/stats/stats_screens.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -86,12 +89,15 @@ void ZandrelApp::buildFrame() {
     registerInboxScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);
+    registerPlanScreens(*screens_, container_);
     registerProjectsScreens(*screens_, container_);
     registerChatScreens(*screens_, container_);
     registerMoreScreens(*screens_, container_, *themeMode_);
     registerPeopleScreens(*screens_, container_);
     registerQuotationScreens(*screens_, container_);
+    registerMeetingScreens(*screens_, container_);
     registerExpenseScreens(*screens_, container_);
+    registerStatsScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {
         if (screens_->has(route.screen)) continue;
         const bool branch = route.branch >= 0;

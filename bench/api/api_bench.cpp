@@ -1,8 +1,13 @@
-// 1,000 GETs of a small JSON answer over loopback against the in-process
-// stand-in: Api::get beside a bare QNetworkAccessManager doing the same calls.
+// 1,000 GETs of a small JSON answer over loopback: Api::get beside a bare
+// QNetworkAccessManager doing the same calls. The stand-in runs on a thread of its
+// own, so the CPU column is the client's main thread alone; the ratio of the two
+// CPU times is the client's own cost per call. Run for paired, alternating figures:
+//   taskset -c 6,7 build/bench/api/bench_api --benchmark_repetitions=10 \
+//       --benchmark_enable_random_interleaving=true
 #include "core/api.h"
 #include "core/token_store.h"
-#include "standin.h"
+#include "../support/ratio_reporter.h"
+#include "../support/standin_thread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,11 +20,11 @@
 namespace {
 
 constexpr int kCalls = 1000;
-StandinServer *server = nullptr;
+QString serverUrl;
 QString token;
 
 void ApiGet(benchmark::State &state) {
-    Api api(server->baseUrl().toString(), std::make_shared<MemoryTokenStore>());
+    Api api(serverUrl, std::make_shared<MemoryTokenStore>());
     QCoro::waitFor(api.setTokens(token, "unused-refresh"));
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) {
@@ -33,7 +38,7 @@ void ApiGet(benchmark::State &state) {
 
 void BareNetworkManager(benchmark::State &state) {
     QNetworkAccessManager network;
-    const QUrl url(server->baseUrl().toString() + "/api/v1/bench-ping/");
+    const QUrl url(serverUrl + "/api/v1/bench-ping/");
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) {
             QNetworkRequest request(url);
@@ -51,8 +56,8 @@ void BareNetworkManager(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-BENCHMARK(ApiGet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BareNetworkManager)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ApiGet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BareNetworkManager)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 
@@ -62,21 +67,24 @@ int main(int argc, char **argv) {
     StandinOptions options;
     options.dataDir = dir.path();
     options.passwordIterations = 1000;
-    StandinServer standin(options);
+    StandinThread standin(options);
     QString error;
     if (!standin.start(&error)) {
         fprintf(stderr, "stand-in did not start: %s\n", qPrintable(error));
         return 1;
     }
-    standin.router().add("GET", "/bench-ping/", [](RequestContext &ctx) {
-        return jsonReply(QJsonObject{{"ok", true}, {"user", ctx.me().id}});
+    token = standin.run([](StandinServer &s) {
+        s.router().add("GET", "/bench-ping/", [](RequestContext &ctx) {
+            return jsonReply(QJsonObject{{"ok", true}, {"user", ctx.me().id}});
+        });
+        const QString user = s.createUser("bench@example.com", "a-long-password", "Bench", "Mark");
+        return s.signIn(user).access;
     });
-    const QString user = standin.createUser("bench@example.com", "a-long-password", "Bench", "Mark");
-    token = standin.signIn(user).access;
-    server = &standin;
+    serverUrl = standin.baseUrl().toString();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"ApiGet", "BareNetworkManager", 1.2, true}, {"ApiGet", "BareNetworkManager", 0, false}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,12 @@
 // Twenty watched readers of different kinds over the demo company, refreshed by one
-// counted "all", beside the same twenty GETs sent straight through Api in the same
-// run. Both sides send their requests together and wait for the last answer; the
+// counted "all", beside the same twenty GETs sent through a bare QNetworkAccessManager
+// (and through Api) in the same run. All sides send their requests together and wait for the last answer; the
 // readers' side adds scheduling, the topic leases and reading the answers into records.
 // The refresh hub's 80 ms gathering window is left out: it is a deliberate wait, not
-// the readers' cost.
+// the readers' cost. The stand-in runs on a thread of its own, so the CPU column is
+// the client's main thread alone. Paired, alternating figures:
+//   taskset -c 6,7 build/bench/readers/bench_readers --benchmark_repetitions=10 \
+//       --benchmark_enable_random_interleaving=true
 #include "core/api.h"
 #include "core/container.h"
 #include "core/observable.h"
@@ -11,9 +14,13 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/readers.h"
-#include "standin.h"
+#include "../support/ratio_reporter.h"
+#include "../support/standin_thread.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -22,13 +29,11 @@
 namespace {
 
 struct Setup {
-    StandinServer *server = nullptr;
     Container *container = nullptr;
     std::vector<std::shared_ptr<ReaderBase>> readers;
     QStringList paths;  // what the readers asked for, relative to /api/v1, query included
 };
 Setup setup;
-double readersMs = 0, getsMs = 0;
 
 bool settled() {
     for (const auto &r : setup.readers)
@@ -73,7 +78,8 @@ QCoro::Task<void> fetchOne(Api &api, QString path, int *done, bool *failed) {
     ++*done;
 }
 
-void BareGets(benchmark::State &state) {
+// The same twenty GETs through Api: what the readers add above the REST client.
+void ApiGets(benchmark::State &state) {
     Api &api = setup.container->apiProvider();
     for (auto _ : state) {
         int done = 0;
@@ -88,24 +94,39 @@ void BareGets(benchmark::State &state) {
     }
 }
 
-// Keeps each side's mean time of one round, for the ratio printed at the end.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double ms = run.GetAdjustedRealTime();  // in the benchmark's unit (ms)
-            if (run.run_name.function_name == "ReadersRefresh")
-                readersMs = ms;
-            else if (run.run_name.function_name == "BareGets")
-                getsMs = ms;
+// The floor: the twenty GETs through a bare QNetworkAccessManager, each answer parsed.
+void BareGets(benchmark::State &state) {
+    QNetworkAccessManager network;
+    const QByteArray bearer = "Bearer " + setup.container->apiProvider().access().value_or(QString()).toUtf8();
+    const QString base = setup.container->apiProvider().server() + QStringLiteral("/api/v1");
+    QList<QUrl> urls;
+    for (const QString &p : setup.paths)
+        urls.append(QUrl(base + p));
+    for (auto _ : state) {
+        int done = 0;
+        bool failed = false;
+        for (const QUrl &url : urls) {
+            QNetworkRequest request(url);
+            request.setRawHeader("Authorization", bearer);
+            QNetworkReply *reply = network.get(request);
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &done, &failed] {
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+                if (status != 200 || doc.isNull())
+                    failed = true;
+                benchmark::DoNotOptimize(doc);
+                reply->deleteLater();
+                ++done;
+            });
         }
-        ConsoleReporter::ReportRuns(runs);
+        spinUntil([&] { return done == int(urls.size()); });
+        if (failed)
+            state.SkipWithError("a GET failed");
     }
-};
+}
 
 BENCHMARK(ReadersRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(ApiGets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BareGets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
@@ -116,30 +137,39 @@ int main(int argc, char **argv) {
     StandinOptions options;
     options.dataDir = dir.path();
     options.passwordIterations = 1000;
-    StandinServer standin(options);
+    StandinThread standin(options);
     QString error;
     if (!standin.start(&error)) {
         fprintf(stderr, "stand-in did not start: %s\n", qPrintable(error));
         return 1;
     }
-    seedDemo(standin, "bench-password-1");
-    Database &db = standin.db();
-    const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
-    const QString orgId = db.scalar("SELECT id FROM orgs").toString();
-    const QString project = db.scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
-    const QString task = db.scalar("SELECT id FROM tasks WHERE title = 'Photograph the mood board for the client'").toString();
+    struct Ids {
+        QString orgId, project, task;
+        TokenPair tokens;
+    };
+    const Ids ids = standin.run([](StandinServer &s) {
+        seedDemo(s, "bench-password-1");
+        Database &db = s.db();
+        Ids out;
+        const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
+        out.orgId = db.scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
+        out.project = db.scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
+        out.task = db.scalar("SELECT id FROM tasks WHERE title = 'Photograph the mood board for the client'").toString();
+        out.tokens = s.signIn(owner);
+        return out;
+    });
+    const QString &orgId = ids.orgId, &project = ids.project, &task = ids.task;
 
     auto prefs = std::make_shared<MemoryPrefs>();
     prefs->set("server", standin.baseUrl().toString());
     Container container(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
-    const TokenPair tokens = standin.signIn(owner);
+    const TokenPair &tokens = ids.tokens;
     QCoro::waitFor(container.apiProvider().setTokens(tokens.access, tokens.refresh));
     Observable<QString> org;
     org.set(orgId);
     ReaderRegistry::of(container).setOrgId(&org);
 
     Container &c = container;
-    setup.server = &standin;
     setup.container = &container;
     setup.readers = {
         projectsProvider(c, "active"),
@@ -163,7 +193,7 @@ int main(int argc, char **argv) {
         financeListProvider(c),
         myStatsProvider(c, "three_months"),
     };
-    standin.faults().clearLog();
+    standin.run([](StandinServer &s) { s.faults().clearLog(); });
     for (const auto &r : setup.readers)
         r->invalidate();
     spinUntil(settled);
@@ -173,24 +203,28 @@ int main(int argc, char **argv) {
             return 1;
         }
     // The same requests, as the readers sent them.
-    for (const LoggedRequest &req : standin.faults().log()) {
+    const auto logged = standin.run([](StandinServer &s) {
+        const auto log = s.faults().log();
+        s.faults().setRecording(false);
+        return log;
+    });
+    for (const LoggedRequest &req : logged) {
         if (req.method != "GET" || !req.path.startsWith("/api/v1/"))
             continue;
         const QString rel = req.path.mid(QStringLiteral("/api/v1").size());
         setup.paths.append(req.query.isEmpty() ? rel : rel + "?" + req.query);
     }
-    standin.faults().setRecording(false);
     if (setup.paths.size() != qsizetype(setup.readers.size())) {
         fprintf(stderr, "expected %zu GETs, the readers sent %lld\n", setup.readers.size(), (long long)setup.paths.size());
         return 1;
     }
 
     benchmark::Initialize(&argc, argv);
-    Recorder reporter;
+    RatioReporter reporter({{"ReadersRefresh", "BareGets", 1.3, true},
+                            {"ApiGets", "BareGets", 0, true},
+                            {"ReadersRefresh", "BareGets", 0, false}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (readersMs > 0 && getsMs > 0)
-        printf("readers / bare GETs: %.2f (goal at most 1.30)\n", readersMs / getsMs);
     setup.readers.clear();
     return 0;
 }

@@ -9,7 +9,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
+#include <algorithm>
+#include <chrono>
 #include <coroutine>
 #include <stdexcept>
 #include <vector>
@@ -35,73 +37,129 @@ struct Api::Renewal {
 
 namespace {
 
-// Resumes when the reply finishes, or (queued) when it is destroyed unfinished,
-// which happens when the Api and its network manager go away mid-call.
-struct ReplyDone {
-    QPointer<QNetworkReply> reply;
-    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> h) {
-        auto once = std::make_shared<bool>(false);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [h, once] {
-            if (*once) return;
-            *once = true;
-            h.resume();
+// The connect, send and receive limits of one call, and its end. One object per
+// call, a child of the reply, with one timer that moves through the phases of the
+// call and aborts the reply when a phase stalls. A phase that begins only records
+// its deadline; the timer is restarted only when it would fire too late, so a call
+// that ends in time arms it once. It resumes the awaiting call when the reply
+// finishes, or (queued) when the reply is destroyed unfinished, which happens when
+// the Api and its network manager go away mid-call.
+class ApiCallWatch final : public QObject {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // wholeAnswer: the receive limit runs once from the request's sending to the
+    // answer's end (a JSON call); otherwise it restarts with every chunk (files).
+    ApiCallWatch(QNetworkReply *reply, const Api::Timeouts &limits, bool wholeAnswer, bool sendsBody)
+        : QObject(reply), reply_(reply), limits_(limits), wholeAnswer_(wholeAnswer) {
+        connect(reply, &QNetworkReply::finished, this, [this] { end(); });
+        if (reply->url().scheme() == QLatin1String("https"))
+            connect(reply, &QNetworkReply::encrypted, this, [this] {
+                if (phase_ == Connecting) sending();
+            });
+        if (sendsBody)
+            connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+                if (phase_ == Receiving || sent <= 0) return;
+                if (total > 0 && sent >= total) receiving();
+                else sending();
+            });
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            if (phase_ != Receiving) receiving();
         });
-        QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), [h, once] {
-            if (*once) return;
-            *once = true;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-        });
+        // The answer's head comes before any of its bytes; a whole-answer limit
+        // needs no word of the chunks after it.
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { receiving(); });
+        if (!wholeAnswer_) {
+            connect(reply, &QNetworkReply::downloadProgress, this, [this] { receiving(); });
+            connect(reply, &QNetworkReply::readyRead, this, [this] { receiving(); });
+        }
+        arm(limits_.connect);
     }
+
+    ~ApiCallWatch() override {
+        if (!waiter_) return;
+        *gone_ = true;
+        const auto h = std::exchange(waiter_, {});
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+
+    bool ended() const { return ended_ || reply_->isFinished(); }
+    bool timedOut() const { return timedOut_; }
+    void resumeAtEnd(std::coroutine_handle<> h, bool *gone) {
+        waiter_ = h;
+        gone_ = gone;
+    }
+
+protected:
+    void timerEvent(QTimerEvent *event) override {
+        if (event->timerId() != timerId_) return QObject::timerEvent(event);
+        const auto now = Clock::now();
+        if (now < deadline_) {
+            restart(std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now));
+            return;
+        }
+        stop();
+        timedOut_ = true;
+        reply_->abort();
+    }
+
+private:
+    enum Phase { Connecting, Sending, Receiving };
+
+    void sending() {
+        phase_ = Sending;
+        arm(limits_.send);
+    }
+    void receiving() {
+        if (wholeAnswer_ && phase_ == Receiving) return;
+        phase_ = Receiving;
+        arm(limits_.receive);
+    }
+    void arm(std::chrono::milliseconds limit) {
+        deadline_ = Clock::now() + limit;
+        // A timer due before the new deadline looks again when it fires.
+        if (timerId_ && due_ <= deadline_) return;
+        restart(limit);
+    }
+    void restart(std::chrono::milliseconds in) {
+        if (timerId_) killTimer(timerId_);
+        timerId_ = startTimer(in, Qt::PreciseTimer);
+        due_ = Clock::now() + in;
+    }
+    void stop() {
+        if (timerId_) killTimer(timerId_);
+        timerId_ = 0;
+    }
+    void end() {
+        if (ended_) return;
+        ended_ = true;
+        stop();
+        if (const auto h = std::exchange(waiter_, {})) h.resume();
+    }
+
+    QNetworkReply *reply_;
+    const Api::Timeouts limits_;
+    const bool wholeAnswer_;
+    Phase phase_ = Connecting;
+    int timerId_ = 0;
+    Clock::time_point deadline_{};
+    Clock::time_point due_{};
+    bool ended_ = false;
+    bool timedOut_ = false;
+    std::coroutine_handle<> waiter_;
+    bool *gone_ = nullptr;
+};
+
+// Waits for the end of a call's reply; *gone is set when the reply was destroyed
+// unfinished. The flag lives in the caller's frame: GCC 12 may await a copy of
+// the awaiter, so nothing is read back from it.
+struct ApiCallEnd {
+    ApiCallWatch *watch;
+    bool *gone;
+    bool await_ready() const noexcept { return watch->ended(); }
+    void await_suspend(std::coroutine_handle<> h) { watch->resumeAtEnd(h, gone); }
     void await_resume() const noexcept {}
 };
-
-// The connect, send and receive limits, as one single-shot timer that moves
-// through the phases of a call and aborts the reply when a phase stalls.
-struct Watch {
-    enum Phase { Connecting, Sending, Receiving };
-    Phase phase = Connecting;
-    bool timedOut = false;
-};
-
-// wholeAnswer: the receive limit runs once from the request's sending to the
-// answer's end (a JSON call); otherwise it restarts with every chunk (files).
-std::shared_ptr<Watch> watch(QNetworkReply *reply, const Api::Timeouts &limits, bool wholeAnswer) {
-    auto state = std::make_shared<Watch>();
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    const auto sending = [state, timer, limits] {
-        state->phase = Watch::Sending;
-        timer->start(limits.send);
-    };
-    const auto receiving = [state, timer, limits, wholeAnswer] {
-        if (wholeAnswer && state->phase == Watch::Receiving) return;
-        state->phase = Watch::Receiving;
-        timer->start(limits.receive);
-    };
-    QObject::connect(timer, &QTimer::timeout, reply, [state, reply] {
-        state->timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::encrypted, timer, [state, sending] {
-        if (state->phase == Watch::Connecting) sending();
-    });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, timer,
-                     [state, sending, receiving](qint64 sent, qint64 total) {
-                         if (state->phase == Watch::Receiving || sent <= 0) return;
-                         if (total > 0 && sent >= total) receiving();
-                         else sending();
-                     });
-    QObject::connect(reply, &QNetworkReply::requestSent, timer, [state, receiving] {
-        if (state->phase != Watch::Receiving) receiving();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
-    QObject::connect(reply, &QNetworkReply::readyRead, timer, receiving);
-    timer->start(limits.connect);
-    return state;
-}
 
 // Errors below 200 are the transport's (refused, dropped, cancelled): no answer,
 // even when a status line had already arrived. The redirect refusals keep the
@@ -113,8 +171,24 @@ bool transportFailure(QNetworkReply::NetworkError e) {
     return e < 200;
 }
 
+// The server's address, parsed once rather than for every call.
+const QUrl &apiBaseUrl(const QString &server) {
+    thread_local QString parsedFrom;
+    thread_local QUrl parsed;
+    if (parsed.isEmpty() || server != parsedFrom) {
+        parsedFrom = server;
+        parsed = QUrl(server);
+    }
+    return parsed;
+}
+
+bool apiBodyBlank(const QByteArray &raw) {
+    // The white space QByteArray::trimmed() takes away, without the copy.
+    return std::all_of(raw.cbegin(), raw.cend(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
 QJsonValue decodeBody(const QByteArray &raw) {
-    if (raw.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
+    if (apiBodyBlank(raw)) return QJsonValue(QJsonValue::Null);
     QJsonParseError err{};
     const auto doc = QJsonDocument::fromJson(raw, &err);
     if (err.error == QJsonParseError::NoError) return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
@@ -224,14 +298,15 @@ QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
     // Only a path on this server: "//host/x" or a whole URL would send the
     // bearer token elsewhere.
     if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//"))) throw refusedPath();
-    const QUrl base(server_);
+    const QUrl &base = apiBaseUrl(server_);
     QUrl url(path.startsWith(QLatin1String("/api/")) ? server_ + path : server_ + QStringLiteral("/api/v1") + path);
     if (!url.isValid() || !base.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
         url.port() != base.port() || url.userInfo() != base.userInfo())
         throw refusedPath();
     // QUrl decodes "%2E" back to ".", so a segment made of dots is refused
     // here rather than left to climb out of the API on the way.
-    for (const QString &segment : url.path(QUrl::FullyEncoded).split(QLatin1Char('/')))
+    const QString encodedPath = url.path(QUrl::FullyEncoded);
+    for (const QStringView segment : QStringView(encodedPath).tokenize(QLatin1Char('/')))
         if (segment == QLatin1String(".") || segment == QLatin1String("..")) throw refusedPath();
 
     QStringList parts;
@@ -252,6 +327,7 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optiona
     if (bearer) request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
     if (!body.contentType.isEmpty()) request.setRawHeader("Content-Type", body.contentType);
 
+    const bool sendsBody = body.present || body.multipart;
     QNetworkReply *reply = nullptr;
     if (body.multipart) {
         reply = network_->sendCustomRequest(request, method, body.multipart.get());
@@ -265,15 +341,15 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optiona
     } else {
         reply = network_->sendCustomRequest(request, method);
     }
-    const auto state = watch(reply, timeouts_, wholeAnswer);
+    auto *watch = new ApiCallWatch(reply, timeouts_, wholeAnswer, sendsBody);
 
-    QPointer<QNetworkReply> guard(reply);
-    ReplyDone done{guard};
+    bool gone = false;
+    ApiCallEnd done{watch, &gone};
     co_await done;
     Outcome out;
-    if (!guard) co_return out;
+    if (gone) co_return out;
     reply->deleteLater();
-    if (state->timedOut || transportFailure(reply->error())) co_return out;
+    if (watch->timedOut() || transportFailure(reply->error())) co_return out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return out;
     out.status = status.toInt();

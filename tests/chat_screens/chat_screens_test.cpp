@@ -22,6 +22,7 @@
 #include "ui/kit/loaded.h"
 #include "ui/kit/row.h"
 #include "ui/kit/text.h"
+#include "ui/kit/toast.h"
 #include "ui/rows/status.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/screen_scope.h"
@@ -120,7 +121,7 @@ protected:
     QString userId(const QString &name) {
         return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
     }
-    QString orgId() { return server->db().scalar("SELECT id FROM orgs LIMIT 1").toString(); }
+    QString orgId() { return server->db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString(); }
 
     Person &as(const QString &name) {
         auto &slot = people[name];
@@ -248,6 +249,9 @@ TEST_F(ChatScreens, FailedAndSlowSendsKeepTheTextAndSendOnce) {
     EXPECT_TRUE(pane->sending());
     EXPECT_FALSE(pane->sendButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !pane->sending(); }));
+    SnackBar *bar = SnackBar::current(pane);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->text(), "The server had a problem. Try again in a moment.");
     EXPECT_EQ(pane->input()->toPlainText(), "Refused once");
     EXPECT_TRUE(pane->sendButton()->isEnabled());
     EXPECT_TRUE(pane->fileButton()->isEnabled());
@@ -349,23 +353,46 @@ TEST_F(ChatScreens, LiveMessagesAreAddedOnceThenChangedInPlaceThenRemoved) {
     auto *pane = owner.show(new ChatPane(*owner.c, "org", "Company", 300), {390, 844});
     ASSERT_TRUE(listed(pane));
     const QString base = "/orgs/" + orgId() + "/chat/messages/";
-    const QJsonValue made = await(kabir.c->doing().api().post(base, QJsonObject{{"body", "Live one"}}));
+    const QString file = dir.filePath("site-photo.pdf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n%%EOF\n");
+    }
+    auto fileLines = [](QWidget *item) {
+        int n = 0;
+        for (ZdTappable *t : item->findChildren<ZdTappable *>())
+            n += t->text().startsWith("site-photo.pdf") ? 1 : 0;
+        return n;
+    };
+    const QJsonValue made = await(kabir.c->doing().api().upload(base, UploadFile{"site-photo.pdf", file}, "file",
+                                                                {{"body", "Live one"}}));
     const QString id = made.toObject().value("id").toString();
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return countOf(pane, "Live one") == 1; }));
     const int items = pane->items().size();
+    EXPECT_EQ(fileLines(pane->items().last()), 1);
 
+    // It answers an earlier message (the server keeps the link; the edit brings it).
+    server->db().run("UPDATE chat_messages SET reply_to = (SELECT id FROM chat_messages WHERE id != ? AND org_id = ?"
+                     " AND project_id IS NULL AND is_deleted = 0 ORDER BY created_at LIMIT 1) WHERE id = ?",
+                     {id, orgId(), id});
     await(kabir.c->doing().api().patch(base + id + "/", QJsonObject{{"body", "Live one, edited"}}));
     ASSERT_TRUE(waitUntil([&] { return countOf(pane, "Live one, edited") == 1; }));
     EXPECT_EQ(countOf(pane, "Live one"), 0);
     EXPECT_EQ(pane->items().size(), items);
-    EXPECT_TRUE(pane->items().last()->findChild<ZdText *>("meta")->text().endsWith(" · edited"));
+    MessageItem *edited = pane->items().last();
+    EXPECT_TRUE(edited->findChild<ZdText *>("meta")->text().endsWith(" · edited"));
+    EXPECT_TRUE(edited->findChild<ZdText *>("replyLine"));
+    EXPECT_EQ(fileLines(edited), 1);
 
+    // Removed: the note alone, without the body, the file or the reply.
     await(kabir.c->doing().api().del(base + id + "/"));
     ASSERT_TRUE(waitUntil([&] { return pane->items().last()->findChild<QLabel *>("messageRemoved") != nullptr; }));
     EXPECT_EQ(pane->items().size(), items);
     EXPECT_EQ(countOf(pane, "Live one, edited"), 0);
     EXPECT_FALSE(pane->items().last()->findChild<ZdText *>("replyLine"));
+    EXPECT_EQ(fileLines(pane->items().last()), 0);
 }
 
 TEST_F(ChatScreens, OlderMessagesGoAboveAndTheDayHeaderMovesToTheOldest) {

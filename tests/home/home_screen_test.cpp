@@ -12,6 +12,7 @@
 #include "standin.h"
 #include "test_support.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/button.h"
 #include "ui/kit/field.h"
 #include "ui/kit/loaded.h"
 #include "ui/kit/text.h"
@@ -178,6 +179,106 @@ TEST_F(HomeFixture, TheFilterShowsEveryoneAndIsRemembered) {
     EXPECT_EQ(whoseProvider(*asha.c).value(), "mine");
     ASSERT_TRUE(waitUntil([&] { return s->findChild<QWidget *>("everyonesTasks") == nullptr; }));
     QTest::qWait(50);
+}
+
+// A reader that failed drops only what it shows; /me/work/ failing is the
+// whole page's error with "Try again".
+TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
+    {
+        Person &owner = as("owner");
+        server->faults().failNext("GET", "/me/work/", 500);
+        auto *s = show(owner, new HomeScreen(*owner.c), true);
+        ASSERT_TRUE(waitUntil([&] { return s->loaded()->showing() == Loaded::Showing::error; }));
+        auto *retry = s->findChild<ZdButton *>();
+        bool offered = false;
+        for (ZdButton *b : s->findChildren<ZdButton *>())
+            if (b->text() == "Try again" && b->isVisibleTo(s)) {
+                offered = true;
+                retry = b;
+            }
+        ASSERT_TRUE(offered);
+        retry->click();
+        ASSERT_TRUE(waitUntil([&] { return s->loaded()->showing() == Loaded::Showing::data; }));
+    }
+    const int many = 1000;
+    const QString org = "/orgs/" + server->db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
+    struct Case {
+        QString path;
+        int status;
+        QStringList gone, kept;
+    };
+    const Case cases[] = {
+        {org + "/overview/", 403, {"Team today"}, {"Waiting for you", "Projects", "asks to join"}},
+        {org + "/purchases/", 500, {"purchase requests wait for you", "purchase request waits for you"}, {"Waiting for you", "Team today", "asks to join"}},
+        {org + "/projects/", 500, {"Projects", "steps to check", "step to check"}, {"Waiting for you", "Team today"}},
+        {"/me/badges/", 500, {"asks to join"}, {"Waiting for you", "Projects", "Team today"}},
+    };
+    for (const Case &c : cases) {
+        people.clear();
+        server->faults().clear();
+        server->faults().failNext("GET", c.path, c.status, {}, many);
+        Person &owner = as("owner");
+        HomeScreen *s = home(owner, true);
+        const auto all = [&] {
+            const QString t = texts(s).join(" | ");
+            for (const QString &k : c.kept)
+                if (!t.contains(k)) return false;
+            return true;
+        };
+        ASSERT_TRUE(waitUntil(all)) << c.path.toStdString() << ": " << texts(s).join(" | ").toStdString();
+        settle();
+        const QString shown = texts(s).join(" | ");
+        for (const QString &g : c.gone)
+            EXPECT_FALSE(shown.contains(g)) << c.path.toStdString() << " still shows " << g.toStdString();
+    }
+    // Badges that cannot be read count nothing on the phone's bell.
+    people.clear();
+    server->faults().clear();
+    server->faults().failNext("GET", "/me/badges/", 500, {}, many);
+    Person &asha = as("asha");
+    HomeScreen *phone = home(asha, false);
+    auto *bell = phone->findChild<QWidget *>("inboxButton");
+    ASSERT_NE(bell, nullptr);
+    QTest::qWait(100);
+    EXPECT_EQ(bell->accessibleName(), "Inbox");
+}
+
+// The owner belongs to two companies: the title offers the switch, and the
+// dashboard follows the chosen one (where she is a member, nothing waits for her).
+TEST_F(HomeFixture, TheCompanySwitchReloadsTheDashboard) {
+    Person &owner = as("owner");
+    HomeScreen *s = home(owner, false);
+    auto *title = s->findChild<OrgTitle *>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->switches());
+    EXPECT_EQ(title->name(), "Demo Interiors");
+    ASSERT_TRUE(waitUntil([&] { return texts(s).contains("Waiting for you"); }));
+    const QString other = server->db().scalar("SELECT id FROM orgs WHERE name = 'Kulkarni Woodworks'").toString();
+    owner.c->sessionController().chooseOrg(other);
+    ASSERT_TRUE(waitUntil([&] { return title->name() == "Kulkarni Woodworks"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return s->loaded()->showing() == Loaded::Showing::data && !texts(s).contains("Waiting for you");
+    })) << texts(s).join(" | ").toStdString();
+    EXPECT_EQ(owner.c->prefsProvider().value("org"), other);
+}
+
+// The owner's wide dashboard puts "Projects" and "Team today" in a column of
+// their own beside the tasks, not under them.
+TEST_F(HomeFixture, TheOwnersWideColumnsStandSideBySide) {
+    Person &owner = as("owner");
+    HomeScreen *s = home(owner, true);
+    ASSERT_TRUE(waitUntil([&] { return texts(s).contains("Team today") && texts(s).contains("Waiting for you"); }));
+    settle();
+    const auto topOf = [&](const QString &text) {
+        for (const ZdText *t : s->findChildren<ZdText *>())
+            if (t->text() == text && t->isVisibleTo(s)) return t->mapTo(s, QPoint(0, 0));
+        return QPoint(-1, -1);
+    };
+    const QPoint waiting = topOf("Waiting for you"), projects = topOf("Projects");
+    ASSERT_GE(waiting.y(), 0);
+    ASSERT_GE(projects.y(), 0);
+    EXPECT_GT(projects.x(), waiting.x() + 400);
+    EXPECT_LT(qAbs(projects.y() - waiting.y()), 40);
 }
 
 TEST_F(HomeFixture, ANewTaskInAStepIsGivenAndShown) {

@@ -5,6 +5,8 @@
 
 #include "core/api.h"
 #include "core/api_error.h"
+#include "screens/home/home_screens.h"
+#include "screens/inbox/inbox_card.h"
 #include "screens/inbox/inbox_rows.h"
 #include "screens/inbox/inbox_rules.h"
 #include "screens/inbox/inbox_screen.h"
@@ -14,9 +16,18 @@
 #include "ui/kit/row.h"
 #include "ui/kit/section_title.h"
 #include "ui/kit/toast.h"
+#include "ui/lists/split_view.h"
+#include "ui/frames/app_frame.h"
+#include "ui/frames/top_bar.h"
+#include "ui/router/router.h"
+#include "ui/router/router_table.h"
+#include "ui/router/router_view.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,6 +195,146 @@ TEST_F(InboxTest, MarkAllReadMarksOnlyMineAndPostsEvenWithNothingNew) {
     await(asha.c->apiProvider().post(readPath, QJsonObject{{"ids", QJsonArray{others}}}));
     EXPECT_EQ(server->db().scalar("SELECT is_read FROM notifications WHERE id = ?", {others}).toInt(), 0);
     EXPECT_THROW(await(asha.c->apiProvider().post(readPath, QJsonObject{{"ids", "x"}})), ApiError);
+}
+
+TEST_F(InboxTest, ANoticeOfSomeoneElsesActionComesInLive) {
+    Person &kabir = as("kabir");
+    Person &asha = as("asha");
+    auto shown = show(kabir);
+    const QString task = taskId("Band the shutter edges");
+    const auto before = server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ?", {kabir.id}).toInt();
+    await(asha.c->apiProvider().post("/tasks/" + task + "/comments/", QJsonObject{{"body", "Use the oak edging."}}));
+    const QString id = server->db()
+                           .scalar("SELECT id FROM notifications WHERE user_id = ? AND type = 'task_comment'"
+                                   " ORDER BY created_at DESC",
+                                   {kabir.id})
+                           .toString();
+    ASSERT_EQ(server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ?", {kabir.id}).toInt(), before + 1);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(shown->screen, id) != nullptr; }));
+    EXPECT_TRUE(shows(shown->screen, "Use the oak edging."));
+}
+
+TEST_F(InboxTest, PullingTheTaskListDownOnThePhoneAnnouncesTasks) {
+    Person &asha = as("asha");
+    TaskListScreen *list = asha.openList(std::nullopt, std::nullopt, {390, 844});
+    ASSERT_TRUE(waitUntil([&] { return list->loaded()->showing() == Loaded::Showing::data; }));
+    QWidget *viewport = list->findChild<PaneList *>()->scrollArea()->viewport();
+    const quint64 before = asha.c->changeTicks().value("tasks");
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    ASSERT_TRUE(waitUntil([&] { return asha.c->changeTicks().value("tasks") > before; }));
+}
+
+// The wide frame's bell with its card, over the real router and frame.
+class InboxCardTest : public InboxTest {
+protected:
+    struct Framed {
+        ScreenRegistry screens;
+        std::unique_ptr<Router> router;
+        std::unique_ptr<QWidget> window;
+    };
+    std::unique_ptr<Framed> frame(Person &p, bool dark = false) {
+        auto f = std::make_unique<Framed>();
+        registerHomeScreens(f->screens, *p.c);
+        for (const RouteDef &r : routes::table())
+            if (!f->screens.has(r.screen))
+                f->screens.add(r.screen, [](const RouteMatch &) { return new QWidget; });
+        f->router = std::make_unique<Router>(f->screens);
+        f->router->followSession(p.c->sessionProvider());
+        installFrames(f->screens, clientWideServices(*p.c, *f->router));
+        f->window = std::make_unique<QWidget>();
+        setThemeScope(f->window.get(), dark);
+        auto *lay = new QVBoxLayout(f->window.get());
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(new RouterView(*f->router, f->window.get()));
+        f->window->resize(1280, 800);
+        f->window->show();
+        f->router->start();
+        EXPECT_TRUE(waitUntil([&] { return f->router->path() == QLatin1String("/home") && bell(*f); }));
+        settle();
+        return f;
+    }
+    InboxBell *bell(const Framed &f) const {
+        for (InboxBell *b : f.window->findChildren<InboxBell *>())
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    }
+    InboxCard *openCard(Framed &f) {
+        bell(f)->click();
+        InboxCard *card = InboxCard::current(f.window.get());
+        EXPECT_NE(card, nullptr);
+        if (card)
+            EXPECT_TRUE(waitUntil([&] { return card->panel()->rows()->loaded()->showing() == Loaded::Showing::data; }));
+        settle();
+        return card;
+    }
+};
+
+TEST_F(InboxCardTest, TheBellOpensTheCardAtTheTopRightAndTheBarrierClosesIt) {
+    Person &owner = as("owner");
+    auto f = frame(owner);
+    QPointer<InboxCard> card = openCard(*f);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->barrier()->accessibleName(), "Close the inbox");
+    EXPECT_EQ(card->geometry(), f->window->rect());
+    const QRect r = card->card()->geometry();
+    EXPECT_EQ(r.width(), 420);
+    EXPECT_EQ(r.top(), 60);
+    EXPECT_EQ(r.right(), 1280 - 24 - 1);
+    EXPECT_LE(r.bottom(), 800 - 24);
+    EXPECT_GT(r.height(), 200);
+    // A second tap while it is open opens no second card.
+    bell(*f)->click();
+    EXPECT_EQ(f->window->findChildren<InboxCard *>().size(), 1);
+    card->barrier()->click();
+    ASSERT_TRUE(waitUntil([&] { return card.isNull(); }));
+    EXPECT_EQ(InboxCard::current(f->window.get()), nullptr);
+    EXPECT_EQ(f->router->path(), "/home");
+}
+
+TEST_F(InboxCardTest, ARowClosesTheCardThenOpensItsTarget) {
+    Person &owner = as("owner");
+    auto f = frame(owner);
+    QPointer<InboxCard> card = openCard(*f);
+    ASSERT_TRUE(card);
+    const QString id = unreadTask("owner");
+    ASSERT_FALSE(id.isEmpty());
+    const QString target = server->db().scalar("SELECT target_id FROM notifications WHERE id = ?", {id}).toString();
+    ZdRow *row = rowOf(card->panel(), id);
+    ASSERT_NE(row, nullptr);
+    row->click();
+    ASSERT_TRUE(waitUntil([&] { return card.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return f->router->path() == routes::pathWith("/task/", target); }));
+    EXPECT_EQ(server->faults().count("POST", readPath), 1);
+}
+
+TEST_F(InboxCardTest, ClosedWhileTheReadMarkRunsNothingOpens) {
+    Person &owner = as("owner");
+    auto f = frame(owner);
+    QPointer<InboxCard> card = openCard(*f);
+    ASSERT_TRUE(card);
+    const QString id = unreadTask("owner");
+    server->faults().delayNext("POST", readPath, 300);
+    rowOf(card->panel(), id)->click();
+    card->barrier()->click();
+    ASSERT_TRUE(waitUntil([&] { return card.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return server->faults().count("POST", readPath) == 1; }));
+    QTest::qWait(500);
+    EXPECT_EQ(f->router->path(), "/home");
+}
+
+TEST_F(InboxCardTest, Pictures) {
+    Person &owner = as("owner");
+    for (bool dark : {false, true}) {
+        auto f = frame(owner, dark);
+        ASSERT_NE(openCard(*f), nullptr);
+        QTest::qWait(200);
+        EXPECT_TRUE(f->window->grab().save(outputPath(QString("inbox-card-%1.png").arg(dark ? "dark" : "light"))));
+    }
 }
 
 TEST_F(InboxTest, Pictures) {

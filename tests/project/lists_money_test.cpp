@@ -3,6 +3,8 @@
 // removed; asking to buy the ticked lines; the PO and payments; bad answers;
 // pictures of both screens.
 #include "core/api.h"
+#include "core/api_error.h"
+#include "core/token_store.h"
 #include "core/change_keys.h"
 #include "project_fixture.h"
 #include "screens/project/lists_screen.h"
@@ -17,6 +19,7 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <QJsonArray>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 using namespace project_tests;
@@ -384,14 +387,149 @@ TEST_F(Lists, Pictures) {
 
 TEST_F(Money, PicturesWithoutEditing) {
     signIn("kabir@demo.zandrel.test");
-    for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1280, 800)}}) {
-        app->resize(size);
-        ProjectMoneyScreen *m = openMoney("Sharma residence");
-        ASSERT_TRUE(m);
-        waitUntil([&] { return showsText(m, "Client’s PO"); });
-        snap(app.get(), QString("money_%1_no_edit_light").arg(name));
-        home();
+    for (bool dark : {false, true}) {
+        applyZdTheme(dark);
+        for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1280, 800)}}) {
+            app->resize(size);
+            ProjectMoneyScreen *m = openMoney("Sharma residence");
+            ASSERT_TRUE(m);
+            waitUntil([&] { return showsText(m, "Client’s PO"); });
+            snap(app.get(), QString("money_%1_no_edit_%2").arg(name, dark ? "dark" : "light"));
+            home();
+        }
     }
+    applyZdTheme(false);
+}
+
+// The wide tables fit the page at every wide window size: the whole set of
+// columns where there is room, the make / part no. under the item elsewhere.
+TEST_F(Lists, WideTablesFitThePage) {
+    signIn();
+    const struct {
+        int width;
+        bool allColumns;
+    } sizes[] = {{900, false}, {1199, false}, {1280, false}, {1600, true}, {1920, true}};
+    ProjectListsScreen *s = nullptr;
+    for (const auto &size : sizes) {
+        app->resize(size.width, 800);
+        if (!s) {
+            s = openLists("Sharma residence");
+            ASSERT_TRUE(s && linesShown(s));
+        }
+        settle(10);
+        const QList<ZdTable *> tables = shown<ZdTable>(s);
+        ASSERT_EQ(tables.size(), 2) << size.width;
+        for (ZdTable *t : tables) {
+            EXPECT_FALSE(t->scrolls()) << size.width << ": " << t->width() << " < " << t->minWidth();
+            EXPECT_EQ(t->columns().size(), size.allColumns ? 7 : 6) << size.width;
+        }
+        // The details stay readable either way.
+        EXPECT_TRUE(showsText(s, "Soft close, 110 degrees")) << size.width;
+        // The page around the lists does not scroll sideways either.
+        auto *page = qobject_cast<QScrollArea *>(s->content()->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_TRUE(page);
+        EXPECT_LE(page->widget()->width(), page->viewport()->width()) << size.width;
+        snap(app.get(), QString("lists_wide_fit_%1").arg(size.width));
+    }
+}
+
+// Each refusal of the list and money writes, and that it changed nothing.
+TEST_F(Lists, StandinRefusesTheWrongWrites) {
+    const QString sharma = server->projectId("Sharma residence");
+    const QString greenfield = server->projectId("Greenfield villa");
+    const QString free = lineId("Plywood"), covered = lineId("Oak veneer sheets"),
+                  closedLine = lineId("Wardrobe handles");
+    const QString lotusPayment = server->scalar("SELECT id FROM payments WHERE label = 'Token advance'", {});
+    const QString materials = "/projects/" + sharma + "/materials/";
+    const QString finance = "/projects/" + sharma + "/finance/";
+    QTemporaryDir files;
+    const QString po = files.filePath("po.pdf");
+    {
+        QFile f(po);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 po");
+    }
+    std::map<QString, std::unique_ptr<Api>> apis;
+    auto as = [&](const QString &who) -> Api & {
+        auto &api = apis[who];
+        if (!api) {
+            api = std::make_unique<Api>(server->baseUrl(), std::make_shared<MemoryTokenStore>());
+            const QString id = who == "other" ? server->otherCompanyOwner() : server->userIdByFirstName(who);
+            const auto t = server->tokensFor(id);
+            await(api->setTokens(t.first, t.second));
+        }
+        return *api;
+    };
+    const QJsonObject line{{"kind", "material"}, {"item", "Nails"}};
+    auto with = [](QJsonObject o, const QString &key, const QJsonValue &v) {
+        o.insert(key, v);
+        return o;
+    };
+    using Call = std::function<QCoro::Task<QJsonValue>(Api &)>;
+    const struct Case {
+        const char *name, *who;
+        Call call;
+        int status;
+        QString field;   // the field error, when the refusal names one
+        QString message; // when the exact sentence matters
+    } cases[] = {
+        {"add without a job on the project", "Ravi", [&](Api &a) { return a.post(materials, line); }, 403},
+        {"add to a closed project", "Asha",
+         [&](Api &a) { return a.post("/projects/" + greenfield + "/materials/", line); }, 409},
+        {"add of an unknown kind", "Asha", [&](Api &a) { return a.post(materials, with(line, "kind", "tools")); }, 400, "kind"},
+        {"add without an item", "Asha", [&](Api &a) { return a.post(materials, with(line, "item", " ")); }, 400, "item"},
+        {"add of none", "Asha", [&](Api &a) { return a.post(materials, with(line, "quantity", "0")); }, 400, "quantity"},
+        {"add at a cost below 0", "Asha", [&](Api &a) { return a.post(materials, with(line, "estimated_cost", "-5")); },
+         400, "estimated_cost"},
+        {"add by another company", "other", [&](Api &a) { return a.post(materials, line); }, 404},
+        {"change without a job", "Ravi", [&](Api &a) { return a.patch("/materials/" + free + "/", {{"item", "x"}}); }, 403},
+        {"change to no quantity", "Asha",
+         [&](Api &a) { return a.patch("/materials/" + free + "/", {{"quantity", QJsonValue::Null}}); }, 400, "quantity"},
+        {"change of a covered line", "Asha",
+         [&](Api &a) { return a.patch("/materials/" + covered + "/", {{"item", "x"}}); }, 409, {},
+         "This line is in purchase request P-102."},
+        {"removal of a covered line", "Asha", [&](Api &a) { return a.del("/materials/" + covered + "/"); }, 409},
+        {"change on a closed project", "Asha",
+         [&](Api &a) { return a.patch("/materials/" + closedLine + "/", {{"item", "x"}}); }, 409},
+        {"removal by another company", "other", [&](Api &a) { return a.del("/materials/" + free + "/"); }, 404},
+        {"change of no line", "Asha", [&](Api &a) { return a.patch("/materials/nothing/", {{"item", "x"}}); }, 404},
+        {"PO by a helper", "Kabir", [&](Api &a) { return a.patch(finance, {{"po_number", "X"}}); }, 403},
+        {"PO by someone without a job", "Ravi", [&](Api &a) { return a.patch(finance, {{"po_number", "X"}}); }, 403},
+        {"PO value not a number", "Asha", [&](Api &a) { return a.patch(finance, {{"po_value", "lots"}}); }, 400, "po_value"},
+        {"PO date not a day", "Asha", [&](Api &a) { return a.patch(finance, {{"po_date", "tomorrow"}}); }, 400, "po_date"},
+        {"PO file by a helper", "Kabir", [&](Api &a) { return a.upload(finance + "po-file/", UploadFile{"po.pdf", po}); }, 403},
+        {"PO file missing", "Asha",
+         [&](Api &a) { return a.upload(finance + "po-file/", UploadFile{"po.pdf", po}, "attachment"); }, 400, "file"},
+        {"payment by a helper", "Kabir",
+         [&](Api &a) { return a.post(finance + "payments/", QJsonObject{{"label", "x"}, {"amount", "10"}}); }, 403},
+        {"payment without a label", "Asha",
+         [&](Api &a) { return a.post(finance + "payments/", QJsonObject{{"amount", "10"}}); }, 400, "label"},
+        {"payment without an amount", "Asha",
+         [&](Api &a) { return a.post(finance + "payments/", QJsonObject{{"label", "x"}}); }, 400, "amount"},
+        {"payment of another project", "Asha",
+         [&](Api &a) { return a.patch(finance + "payments/" + lotusPayment + "/", {{"label", "x"}}); }, 404},
+    };
+    const QString linesBefore = server->scalar("SELECT group_concat(item || quantity, ',') FROM material_lines", {});
+    const QString moneyBefore = server->scalar(
+        "SELECT po_number || po_value || po_state || COALESCE(po_file_id, '') FROM projects WHERE id = ?", {sharma});
+    const QString paymentsBefore = server->scalar("SELECT group_concat(label || amount, ',') FROM payments", {});
+    for (const Case &c : cases) {
+        std::optional<ApiError> refused;
+        try {
+            await(c.call(as(c.who)));
+        } catch (const ApiError &e) {
+            refused = e;
+        }
+        ASSERT_TRUE(refused) << c.name;
+        EXPECT_EQ(refused->status, c.status) << c.name;
+        if (!c.field.isEmpty()) EXPECT_TRUE(refused->fields.contains(c.field)) << c.name << ": " << refused->fields.keys().join(",").toStdString();
+        if (!c.message.isEmpty()) EXPECT_EQ(refused->message, c.message) << c.name;
+    }
+    EXPECT_EQ(server->scalar("SELECT group_concat(item || quantity, ',') FROM material_lines", {}), linesBefore);
+    EXPECT_EQ(server->scalar(
+                  "SELECT po_number || po_value || po_state || COALESCE(po_file_id, '') FROM projects WHERE id = ?", {sharma}),
+              moneyBefore);
+    EXPECT_EQ(server->scalar("SELECT group_concat(label || amount, ',') FROM payments", {}), paymentsBefore);
 }
 
 } // namespace

@@ -64,6 +64,19 @@ void ProjectStandin::failNext(const QByteArray &method, const QString &path, int
     d->server->faults().failNext(method, "/api/v1" + path, status, body, times);
 }
 
+void ProjectStandin::dropAfterNext(const QByteArray &method, const QString &path, int times) {
+    d->server->faults().dropAfterNext(method, "/api/v1" + path, times);
+}
+
+void ProjectStandin::bodyAfterNext(const QByteArray &method, const QString &path, const QByteArray &body, int times) {
+    d->server->faults().bodyAfterNext(method, "/api/v1" + path, body, times);
+}
+
+QByteArray ProjectStandin::lastHeader(const QByteArray &method, const QString &path, const QByteArray &name) const {
+    const auto last = d->server->faults().last(method, "/api/v1" + path);
+    return last ? last->header(name) : QByteArray();
+}
+
 QStringList ProjectStandin::planEvents(const QString &projectId) const {
     QStringList out;
     for (const QSqlRecord &r : d->server->db().all(

@@ -33,6 +33,11 @@ public:
     // The next requests answer with this status and body.
     void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {},
                   int times = 1);
+    // The next requests are done by the server, then lose their answer / answer this body.
+    void dropAfterNext(const QByteArray &method, const QString &path, int times = 1);
+    void bodyAfterNext(const QByteArray &method, const QString &path, const QByteArray &body, int times = 1);
+    // A header of the last request by method and path prefix; empty when there is none.
+    QByteArray lastHeader(const QByteArray &method, const QString &path, const QByteArray &name) const;
     // The plan events of a project, newest first, as "type|note".
     QStringList planEvents(const QString &projectId) const;
     QString scalar(const QString &sql, const QStringList &values) const;

@@ -78,11 +78,13 @@ TEST(ServerExecutable, DemoCompanyAndTestControl) {
         const QString token = login["tokens"]["access"].toString();
         EXPECT_FALSE(login["user"]["job_title"].toString().isEmpty());
         const auto orgs = http.call("GET", at(server.url, "/api/v1/orgs/"), {}, token).second.array();
-        ASSERT_EQ(orgs.size(), 1);
+        // The demo company, then the second one Asha helps out in.
+        ASSERT_EQ(orgs.size(), 2);
+        EXPECT_EQ(orgs.at(0)["name"].toString(), "Demo Interiors");
         EXPECT_EQ(orgs.at(0)["my_role"].toString(), "member");
         orgId = orgs.at(0)["id"].toString();
         const auto members = http.call("GET", at(server.url, "/api/v1/orgs/" + orgId + "/members/"), {}, token).second.array();
-        ASSERT_EQ(members.size(), 5);
+        ASSERT_EQ(members.size(), 6);
         EXPECT_EQ(members.at(0)["user"]["email"].toString(), "owner@demo.zandrel.test");
 
         EXPECT_EQ(http.call("POST", at(server.url, "/__test__/faults/"), {{"method", "GET"}, {"path", "/me/"}, {"status", 503}})
@@ -99,7 +101,7 @@ TEST(ServerExecutable, DemoCompanyAndTestControl) {
     ASSERT_EQ(status, 200);
     const auto members = http.call("GET", at(again.url, "/api/v1/orgs/" + orgId + "/members/"), {},
                                    login["tokens"]["access"].toString()).second.array();
-    EXPECT_EQ(members.size(), 5);
+    EXPECT_EQ(members.size(), 6);
 }
 
 TEST(ServerExecutable, RefusesBadOptions) {

@@ -103,9 +103,26 @@ TEST_F(OrgTest, JoinByCodeAndRotateTheCode) {
     EXPECT_EQ(post("/orgs/join/", {{"join_code", codeB}}, benToken).status, 400);
     EXPECT_EQ(post("/orgs/join/", {{"join_code", newCode}}, benToken).status, 201);
 
-    const Reply rejected = post("/orgs/" + orgB + "/join-requests/" + joined.obj().value("id").toString() + "/reject/",
+    // Each request is stored as a notice for the owner before it is announced; asking again adds none.
+    const QString joinId = joined.obj().value("id").toString();
+    const auto notices = [&](const QString &user, const QString &type) {
+        return server()
+            .db()
+            .scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = ? AND target_type = 'join_request'",
+                    {user, type})
+            .toInt();
+    };
+    EXPECT_EQ(notices(bea, "join_requested"), 2);
+    EXPECT_EQ(server().db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND target_id = ?", {bea, joinId}).toInt(),
+              1);
+    const Reply rejected = post("/orgs/" + orgB + "/join-requests/" + joinId + "/reject/",
                                 {{"note", "We are full."}}, beaToken);
     ASSERT_EQ(rejected.status, 200);
+    EXPECT_EQ(notices(ana, "join_rejected"), 1);
+    const QString benJoin = server().db().scalar("SELECT id FROM join_requests WHERE user_id = ?", {ben}).toString();
+    ASSERT_EQ(post("/orgs/" + orgB + "/join-requests/" + benJoin + "/approve/", {}, beaToken).status, 200);
+    EXPECT_EQ(notices(ben, "join_approved"), 1);
+    EXPECT_EQ(notices(ana, "join_approved") + notices(bea, "join_approved") + notices(bea, "join_rejected"), 0);
     const QJsonObject mine = get("/orgs/my-join-requests/", anaToken).list().at(0).toObject();
     EXPECT_EQ(mine.value("status").toString(), "rejected");
     EXPECT_EQ(mine.value("note").toString(), "We are full.");

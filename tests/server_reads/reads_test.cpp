@@ -49,7 +49,7 @@ protected:
         QString error;
         ASSERT_TRUE(m_server->start(&error)) << error.toStdString();
         seedDemo(*m_server, "demo-password-1");
-        org = db().scalar("SELECT id FROM orgs").toString();
+        org = db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
         owner = userId("owner@demo.zandrel.test");
         asha = userId("asha@demo.zandrel.test");
         ravi = userId("ravi@demo.zandrel.test");

@@ -49,6 +49,14 @@ QByteArray DemoStandin::lastRaw(const QByteArray &method, const QString &path) c
     return r ? r->raw : QByteArray();
 }
 
+QStringList DemoStandin::queries(const QByteArray &method, const QString &path) const {
+    QStringList out;
+    const QString full = Faults::fullPrefix(path);
+    for (const LoggedRequest &r : d->server->faults().log())
+        if (r.method == method && r.path == full) out << r.query;
+    return out;
+}
+
 int DemoStandin::count(const QByteArray &method, const QString &path) const {
     return d->server->faults().count(method, path);
 }

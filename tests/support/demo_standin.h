@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -22,6 +23,8 @@ public:
     // Holds the next such request back for the delay, then answers it as the server would.
     void delayNext(const QByteArray &method, const QString &path, int delayMs);
     int count(const QByteArray &method, const QString &path) const;
+    // The queries of the requests to exactly this path, oldest first.
+    QStringList queries(const QByteArray &method, const QString &path) const;
     // The JSON body of the last such request; empty when there was none.
     QJsonObject lastBody(const QByteArray &method, const QString &path) const;
     // The last such request as it came (headers and body), for multipart uploads.

@@ -173,6 +173,8 @@ HomeScreen::HomeScreen(Container &container, QWidget *parent)
               p.titleView = new OrgTitle(container);
               p.search = true;
               p.gap = 24;
+              // The owner's columns stand side by side only across the whole page.
+              p.wideListWidth = QWIDGETSIZE_MAX;
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
                   c->doing().changed({keys::all()});

@@ -4,6 +4,7 @@
 #include "core/container.h"
 #include "screens/inbox/inbox_rows.h"
 #include "ui/kit/button.h"
+#include "ui/kit/layout.h"
 #include "ui/kit/link_text.h"
 #include "ui/kit/text.h"
 
@@ -53,6 +54,7 @@ InboxPanel::InboxPanel(Container &container, std::function<void(const QString &)
     lay->setContentsMargins(0, 16, 0, 16);
     lay->setSpacing(8);
     auto *head = new QWidget;
+    head_ = head;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(16, 0, 12, 0);
     headRow->addWidget(new ZdText(QStringLiteral("Inbox"), ts({}, 26, 20, 600)), 1);
@@ -65,6 +67,7 @@ InboxPanel::InboxPanel(Container &container, std::function<void(const QString &)
     lay->addWidget(head);
     rows_ = new InboxRows(container, std::move(onOpen));
     auto *inner = new QWidget;
+    inner_ = inner;
     auto *innerLay = new QVBoxLayout(inner);
     innerLay->setContentsMargins(16, 0, 16, 0);
     innerLay->addWidget(rows_);
@@ -76,4 +79,9 @@ InboxPanel::InboxPanel(Container &container, std::function<void(const QString &)
     scroll->viewport()->setAutoFillBackground(false);
     inner->setAutoFillBackground(false);
     lay->addWidget(scroll, 1);
+}
+
+int InboxPanel::heightForWidth(int width) const {
+    const QMargins m = layout()->contentsMargins();
+    return m.top() + head_->sizeHint().height() + layout()->spacing() + heightAtWidth(inner_, width) + m.bottom();
 }

@@ -25,7 +25,12 @@ class InboxPanel : public QWidget {
 public:
     InboxPanel(Container &container, std::function<void(const QString &route)> onOpen, QWidget *parent = nullptr);
     InboxRows *rows() const { return rows_; }
+    // As tall as the head and every row; whoever holds the panel caps it.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 private:
     InboxRows *rows_ = nullptr;
+    QWidget *head_ = nullptr;
+    QWidget *inner_ = nullptr;
 };

@@ -6,7 +6,10 @@
 #include "core/session_values.h"
 #include "screens/people/people_notions.h"
 #include "ui/kit/kit.h"
+#include "ui/frames/wide_frame.h"
 #include "ui/kit/loaded_reader.h"
+#include "ui/lists/cols.h"
+#include "ui/lists/table.h"
 #include "ui/rows/status.h"
 
 #include <QApplication>
@@ -56,22 +59,77 @@ PeopleScreen::PeopleScreen(Container &container, QWidget *parent)
               ScreenParams p;
               p.title = QStringLiteral("People");
               p.gap = 20;
+              p.wideBody = new QWidget;
+              (new QVBoxLayout(p.wideBody))->setContentsMargins(0, 0, 0, 0);
               return p;
           }(),
           parent),
       c_(container), membersReader_(membersProvider(container)) {
+    connect(this, &Screen::formChanged, this, [this] { arrange(); });
+    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, &PeopleScreen::followOwnership);
+    connect(&c_.sessionController(), &SessionController::stateChanged, this, &PeopleScreen::drawCode);
+    arrange();
+    followOwnership();
+}
+
+bool PeopleScreen::hasCode() const {
+    const std::optional<Organisation> &org = c_.sessionProvider().state().org;
+    return c_.isOwnerProvider().value() && org && org->joinCode && !org->joinCode->isEmpty();
+}
+
+// The parts are made anew for each layout; what they show lives in the readers.
+void PeopleScreen::arrange() {
+    const bool wide = form() == Form::widePage;
+    const bool code = hasCode();
+    if (arrangedWide_ == wide && (!wide || arrangedCode_ == code)) return;
+    arrangedWide_ = wide;
+    arrangedCode_ = code;
+    if (!wide) projects_.reset();
+    else if (!projects_) projects_ = projectsProvider(c_, QStringLiteral("active"));
+
     codeBox_ = peopleHolder();
     requestsBox_ = peopleHolder();
+    table_ = nullptr;
     QPointer<PeopleScreen> self(this);
-    members_ = loadedOver<QList<Membership>>(
-        membersReader_, [self](const QList<Membership> &m) { return self ? self->memberList(m) : nullptr; },
+    // The table also shows the projects' jobs: a new version of either builds it again.
+    members_ = new Loaded(
+        [self] {
+            LoadedState s = loadedStateOf<QList<Membership>>(self ? self->membersReader_.get() : nullptr);
+            if (self && self->projects_) s.dataVersion = s.dataVersion * 1000003u + self->projects_->version();
+            return s;
+        },
+        [self, wide]() -> QWidget * {
+            if (!self || !self->membersReader_->value()) return nullptr;
+            const QList<Membership> &m = *self->membersReader_->value();
+            return wide ? self->memberTable(m) : self->memberList(m);
+        },
         [self] {
             if (self) self->membersReader_->invalidate();
         });
-    setChildren({codeBox_, requestsBox_, members_});
-    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, &PeopleScreen::followOwnership);
-    connect(&c_.sessionController(), &SessionController::stateChanged, this, &PeopleScreen::drawCode);
-    followOwnership();
+    members_->follow(membersReader_.get(), &ReaderBase::changed);
+    if (projects_) members_->follow(projects_.get(), &ReaderBase::changed);
+
+    QLayout *wideLayout = params().wideBody->layout();
+    while (QLayoutItem *item = wideLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    if (wide) {
+        setChildren({});
+        QList<ColSpec> columns;
+        // The code card's column stands only while there is a card; until then its
+        // empty holder waits at the top of the list.
+        if (code)
+            columns = {ColSpec{{requestsBox_, members_}, std::nullopt, 22}, ColSpec{{codeBox_}, 340, 22}};
+        else
+            columns = {ColSpec{{codeBox_, requestsBox_, members_}, std::nullopt, 22}};
+        wideLayout->addWidget(new WidePage({new Cols(columns, 24, 360)}, 22));
+    } else {
+        setChildren({codeBox_, requestsBox_, members_});
+    }
+    drawCode();
+    drawRequests();
+    members_->refresh();
 }
 
 // The join requests are read only while the user is the owner.
@@ -90,12 +148,16 @@ void PeopleScreen::followOwnership() {
 }
 
 void PeopleScreen::drawCode() {
-    const std::optional<Organisation> &org = c_.sessionProvider().state().org;
-    if (!c_.isOwnerProvider().value() || !org || !org->joinCode || org->joinCode->isEmpty()) {
+    // On the wide page a card that comes or goes changes the columns.
+    if (arrangedWide_ == true && arrangedCode_ != hasCode()) {
+        arrange();
+        return;
+    }
+    if (!hasCode()) {
         refill(codeBox_, {});
         return;
     }
-    const QString code = *org->joinCode;
+    const QString code = *c_.sessionProvider().state().org->joinCode;
     auto *box = new QWidget;
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -188,4 +250,34 @@ QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
     }
     return new Col(12, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())),
                         new ListCard(rows)});
+}
+
+QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
+    const QList<Project> projects = projects_ && projects_->value() ? *projects_->value() : QList<Project>{};
+    QPointer<PeopleScreen> self(this);
+    QList<TRow> rows;
+    for (const Membership &m : sortedMembers(members)) {
+        TRow row;
+        row.height = 60;
+        CellTwoStyle person;
+        person.left = Avatar::of(m.user, 32);
+        QWidget *end = m.role == Organisation::ownerRole
+                           ? static_cast<QWidget *>(new ZdChip(QStringLiteral("Owner"), QStringLiteral("amber")))
+                           : new ZdIcon(QStringLiteral("chevron_right"), 22, role(&ZdColors::muted));
+        auto *endBox = new QWidget;
+        auto *endLayout = new QHBoxLayout(endBox);
+        endLayout->setContentsMargins(0, 0, 0, 0);
+        endLayout->addStretch(1);
+        endLayout->addWidget(end);
+        row.cells = {cellTwo(m.user.fullName, m.user.email, person), cellText(memberJobs(m, projects)), endBox};
+        row.onTap = [self, m] {
+            if (self) runPeopleTask(self->open(m));
+        };
+        rows << row;
+    }
+    auto *table = new ZdTable({TCol{QStringLiteral("Person"), 260}, TCol{QStringLiteral("Jobs in projects")},
+                               TCol{QString(), 70, true}},
+                              rows);
+    table_ = table;
+    return new Col(12, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())), table});
 }

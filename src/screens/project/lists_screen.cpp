@@ -26,12 +26,15 @@
 #include "ui/scaffold/screen.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QJsonObject>
 #include <QScrollArea>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -79,6 +82,33 @@ public:
         lay->addWidget(box);
     }
 };
+
+// The line tables' columns, by the room the page gives them: every column;
+// or, where they do not fit, the make / part no. under the item as its second
+// line; or, narrower still, also the fixed columns narrowed. The tables fit
+// the page without scrolling sideways.
+struct LineColumns {
+    bool details;  // the make / part no. in a column of its own
+    qreal quantity, estimate, state, purchase, itemMin;
+};
+const LineColumns kColumnSets[] = {
+    {true, 100, 120, 140, 180, 200},
+    {false, 100, 120, 140, 200, 160},
+    {false, 90, 110, 124, 150, 140},
+};
+QList<TCol> lineColumns(const LineColumns &set) {
+    QList<TCol> out{TCol{{}, 28}, TCol{QStringLiteral("Item"), std::nullopt, false}};
+    if (set.details) out << TCol{QStringLiteral("Make / part no."), 230};
+    out << TCol{QStringLiteral("Quantity"), set.quantity} << TCol{QStringLiteral("Estimated cost"), set.estimate, true}
+        << TCol{QStringLiteral("State"), set.state} << TCol{QStringLiteral("Purchase request"), set.purchase};
+    return out;
+}
+int leastTableWidth(const LineColumns &set) {
+    qreal sum = 0;
+    const QList<TCol> columns = lineColumns(set);
+    for (const TCol &c : columns) sum += c.width ? *c.width : set.itemMin;
+    return int(std::ceil(sum + ZdTable::columnGap * (columns.size() - 1) + 2 * ZdTable::sidePadding));
+}
 
 } // namespace
 
@@ -232,7 +262,25 @@ ProjectListsScreen::ProjectListsScreen(Container &container, const QString &proj
     connect(picked_.get(), &PickedLines::changed, this, &ProjectListsScreen::rebuild);
     connect(kind_.get(), &ListKind::changed, this, &ProjectListsScreen::rebuild);
     connect(screen_, &Screen::formChanged, this, &ProjectListsScreen::rebuild);
+    page_->installEventFilter(this);
     rebuild();
+}
+
+bool ProjectListsScreen::eventFilter(QObject *watched, QEvent *event) {
+    // The tables' columns follow the page's width; built again only when the
+    // set of columns changes.
+    if (watched == page_ && event->type() == QEvent::Resize && wide() && columnSetFor() != columnSet_) rebuild();
+    return QWidget::eventFilter(watched, event);
+}
+
+int ProjectListsScreen::columnSetFor() const {
+    // The room beside the page's margins, with a vertical scroll bar counted
+    // always, so that the bar coming and going does not switch the columns.
+    const int room = page_->width() - 64 - page_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, page_);
+    const int last = int(std::size(kColumnSets)) - 1;
+    for (int i = 0; i < last; ++i)
+        if (room >= leastTableWidth(kColumnSets[i])) return i;
+    return last;
 }
 
 bool ProjectListsScreen::wide() const { return screen_ && screen_->form() == Screen::Form::widePage; }
@@ -243,6 +291,7 @@ QStringList ProjectListsScreen::toAsk() const {
 
 void ProjectListsScreen::rebuild() {
     const bool isWide = wide();
+    columnSet_ = isWide ? columnSetFor() : 0;
     if (isWide) pageLayout_->setContentsMargins(32, 28, 32, 40);
     else pageLayout_->setContentsMargins(16, 20, 16, 28);
 
@@ -430,24 +479,23 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
             cl->setContentsMargins(0, 0, 0, 0);
             cl->addWidget(new ZdChip(st.label, st.tone));
             cl->addStretch(1);
-            r.cells = {tick ? tick : new QWidget,
-                       cellText(l.item, {{}, 15, 500}),
-                       cellText(l.details.isEmpty() ? QStringLiteral("—") : l.details,
-                                {l.details.isEmpty() ? role(&ZdColors::muted) : ColorFn{}}),
-                       cellText(lineQuantity(l)),
-                       estimate ? cellText(*estimate) : cellText(QStringLiteral("—"), {role(&ZdColors::muted)}),
-                       chipBox,
-                       purchase};
+            r.cells = {tick ? tick : new QWidget};
+            if (kColumnSets[columnSet_].details)
+                r.cells << cellText(l.item, {{}, 15, 500})
+                        << cellText(l.details.isEmpty() ? QStringLiteral("—") : l.details,
+                                    {l.details.isEmpty() ? role(&ZdColors::muted) : ColorFn{}});
+            else
+                r.cells << cellTwo(l.item, l.details);
+            r.cells << cellText(lineQuantity(l))
+                    << (estimate ? cellText(*estimate) : cellText(QStringLiteral("—"), {role(&ZdColors::muted)}))
+                    << chipBox << purchase;
             if (!closed)
                 r.onTap = [self, l] {
                     if (self) self->openLine(l);
                 };
             rows << r;
         }
-        parts << new ZdTable({TCol{{}, 28}, TCol{QStringLiteral("Item"), std::nullopt, false}, TCol{QStringLiteral("Make / part no."), 230},
-                              TCol{QStringLiteral("Quantity"), 100}, TCol{QStringLiteral("Estimated cost"), 120, true},
-                              TCol{QStringLiteral("State"), 140}, TCol{QStringLiteral("Purchase request"), 180}},
-                             rows);
+        parts << new ZdTable(lineColumns(kColumnSets[columnSet_]), rows, kColumnSets[columnSet_].itemMin);
     }
     return new Col(22, parts);
 }

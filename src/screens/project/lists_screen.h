@@ -93,8 +93,13 @@ public:
     QCoro::Task<void> runLineEntry(MaterialLine line, QString value);
     void askToBuy();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
+    // Which set of table columns the page has room for (0: every column).
+    int columnSetFor() const;
     void updateChrome();
     QWidget *phoneList(const Project &project, const QList<MaterialLine> &lines);
     QWidget *wideLists(const Project &project, const QList<MaterialLine> &lines);
@@ -111,4 +116,5 @@ private:
     QVBoxLayout *pageLayout_ = nullptr;
     QPointer<QWidget> content_;
     QString chromeKey_;
+    int columnSet_ = 0;
 };

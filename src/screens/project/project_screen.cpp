@@ -10,6 +10,7 @@
 #include "screens/project/project_purchase_tab.h"
 #include "screens/project/project_tasks_tab.h"
 #include "screens/project/project_writes.h"
+#include "screens/plan/plan_tab.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/icon_action.h"
@@ -221,7 +222,9 @@ QWidget *ProjectScreen::buildTabs() {
         [self] {
             if (self) self->changePeopleNow();
         });
-    auto *plan = new EmptyNote(QStringLiteral("The plan of this project shows here soon."), QStringLiteral("timeline"));
+    const auto &first = overview_->value();
+    planTab_ = new PlanTab(container_, first ? first->project : Project{});
+    QWidget *plan = planTab_;
     tasksTab_ = new ProjectTasksTab(container_, id_);
     purchaseTab_ = new ProjectPurchaseTab(container_, id_);
     pages_.clear();
@@ -286,6 +289,7 @@ void ProjectScreen::onOverview() {
         titleClient_->setVisible(!project_->client.isEmpty());
         if (overviewTab_) overviewTab_->setOverview(*value);
         if (purchaseTab_) purchaseTab_->setProject(value->project);
+        if (planTab_) planTab_->setProject(value->project);
     }
     updateChrome();
 }

@@ -6,6 +6,7 @@
 #include "data/reader.h"
 #include "screens/project/project_overview.h"
 #include "screens/project/project_purchase_tab.h"
+#include "screens/plan/plan_tab.h"
 #include "screens/project/project_tasks_tab.h"
 #include "ui/kit/loaded.h"
 #include "ui/lists/swipe_pager.h"
@@ -69,6 +70,7 @@ public:
     ProjectOverviewTab *overviewTab() const { return overviewTab_; }
     ProjectTasksTab *tasksTab() const { return tasksTab_; }
     ProjectPurchaseTab *purchaseTab() const { return purchaseTab_; }
+    PlanTab *planTab() const { return planTab_; }
     Loaded *loaded() const { return loaded_; }
     const std::optional<Project> &project() const { return project_; }
     QString phoneTitle() const;
@@ -109,6 +111,7 @@ private:
     QPointer<ProjectOverviewTab> overviewTab_;
     QPointer<ProjectTasksTab> tasksTab_;
     QPointer<ProjectPurchaseTab> purchaseTab_;
+    QPointer<PlanTab> planTab_;
     bool wide_ = false;
     bool peopleBusy_ = false;
     bool menuBusy_ = false;

@@ -21,12 +21,17 @@
 
 namespace {
 
-ScreenParams listParams(const std::optional<QString> &title, bool ownList, QWidget *body) {
+ScreenParams listParams(Container &c, const std::optional<QString> &title, bool ownList, QWidget *body) {
     ScreenParams p;
     p.title = title.value_or(QStringLiteral("Tasks"));
     p.search = ownList;
     p.body = body;
     p.gap = 20;
+    Container *container = &c;
+    p.onRefresh = [container]() -> QCoro::Task<void> {
+        container->doing().changed({keys::tasks()});
+        co_return;
+    };
     if (ownList) {
         auto holder = std::make_shared<QPointer<QWidget>>();
         auto *button = new NewButton(QStringLiteral("New task"), [holder] {
@@ -51,7 +56,7 @@ QWidget *detailCard(QWidget *detail) {
 
 TaskListScreen::TaskListScreen(Container &container, std::optional<QString> title, std::optional<QString> path,
                                QWidget *parent)
-    : Screen(listParams(title, !path, new QWidget), parent), c_(container), path_(std::move(path)) {
+    : Screen(listParams(container, title, !path, new QWidget), parent), c_(container), path_(std::move(path)) {
     body_ = params().body;
     auto state = [this] {
         LoadedState s;
@@ -95,6 +100,7 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
         return true;
     });
     opener_->setContent(pane_);
+    setPullArea(pane_->scrollArea());
     auto *lay = new QVBoxLayout(body_);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(opener_);

@@ -1,5 +1,6 @@
 #include "ui/frames/app_frame.h"
 
+#include "screens/inbox/inbox_card.h"
 #include "ui/frames/live_strip.h"
 #include "ui/router/router_view.h"
 #include "ui/scaffold/screen.h"
@@ -80,6 +81,9 @@ WideServices clientWideServices(Container &container, Router &router) {
     SearchServices search{&container, &router};
     s.searchBox = [search](QWidget *parent) -> QWidget * { return new SearchBox(search, parent); };
     s.liveStrip = [c = &container](QWidget *parent) -> QWidget * { return new LiveStrip(*c, parent); };
+    s.showInbox = [c = &container, r = &router](QWidget *context) {
+        showInboxCard(context, *c, [r](const QString &route) { r->push(route); });
+    };
     return s;
 }
 

@@ -42,7 +42,7 @@ private:
     bool placed_ = false;
 };
 
-// The services of the wide frame with the client's own search box and
+// The services of the wide frame with the client's own search box, inbox card and
 // connection-lost strip.
 WideServices clientWideServices(Container &container, Router &router);
 

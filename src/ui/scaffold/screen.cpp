@@ -432,11 +432,13 @@ void Screen::placeNewButton() {
 
 bool Screen::eventFilter(QObject *watched, QEvent *e) {
     if (watched == contentBox_ && e->type() == QEvent::Resize) placeNewButton();
-    if (watched == listArea_->viewport() && e->type() == QEvent::Wheel && form_ == Form::phone && p_.onRefresh &&
-        !p_.body) {
+    QAbstractScrollArea *pulled = nullptr;
+    if (watched == listArea_->viewport() && !p_.body) pulled = listArea_;
+    else if (pullArea_ && watched == pullArea_->viewport()) pulled = pullArea_;
+    if (pulled && e->type() == QEvent::Wheel && form_ == Form::phone && p_.onRefresh) {
         // Pulling past the top of the list (wheel up while at the top) refreshes.
         auto *we = static_cast<QWheelEvent *>(e);
-        if (listArea_->verticalScrollBar()->value() == 0 && we->angleDelta().y() > 0) {
+        if (pulled->verticalScrollBar()->value() == 0 && we->angleDelta().y() > 0) {
             overscroll_ += we->angleDelta().y();
             if (overscroll_ >= 360 && !refreshing_) {
                 overscroll_ = 0;
@@ -452,6 +454,12 @@ bool Screen::eventFilter(QObject *watched, QEvent *e) {
 }
 
 
+void Screen::setPullArea(QAbstractScrollArea *area) {
+    if (pullArea_) pullArea_->viewport()->removeEventFilter(this);
+    pullArea_ = area;
+    if (area) area->viewport()->installEventFilter(this);
+}
+
 QWidget *Screen::buildWide() {
     menu_ = nullptr;
     back_ = nullptr;
@@ -466,7 +474,7 @@ QWidget *Screen::buildWide() {
     } else if (p_.body) {
         parts.body = listOrBody(p_.body);
     } else {
-        setListPadding(32, 28, 32, 40, 720, false);
+        setListPadding(32, 28, 32, 40, p_.wideListWidth, false);
         parts.body = listOrBody(nullptr);
     }
     parts.footer = p_.footer;

@@ -54,6 +54,9 @@ struct ScreenParams {
     NewButton *newButton = nullptr;
     std::function<QCoro::Task<void>()> onRefresh;
     qreal gap = 20;
+    // The widest the wide page's own list of children gets (centred); a page
+    // of columns takes QWIDGETSIZE_MAX and fills the width.
+    int wideListWidth = 720;
     QAbstractButton *leading = nullptr;
     // Wide page: a band under the top bar, across the body (a tab bar).
     QWidget *band = nullptr;
@@ -81,6 +84,9 @@ public:
     void setActions(QList<QWidget *> actions);
     void setFooter(QWidget *footer);
     void setNewButton(NewButton *button);
+    // A screen whose body scrolls by itself names that list here: pulling it
+    // down past its top on the phone page runs onRefresh, as the own list does.
+    void setPullArea(QAbstractScrollArea *area);
 
     // Re-evaluates the presentation of every Screen under `root` (root
     // included); hosts call it after moving a subtree to another scope.
@@ -140,4 +146,5 @@ private:
     bool rebuilding_ = false;
     int leading_ = 0;
     int overscroll_ = 0;
+    QPointer<QAbstractScrollArea> pullArea_;
 };

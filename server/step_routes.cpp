@@ -1,0 +1,365 @@
+// Writes on a project's plan: working a step through hand-in, check and stepFinish,
+// leaving steps out and bringing them back, adding, renaming and removing steps,
+// and files on a step. Each reads the step again inside its transaction, checks the
+// viewer's actions there (403 when the viewer may never do it, 409 when the step
+// moved on), records its plan event, stores its notifications before announcing
+// them and publishes project.changed.
+#include "files.h"
+#include "live_hub.h"
+#include "work_access.h"
+#include "work_records.h"
+
+#include <QDate>
+
+namespace {
+
+const QString stepMoved = "This step has changed. Look at it again.";
+
+Refusal stepConflict(const QString &message = stepMoved) { return Refusal{409, "conflict", message, {}}; }
+
+struct StepAt {
+    QSqlRecord step;
+    QSqlRecord project;
+};
+
+// The step with its project, for a member of the project's company; 404 otherwise.
+StepAt findStep(RequestContext &ctx, const QString &stepId) {
+    const auto s = ctx.db.one("SELECT * FROM plan_steps WHERE id = ?", {stepId});
+    if (!s)
+        throw Refusal::notFound();
+    const auto p = ctx.db.one("SELECT * FROM projects WHERE id = ?", {s->value("project_id")});
+    if (!p)
+        throw Refusal::notFound();
+    rights::requireMember(ctx, p->value("org_id").toString());
+    return {*s, *p};
+}
+
+enum class StepNeeds { runs, checks };
+
+// Refuses an action the step's allowed_actions lacks: 403 when the viewer's role
+// never gives it, else 409 (the step or project moved on since the viewer looked).
+void requireStepAction(RequestContext &ctx, const QSqlRecord &step, const QString &action, StepNeeds needs) {
+    if (work::stepActions(ctx.db, step, ctx.me().id).contains(action))
+        return;
+    const work::StepRoles r = work::stepRoles(ctx.db, step, ctx.me().id);
+    if (!(needs == StepNeeds::runs ? r.runs : r.checks))
+        throw Refusal::forbidden();
+    throw stepConflict();
+}
+
+void addStepEvent(RequestContext &ctx, const QSqlRecord &step, const QString &type, const QString &note = {},
+                  bool withActor = true, const QString &stepName = {}) {
+    ctx.db.run("INSERT INTO plan_events (id, project_id, step_id, step_name, type, actor_id, note, created_at)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               {newId(), step.value("project_id"), step.value("id"),
+                stepName.isEmpty() ? step.value("name").toString() : stepName, type,
+                withActor ? QVariant(ctx.me().id) : QVariant(), note, isoTime(ctx.now())});
+}
+
+// Stores one notification about a step; gives the user to announce it to, or
+// nothing when it goes to nobody (or to the actor).
+QString storeStepNotice(RequestContext &ctx, const StepAt &at, const QString &userId, const QString &type,
+                        const QString &title) {
+    if (userId.isEmpty() || userId == ctx.me().id)
+        return {};
+    ctx.db.run("INSERT INTO notifications (id, user_id, org_id, type, title, body, actor_id, target_type, target_id,"
+               " is_read, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'step', ?, 0, ?)",
+               {newId(), userId, at.project.value("org_id"), type, title,
+                at.project.value("name").toString() + ": " + at.step.value("name").toString(), ctx.me().id,
+                at.step.value("id"), isoTime(ctx.now())});
+    return userId;
+}
+
+void announceStep(RequestContext &ctx, const StepAt &at, const QString &toldUser = {}) {
+    const QString projectId = at.project.value("id").toString();
+    const QString orgId = at.project.value("org_id").toString();
+    const QVariantMap data{{"project_id", projectId}, {"org_id", orgId}};
+    ctx.live().publish("project:" + projectId, "project.changed", data);
+    ctx.live().publish("org:" + orgId, "project.changed", data);
+    if (!toldUser.isEmpty())
+        ctx.live().publishToUser(toldUser, "notification.new",
+                                 {{"org_id", orgId}, {"target_type", "step"}, {"target_id", at.step.value("id")}});
+}
+
+// After a step is done: the next counted step that has not started opens.
+void openNextStep(RequestContext &ctx, const QSqlRecord &done) {
+    const auto next = ctx.db.one("SELECT * FROM plan_steps WHERE project_id = ? AND position > ? AND state <> 'left_out'"
+                                 " ORDER BY position LIMIT 1",
+                                 {done.value("project_id"), done.value("position")});
+    if (!next || next->value("state").toString() != "not_started")
+        return;
+    ctx.db.run("UPDATE plan_steps SET state = 'in_progress', opened_at = ? WHERE id = ?",
+               {isoTime(ctx.now()), next->value("id")});
+    addStepEvent(ctx, *next, "opened", {}, false);
+}
+
+void touchStepProject(RequestContext &ctx, const QVariant &projectId) {
+    ctx.db.run("UPDATE projects SET updated_at = ? WHERE id = ?", {isoTime(ctx.now()), projectId});
+}
+
+HttpReply stepReply(RequestContext &ctx, const QString &stepId, int status = 200) {
+    return jsonReply(work::planStep(ctx.db, *ctx.db.one("SELECT * FROM plan_steps WHERE id = ?", {stepId}), ctx.me().id),
+                     status);
+}
+
+HttpReply stepHandIn(RequestContext &ctx) {
+    const QString id = ctx.param("step");
+    FieldErrors errors;
+    const QString note = ctx.body.contains("note") ? textField(ctx.body, "note", errors).trimmed() : QString();
+    errors.throwIfAny();
+    StepAt at;
+    QString told;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        requireStepAction(ctx, at.step, "hand_in", StepNeeds::runs);
+        const QStringList blockers = work::stepBlockers(ctx.db, at.step);
+        if (!blockers.isEmpty())
+            throw stepConflict(blockers.join(' '));
+        ctx.db.run("UPDATE plan_steps SET state = 'waiting_check', handed_in_at = ?, handed_in_by = ?, note = ?,"
+                   " checked_at = NULL, checked_by = NULL WHERE id = ?",
+                   {isoTime(ctx.now()), ctx.me().id, note, id});
+        addStepEvent(ctx, at.step, "handed_in", note);
+        QString checker = at.project.value("checker_id").toString();
+        if (checker.isEmpty())
+            checker = ctx.db.scalar("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner' LIMIT 1",
+                                    {at.project.value("org_id")})
+                          .toString();
+        told = storeStepNotice(ctx, at, checker, "step_handed_in", "A step waits for your check");
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at, told);
+    return stepReply(ctx, id);
+}
+
+HttpReply stepApprove(RequestContext &ctx) {
+    const QString id = ctx.param("step");
+    StepAt at;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        requireStepAction(ctx, at.step, "approve", StepNeeds::checks);
+        const QString now = isoTime(ctx.now());
+        ctx.db.run("UPDATE plan_steps SET state = 'finished', checked_at = ?, checked_by = ?, finished_at = ? WHERE id = ?",
+                   {now, ctx.me().id, now, id});
+        addStepEvent(ctx, at.step, "approved");
+        openNextStep(ctx, at.step);
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at);
+    return stepReply(ctx, id);
+}
+
+HttpReply stepSendBack(RequestContext &ctx) {
+    const QString id = ctx.param("step");
+    FieldErrors errors;
+    const QString reason = textField(ctx.body, "reason", errors).trimmed();
+    if (!errors.fields().contains("reason") && reason.isEmpty())
+        errors.add("reason", "Say what needs to change.");
+    errors.throwIfAny();
+    StepAt at;
+    QString told;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        requireStepAction(ctx, at.step, "return", StepNeeds::checks);
+        ctx.db.run("UPDATE plan_steps SET state = 'in_progress', return_reason = ? WHERE id = ?", {reason, id});
+        addStepEvent(ctx, at.step, "sent_back", reason);
+        told = storeStepNotice(ctx, at, at.step.value("handed_in_by").toString(), "step_returned", "A step was sent back");
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at, told);
+    return stepReply(ctx, id);
+}
+
+HttpReply stepFinish(RequestContext &ctx) {
+    const QString id = ctx.param("step");
+    StepAt at;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        requireStepAction(ctx, at.step, "finish", StepNeeds::runs);
+        const QString kind = at.step.value("kind").toString();
+        QVariant approvedOn;
+        QString note = at.step.value("note").toString();
+        if (kind == "client") {
+            FieldErrors errors;
+            const QString dayText = textField(ctx.body, "client_approved_on", errors, true);
+            const QDate day = QDate::fromString(dayText, Qt::ISODate);
+            if (!errors.fields().contains("client_approved_on")) {
+                if (!day.isValid())
+                    errors.add("client_approved_on", "Give a day as YYYY-MM-DD.");
+                else if (day > ctx.now().date())
+                    errors.add("client_approved_on", "The day cannot be after today.");
+            }
+            note = textField(ctx.body, "note", errors).trimmed();
+            if (!errors.fields().contains("note") && note.isEmpty())
+                errors.add("note", "Say who signed.");
+            errors.throwIfAny();
+            approvedOn = day.toString(Qt::ISODate);
+        }
+        const QStringList blockers = work::stepBlockers(ctx.db, at.step);
+        if (!blockers.isEmpty())
+            throw stepConflict(blockers.join(' '));
+        const QString now = isoTime(ctx.now());
+        ctx.db.run("UPDATE plan_steps SET state = 'finished', finished_at = ?, client_approved_on = ?, note = ?"
+                   " WHERE id = ?",
+                   {now, approvedOn, note, id});
+        if (kind == "close") {
+            ctx.db.run("UPDATE projects SET status = 'closed', closed_at = ? WHERE id = ?", {now, at.project.value("id")});
+            ctx.db.run("INSERT INTO plan_events (id, project_id, step_id, step_name, type, actor_id, note, created_at)"
+                       " VALUES (?, ?, NULL, '', 'closed', ?, '', ?)",
+                       {newId(), at.project.value("id"), ctx.me().id, now});
+        } else {
+            addStepEvent(ctx, at.step, "finished", kind == "client" ? note : QString());
+            openNextStep(ctx, at.step);
+        }
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at);
+    return stepReply(ctx, id);
+}
+
+// leave-out and bring-back: a state change with nothing to fill in.
+HttpReply stepMoveState(RequestContext &ctx, const QString &action, const QString &to, const QString &event) {
+    const QString id = ctx.param("step");
+    StepAt at;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        requireStepAction(ctx, at.step, action, StepNeeds::runs);
+        ctx.db.run("UPDATE plan_steps SET state = ? WHERE id = ?", {to, id});
+        addStepEvent(ctx, at.step, event);
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at);
+    return stepReply(ctx, id);
+}
+
+HttpReply stepLeaveOut(RequestContext &ctx) { return stepMoveState(ctx, "leave_out", "left_out", "left_out"); }
+HttpReply stepBringBack(RequestContext &ctx) { return stepMoveState(ctx, "bring_back", "not_started", "brought_back"); }
+
+HttpReply renameStep(RequestContext &ctx) {
+    const QString id = ctx.param("step");
+    FieldErrors errors;
+    const QString name = textField(ctx.body, "name", errors).trimmed();
+    if (!errors.fields().contains("name")) {
+        if (name.isEmpty())
+            errors.add("name", "Give the step a name.");
+        else if (name.size() > 120)
+            errors.add("name", "Keep it to 120 characters.");
+    }
+    errors.throwIfAny();
+    StepAt at;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        requireStepAction(ctx, at.step, "rename", StepNeeds::runs);
+        ctx.db.run("UPDATE plan_steps SET name = ? WHERE id = ?", {name, id});
+        addStepEvent(ctx, at.step, "renamed", at.step.value("name").toString(), true, name);
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at);
+    return stepReply(ctx, id);
+}
+
+HttpReply removeStep(RequestContext &ctx) {
+    const QString id = ctx.param("step");
+    StepAt at;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        requireStepAction(ctx, at.step, "remove", StepNeeds::runs);
+        addStepEvent(ctx, at.step, "removed");
+        ctx.db.run("DELETE FROM record_files WHERE owner_kind = 'step' AND owner_id = ?", {id});
+        ctx.db.run("DELETE FROM notifications WHERE target_type = 'step' AND target_id = ?", {id});
+        ctx.db.run("DELETE FROM plan_steps WHERE id = ?", {id});
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at);
+    HttpReply reply;
+    reply.status = 204;
+    return reply;
+}
+
+HttpReply addPlanStep(RequestContext &ctx) {
+    const QString projectId = ctx.param("project");
+    FieldErrors errors;
+    const QString name = textField(ctx.body, "name", errors).trimmed();
+    if (!errors.fields().contains("name")) {
+        if (name.isEmpty())
+            errors.add("name", "Give the step a name.");
+        else if (name.size() > 120)
+            errors.add("name", "Keep it to 120 characters.");
+    }
+    const QString track = textField(ctx.body, "track", errors, true);
+    if (!errors.fields().contains("track") && !QStringList{"hardware", "software", "common"}.contains(track))
+        errors.add("track", "Choose hardware, software or together.");
+    const QJsonValue check = ctx.body.value("needs_check");
+    if (!check.isUndefined() && !check.isBool())
+        errors.add("needs_check", "Give true or false.");
+    const QString stepId = newId();
+    StepAt at;
+    ctx.db.transaction([&] {
+        const auto found = work::findInOrg(ctx, "projects", projectId);
+        if (found.row.value("kind").toString() != "project")
+            throw Refusal::notFound();
+        const bool runs = work::runsProject(ctx.db, found.row, ctx.me().id);
+        if (!runs)
+            throw Refusal::forbidden();
+        if (found.row.value("status").toString() == "closed")
+            throw stepConflict("This project is closed. Open it again to change its plan.");
+        errors.throwIfAny();
+        // A new step goes before the close step, which stays last.
+        const auto close = ctx.db.one("SELECT * FROM plan_steps WHERE project_id = ? AND kind = 'close'"
+                                      " ORDER BY position LIMIT 1",
+                                      {projectId});
+        int position = ctx.db.scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM plan_steps WHERE project_id = ?",
+                                     {projectId})
+                           .toInt();
+        if (close) {
+            position = close->value("position").toInt();
+            ctx.db.run("UPDATE plan_steps SET position = position + 1 WHERE project_id = ? AND position >= ?",
+                       {projectId, position});
+        }
+        ctx.db.run("INSERT INTO plan_steps (id, project_id, position, name, track, kind, state, needs_check, created_at)"
+                   " VALUES (?, ?, ?, ?, ?, 'work', 'not_started', ?, ?)",
+                   {stepId, projectId, position, name, track, check.toBool() ? 1 : 0, isoTime(ctx.now())});
+        at = {*ctx.db.one("SELECT * FROM plan_steps WHERE id = ?", {stepId}), found.row};
+        addStepEvent(ctx, at.step, "added");
+        touchStepProject(ctx, projectId);
+    });
+    announceStep(ctx, at);
+    return stepReply(ctx, stepId, 201);
+}
+
+HttpReply attachToStep(RequestContext &ctx) {
+    const QString id = ctx.param("step");
+    const MultipartPart file = files::filePart(ctx.parts());
+    StepAt at;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        const QString state = at.step.value("state").toString();
+        const work::StepRoles r = work::stepRoles(ctx.db, at.step, ctx.me().id);
+        const bool onProject = r.runs || r.checks || !work::projectJob(ctx.db, at.project, ctx.me().id).isEmpty();
+        if (!onProject)
+            throw Refusal::forbidden();
+        if (state == "finished" || state == "left_out" || !r.projectOpen)
+            throw stepConflict();
+        const QJsonObject stored = files::store(ctx, file, at.project.value("org_id").toString());
+        ctx.db.run("INSERT INTO record_files (id, owner_kind, owner_id, file_id, is_bill, revision, created_at)"
+                   " VALUES (?, 'step', ?, ?, 0, 0, ?)",
+                   {newId(), id, stored.value("id").toString(), isoTime(ctx.now())});
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at);
+    return stepReply(ctx, id, 201);
+}
+
+} // namespace
+
+void addStepRoutes(StandinRouter &router) {
+    router.add("POST", "/steps/{step}/hand-in/", stepHandIn);
+    router.add("POST", "/steps/{step}/approve/", stepApprove);
+    router.add("POST", "/steps/{step}/return/", stepSendBack);
+    router.add("POST", "/steps/{step}/finish/", stepFinish);
+    router.add("POST", "/steps/{step}/leave-out/", stepLeaveOut);
+    router.add("POST", "/steps/{step}/bring-back/", stepBringBack);
+    router.add("PATCH", "/steps/{step}/", renameStep);
+    router.add("DELETE", "/steps/{step}/", removeStep);
+    router.add("POST", "/steps/{step}/attachments/", attachToStep);
+    router.add("POST", "/projects/{project}/steps/", addPlanStep);
+}

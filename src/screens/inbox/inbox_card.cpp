@@ -1,0 +1,187 @@
+#include "screens/inbox/inbox_card.h"
+
+#include "screens/inbox/inbox_screen.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/overlay_host.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/scaffold/screen_style.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+// The clear area around the card: one button for screen readers.
+class InboxCardBarrier : public QAbstractButton {
+public:
+    explicit InboxCardBarrier(QWidget *parent) : QAbstractButton(parent) {
+        setAccessibleName(QStringLiteral("Close the inbox"));
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+// The card's face: `page`, corners of 16, a 1 px `line` border; what it holds
+// is clipped to the shape.
+class InboxCardFace : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZdColors &z = screen_style::colors(this);
+        p.setPen(QPen(z.line, 1));
+        p.setBrush(z.page);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+    void resizeEvent(QResizeEvent *) override {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 16, 16);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+};
+
+} // namespace
+
+InboxCard *InboxCard::current(QWidget *widget) {
+    OverlayHost *host = OverlayHost::existing(widget);
+    if (!host) return nullptr;
+    for (InboxCard *card : host->findChildren<InboxCard *>(Qt::FindDirectChildrenOnly))
+        if (!card->closing_) return card;
+    return nullptr;
+}
+
+InboxCard *InboxCard::open(QWidget *context, Container &container, std::function<void(const QString &)> go) {
+    if (!context || current(context)) return nullptr;
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host) return nullptr;
+    auto *card = new InboxCard(container, context, std::move(go));
+    host->addLayer(card, OverlayHost::Dialogs, [](const QRect &r, QWidget *) { return r; });
+    const int ms = int(fadeMs * presentations::durationScale());
+    if (ms > 0) {
+        card->setProgress(0);
+        auto *anim = new QPropertyAnimation(card, "progress", card);
+        anim->setDuration(ms);
+        anim->setStartValue(0.0);
+        anim->setEndValue(1.0);
+        card->anim_ = anim;
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    return card;
+}
+
+InboxCard::InboxCard(Container &container, QPointer<QWidget> context, std::function<void(const QString &)> go)
+    : context_(std::move(context)), go_(std::move(go)) {
+    setObjectName(QStringLiteral("inboxCard"));
+    barrier_ = new InboxCardBarrier(this);
+    connect(barrier_, &QAbstractButton::clicked, this, &InboxCard::close);
+    card_ = new InboxCardFace(this);
+    auto *lay = new QVBoxLayout(card_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    QPointer<InboxCard> self(this);
+    panel_ = new InboxPanel(container, [self](const QString &route) {
+        if (!self || self->closing_) return;
+        // Closed first; the route goes only where the card was opened from.
+        const QPointer<QWidget> from = self->context_;
+        const auto go = self->go_;
+        self->close();
+        if (from && from->isVisible() && go) go(route);
+    });
+    lay->addWidget(panel_);
+    panel_->installEventFilter(this);
+    for (QWidget *w : panel_->findChildren<QWidget *>()) w->installEventFilter(this);
+}
+
+QRect InboxCard::cardRect() const {
+    const QMargins m = margins();
+    const int w = qMax(0, qMin(cardWidth, width() - m.left() - m.right()));
+    const int room = qMax(0, height() - m.top() - m.bottom());
+    const int h = qMin(room, qMax(0, heightAtWidth(panel_, w)));
+    return {width() - m.right() - w, m.top(), w, h};
+}
+
+void InboxCard::placeCard() {
+    barrier_->setGeometry(rect());
+    const QRect r = cardRect();
+    if (card_->geometry() != r) card_->setGeometry(r);
+    card_->raise();
+    update();
+}
+
+void InboxCard::resizeEvent(QResizeEvent *) { placeCard(); }
+
+bool InboxCard::eventFilter(QObject *watched, QEvent *event) {
+    // The rows came in or changed: the card follows the panel's height.
+    if (event->type() == QEvent::LayoutRequest) QMetaObject::invokeMethod(this, [this] { placeCard(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) child->installEventFilter(this);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InboxCard::paintEvent(QPaintEvent *) {
+    // Elevation 12: a soft shadow of 0x66000000 around the card.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF r = card_->geometry();
+    const int steps = 6;
+    for (int i = steps; i >= 1; --i) {
+        const qreal grow = 12 * 0.5 * i / steps;
+        p.setBrush(QColor(0, 0, 0, 0x66 / (steps + 2)));
+        p.drawRoundedRect(r.adjusted(-grow, -grow * 0.6, grow, grow * 1.4), 16 + grow, 16 + grow);
+    }
+}
+
+void InboxCard::setProgress(qreal value) {
+    progress_ = qBound<qreal>(0, value, 1);
+    if (progress_ < 1) {
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(fade);
+        }
+        fade->setOpacity(progress_);
+    } else if (graphicsEffect()) {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+void InboxCard::close() {
+    if (closing_) return;
+    closing_ = true;
+    barrier_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (anim_) anim_->stop();
+    const int ms = int(fadeMs * presentations::durationScale() * progress_);
+    if (ms <= 0) {
+        finish();
+        return;
+    }
+    auto *anim = new QPropertyAnimation(this, "progress", this);
+    anim->setDuration(ms);
+    anim->setStartValue(progress_);
+    anim->setEndValue(0.0);
+    anim_ = anim;
+    connect(anim, &QPropertyAnimation::finished, this, &InboxCard::finish);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void InboxCard::finish() {
+    auto *host = qobject_cast<OverlayHost *>(parentWidget());
+    if (host) host->removeLayer(this);
+    emit closed();
+}
+
+void showInboxCard(QWidget *context, Container &container, std::function<void(const QString &)> push) {
+    InboxCard::open(context, container, std::move(push));
+}

@@ -1,0 +1,508 @@
+#include "screens/plan/plan_tab.h"
+
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "data/readers.h"
+#include "screens/plan/plan_notions.h"
+#include "ui/kit/attempt.h"
+#include "ui/kit/button.h"
+#include "ui/kit/card.h"
+#include "ui/kit/dashed_box.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/link_text.h"
+#include "ui/kit/loaded_reader.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/text.h"
+#include "ui/kit/wide.h"
+#include "ui/lists/split_view.h"
+#include "ui/prompts/sheets.h"
+#include "ui/router/router_table.h"
+#include "ui/rows/project_widgets.h"
+#include "ui/rows/status.h"
+#include "ui/rows/task_widgets.h"
+#include "ui/scaffold/screen_scope.h"
+#include "ui/scaffold/theme_apply.h"
+#include "ui/scaffold/window_size.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// A thin bar of task progress in the working lamp's colour.
+class PlanProgressBar : public QWidget {
+public:
+    explicit PlanProgressBar(qreal fraction) : fraction_(qBound(0.0, fraction, 1.0)) {
+        setFixedHeight(4);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZdColors &z = ZdContext::c(this);
+        const QRectF r = QRectF(rect());
+        p.setPen(Qt::NoPen);
+        p.setBrush(z.line);
+        p.drawRoundedRect(r, 2, 2);
+        if (fraction_ > 0) {
+            p.setBrush(z.lamp(QStringLiteral("working")).strong);
+            p.drawRoundedRect(QRectF(r.left(), r.top(), r.width() * fraction_, r.height()), 2, 2);
+        }
+    }
+
+private:
+    qreal fraction_;
+};
+
+class PlanDivider : public QWidget {
+public:
+    PlanDivider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ZdContext::c(this).line); }
+};
+
+QWidget *planHBox(const QList<QWidget *> &items, int spacing, QMargins margins = {}) {
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(margins);
+    row->setSpacing(spacing);
+    for (QWidget *i : items)
+        if (i) row->addWidget(i, 0, Qt::AlignVCenter);
+    return w;
+}
+
+void pushFrom(const QWidget *w, const QString &path) {
+    if (Navigation *nav = Navigation::of(w)) nav->push(path);
+}
+
+QString stepTasksPath(const Project &project, const PlanStep &step) {
+    return QStringLiteral("/projects/") + pathSegment(project.id) + QStringLiteral("/tasks/?step=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(step.id));
+}
+
+QCoro::Task<void> postNewStep(Doing ref, QString projectId, QVariantMap values) {
+    QJsonObject body;
+    body.insert(QStringLiteral("name"), values.value(QStringLiteral("name")).toString().trimmed());
+    body.insert(QStringLiteral("track"), values.value(QStringLiteral("track")).toString());
+    body.insert(QStringLiteral("needs_check"), values.value(QStringLiteral("needs_check")).toBool());
+    auto post = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/steps/"), body);
+    co_await std::move(post);
+    ref.changed({keys::projects(), keys::project(projectId)});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- StepTasks
+
+StepTasks::StepTasks(Container &container, const Project &project, const PlanStep &step, bool offerOpen,
+                     QWidget *parent)
+    : QWidget(parent), c_(container), project_(project), step_(step), offerOpen_(offerOpen) {
+    setObjectName(QStringLiteral("stepTasks:") + step.id);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    tasks_ = taskListProvider(c_, stepTasksPath(project, step));
+    connect(tasks_.get(), &ReaderBase::changed, this, &StepTasks::rebuild);
+    rebuild();
+}
+
+QStringList StepTasks::shownTitles() const {
+    QStringList out;
+    const auto &value = tasks_->value();
+    if (value)
+        for (const TaskCard &t : *value)
+            if (t.status != TaskCard::cancelled) out << t.title;
+    return out;
+}
+
+void StepTasks::rebuild() {
+    QList<TaskCard> cards;
+    if (tasks_->value() && !tasks_->error())
+        for (const TaskCard &t : *tasks_->value())
+            if (t.status != TaskCard::cancelled) cards << t;
+    // Unchanged tasks keep the widgets they have.
+    QStringList shape{QString::number(cards.size())};
+    for (const TaskCard &t : cards) shape << t.id << t.title << t.status << t.assignee.id << QString::number(t.isOverdue);
+    const QString joined = shape.join(QChar(0x1f));
+    if (content_ && content_->property("shape").toString() == joined) return;
+
+    auto *col = new Col(0);
+    col->setProperty("shape", joined);
+    QPointer<StepTasks> self(this);
+    for (int i = 0; i < cards.size(); ++i) {
+        const TaskCard &t = cards.at(i);
+        if (i > 0) col->add(new PlanDivider);
+        const Lamp lamp = taskLamp(t);
+        auto *row = new ZdTappable;
+        row->setObjectName(QStringLiteral("stepTask:") + t.id);
+        row->setAccessibleName(t.title);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 10, 4, 10);
+        h->setSpacing(12);
+        h->addWidget(new StatusLamp(lamp.key, 18), 0, Qt::AlignVCenter);
+        auto *texts = new Col(2);
+        auto *title = new ZdText(t.title, ts({}, 20, 14, 500));
+        title->setMaxLines(2);
+        texts->add(title);
+        texts->add(new StatusWord(lamp, 13));
+        h->addWidget(texts, 1);
+        h->addWidget(Avatar::of(t.assignee, 26), 0, Qt::AlignVCenter);
+        const QString path = routes::pathWith(QStringLiteral("/task/"), t.id);
+        row->setOnTap([self, path] {
+            if (self) openPath(self, path);
+        });
+        col->add(row);
+    }
+    if (cards.isEmpty()) {
+        auto *none = new ZdText(QStringLiteral("No tasks yet"), ts(role(&ZdColors::muted), 20, 14));
+        none->setContentsMargins(4, 8, 4, 8);
+        col->add(none);
+    }
+    QList<QWidget *> after;
+    if (step_.state == PlanStep::inProgress && project_.status != Project::closed) {
+        const QString path = QStringLiteral("/task/new?project=") + QString::fromLatin1(QUrl::toPercentEncoding(project_.id)) +
+                             QStringLiteral("&step=") + QString::fromLatin1(QUrl::toPercentEncoding(step_.id));
+        auto *add = new ZdButton(QStringLiteral("New task"), [self, path] {
+            if (self) pushFrom(self, path);
+        }, Btn::grey, QStringLiteral("add"));
+        add->setFixedButtonHeight(36);
+        after << add;
+    }
+    if (offerOpen_ && step_.allowedActions.contains(QStringLiteral("finish"))) {
+        const QString path = routes::pathWith(QStringLiteral("/step/"), step_.id);
+        after << new LinkText(QStringLiteral("Open the step"), [self, path] {
+            if (self) openPath(self, path);
+        });
+    }
+    if (!after.isEmpty()) {
+        auto *line = planHBox(after, 12, QMargins(0, 8, 0, 0));
+        static_cast<QHBoxLayout *>(line->layout())->addStretch(1);
+        col->add(line);
+    }
+    if (content_) content_->deleteLater();
+    content_ = col;
+    layout()->addWidget(col);
+}
+
+// ---------------------------------------------------------------- rows
+
+PlanStepHead::PlanStepHead(const Project &project, const PlanStep &step, bool selected, bool inlineLayout,
+                           std::function<void()> onTap, std::function<void()> turnOn) {
+    const bool leftOut = step.state == PlanStep::leftOut;
+    const bool check = isCheckStep(step);
+    const Lamp lamp = stepLamp(step);
+    setShapeRadius(0);
+    setAccessibleName(step.name);
+    setObjectName(QStringLiteral("stepRow:") + step.id);
+
+    if (check) {
+        if (step.state != PlanStep::finished) subLine_ = checkerName(project) + QStringLiteral(" checks");
+    } else if (step.taskTotal >= 1) {
+        subLine_ = QStringLiteral("%1 of %2 tasks").arg(step.taskDone).arg(step.taskTotal);
+    }
+    if (!check && step.state == PlanStep::inProgress && step.taskTotal >= 1 && step.workStarted)
+        progress_ = qreal(step.taskDone) / step.taskTotal;
+    if (!leftOut && !(check && inlineLayout))
+        trailing_ = selected && inlineLayout ? QStringLiteral("expand_more") : QStringLiteral("chevron_right");
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 10, 12);
+    row->setSpacing(12);
+    if (leftOut) {
+        auto *empty = new QWidget;
+        empty->setFixedSize(22, 22);
+        row->addWidget(new DashedBox(empty, 11), 0, Qt::AlignTop);
+    } else {
+        row->addWidget(new StatusLamp(lamp.key, 22, check), 0, Qt::AlignTop);
+    }
+    auto *col = new Col(4);
+    col->add(new ZdText(step.name, ts(leftOut ? role(&ZdColors::muted) : ColorFn{}, 22, 15, 500)));
+    QList<QWidget *> line{new StatusWord(lamp, 13)};
+    if (!subLine_.isEmpty()) line << new ZdText(subLine_, ts(role(&ZdColors::muted), 18, 13));
+    if (leftOut && step.allowedActions.contains(QStringLiteral("bring_back")) && turnOn) {
+        auto *link = new LinkText(QStringLiteral("Turn on"), turnOn);
+        link->setObjectName(QStringLiteral("turnOn:") + step.id);
+        line << link;
+    }
+    col->add(wrapLine(line, 10, 2));
+    if (progress_ >= 0) col->add(new PlanProgressBar(progress_));
+    row->addWidget(col, 1);
+    if (!trailing_.isEmpty())
+        row->addWidget(new ZdIcon(trailing_, 22, role(&ZdColors::muted)), 0, Qt::AlignVCenter);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+    if (!leftOut) setOnTap(std::move(onTap));
+}
+
+PlanStepRow::PlanStepRow(Container &container, const Project &project, const PlanStep &step, bool selected,
+                         bool inlineLayout, std::function<void()> onTap, std::function<void()> turnOn)
+    : stepId_(step.id), selected_(selected), inline_(inlineLayout) {
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    head_ = new PlanStepHead(project, step, selected, inlineLayout, std::move(onTap), std::move(turnOn));
+    head_->setSelectedState(selected);
+    col->addWidget(head_);
+    if (selected && inlineLayout) {
+        // Indented to the title, under the lamp.
+        tasks_ = new StepTasks(container, project, step, true);
+        tasks_->setContentsMargins(48, 0, 14, 12);
+        col->addWidget(tasks_);
+    }
+}
+
+void PlanStepRow::paintEvent(QPaintEvent *) {
+    if (!selected_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZdColors &z = ZdContext::c(this);
+    // Inside the card's outline.
+    p.fillRect(QRectF(rect()).adjusted(1, 0, -1, 0), z.surfaceSoft);
+    if (!inline_) {
+        p.setPen(QPen(z.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+}
+
+// ---------------------------------------------------------------- panel
+
+StepPanel::StepPanel(Container &container, const Project &project, const PlanStep &step, QWidget *parent)
+    : QWidget(parent), stepId_(step.id) {
+    setObjectName(QStringLiteral("stepPanel"));
+    const Lamp lamp = stepLamp(step);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(0);
+    auto *col = new Col(12);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->add(planHBox({new StatusLamp(lamp.key, 16, isCheckStep(step)),
+                       new ZdText(QStringLiteral("Step · ") + trackLabel(step.track), ts(role(&ZdColors::muted), 18, 13))},
+                      8));
+    col->add(new ZdText(step.name, ts({}, 28, 22, 600)));
+    auto *runs = planHBox({Avatar::of(project.manager, 22),
+                           new ZdText(fmt::firstName(project.manager.fullName) + QStringLiteral(" runs it"),
+                                      ts(role(&ZdColors::muted), 18, 13))},
+                          6);
+    col->add(wrapLine({new StatusChip(lamp), runs}, 12, 6));
+    if (step.taskTotal >= 1) {
+        auto *head = new QWidget;
+        auto *h = new QHBoxLayout(head);
+        h->setContentsMargins(0, 8, 0, 0);
+        h->addWidget(new ZdText(QStringLiteral("Tasks"), ts({}, 20, 14, 600)));
+        h->addStretch(1);
+        h->addWidget(new ZdText(QStringLiteral("%1 of %2 done").arg(step.taskDone).arg(step.taskTotal),
+                                ts(role(&ZdColors::muted), 18, 13)));
+        col->add(head);
+        col->add(new PlanProgressBar(qreal(step.taskDone) / step.taskTotal));
+    }
+    col->add(new StepTasks(container, project, step, false));
+    outer->addWidget(col);
+    if (!step.allowedActions.isEmpty() || step.kind != QLatin1String("work")) {
+        outer->addWidget(new PlanDivider);
+        QPointer<StepPanel> self(this);
+        const QString path = routes::pathWith(QStringLiteral("/step/"), step.id);
+        auto *open = new ZdButton(QStringLiteral("Open the step"), [self, path] {
+            if (self) openPath(self, path);
+        }, Btn::grey);
+        open->setObjectName(QStringLiteral("panelOpen"));
+        auto *foot = planHBox({open}, 0, QMargins(20, 12, 20, 12));
+        static_cast<QHBoxLayout *>(foot->layout())->addStretch(1);
+        outer->addWidget(foot);
+    }
+    setFixedWidth(440);
+}
+
+void StepPanel::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZdColors &z = ZdContext::c(this);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.fillPath(shape, z.surface);
+    p.strokePath(shape, QPen(z.line, 1));
+}
+
+// ---------------------------------------------------------------- tab
+
+PlanTab::PlanTab(Container &container, const Project &project, QWidget *parent)
+    : QWidget(parent), c_(container), project_(project) {
+    setObjectName(QStringLiteral("planTab"));
+    steps_ = stepsProvider(c_, project_.id);
+    std::weak_ptr<Reader<QList<PlanStep>>> weak = steps_;
+    QPointer<PlanTab> self(this);
+    // The open step and the layout are this tab's own: a change of either builds again.
+    auto state = [weak, self] {
+        LoadedState s = loadedStateOf<QList<PlanStep>>(weak.lock().get());
+        if (self) s.dataVersion += self->local_ << 32;
+        return s;
+    };
+    auto builder = [weak, self]() -> QWidget * {
+        auto r = weak.lock();
+        if (!self || !r || !r->value()) return nullptr;
+        return self->build(*r->value());
+    };
+    loaded_ = new Loaded(state, builder, [weak] {
+        if (auto r = weak.lock()) r->invalidate();
+    });
+    loaded_->follow(steps_.get(), &ReaderBase::changed);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(loaded_);
+    followWide(this, [self] {
+        if (self && WideContext::isFull(self) != self->full_) self->refreshLocal();
+    });
+    loaded_->refresh();
+}
+
+PlanTab::~PlanTab() = default;
+
+void PlanTab::refreshLocal() {
+    ++local_;
+    loaded_->refresh();
+}
+
+void PlanTab::setProject(const Project &project) {
+    const bool same = project.status == project_.status && project.canChangePlan == project_.canChangePlan &&
+                      project.manager.id == project_.manager.id && project.manager.fullName == project_.manager.fullName &&
+                      (project.checker ? project.checker->id : QString()) ==
+                          (project_.checker ? project_.checker->id : QString()) &&
+                      (project.checker ? project.checker->fullName : QString()) ==
+                          (project_.checker ? project_.checker->fullName : QString());
+    project_ = project;
+    if (!same) refreshLocal();
+}
+
+void PlanTab::setOpenStep(std::optional<QString> id) {
+    if (id == openStep_) return;
+    openStep_ = std::move(id);
+    refreshLocal();
+}
+
+void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
+    switch (rowTap(step)) {
+    case RowTap::none:
+        return;
+    case RowTap::open:
+        openPath(this, routes::pathWith(QStringLiteral("/step/"), step.id));
+        return;
+    case RowTap::toggle:
+        if (selected && inlineLayout) setOpenStep(std::nullopt);
+        else setOpenStep(step.id);
+        return;
+    }
+}
+
+QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString> &marked, bool inlineLayout) {
+    auto *col = new Col(20);
+    col->setObjectName(QStringLiteral("planTree"));
+    QPointer<PlanTab> self(this);
+    const Doing doing = c_.doing();
+    for (const PlanGroup &g : planGroups()) {
+        QList<PlanStep> members;
+        for (const PlanStep &s : steps)
+            if (s.track == g.track) members << s;
+        if (members.isEmpty()) continue;
+        auto *group = new Col(10);
+        group->setObjectName(QStringLiteral("group:") + g.track);
+        auto *head = new QWidget;
+        auto *h = new QHBoxLayout(head);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        h->addWidget(new IconTile(g.icon, QStringLiteral("grey"), 28), 0, Qt::AlignVCenter);
+        h->addWidget(new ZdText(g.title, ts({}, 22, 16, 600)), 0, Qt::AlignVCenter);
+        h->addStretch(1);
+        auto *count = new ZdText(groupLine(planCounts(members)), ts(role(&ZdColors::muted), 18, 13));
+        count->setObjectName(QStringLiteral("groupLine:") + g.track);
+        count->setWrap(false);
+        h->addWidget(count, 0, Qt::AlignVCenter);
+        group->add(head);
+        QList<QWidget *> rows;
+        for (const PlanStep &s : members) {
+            const bool selected = marked && *marked == s.id;
+            auto tap = [self, s, selected, inlineLayout] {
+                if (self) self->tapped(s, selected, inlineLayout);
+            };
+            auto turnOn = [self, doing, s] {
+                if (!self) return;
+                attempt(self, [doing, s] { return stepAct(doing, s, QStringLiteral("bring_back")); },
+                        QStringLiteral("Back in the plan"));
+            };
+            rows << new PlanStepRow(c_, project_, s, selected, inlineLayout, tap, turnOn);
+        }
+        group->add(new ListCard(rows));
+        col->add(group);
+    }
+    return col;
+}
+
+QWidget *PlanTab::build(const QList<PlanStep> &steps) {
+    full_ = WideContext::isFull(this);
+    const PlanCounts counts = planCounts(steps);
+    auto *summary = new Col(12);
+    summary->add(new LampBar(counts.total, counts.done, counts.working, counts.waiting, 8));
+    summary->add(new StepsLine(counts.done, counts.total, counts.working, counts.waiting));
+    auto *card = new ZdCard(summary);
+    card->setObjectName(QStringLiteral("planSummary"));
+
+    ZdButton *add = nullptr;
+    if (project_.canChangePlan) {
+        QPointer<PlanTab> self(this);
+        const Doing doing = c_.doing();
+        const QString projectId = project_.id;
+        add = new ZdButton(QStringLiteral("Add a step"), [self, doing, projectId] {
+            if (self) addStep(self, doing, projectId);
+        }, Btn::grey, QStringLiteral("add"));
+        add->setObjectName(QStringLiteral("addStep"));
+    }
+    auto withButton = [add](QWidget *treeView) {
+        auto *col = new Col(16);
+        col->add(treeView);
+        if (add) col->add(planHBox({add}, 0));
+        return col;
+    };
+
+    auto *page = new Col(20);
+    page->add(card);
+    if (full_) {
+        const std::optional<PlanStep> chosen = panelStep(steps, openStep_);
+        const std::optional<QString> marked = chosen ? std::optional<QString>(chosen->id) : std::nullopt;
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(24);
+        h->addWidget(withButton(tree(steps, marked, false)), 1, Qt::AlignTop);
+        if (chosen) h->addWidget(new StepPanel(c_, project_, *chosen), 0, Qt::AlignTop);
+        page->add(row);
+    } else {
+        page->add(withButton(tree(steps, openStep_, true)));
+    }
+    return page;
+}
+
+QCoro::Task<bool> addStep(QWidget *context, Doing ref, QString projectId) {
+    QList<Ask> asks;
+    asks.append({.key = QStringLiteral("name"), .label = QStringLiteral("Name of the step"), .kind = AskKind::text,
+                 .initial = QString()});
+    asks.append({.key = QStringLiteral("track"), .label = QStringLiteral("Where"), .kind = AskKind::choice,
+                 .initial = QStringLiteral("common"),
+                 .choices = {{QStringLiteral("hardware"), QStringLiteral("Hardware")},
+                             {QStringLiteral("software"), QStringLiteral("Software")},
+                             {QStringLiteral("common"), QStringLiteral("Together")}}});
+    asks.append({.key = QStringLiteral("needs_check"), .label = QStringLiteral("The checker must approve it"),
+                 .kind = AskKind::toggle, .initial = false});
+    AskSubmit submit = [ref, projectId](QVariantMap values) { return postNewStep(ref, projectId, std::move(values)); };
+    auto form = askForm(context, QStringLiteral("Add the step"), asks, submit, QStringLiteral("Add a step"));
+    const bool ok = co_await std::move(form);
+    co_return ok;
+}

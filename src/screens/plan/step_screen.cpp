@@ -1,0 +1,602 @@
+#include "screens/plan/step_screen.h"
+
+#include "core/api.h"
+#include "core/change_keys.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "core/stored_files.h"
+#include "data/readers.h"
+#include "screens/plan/plan_notions.h"
+#include "screens/plan/plan_tab.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/attempt.h"
+#include "ui/kit/card.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/icon_action.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/link_text.h"
+#include "ui/kit/loaded_reader.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/notes.h"
+#include "ui/kit/row.h"
+#include "ui/kit/text.h"
+#include "ui/prompts/sheets.h"
+#include "ui/router/router_table.h"
+#include "ui/rows/status.h"
+#include "ui/scaffold/screen_scope.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QVBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The title: the project's name on one line, "Step <i> of <n>" small under it.
+ScreenParams stepScreenParams() {
+    ScreenParams p;
+    p.title = QStringLiteral("Step");
+    auto *view = new QWidget;
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addStretch(1);
+    auto *name = new ZdText(QStringLiteral("Step"), ts({}, 24, 18, 600));
+    name->setObjectName(QStringLiteral("stepTitleName"));
+    name->setWrap(false);
+    auto *place = new ZdText({}, ts(role(&ZdColors::muted), 17, 13));
+    place->setObjectName(QStringLiteral("stepTitlePlace"));
+    place->setWrap(false);
+    place->hide();
+    col->addWidget(name);
+    col->addWidget(place);
+    col->addStretch(1);
+    p.titleView = view;
+    p.search = false;
+    p.gap = 20;
+    return p;
+}
+
+QWidget *stepHBox(const QList<QWidget *> &items, int spacing) {
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    for (QWidget *i : items)
+        if (i) row->addWidget(i, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return w;
+}
+
+// The hand-in note in a bordered box beside the person's mark.
+class StepBubbleBox : public QWidget {
+public:
+    explicit StepBubbleBox(QWidget *content) {
+        auto *lay = new QVBoxLayout(this);
+        lay->setContentsMargins(14, 10, 14, 12);
+        lay->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZdColors &z = ZdContext::c(this);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.fillPath(shape, z.surface);
+        p.strokePath(shape, QPen(z.line, 1));
+    }
+};
+
+// The approve button keeps "Send back" disabled while it runs, and the other way round.
+QCoro::Task<void> approveStepAlone(Doing ref, PlanStep step, QPointer<QWidget> partner) {
+    if (partner) partner->setEnabled(false);
+    auto act = stepAct(ref, step, QStringLiteral("approve"));
+    try {
+        co_await std::move(act);
+    } catch (...) {
+        if (partner) partner->setEnabled(true);
+        throw;
+    }
+    if (partner) partner->setEnabled(true);
+}
+
+QCoro::Task<void> sendBackAlone(QPointer<QWidget> context, Doing ref, PlanStep step, QPointer<QWidget> partner) {
+    if (partner) partner->setEnabled(false);
+    if (context) {
+        auto send = sendStepBack(context, ref, step);
+        co_await std::move(send);
+    }
+    if (partner) partner->setEnabled(true);
+}
+
+QCoro::Task<void> finishStepWith(Doing ref, PlanStep step, QVariantMap values) {
+    auto act = stepAct(ref, step, QStringLiteral("finish"), QJsonObject::fromVariantMap(values));
+    co_await std::move(act);
+}
+
+QCoro::Task<void> handStepIn(Doing ref, PlanStep step, QVariantMap values) {
+    auto act = stepAct(ref, step, QStringLiteral("hand_in"),
+                       QJsonObject{{QStringLiteral("note"), values.value(QStringLiteral("note")).toString()}});
+    co_await std::move(act);
+}
+
+QString stepPath(const QString &id, const QString &rest = {}) {
+    return QStringLiteral("/steps/") + pathSegment(id) + QLatin1Char('/') + rest;
+}
+
+QCoro::Task<void> renameStepTo(Doing ref, PlanStep step, QVariantMap values) {
+    auto patch = ref.api().patch(stepPath(step.id),
+                                 QJsonObject{{QStringLiteral("name"), values.value(QStringLiteral("name")).toString()}});
+    co_await std::move(patch);
+    ref.changed({keys::projects(), keys::project(step.project)});
+}
+
+QCoro::Task<void> deleteStep(Doing ref, PlanStep step) {
+    auto del = ref.api().del(stepPath(step.id));
+    co_await std::move(del);
+    ref.changed({keys::projects(), keys::project(step.project)});
+}
+
+QCoro::Task<void> uploadToStep(Doing ref, PlanStep step, UploadFile file) {
+    auto up = ref.api().upload(stepPath(step.id, QStringLiteral("attachments/")), file, QStringLiteral("file"));
+    co_await std::move(up);
+    ref.changed({keys::project(step.project)});
+}
+
+} // namespace
+
+QCoro::Task<void> sendStepBack(QWidget *context, Doing ref, PlanStep step) {
+    QPointer<QWidget> alive(context);
+    const QString person = step.handedInBy ? fmt::firstName(step.handedInBy->fullName) : QStringLiteral("the team");
+    auto ask = askText(context, QStringLiteral("Send back for changes"), QStringLiteral("What needs to change?"),
+                       QStringLiteral("Send back to ") + person);
+    const std::optional<QString> answer = co_await std::move(ask);
+    if (!answer || !alive) co_return;
+    const QJsonObject body{{QStringLiteral("reason"), *answer}};
+    auto run = attempt(
+        alive, [ref, step, body] { return stepAct(ref, step, QStringLiteral("return"), body); }, QStringLiteral("Sent back"));
+    co_await std::move(run);
+}
+
+StepScreen::StepScreen(Container &container, QString id, QWidget *parent)
+    : Screen(stepScreenParams(), parent), c_(container), id_(std::move(id)) {
+    step_ = stepProvider(c_, id_);
+    std::weak_ptr<Reader<PlanStep>> weak = step_;
+    QPointer<StepScreen> self(this);
+    // The project's readers come once the step names its project; their
+    // changes build the body again.
+    auto state = [weak, self] {
+        LoadedState s = loadedStateOf<PlanStep>(weak.lock().get());
+        if (self) s.dataVersion += self->local_ << 32;
+        return s;
+    };
+    auto builder = [weak, self]() -> QWidget * {
+        auto r = weak.lock();
+        if (!self || !r || !r->value()) return nullptr;
+        return self->body(*r->value());
+    };
+    loaded_ = new Loaded(state, builder, [weak] {
+        if (auto r = weak.lock()) r->invalidate();
+    });
+    connect(step_.get(), &ReaderBase::changed, this, [this] {
+        followProject();
+        loaded_->refresh();
+        refreshChrome();
+    });
+    setChildren({loaded_});
+    followProject();
+    loaded_->refresh();
+    refreshChrome();
+}
+
+StepScreen::~StepScreen() = default;
+
+std::optional<PlanStep> StepScreen::step() const { return step_->value(); }
+
+void StepScreen::followProject() {
+    const auto &value = step_->value();
+    if (!value) return;
+    const bool lists = stepListSummary(value->rule, {}).has_value();
+    if (value->project == projectId_ && bool(materials_) == lists) return;
+    projectId_ = value->project;
+    auto bump = [this] {
+        ++local_;
+        loaded_->refresh();
+        refreshChrome();
+    };
+    project_ = projectProvider(c_, projectId_);
+    steps_ = stepsProvider(c_, projectId_);
+    materials_ = lists ? materialsProvider(c_, projectId_) : ReaderHandle<QList<MaterialLine>>();
+    connect(project_.get(), &ReaderBase::changed, this, bump);
+    connect(steps_.get(), &ReaderBase::changed, this, bump);
+    if (materials_) connect(materials_.get(), &ReaderBase::changed, this, bump);
+    ++local_;
+}
+
+QWidget *StepScreen::body(const PlanStep &step) {
+    QPointer<StepScreen> self(this);
+    const bool check = isCheckStep(step);
+    const std::optional<Project> project = project_ ? project_->value() : std::nullopt;
+    auto *col = new Col(20);
+
+    // Head.
+    auto *head = new Col(8);
+    head->add(stepHBox({new StatusLamp(stepLamp(step).key, 16, check),
+                        new ZdText((check ? QStringLiteral("Check step · ") : QStringLiteral("Step · ")) +
+                                       trackLabel(step.track),
+                                   ts(role(&ZdColors::muted), 18, 13))},
+                       8));
+    auto *name = new ZdText(step.name, ts({}, 34, 26, 600));
+    name->setObjectName(QStringLiteral("stepName"));
+    head->add(name);
+    QList<QWidget *> chips{new StatusChip(stepHeadLamp(step), true)};
+    if (project)
+        chips << stepHBox({new ZdIcon(QStringLiteral("folder_open"), 18, role(&ZdColors::muted)),
+                           new ZdText(project->name, ts(role(&ZdColors::muted), 20, 14))},
+                          6);
+    head->add(wrapLine(chips, 12, 6));
+    col->add(head);
+
+    // Sent back, blockers.
+    if (!step.returnReason.isEmpty() && step.state == PlanStep::inProgress) {
+        auto *box = new InfoBox(QStringLiteral("undo"), QStringLiteral("Sent back for changes"),
+                                QStringLiteral("“") + step.returnReason + QStringLiteral("”"), QStringLiteral("amber"));
+        box->setObjectName(QStringLiteral("sentBack"));
+        col->add(box);
+    }
+    if (step.state == PlanStep::inProgress && !step.blockers.isEmpty()) {
+        auto *box = new InfoBox(QStringLiteral("error_outline"), QStringLiteral("Before it can be done"),
+                                step.blockers.join(QLatin1Char(' ')), QStringLiteral("amber"));
+        box->setObjectName(QStringLiteral("blockers"));
+        col->add(box);
+    }
+
+    // Hand-in and its check.
+    if (step.handedInBy && (step.state == PlanStep::waitingCheck || step.checkedAt)) {
+        const QString who = fmt::firstName(step.handedInBy->fullName);
+        auto *section = new Col(10);
+        section->setObjectName(QStringLiteral("handIn"));
+        section->add(new GroupTitle(who + QStringLiteral(" handed it in")));
+        auto *texts = new Col(4);
+        QString line = who;
+        if (step.handedInAt) line += QStringLiteral(" · ") + fmt::dayAndTime(*step.handedInAt);
+        texts->add(new ZdText(line, ts(role(&ZdColors::muted), 18, 13, 600)));
+        if (!step.note.isEmpty()) texts->add(new ZdText(step.note, ts({}, 22, 15)));
+        auto *bubble = new QWidget;
+        auto *h = new QHBoxLayout(bubble);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        h->addWidget(Avatar::of(*step.handedInBy, 32), 0, Qt::AlignTop);
+        h->addWidget(new StepBubbleBox(texts), 1);
+        section->add(bubble);
+        if (step.checkedBy && step.checkedAt)
+            section->add(new InfoBox(QStringLiteral("check_circle"),
+                                     QStringLiteral("Approved by ") + fmt::firstName(step.checkedBy->fullName),
+                                     fmt::day(*step.checkedAt), QStringLiteral("green")));
+        col->add(section);
+    }
+
+    // The client's approval.
+    if (step.kind == QLatin1String("client") && step.clientApprovedOn) {
+        auto *box = new InfoBox(QStringLiteral("check_circle"),
+                                QStringLiteral("The client approved on ") + fmt::day(*step.clientApprovedOn), step.note,
+                                QStringLiteral("green"));
+        box->setObjectName(QStringLiteral("clientApproved"));
+        col->add(box);
+    }
+
+    // Files.
+    if (!step.attachments.isEmpty() || step.state != PlanStep::finished) {
+        auto *section = new Col(10);
+        section->setObjectName(QStringLiteral("files"));
+        QWidget *link = nullptr;
+        if (step.state != PlanStep::finished && step.state != PlanStep::leftOut) {
+            link = new LinkText(QStringLiteral("+ Add a file"), [self] {
+                if (self) self->addFile();
+            });
+            link->setObjectName(QStringLiteral("addFile"));
+        }
+        const int n = int(step.attachments.size());
+        section->add(new GroupTitle(check ? QStringLiteral("Look at these") : QStringLiteral("Files"),
+                                    n > 0 ? std::optional<int>(n) : std::nullopt, link));
+        if (n > 0) {
+            QList<QWidget *> rows;
+            for (const StepAttachment &a : step.attachments) {
+                const StoredFile file = a.file;
+                RowOptions o;
+                o.subtitle = (file.isImage ? QStringLiteral("Photo · ") : QStringLiteral("File · ")) + fmt::fileSize(file.size);
+                o.leading = new IconTile(file.isImage ? QStringLiteral("image") : QStringLiteral("description"),
+                                         QStringLiteral("grey"), 40);
+                o.trailing = new ZdIcon(QStringLiteral("download"), 22, role(&ZdColors::muted));
+                o.onTap = [self, file] {
+                    if (self) self->openFile(file);
+                };
+                rows << new ZdRow(file.name, o);
+            }
+            section->add(new ListCard(rows));
+        }
+        col->add(section);
+    }
+
+    // The list the step waits for.
+    if (const auto summary = stepListSummary(step.rule, materials_ && materials_->value() ? *materials_->value()
+                                                                                          : QList<MaterialLine>())) {
+        auto *section = new Col(10);
+        section->setObjectName(QStringLiteral("lists"));
+        section->add(new GroupTitle(summary->title));
+        auto *row = new ZdTappable;
+        row->setAccessibleName(summary->title);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(14, 12, 10, 12);
+        h->setSpacing(12);
+        h->addWidget(new IconTile(QStringLiteral("format_list_bulleted"), QStringLiteral("grey"), 40), 0, Qt::AlignVCenter);
+        auto *texts = new Col(4);
+        texts->add(new ZdText(fmt::count(summary->lines, QStringLiteral("item")), ts({}, 22, 15, 500)));
+        QList<QWidget *> facts;
+        if (fmt::toPaise(summary->sum).value_or(0) > 0)
+            facts << stepHBox({new ZdIcon(QStringLiteral("currency_rupee"), 16, role(&ZdColors::muted)),
+                               new ZdText(QStringLiteral("About ") + fmt::money(summary->sum),
+                                          ts(role(&ZdColors::muted), 18, 13))},
+                              4);
+        const QString asked = summary->asked == 0
+                                  ? QStringLiteral("Nothing asked to buy yet")
+                                  : QStringLiteral("%1 of %2 asked to buy").arg(summary->asked).arg(summary->lines);
+        facts << stepHBox({new ZdIcon(QStringLiteral("shopping_cart"), 16, role(&ZdColors::muted)),
+                           new ZdText(asked, ts(role(&ZdColors::muted), 18, 13))},
+                          4);
+        texts->add(wrapLine(facts, 12, 2));
+        h->addWidget(texts, 1);
+        h->addWidget(new ZdIcon(QStringLiteral("chevron_right"), 22, role(&ZdColors::muted)), 0, Qt::AlignVCenter);
+        const QString path = routes::pathWith(QStringLiteral("/project/"), step.project, QStringLiteral("/lists"));
+        row->setOnTap([self, path] {
+            if (!self) return;
+            if (Navigation *nav = Navigation::of(self)) nav->push(path);
+        });
+        section->add(new ListCard({row}));
+        col->add(section);
+    }
+
+    // Tasks.
+    if (step.kind == QLatin1String("work") && project) {
+        auto *section = new Col(10);
+        section->setObjectName(QStringLiteral("tasks"));
+        section->add(new GroupTitle(QStringLiteral("Tasks"),
+                                    step.taskTotal != 0 ? std::optional<int>(step.taskTotal) : std::nullopt));
+        section->add(new ZdCard(new StepTasks(c_, *project, step, false), QMargins(12, 6, 12, 10)));
+        col->add(section);
+    }
+    return col;
+}
+
+void StepScreen::refreshChrome() {
+    const auto &value = step_->value();
+    const std::optional<Project> project = project_ ? project_->value() : std::nullopt;
+    // Title: the project's name, with the step's place under it.
+    QString title = QStringLiteral("Step"), sub;
+    if (value && project) {
+        title = project->name;
+        if (steps_ && steps_->value()) sub = stepPosition(*steps_->value(), *value);
+    }
+    const QString titleShape = title + QChar(0x1f) + sub;
+    if (titleShape != titleShape_) {
+        titleShape_ = titleShape;
+        setTitle(title);
+        if (auto *name = findChild<ZdText *>(QStringLiteral("stepTitleName"))) name->setText(title);
+        if (auto *place = findChild<ZdText *>(QStringLiteral("stepTitlePlace"))) {
+            place->setText(sub);
+            place->setVisible(!sub.isEmpty());
+        }
+    }
+    if (!value) {
+        // No step yet (or it never loaded): no footer, no menu.
+        if (!footerShape_.isEmpty()) {
+            footerShape_.clear();
+            menu_ = nullptr;
+            setActions({});
+            setFooter(nullptr);
+        }
+        return;
+    }
+    const StepFooter f = stepFooter(*value);
+    const bool menu = !stepMenu(*value).isEmpty();
+    // Rebuilt only when what it offers changes, so a busy button stays busy.
+    const QString shape = QStringList{QString::number(int(f.kind)), f.note, QString::number(menu), value->id,
+                                      value->handedInBy ? value->handedInBy->fullName : QString()}
+                              .join(QChar(0x1f));
+    if (shape == footerShape_) return;
+    footerShape_ = shape;
+    QPointer<StepScreen> self(this);
+    if (menu) {
+        menu_ = new IconAction(QStringLiteral("more_vert"), QStringLiteral("Change this step"), [self] {
+            if (self) self->openMenu();
+        });
+        menu_->setObjectName(QStringLiteral("stepMenu"));
+        setActions({menu_});
+    } else {
+        menu_ = nullptr;
+        setActions({});
+    }
+    setFooter(footerFor(*value));
+}
+
+QWidget *StepScreen::footerFor(const PlanStep &step) {
+    const StepFooter f = stepFooter(step);
+    QPointer<StepScreen> self(this);
+    const Doing doing = c_.doing();
+    switch (f.kind) {
+    case StepFooterKind::none:
+        return nullptr;
+    case StepFooterKind::approve: {
+        auto *approve = new ActionButton(QStringLiteral("Approve this step"), {}, Btn::primary, QStringLiteral("check"),
+                                         QStringLiteral("Approved"));
+        auto *back = new ActionButton(QStringLiteral("Send back for changes"), {}, Btn::grey, QStringLiteral("undo"));
+        approve->setObjectName(QStringLiteral("footer:approve"));
+        back->setObjectName(QStringLiteral("footer:return"));
+        QPointer<QWidget> approveP(approve), backP(back);
+        approve->setAsyncAction([doing, step, backP] { return approveStepAlone(doing, step, backP); });
+        back->setAsyncAction([self, doing, step, approveP] {
+            return sendBackAlone(QPointer<QWidget>(self.data()), doing, step, approveP);
+        });
+        return new FootBar({approve, back});
+    }
+    case StepFooterKind::handIn: {
+        auto *b = new ActionButton(QStringLiteral("Hand in for checking"), [self]() -> QCoro::Task<void> {
+            if (self) return self->handIn();
+            return []() -> QCoro::Task<void> { co_return; }();
+        });
+        b->setObjectName(QStringLiteral("footer:hand_in"));
+        return new FootBar({b});
+    }
+    case StepFooterKind::blocked: {
+        auto *b = new ZdButton(QStringLiteral("Mark step as done"), {}, Btn::primary, QStringLiteral("check"));
+        b->setObjectName(QStringLiteral("footer:finish"));
+        return new FootBar({b}, f.note);
+    }
+    case StepFooterKind::client: {
+        auto *b = new ActionButton(QStringLiteral("The client approved"), [self]() -> QCoro::Task<void> {
+            if (self) return self->clientApproved();
+            return []() -> QCoro::Task<void> { co_return; }();
+        }, Btn::primary, QStringLiteral("check"));
+        b->setObjectName(QStringLiteral("footer:finish"));
+        return new FootBar({b});
+    }
+    case StepFooterKind::close: {
+        auto *b = new ActionButton(QStringLiteral("Close the project"), [self]() -> QCoro::Task<void> {
+            if (self) return self->closeProject();
+            return []() -> QCoro::Task<void> { co_return; }();
+        }, Btn::primary, QStringLiteral("lock"));
+        b->setObjectName(QStringLiteral("footer:finish"));
+        return new FootBar({b});
+    }
+    case StepFooterKind::finish: {
+        auto *b = new ActionButton(QStringLiteral("Mark step as done"),
+                                   [doing, step] { return stepAct(doing, step, QStringLiteral("finish")); },
+                                   Btn::primary, QStringLiteral("check"), QStringLiteral("Step done"));
+        b->setObjectName(QStringLiteral("footer:finish"));
+        return new FootBar({b});
+    }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- actions
+
+QCoro::Task<void> StepScreen::handIn() {
+    const auto &value = step_->value();
+    if (!value) co_return;
+    const PlanStep step = *value;
+    const Doing doing = c_.doing();
+    Ask note{.key = QStringLiteral("note"), .label = QStringLiteral("Note for the checker"), .kind = AskKind::text,
+             .initial = QString(), .hint = QStringLiteral("What is attached, what to look at"), .lines = 3};
+    AskSubmit submit = [doing, step](QVariantMap values) { return handStepIn(doing, step, std::move(values)); };
+    auto form = askForm(this, QStringLiteral("Hand in"), {note}, submit, QStringLiteral("Hand in for checking"));
+    co_await std::move(form);
+}
+
+QCoro::Task<void> StepScreen::clientApproved() {
+    const auto &value = step_->value();
+    if (!value) co_return;
+    const PlanStep step = *value;
+    const Doing doing = c_.doing();
+    QList<Ask> asks;
+    asks.append({.key = QStringLiteral("client_approved_on"), .label = QStringLiteral("Day the client approved"),
+                 .kind = AskKind::day, .initial = QDate::currentDate()});
+    asks.append({.key = QStringLiteral("note"), .label = QStringLiteral("Note"), .kind = AskKind::text,
+                 .initial = QString(), .hint = QStringLiteral("Who signed")});
+    AskSubmit submit = [doing, step](QVariantMap values) { return finishStepWith(doing, step, std::move(values)); };
+    auto form = askForm(this, QStringLiteral("Mark step as done"), asks, submit, QStringLiteral("Client validation"));
+    co_await std::move(form);
+}
+
+QCoro::Task<void> StepScreen::closeProject() {
+    QPointer<StepScreen> self(this);
+    const auto &value = step_->value();
+    if (!value) co_return;
+    const PlanStep step = *value;
+    auto ask = confirm(this, QStringLiteral("Close the project"), QStringLiteral("Close the project?"));
+    const bool yes = co_await std::move(ask);
+    if (!yes || !self) co_return;
+    const Doing doing = c_.doing();
+    auto run = attempt(self, [doing, step] { return stepAct(doing, step, QStringLiteral("finish")); },
+                       QStringLiteral("The project is closed"));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> StepScreen::addFile() {
+    QPointer<StepScreen> self(this);
+    const auto &value = step_->value();
+    if (!value) co_return;
+    const PlanStep step = *value;
+    auto pick = pickFile(c_);
+    const std::optional<UploadFile> file = co_await std::move(pick);
+    if (!file || !self) co_return;
+    const Doing doing = c_.doing();
+    const UploadFile chosen = *file;
+    auto run = attempt(self, [doing, step, chosen] { return uploadToStep(doing, step, chosen); }, QStringLiteral("File added"));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> StepScreen::openFile(StoredFile file) {
+    Container *c = &c_;
+    auto run = attempt(this, [c, file] { return openStoredFile(*c, file); });
+    co_await std::move(run);
+}
+
+QCoro::Task<void> StepScreen::openMenu() {
+    QPointer<StepScreen> self(this);
+    const auto &value = step_->value();
+    if (!value) co_return;
+    const PlanStep step = *value;
+    QList<Choice<QString>> choices;
+    for (const StepMenuEntry &e : stepMenu(step))
+        choices.append({e.action, e.label, std::nullopt, new IconTile(e.icon, e.tone, 36)});
+    if (choices.isEmpty()) co_return;
+    auto pick = pickOne<QString>(this, choices, step.name);
+    const std::optional<QString> picked = co_await std::move(pick);
+    if (!picked || !self) co_return;
+    const Doing doing = c_.doing();
+    const QString v = *picked;
+    if (v == QLatin1String("rename")) {
+        auto t = rename(step);
+        co_await std::move(t);
+    } else if (v == QLatin1String("leave_out")) {
+        auto t = attempt(self, [doing, step] { return stepAct(doing, step, QStringLiteral("leave_out")); },
+                         QStringLiteral("Left out"));
+        co_await std::move(t);
+    } else if (v == QLatin1String("bring_back")) {
+        auto t = attempt(self, [doing, step] { return stepAct(doing, step, QStringLiteral("bring_back")); },
+                         QStringLiteral("Back in the plan"));
+        co_await std::move(t);
+    } else if (v == QLatin1String("remove")) {
+        auto t = remove(step);
+        co_await std::move(t);
+    }
+}
+
+QCoro::Task<void> StepScreen::rename(PlanStep step) {
+    const Doing doing = c_.doing();
+    Ask name{.key = QStringLiteral("name"), .label = QStringLiteral("Name"), .kind = AskKind::text, .initial = step.name};
+    AskSubmit submit = [doing, step](QVariantMap values) { return renameStepTo(doing, step, std::move(values)); };
+    auto form = askForm(this, QStringLiteral("Save"), {name}, submit, QStringLiteral("Rename the step"));
+    co_await std::move(form);
+}
+
+QCoro::Task<void> StepScreen::remove(PlanStep step) {
+    QPointer<StepScreen> self(this);
+    ConfirmOptions options;
+    options.danger = true;
+    auto ask = confirm(this, QStringLiteral("Remove"), QStringLiteral("Remove this step?"), options);
+    const bool yes = co_await std::move(ask);
+    if (!yes || !self) co_return;
+    const Doing doing = c_.doing();
+    auto run = attempt(self, [doing, step] { return deleteStep(doing, step); });
+    const bool ok = co_await std::move(run);
+    if (ok && self) {
+        emit self->removed(self->id_);
+        if (self) leave(self);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What the start form and the standard steps work out apart from any widget:
+// the choices of people, the ticked steps, the body sent, and the words under
+// a standard step.
+#include "api/models/plan.h"
+#include "core/api_error.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace start_project {
+
+// The first word of the trimmed full name.
+QString firstName(const QString &fullName);
+// "Hardware", "Software", or "Together" for any other track.
+QString trackLabel(const QString &track);
+// The start form's step subtitle: the track (phone only), the kind's word and "optional".
+QString stepTags(const StepTemplate &step, bool withTrack);
+// The standard-steps row's subtitle: the track and kind on phones, the kind's longer words on wide pages.
+QString templateSubtitle(const StepTemplate &step, bool phone);
+
+} // namespace start_project
+
+// The start form's choices, held as ids so a fetch of the members keeps them.
+struct StartProjectState {
+    QString manager;          // empty: none chosen
+    QStringList helpers;      // in the order they were ticked
+    QString checker;          // empty: the owner checks
+    bool poNotNeeded = false;
+    std::optional<QStringList> ticked;  // absent until a step is first tapped
+    bool prefilled = false;
+    std::optional<ApiError> error;
+
+    void tapManager(const QString &id);
+    void tapHelper(const QString &id);
+    // Picking the signed-in user (`me`) leaves the owner as the checker.
+    void pickChecker(const QString &id, const QString &me);
+    // The held set, or the steps on by default.
+    QStringList tickedSet(const QList<StepTemplate> &steps) const;
+    bool shownTicked(const StepTemplate &step, const QList<StepTemplate> &steps) const;
+    void tapStep(const StepTemplate &step, const QList<StepTemplate> &steps);
+    // The request body. Every close step goes along, ticked or not: a plan without
+    // one could never be closed.
+    QJsonObject body(const QString &name, const QString &client, const QList<StepTemplate> &steps) const;
+};

@@ -1,0 +1,311 @@
+#include "screens/stats/people_stats_screen.h"
+
+#include "core/container.h"
+#include "core/format.h"
+#include "screens/stats/stats_notions.h"
+#include "screens/stats/stats_screen.h"
+#include "ui/kit/kit.h"
+#include "ui/kit/loaded_reader.h"
+#include "ui/lists/split_view.h"
+#include "ui/lists/table.h"
+#include "ui/router/router_table.h"
+#include "ui/scaffold/window_size.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString &peopleStatsEmpty() {
+    static const QString text = QStringLiteral("No employees yet. Share the company code from the People page.");
+    return text;
+}
+
+const QString &peopleStatsNobody() {
+    static const QString text = QStringLiteral("Choose a person on the left to see their numbers.");
+    return text;
+}
+
+QWidget *peopleStatsHolder() {
+    auto *w = new QWidget;
+    auto *lay = new QVBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    return w;
+}
+
+void peopleStatsPut(QWidget *holder, QWidget *content, Qt::Alignment align = {}) {
+    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
+    while (QLayoutItem *item = lay->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    if (content) lay->addWidget(content, 0, align);
+}
+
+// A right-aligned figure of a fixed width: a column head in 12 px semibold
+// muted type, else the figure in semibold, in the given colour (ink by default).
+ZdText *cell(const QString &text, int width, ColorFn color = {}, bool head = false) {
+    auto *t = new ZdText(text, head ? ts(role(&ZdColors::muted), 16, 12, 600) : ts(std::move(color), 22, 15, 600));
+    t->setWrap(false);
+    t->setAlignment(Qt::AlignRight);
+    t->setFixedWidth(width);
+    return t;
+}
+
+QString periodDays(const PeopleStats &s) { return fmt::day(s.dateFrom) + QStringLiteral(" to ") + fmt::day(s.dateTo); }
+
+ColorFn lateColor(int overdue) { return overdue >= 1 ? role(&ZdColors::danger) : role(&ZdColors::muted); }
+
+CellTextStyle peopleCellStyle(int weight, ColorFn color = {}) {
+    CellTextStyle s;
+    s.color = std::move(color);
+    s.weight = weight;
+    return s;
+}
+
+} // namespace
+
+PeopleStatsScreen::PeopleStatsScreen(Container &container, QWidget *parent)
+    : Screen(
+          [] {
+              ScreenParams p;
+              p.title = QStringLiteral("Everyone’s numbers");
+              p.gap = 16;
+              p.wideBody = peopleStatsHolder();
+              return p;
+          }(),
+          parent),
+      c_(container), period_(statsPeriodOf(container)) {
+    wideHost_ = params().wideBody;
+    phoneSwitch_ = peopleStatsHolder();
+    QPointer<PeopleStatsScreen> self(this);
+    phoneLoaded_ = new Loaded([self] { return self ? self->state() : LoadedState{}; },
+                              [self]() -> QWidget * {
+                                  if (!self || !self->figures_->value()) return nullptr;
+                                  return self->phoneBody(*self->figures_->value());
+                              },
+                              [self] {
+                                  if (self) self->figures_->invalidate();
+                              });
+    setChildren({phoneSwitch_, phoneLoaded_});
+    period_->onChange(this, [this](const QString &) {
+        drawSwitches();
+        bind();
+    });
+    c_.myIdProvider().onChange(this, [this](const QString &) {
+        ++generation_;
+        phoneLoaded_->refresh();
+        renderWide();
+    });
+    connect(this, &Screen::formChanged, this, [this] { onForm(); });
+    bind();
+    onForm();
+    drawSwitches();
+}
+
+PeopleStatsScreen::~PeopleStatsScreen() = default;
+
+LoadedState PeopleStatsScreen::state() const {
+    LoadedState s = loadedStateOf<PeopleStats>(figures_.get());
+    s.dataVersion = (generation_ << 32) ^ s.dataVersion;
+    return s;
+}
+
+// Each period is a reader of its own: the one before is let go, so a late
+// answer for it never shows under the period chosen now.
+void PeopleStatsScreen::bind() {
+    if (figures_ && boundPeriod_ == period()) return;
+    boundPeriod_ = period();
+    if (figures_) disconnect(figures_.get(), nullptr, this, nullptr);
+    figures_ = peopleStatsProvider(c_, period());
+    ++generation_;
+    connect(figures_.get(), &ReaderBase::changed, this, [this] {
+        phoneLoaded_->refresh();
+        renderWide();
+    });
+    phoneLoaded_->refresh();
+    renderWide();
+}
+
+void PeopleStatsScreen::drawSwitches() {
+    peopleStatsPut(phoneSwitch_, periodSeg(period_), Qt::AlignLeft);
+    if (wideSwitch_) peopleStatsPut(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
+}
+
+QList<StatsRow> PeopleStatsScreen::rows() const {
+    if (!figures_->value()) return {};
+    return stats::sorted(*figures_->value(), c_.myIdProvider().value());
+}
+
+std::optional<QString> PeopleStatsScreen::chosenId() const {
+    if (!full_ || form() == Form::phone) return std::nullopt;
+    const QList<StatsRow> list = rows();
+    if (openPerson_)
+        for (const StatsRow &r : list)
+            if (r.user.id == *openPerson_) return openPerson_;
+    if (!list.isEmpty()) return list.first().user.id;
+    return std::nullopt;
+}
+
+// ---- phone ----------------------------------------------------------------
+
+QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
+    const QList<StatsRow> list = stats::sorted(stats, c_.myIdProvider().value());
+    if (list.isEmpty()) return new EmptyNote(peopleStatsEmpty());
+
+    auto *head = new QWidget;
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(16, 0, 16, 0);
+    headRow->setSpacing(0);
+    auto *days = new ZdText(periodDays(stats), ts(role(&ZdColors::muted), 16, 12, 600));
+    days->setWrap(false);
+    headRow->addWidget(days, 1);
+    headRow->addWidget(cell(QStringLiteral("Done"), 44, {}, true));
+    headRow->addWidget(cell(QStringLiteral("On time"), 56, {}, true));
+    headRow->addWidget(cell(QStringLiteral("Late now"), 60, {}, true));
+
+    QPointer<PeopleStatsScreen> self(this);
+    QList<QWidget *> rows, money;
+    for (const StatsRow &r : list) {
+        auto *row = new ZdTappable;
+        row->setObjectName(QStringLiteral("personRow"));
+        auto *lay = new QHBoxLayout(row);
+        lay->setContentsMargins(16, 12, 16, 12);
+        lay->setSpacing(0);
+        lay->addWidget(Avatar::of(r.user, 32), 0, Qt::AlignVCenter);
+        lay->addSpacing(12);
+        auto *name = new ZdText(fmt::firstName(r.user.fullName), ts({}, 22, 16, 500));
+        name->setWrap(false);
+        auto *jobs = new ZdText(stats::jobs(r.projects), ts(role(&ZdColors::muted), 18, 13));
+        jobs->setWrap(false);
+        lay->addWidget(new Col(2, {name, jobs}), 1, Qt::AlignVCenter);
+        lay->addWidget(cell(QString::number(r.tasksFinished), 44));
+        lay->addWidget(cell(stats::shareText(r.onTime, r.late), 56));
+        lay->addWidget(cell(QString::number(r.overdueNow), 60, lateColor(r.overdueNow)));
+        const QString path = routes::pathWith(QStringLiteral("/stats/person/"), r.user.id);
+        row->setOnTap([self, path] {
+            if (self) openPath(self, path);
+        });
+        rows << row;
+        money << new Kv(fmt::firstName(r.user.fullName), fmt::money(r.expensesClaimed));
+    }
+    return new Col(20, {new Col(8, {head, new ListCard(rows)}),
+                        new Col(10, {new SectionTitle(QStringLiteral("Expenses in this period")),
+                                     new ZdCard(new Col(10, money))})});
+}
+
+// ---- wide and full --------------------------------------------------------
+
+void PeopleStatsScreen::onForm() {
+    if (form() == Form::phone) {
+        openPerson_.reset();
+        return;
+    }
+    arrangeWide();
+}
+
+void PeopleStatsScreen::arrangeWide() {
+    if (!opener_) {
+        QPointer<PeopleStatsScreen> self(this);
+        wideSwitch_ = peopleStatsHolder();
+        peopleStatsPut(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
+        wideLoaded_ = new Loaded([self] { return self ? self->state() : LoadedState{}; },
+                                 [self]() -> QWidget * {
+                                     if (!self || !self->figures_->value()) return nullptr;
+                                     return self->tableBody(*self->figures_->value());
+                                 },
+                                 [self] {
+                                     if (self) self->figures_->invalidate();
+                                 });
+        paneList_ = new PaneList({wideSwitch_, wideLoaded_}, 16);
+        opener_ = new Opener([self](const QString &path) {
+            if (!self || !self->full_) return false;
+            const std::optional<QString> id = idIn(path, QStringLiteral("/stats/person/"));
+            if (!id) return false;
+            self->openPerson_ = *id;
+            self->renderWide();
+            return true;
+        });
+        opener_->setContent(paneList_);
+        connect(WindowSize::of(this), &WindowSize::classChanged, this, [this] {
+            if (form() != Form::phone) arrangeWide();
+        });
+    }
+    const bool full = WideContext::isFull(this);
+    const bool changed = full != full_ || (full && !split_) || (!full && opener_->parentWidget() != wideHost_);
+    full_ = full;
+    if (changed) {
+        auto *lay = static_cast<QVBoxLayout *>(wideHost_->layout());
+        opener_->setParent(nullptr);
+        if (split_) {
+            split_->deleteLater();
+            split_ = nullptr;
+        }
+        if (full) {
+            split_ = new SplitView(opener_, new NothingOpen(peopleStatsNobody(), QStringLiteral("touch_app")), 440);
+            lay->addWidget(split_);
+        } else {
+            lay->addWidget(opener_);
+        }
+        opener_->show();
+    }
+    renderWide();
+}
+
+void PeopleStatsScreen::renderWide() {
+    if (!opener_ || form() == Form::phone) return;
+    const std::optional<QString> chosen = chosenId();
+    opener_->setPath(chosen ? std::optional<QString>(routes::pathWith(QStringLiteral("/stats/person/"), *chosen))
+                            : std::nullopt);
+    ++generation_;
+    if (wideLoaded_) wideLoaded_->refresh();
+    renderDetail();
+}
+
+void PeopleStatsScreen::renderDetail() {
+    if (!split_) return;
+    const std::optional<QString> chosen = chosenId();
+    const QString key = chosen.value_or(QString());
+    if (split_->detailKey() == key && (chosen || !qobject_cast<Detail *>(split_->detail()))) return;
+    if (!chosen) {
+        // Nobody until the list is in, or when there is nobody to choose.
+        if (figures_->value() || !qobject_cast<NothingOpen *>(split_->detail()))
+            split_->setDetail(new NothingOpen(peopleStatsNobody(), QStringLiteral("touch_app")));
+        return;
+    }
+    split_->setDetail(new Detail(*chosen, new StatsScreen(c_, *chosen)));
+}
+
+QWidget *PeopleStatsScreen::tableBody(const PeopleStats &stats) {
+    const QList<StatsRow> list = stats::sorted(stats, c_.myIdProvider().value());
+    if (list.isEmpty()) return new EmptyNote(peopleStatsEmpty());
+    const std::optional<QString> chosen = chosenId();
+    QPointer<PeopleStatsScreen> self(this);
+    QList<TRow> out;
+    for (const StatsRow &r : list) {
+        const bool selected = chosen && *chosen == r.user.id;
+        CellTwoStyle who;
+        who.left = Avatar::of(r.user, 32);
+        who.weight = selected ? 600 : 500;
+        TRow row;
+        row.cells = {cellTwo(fmt::firstName(r.user.fullName), stats::jobs(r.projects), who),
+                     cellText(QString::number(r.tasksFinished), peopleCellStyle(600)),
+                     cellText(stats::shareText(r.onTime, r.late), peopleCellStyle(500)),
+                     cellText(QString::number(r.overdueNow), peopleCellStyle(600, lateColor(r.overdueNow))),
+                     cellText(fmt::money(r.expensesClaimed), peopleCellStyle(500))};
+        const QString path = routes::pathWith(QStringLiteral("/stats/person/"), r.user.id);
+        row.onTap = [self, path] {
+            if (self && self->opener_) openPath(self->opener_, path);
+        };
+        row.selected = selected;
+        row.height = 60;
+        out << row;
+    }
+    auto *table = new ZdTable({TCol{periodDays(stats), std::nullopt}, TCol{QStringLiteral("Done"), 70, true},
+                               TCol{QStringLiteral("On time"), 80, true}, TCol{QStringLiteral("Late now"), 80, true},
+                               TCol{QStringLiteral("Expenses"), 110, true}},
+                              out, 200);
+    table_ = table;
+    return table;
+}

@@ -1,0 +1,474 @@
+// The numbers screens and the money of all projects in a real router view
+// against the stand-in's demo company: one's own numbers, the refusals an
+// employee meets, the full-width split that follows the chosen person and the
+// period, a late answer for an earlier period, the money tiles and taps, bad
+// answers, and pictures of each screen.
+#include "demo_standin.h"
+
+#include "core/api.h"
+#include "core/api_error.h"
+#include "core/container.h"
+#include "core/format.h"
+#include "core/prefs.h"
+#include "core/session.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "data/answers.h"
+#include "data/reader.h"
+#include "screens/stats/all_money_screen.h"
+#include "screens/stats/people_stats_screen.h"
+#include "screens/stats/stats_screen.h"
+#include "screens/stats/stats_screens.h"
+#include "test_support.h"
+#include "ui/kit/kit.h"
+#include "ui/lists/split_view.h"
+#include "ui/lists/table.h"
+#include "ui/router/router.h"
+#include "ui/router/router_table.h"
+#include "ui/router/router_view.h"
+#include "ui/scaffold/fonts.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using testing_support::waitUntil;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
+const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
+const QString kKabir = QStringLiteral("kabir@demo.zandrel.test");
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// "from=…&to=…" of a period as the readers send it.
+QString periodText(const QString &period) {
+    const QVariantMap q = periodQuery(period);
+    return q.value("from").toString() + "|" + q.value("to").toString();
+}
+QString periodOfQuery(const QString &query) {
+    const QUrlQuery q(query);
+    return q.queryItemValue("from") + "|" + q.queryItemValue("to");
+}
+
+class StatsScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        loadFonts();
+        installPlainTextGuard();
+        presentations::setDurationScale(0);
+    }
+
+    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
+    void TearDown() override { closeClient(); }
+
+    void closeClient() {
+        window.reset();
+        router.reset();
+        screens.reset();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        c.reset();
+    }
+
+    void open(const QString &email, QSize size, const QString &location, bool dark = false) {
+        closeClient();
+        auto prefs = std::make_shared<MemoryPrefs>();
+        prefs->set("server", server->baseUrl());
+        c = std::make_unique<Container>(
+            ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
+        testing_support::await(c->sessionController().signIn(email, kPassword));
+        ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
+        screens = std::make_unique<ScreenRegistry>();
+        registerStatsScreens(*screens, *c);
+        for (const RouteDef &r : routes::table())
+            if (!screens->has(r.screen)) screens->add(r.screen, [](const RouteMatch &) { return new QWidget; });
+        router = std::make_unique<Router>(*screens);
+        router->followSession(c->sessionProvider());
+        window = std::make_unique<QWidget>();
+        setThemeScope(window.get(), dark);
+        window->resize(size);
+        view = new RouterView(*router, window.get());
+        view->setGeometry(QRect(QPoint(), size));
+        window->show();
+        router->go(location);
+        settle();
+    }
+
+    void resize(QSize size) {
+        window->resize(size);
+        view->setGeometry(QRect(QPoint(), size));
+        settle();
+    }
+
+    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) {
+        T *found = nullptr;
+        waitUntil([&] {
+            found = nullptr;
+            for (T *w : window->findChildren<T *>())
+                if (w->isVisible() && (!pick || pick(w))) found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+    StatsScreen *statsScreen(const std::function<bool(StatsScreen *)> &pick = {}) {
+        return find<StatsScreen>([&](StatsScreen *s) {
+            return s->loaded()->showing() == Loaded::Showing::data && (!pick || pick(s));
+        });
+    }
+    static bool shows(QWidget *in, const QString &text) {
+        for (ZdText *t : in->findChildren<ZdText *>())
+            if (t->text() == text && t->isVisibleTo(in)) return true;
+        return false;
+    }
+    static ZdButton *button(QWidget *in, const QString &label) {
+        for (ZdButton *b : in->findChildren<ZdButton *>())
+            if (b->label() == label && b->isVisibleTo(in)) return b;
+        return nullptr;
+    }
+    // Picks a period on the visible switch inside `in`.
+    void pickPeriod(QWidget *in, int index) {
+        Seg *seg = nullptr;
+        for (Seg *s : in->findChildren<Seg *>())
+            if (s->isVisibleTo(in)) seg = s;
+        ASSERT_TRUE(seg);
+        seg->segments().at(index)->click();
+        settle();
+    }
+    QString org() const { return c->orgIdProvider().value(); }
+
+    void picture(const QString &name) {
+        settle();
+        QTest::qWait(60);
+        settle();
+        window->grab().save(testing_support::outputPath("stats-" + name + ".png"));
+    }
+
+    std::unique_ptr<DemoStandin> server;
+    std::unique_ptr<Container> c;
+    std::unique_ptr<ScreenRegistry> screens;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+    RouterView *view = nullptr;
+};
+
+TEST_F(StatsScreens, AnEmployeeSeesOwnNumbersAndTheOwnersPagesRefusedInPlace) {
+    open(kKabir, {390, 844}, "/stats/me");
+    StatsScreen *me = statsScreen();
+    ASSERT_TRUE(me);
+    EXPECT_TRUE(me->isSelf());
+    EXPECT_EQ(me->params().title, "My numbers");
+    EXPECT_TRUE(shows(me, "My expenses"));
+    EXPECT_TRUE(shows(me, "My projects")) << "Kabir has tasks in projects";
+
+    const QString kabir = server->userId(kKabir);
+    router->push("/stats/person/" + kabir);
+    StatsScreen *own = statsScreen([&](StatsScreen *s) { return s->personId() == kabir; });
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->isSelf()) << "one's own id is oneself";
+    EXPECT_EQ(own->params().title, "My numbers");
+    EXPECT_TRUE(shows(own, "My expenses"));
+    EXPECT_EQ(server->count("GET", "/orgs/" + org() + "/stats/people/"), 0) << "read through the own numbers";
+
+    for (const QString &location : {QStringLiteral("/stats/people"), QStringLiteral("/money")}) {
+        router->go(location);
+        Loaded *refused = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            auto *people = find<PeopleStatsScreen>();
+            auto *money = location == "/money" ? find<MoneyScreen>() : nullptr;
+            refused = location == "/money" ? (money ? money->phoneLoaded() : nullptr)
+                                           : (people ? people->phoneLoaded() : nullptr);
+            return refused && refused->showing() == Loaded::Showing::error;
+        })) << location.toStdString();
+        EXPECT_TRUE(button(refused, "Try again")) << location.toStdString();
+        if (auto *money = find<MoneyScreen>()) EXPECT_EQ(money->tiles(), nullptr) << "no summary, no tiles";
+    }
+}
+
+TEST_F(StatsScreens, AnotherPersonsTitleWaitsForTheirName) {
+    const QString asha = server->userId(kAsha);
+    open(kOwner, {390, 844}, "/stats/me");
+    server->delayNext("GET", "/orgs/" + c->orgIdProvider().value() + "/stats/people/" + asha + "/", 600);
+    router->push("/stats/person/" + asha);
+    auto *loading = find<StatsScreen>([&](StatsScreen *s) { return s->personId() == asha; });
+    ASSERT_TRUE(loading);
+    EXPECT_FALSE(loading->isSelf());
+    EXPECT_EQ(loading->params().title, "Numbers");
+    ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == asha; }));
+    EXPECT_EQ(loading->params().title, QString::fromUtf8("Asha’s numbers"));
+    EXPECT_TRUE(shows(loading, "Expenses"));
+    EXPECT_FALSE(shows(loading, "My expenses"));
+}
+
+TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePeriod) {
+    open(kOwner, {1280, 800}, "/stats/people");
+    auto *list = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->table() && s->splitView(); });
+    ASSERT_TRUE(list);
+    const QList<StatsRow> rows = list->rows();
+    ASSERT_GE(rows.size(), 3);
+    for (const StatsRow &r : rows) EXPECT_NE(r.user.id, server->userId(kOwner)) << "the owner is left out";
+    for (int i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].tasksFinished, rows[i].tasksFinished);
+
+    // The first row shows in the detail, as a pane without its own switch.
+    const QString first = rows[0].user.id;
+    ASSERT_TRUE(waitUntil([&] { return list->splitView()->detailKey() == first; }));
+    StatsScreen *detail = statsScreen([&](StatsScreen *s) { return s->personId() == first; });
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->form(), Screen::Form::pane);
+    EXPECT_FALSE(detail->periodSwitch()->isVisible());
+    auto selected = [&](int row) { return static_cast<ZdTappable *>(list->table()->rowWidget(row))->selectedState(); };
+    EXPECT_TRUE(selected(0));
+
+    // A tap on another row changes the detail without a push.
+    const size_t depth = router->stack().size();
+    const QString third = rows[2].user.id;
+    static_cast<QAbstractButton *>(list->table()->rowWidget(2))->click();
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return list->splitView()->detailKey() == third; }));
+    EXPECT_EQ(list->chosenId(), third);
+    EXPECT_EQ(router->stack().size(), depth);
+    EXPECT_EQ(router->path(), "/stats/people");
+    EXPECT_TRUE(selected(2));
+    EXPECT_FALSE(selected(0));
+
+    // Another period: the list and the detail both ask for its days.
+    server->clearLog();
+    pickPeriod(list, 1);
+    const QString people = "/orgs/" + org() + "/stats/people/";
+    ASSERT_TRUE(waitUntil([&] {
+        return server->queries("GET", people).size() == 1 && server->queries("GET", people + third + "/").size() == 1;
+    }));
+    EXPECT_EQ(periodOfQuery(server->queries("GET", people).first()), periodText("last_month"));
+    EXPECT_EQ(periodOfQuery(server->queries("GET", people + third + "/").first()), periodText("last_month"));
+    EXPECT_EQ(list->period(), "last_month");
+    EXPECT_EQ(list->splitView()->detailKey(), third) << "the chosen person stays";
+
+    // The chosen person gone from the next period: the first row's person instead.
+    server->run("DELETE FROM memberships WHERE user_id = ?", {third});
+    pickPeriod(list, 2);
+    ASSERT_TRUE(waitUntil([&] {
+        return list->figures()->value() && list->period() == "three_months" &&
+               list->splitView()->detailKey() == list->rows().value(0).user.id;
+    }));
+    for (const StatsRow &r : list->rows()) EXPECT_NE(r.user.id, third);
+}
+
+TEST_F(StatsScreens, BelowFullWidthATapPushesTheSlideOver) {
+    open(kOwner, {1000, 800}, "/stats/people");
+    auto *list = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->table() != nullptr; });
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->splitView());
+    EXPECT_EQ(list->chosenId(), std::nullopt);
+    const QString id = list->rows().value(1).user.id;
+    static_cast<QAbstractButton *>(list->table()->rowWidget(1))->click();
+    ASSERT_TRUE(waitUntil([&] { return router->path() == "/stats/person/" + id; }));
+    StatsScreen *slide = statsScreen([&](StatsScreen *s) { return s->personId() == id; });
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->form(), Screen::Form::slide);
+    EXPECT_TRUE(slide->periodSwitch()->isVisible());
+    // The period is one value for both while both are shown.
+    pickPeriod(slide, 1);
+    EXPECT_EQ(slide->period(), "last_month");
+    EXPECT_EQ(list->period(), "last_month");
+}
+
+TEST_F(StatsScreens, ALateAnswerForAnEarlierPeriodChangesNothing) {
+    open(kOwner, {390, 844}, "/stats/me");
+    const QString people = "/orgs/" + org() + "/stats/people/";
+    server->delayNext("GET", people, 900);
+    router->go("/stats/people");
+    auto *list = find<PeopleStatsScreen>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->period(), "this_month") << "a new visit starts at this month";
+    pickPeriod(list, 1);
+    const QVariantMap last = periodQuery("last_month");
+    const QString days = fmt::day(last.value("from").toDate()) + " to " + fmt::day(last.value("to").toDate());
+    ASSERT_TRUE(waitUntil([&] { return list->phoneLoaded()->showing() == Loaded::Showing::data; }));
+    EXPECT_TRUE(shows(list, days));
+    QWidget *shown = list->phoneLoaded()->content();
+    // The this-month answer comes in after.
+    QTest::qWait(1200);
+    settle();
+    EXPECT_EQ(list->period(), "last_month");
+    EXPECT_EQ(list->phoneLoaded()->content(), shown) << "nothing was drawn again";
+    EXPECT_TRUE(shows(list, days));
+    EXPECT_EQ(server->queries("GET", people).size(), 2);
+}
+
+TEST_F(StatsScreens, ThePeriodStartsAgainOnceNoNumbersScreenIsShown) {
+    open(kOwner, {390, 844}, "/stats/me");
+    StatsScreen *me = statsScreen();
+    ASSERT_TRUE(me);
+    pickPeriod(me, 2);
+    EXPECT_EQ(me->period(), "three_months");
+    QPointer<StatsScreen> left(me);
+    router->go("/money");
+    ASSERT_TRUE(find<MoneyScreen>());
+    ASSERT_TRUE(waitUntil([&] { return !left; }));
+    settle();
+    router->go("/stats/me");
+    me = statsScreen();
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->period(), "this_month");
+}
+
+TEST_F(StatsScreens, MoneyShowsTwoTilesOnPhonesThreeWideAndOpensTheProjectsMoneyTab) {
+    open(kOwner, {390, 844}, "/money");
+    auto *money = find<MoneyScreen>([](MoneyScreen *m) { return m->tiles() && m->phoneLoaded()->showing() == Loaded::Showing::data; });
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->tiles()->findChildren<TileBox *>().size(), 2);
+    QList<ZdCard *> cards;
+    for (ZdCard *card : money->findChildren<ZdCard *>())
+        if (card->objectName() == "moneyCard" && card->isVisibleTo(money)) cards << card;
+    ASSERT_FALSE(cards.isEmpty());
+    const QString first = server->scalar("SELECT id FROM projects WHERE kind = 'project' ORDER BY created_at DESC").toString();
+    cards.first()->click();
+    ASSERT_TRUE(waitUntil([&] { return router->location() == "/project/" + first + "?tab=money"; }));
+
+    router->go("/money");
+    resize({1280, 800});
+    money = find<MoneyScreen>([](MoneyScreen *m) { return m->table() && m->tiles(); });
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->tiles()->findChildren<TileBox *>().size(), 3);
+    ASSERT_GE(money->table()->rowCount(), 1);
+    static_cast<QAbstractButton *>(money->table()->rowWidget(0))->click();
+    ASSERT_TRUE(waitUntil([&] { return router->location() == "/project/" + first + "?tab=money"; }));
+}
+
+TEST_F(StatsScreens, BadAnswersShowInPlaceAndTryAgainAsksOnlyForThatReader) {
+    open(kOwner, {1280, 800}, "/stats/people");
+    auto *list = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->splitView() && !s->rows().isEmpty(); });
+    ASSERT_TRUE(list);
+    const QString people = "/orgs/" + org() + "/stats/people/";
+    const QString second = list->rows().value(1).user.id;
+    // Figures without the person.
+    server->failNext("GET", people + second + "/", 200,
+                     R"({"tasks_finished": 1, "on_time": 1, "late": 0, "sent_back": 0, "open_now": 0, "overdue_now": 0,
+                         "on_hold_now": 0, "waiting_approval_now": 0, "expenses_claimed": "0.00", "expenses_paid": "0.00",
+                         "expenses_waiting": "0.00", "projects": [], "date_from": "2026-01-01", "date_to": "2026-01-02"})");
+    static_cast<QAbstractButton *>(list->table()->rowWidget(1))->click();
+    auto *detail = find<StatsScreen>([&](StatsScreen *s) {
+        return s->personId() == second && s->loaded()->showing() == Loaded::Showing::error;
+    });
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(shows(detail, "Something went wrong on this screen."));
+    EXPECT_EQ(detail->params().title, "Numbers");
+    server->clearLog();
+    ZdButton *again = button(detail, "Try again");
+    ASSERT_TRUE(again);
+    again->click();
+    ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == second; }));
+    EXPECT_EQ(server->queries("GET", people + second + "/").size(), 1);
+    EXPECT_EQ(server->queries("GET", people).size(), 0) << "the list is not asked again";
+    EXPECT_EQ(list->table()->rowCount(), list->rows().size());
+
+    // An amount sent as a number cannot be read.
+    server->failNext("GET", "/orgs/" + org() + "/finance/", 200,
+                     R"({"count": 1, "next": null, "previous": null, "results": [{"project": {"id": "p1", "name": "X",
+                         "client": "", "color": "", "status": "active"}, "po_state": "waiting", "po_not_needed": false,
+                         "po_number": "", "po_value": 1200.5, "po_date": null, "received": "0.00", "expected": "0.00",
+                         "outstanding": "0.00", "overdue_amount": "0.00", "next_due_date": null, "spent": "0.00",
+                         "committed": "0.00", "expenses": "0.00", "expenses_waiting": "0.00", "margin": "0.00",
+                         "payment_status": "no_order"}]})",
+                     2); // the summary's path begins the same way
+
+    router->go("/money");
+    auto *money = find<MoneyScreen>([](MoneyScreen *m) {
+        return m->wideLoaded() && m->wideLoaded()->showing() == Loaded::Showing::error;
+    });
+    ASSERT_TRUE(money);
+    EXPECT_TRUE(shows(money, "Something went wrong on this screen."));
+}
+
+// The stand-in's numbers reads: the period's days checked as fields, the
+// owner among everyone's rows, and a job from tasks alone told apart.
+TEST_F(StatsScreens, TheNumbersReadsCheckTheirDays) {
+    open(kOwner, {390, 844}, "/stats/me");
+    Api &api = c->apiProvider();
+    const QString me = "/orgs/" + org() + "/stats/me/";
+    struct Case {
+        QVariantMap query;
+        const char *field, *message;
+    };
+    const Case cases[] = {
+        {{{"from", "2024-5-31"}}, "from", "Use a date like 2024-05-31."},
+        {{{"to", "yesterday"}}, "to", "Use a date like 2024-05-31."},
+        {{{"from", "2024-02-30"}}, "from", "Use a date like 2024-05-31."},
+        {{{"from", "2024-06-02"}, {"to", "2024-06-01"}}, "from", nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.query.value(k.field).toString().toStdString());
+        try {
+            testing_support::await(api.get(me, k.query));
+            ADD_FAILURE() << "accepted";
+        } catch (const ApiError &e) {
+            EXPECT_EQ(e.status, 400);
+            ASSERT_TRUE(e.field(k.field).has_value());
+            if (k.message) EXPECT_EQ(*e.field(k.field), QString::fromUtf8(k.message));
+        }
+    }
+    const QJsonObject fine = testing_support::await(api.get(me, periodQuery("last_month"))).toObject();
+    EXPECT_EQ(fine.value("date_from").toString() + "|" + fine.value("date_to").toString(), periodText("last_month"));
+
+    const QJsonObject everyone =
+        testing_support::await(api.get("/orgs/" + org() + "/stats/people/", periodQuery("three_months"))).toObject();
+    QStringList ids, jobs;
+    for (const QJsonValue &row : everyone.value("people").toArray()) {
+        ids << row["user"]["id"].toString();
+        for (const QJsonValue &p : row["projects"].toArray()) jobs << p["job"].toString();
+    }
+    EXPECT_TRUE(ids.contains(server->userId(kOwner))) << "the client leaves the owner out, not the server";
+    EXPECT_TRUE(ids.contains(server->userId("tara@demo.zandrel.test")));
+    EXPECT_TRUE(jobs.contains("tasks"));
+    for (const QString &j : jobs) EXPECT_TRUE(QStringList({"manager", "helper", "checker", "tasks"}).contains(j)) << j.toStdString();
+}
+
+TEST_F(StatsScreens, Pictures) {
+    const QString asha = server->userId(kAsha);
+    for (const bool dark : {false, true}) {
+        const QString theme = dark ? "dark" : "light";
+        open(kAsha, {390, 844}, "/stats/me", dark);
+        ASSERT_TRUE(statsScreen());
+        picture("me-phone-" + theme);
+        resize({1280, 800});
+        ASSERT_TRUE(statsScreen([](StatsScreen *s) { return s->form() == Screen::Form::widePage; }));
+        picture("me-wide-" + theme);
+
+        open(kOwner, {390, 844}, "/stats/people", dark);
+        ASSERT_TRUE(find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->phoneLoaded()->showing() == Loaded::Showing::data; }));
+        picture("people-phone-" + theme);
+        router->push("/stats/person/" + asha);
+        ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == asha; }));
+        picture("person-slide-phone-" + theme);
+        router->go("/stats/people");
+        resize({1000, 800});
+        ASSERT_TRUE(find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->table() != nullptr; }));
+        picture("people-1000-" + theme);
+        router->push("/stats/person/" + asha);
+        ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == asha && s->form() == Screen::Form::slide; }));
+        picture("person-slide-1000-" + theme);
+        router->go("/stats/people");
+        resize({1280, 800});
+        auto *split = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->splitView() && s->table(); });
+        ASSERT_TRUE(split);
+        ASSERT_TRUE(statsScreen([](StatsScreen *s) { return s->form() == Screen::Form::pane; }));
+        picture("people-1280-" + theme);
+
+        router->go("/money");
+        ASSERT_TRUE(find<MoneyScreen>([](MoneyScreen *m) { return m->table() && m->tiles(); }));
+        picture("money-wide-" + theme);
+        resize({390, 844});
+        ASSERT_TRUE(find<MoneyScreen>([](MoneyScreen *m) { return m->tiles() && m->phoneLoaded()->showing() == Loaded::Showing::data; }));
+        picture("money-phone-" + theme);
+    }
+}
+
+} // namespace

@@ -218,7 +218,8 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     EXPECT_FALSE(list->ticks().isTicked(toll)) << "a claim the owner never saw ticked stays unticked";
     // Paying only Asha's taxi and Ravi's auto fare: untick the rest.
     const QString autoFare = idOf("Auto fare to the cafe site");
-    for (const QString &d : {"Printouts of the concept", "Sanding discs", "Diesel for the van"}) list->toggleTick(idOf(d));
+    for (const Expense &e : expensesProvider(*c, "status=submitted")->value().value_or(QList<Expense>()))
+        if (e.id != taxi && e.id != autoFare && e.id != toll) list->toggleTick(e.id);
     list->toggleTick(toll);
     list->toggleTick(toll);
     settle();

@@ -218,8 +218,10 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     EXPECT_FALSE(list->ticks().isTicked(toll)) << "a claim the owner never saw ticked stays unticked";
     // Paying only Asha's taxi and Ravi's auto fare: untick the rest.
     const QString autoFare = idOf("Auto fare to the cafe site");
-    for (const Expense &e : expensesProvider(*c, "status=submitted")->value().value_or(QList<Expense>()))
-        if (e.id != taxi && e.id != autoFare && e.id != toll) list->toggleTick(e.id);
+    const QStringList waiting =
+        server->scalar("SELECT group_concat(id) FROM expenses WHERE status = 'submitted'").toString().split(',');
+    for (const QString &id : waiting)
+        if (id != taxi && id != autoFare && list->ticks().isTicked(id)) list->toggleTick(id);
     list->toggleTick(toll);
     list->toggleTick(toll);
     settle();

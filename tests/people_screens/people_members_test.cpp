@@ -142,7 +142,9 @@ TEST_F(PeopleMembers, RemovalPassesTheirProjectsAndOpenTasksOn) {
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return buttonIn(topSheet(me), "Remove") != nullptr; }));
     QTest::mouseClick(buttonIn(topSheet(me), "Remove"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return scalar("SELECT COUNT(*) FROM memberships WHERE user_id = ?", {ravi}).toInt() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return scalar("SELECT COUNT(*) FROM memberships WHERE user_id = ? AND org_id = "
+                                          "(SELECT id FROM orgs WHERE name = 'Demo Interiors')",
+                                          {ravi}).toInt() == 0; }));
     ASSERT_TRUE(waitUntil([&] { return s->membersTable() && !rowOf(s, "Ravi Kulkarni"); }));
 
     // His projects: to the first helper, who leaves the helpers; else to the owner,

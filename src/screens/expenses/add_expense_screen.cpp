@@ -5,6 +5,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/screen_style.h"
@@ -131,11 +132,9 @@ void AddExpenseScreen::renderDay() {
     dayPicker_ = new PickerField(QStringLiteral("When did you spend it?"), fmt::day(day_), [self] {
         if (self) self->pickTheDay();
     }, o);
-    auto *err = new ZdText({}, ts(role(&ZdColors::danger), 18, 13));
+    ZdText *err = fieldErrorText();
     dayError_ = err;
-    const std::optional<QString> message = error_ ? error_->field(QStringLiteral("spent_on")) : std::nullopt;
-    err->setText(message.value_or(QString()));
-    err->setVisible(message.has_value());
+    showFieldError(err, error_ ? error_->field(QStringLiteral("spent_on")) : std::nullopt);
     addExpenseFill(dayBox_, new Col(6, {dayPicker_, err}));
 }
 

@@ -6,6 +6,7 @@
 #include "screens/expenses/expense_sheet.h"
 #include "screens/expenses/expenses_pay_screen.h"
 #include "ui/frames/wide_frame.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
@@ -457,13 +458,7 @@ void ExpensesScreen::renderPane() {
     if (!ticked.isEmpty()) {
         auto *col = new Col(10);
         for (const auto &[user, own] : byPerson(ticked)) col->add(new Kv(personKey(user, own.size()), moneyOf(own)));
-        auto *line = new QWidget;
-        line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette pal = line->palette();
-        pal.setColor(QPalette::Window, ZdContext::c(this).line);
-        line->setPalette(pal);
-        col->add(line);
+        col->add(new Divider);
         col->add(new Kv(QStringLiteral("Together"), moneyOf(ticked), {}, true));
         card = new ZdCard(col);
     }

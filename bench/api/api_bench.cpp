@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 
@@ -23,35 +24,51 @@ constexpr int kCalls = 1000;
 QString serverUrl;
 QString token;
 
+// One after another from one coroutine: no event loop of the harness per call.
+QCoro::Task<bool> apiCalls(Api &api) {
+    bool ok = true;
+    for (int i = 0; i < kCalls; ++i) {
+        auto call = api.get(QStringLiteral("/bench-ping/"));
+        const QJsonValue v = co_await std::move(call);
+        ok = ok && v.isObject();
+        benchmark::DoNotOptimize(v);
+    }
+    co_return ok;
+}
+
 void ApiGet(benchmark::State &state) {
     Api api(serverUrl, std::make_shared<MemoryTokenStore>());
     QCoro::waitFor(api.setTokens(token, "unused-refresh"));
-    for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) {
-            const QJsonValue v = QCoro::waitFor(api.get("/bench-ping/"));
-            if (!v.isObject()) state.SkipWithError("unexpected answer");
-            benchmark::DoNotOptimize(v);
-        }
-    }
+    for (auto _ : state)
+        if (!QCoro::waitFor(apiCalls(api))) state.SkipWithError("unexpected answer");
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
+// The same, each call sent from the end of the one before, in one event loop.
 void BareNetworkManager(benchmark::State &state) {
     QNetworkAccessManager network;
     const QUrl url(serverUrl + "/api/v1/bench-ping/");
+    const QByteArray bearer = "Bearer " + token.toUtf8();
     for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) {
+        QEventLoop loop;
+        int left = kCalls;
+        bool ok = true;
+        std::function<void()> next = [&] {
             QNetworkRequest request(url);
-            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+            request.setRawHeader("Authorization", bearer);
             QNetworkReply *reply = network.get(request);
-            QEventLoop loop;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec();
-            const QJsonValue v = QJsonDocument::fromJson(reply->readAll()).object();
-            if (!v.isObject()) state.SkipWithError("unexpected answer");
-            benchmark::DoNotOptimize(v);
-            reply->deleteLater();
-        }
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+                const QJsonValue v = QJsonDocument::fromJson(reply->readAll()).object();
+                ok = ok && v.isObject();
+                benchmark::DoNotOptimize(v);
+                reply->deleteLater();
+                if (--left > 0) next();
+                else loop.quit();
+            });
+        };
+        next();
+        loop.exec();
+        if (!ok) state.SkipWithError("unexpected answer");
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
 }

@@ -1,7 +1,10 @@
 // What reading records adds to decoding: a page of 100 task details (each with a
 // checklist of 5, 2 attachments and 2 co-workers) from bytes, beside the decoding of
-// the same bytes alone. The ratio of the two is what matters.
+// the same bytes alone. The ratio of the two is what matters; paired, alternating:
+//   taskset -c 6 build/bench/records/bench_records --benchmark_repetitions=10 \
+//       --benchmark_enable_random_interleaving=true
 #include "api/models/task.h"
+#include "../support/ratio_reporter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -138,4 +141,10 @@ BENCHMARK(DecodeOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DecodeAndReadRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadRecordsOnly)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({{"DecodeAndReadRecords", "DecodeOnly", 1.5, true}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

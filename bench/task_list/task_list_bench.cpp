@@ -7,7 +7,8 @@
 //   Plain/N       the same titles and lines as plain label pairs
 //   FirstBuild/N  a new reader: the fetch, the reading and the screen
 //   OneTick/N     one task changed, one "tasks" tick: the fetch again and the update
-// At the end the ratios are printed with their goals.
+// Taking the windows down is left out of the times. At the end the ratios are
+// printed with their goals.
 #include "core/api.h"
 #include "core/container.h"
 #include "core/observable.h"
@@ -104,8 +105,10 @@ void List(benchmark::State &state) {
         auto w = showList(path);
         QPixmap shot = w->window->grab();
         benchmark::DoNotOptimize(shot);
+        state.PauseTiming();
         w.reset();
         settleEvents();
+        state.ResumeTiming();
     }
 }
 
@@ -132,8 +135,10 @@ void Plain(benchmark::State &state) {
         outer->activate();
         QPixmap shot = window->grab();
         benchmark::DoNotOptimize(shot);
+        state.PauseTiming();
         window.reset();
         settleEvents();
+        state.ResumeTiming();
     }
 }
 

@@ -218,7 +218,10 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     EXPECT_FALSE(list->ticks().isTicked(toll)) << "a claim the owner never saw ticked stays unticked";
     // Paying only Asha's taxi and Ravi's auto fare: untick the rest.
     const QString autoFare = idOf("Auto fare to the cafe site");
-    for (const QString &d : {"Printouts of the concept", "Sanding discs", "Diesel for the van"}) list->toggleTick(idOf(d));
+    const QStringList waiting =
+        server->scalar("SELECT group_concat(id) FROM expenses WHERE status = 'submitted'").toString().split(',');
+    for (const QString &id : waiting)
+        if (id != taxi && id != autoFare && list->ticks().isTicked(id)) list->toggleTick(id);
     list->toggleTick(toll);
     list->toggleTick(toll);
     settle();

@@ -267,8 +267,9 @@ protected:
         bell(f)->click();
         InboxCard *card = InboxCard::current(f.window.get());
         EXPECT_NE(card, nullptr);
-        if (card)
+        if (card) {
             EXPECT_TRUE(waitUntil([&] { return card->panel()->rows()->loaded()->showing() == Loaded::Showing::data; }));
+        }
         settle();
         return card;
     }

@@ -220,7 +220,7 @@ TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
     press(s);
     ASSERT_TRUE(waitUntil([&] { return s->nameField()->error().has_value(); }));
     EXPECT_EQ(*s->nameField()->error(), "Give the project a name.");
-    EXPECT_TRUE(showsText(s, "Choose at least one helper."));
+    EXPECT_TRUE(waitUntil([&] { return showsText(s, "Choose at least one helper."); }));
     EXPECT_EQ(s->clientField()->text(), "Harbour Homes");
     EXPECT_TRUE(pill(s, "Manager", "Asha")->chosen());
     ASSERT_TRUE(waitForToast("Please check the form."));
@@ -267,8 +267,8 @@ TEST_F(StartProject, FromAQuotation) {
     ASSERT_TRUE(waitUntil([&] { return s->quotationBox()->isVisible(); }));
     EXPECT_EQ(s->nameField()->text(), "Show flat");
     EXPECT_EQ(s->clientField()->text(), "Lakeview Apartments");
-    EXPECT_TRUE(showsText(s, "From quotation Q-" + number));
-    EXPECT_TRUE(showsText(s, "Show flat · Lakeview Apartments"));
+    EXPECT_TRUE(waitUntil([&] { return showsText(s, "From quotation Q-" + number); }));
+    EXPECT_TRUE(waitUntil([&] { return showsText(s, "Show flat · Lakeview Apartments"); }));
     // The user's name stays when the quotation is fetched again.
     s->nameField()->setText("Lakeview show flat");
     const int fetched = server->count("GET", "/quotations/" + flat + "/");

@@ -1,5 +1,7 @@
 #include "sample_screen.h"
 #include "test_support.h"
+#include "ui/kit/button.h"
+#include "ui/scaffold/foot_bar.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/router/router_view.h"
 #include "ui/scaffold/screen.h"
@@ -188,6 +190,37 @@ TEST(FootBar, RowFromSevenHundred) {
             EXPECT_EQ(a->width(), qMin(640, width - 32)); // stretched across the column, at most 640
             EXPECT_EQ(b->geometry().top() - a->geometry().bottom() - 1, 8);
         }
+    }
+}
+
+// Long labels never elide: where they do not fit side by side at their full
+// width (with room for the note to wrap), the bar stacks them.
+TEST(FootBar, ButtonsKeepTheirWholeLabels) {
+    const struct {
+        int width;
+        bool note, row;
+    } cases[] = {{718, true, false}, {718, false, true}, {1000, true, true}};
+    for (const auto &c : cases) {
+        auto *approve = new ZdButton("Approve ₹8,901.25", {}, Btn::primary, "check");
+        auto *back = new ZdButton("Send back for changes", {}, Btn::outline);
+        auto *reject = new ZdButton("Reject", {}, Btn::danger);
+        auto *bar = new FootBar({approve, back, reject},
+                                c.note ? std::optional<QString>("Nandini checks it before anything is ordered.") : std::nullopt);
+        QWidget host;
+        auto *lay = new QVBoxLayout(&host);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addStretch(1);
+        lay->addWidget(bar);
+        host.resize(c.width, 260);
+        host.show();
+        Window::settle();
+        EXPECT_EQ(bar->isRow(), c.row) << c.width << (c.note ? " with a note" : "");
+        for (ZdButton *b : {approve, back, reject})
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->label().toStdString() << " at " << c.width;
+        if (QLabel *note = qobject_cast<QLabel *>(bar->noteLabel()))
+            EXPECT_GE(note->height(), note->heightForWidth(note->width())) << c.width;
+        EXPECT_TRUE(host.grab().save(testing_support::outputPath(
+            QString("foot_bar_%1%2.png").arg(c.width).arg(c.note ? "_note" : ""))));
     }
 }
 

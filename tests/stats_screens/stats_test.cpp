@@ -206,6 +206,12 @@ TEST_F(StatsScreens, AnotherPersonsTitleWaitsForTheirName) {
     EXPECT_EQ(loading->params().title, QString::fromUtf8("Asha’s numbers"));
     EXPECT_TRUE(shows(loading, "Expenses"));
     EXPECT_FALSE(shows(loading, "My expenses"));
+    // A project row opens the project.
+    const QList<ZdRow *> projects = loading->findChildren<ZdRow *>();
+    ASSERT_FALSE(projects.isEmpty());
+    projects.first()->click();
+    ASSERT_TRUE(waitUntil([&] { return router->path().startsWith("/project/"); }));
+    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM projects WHERE id = ?", {router->path().mid(9)}).toInt(), 1);
 }
 
 TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePeriod) {

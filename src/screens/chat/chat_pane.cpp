@@ -214,7 +214,23 @@ void ChatPane::render() {
 }
 
 // Items are kept across changes: a page put in front, a message added at the
-// end and a message changed in place touch only those items.
+// end and a message changed in place touch only those items. They stand in
+// blocks of at most a page each, so that a change lays out its own block and
+// moves the few blocks below it, not every message of a long conversation.
+namespace {
+constexpr int kBlockSize = 30;
+
+QWidget *newBlock() {
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("messageBlock"));
+    auto *lay = new QVBoxLayout(block);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    return block;
+}
+QVBoxLayout *blockLayout(QWidget *block) { return static_cast<QVBoxLayout *>(block->layout()); }
+} // namespace
+
 void ChatPane::renderList(const QList<ChatMessage> &messages) {
     const QString me = c_.myIdProvider().value();
     QPointer<ChatPane> self(this);
@@ -249,16 +265,25 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
 
     auto *bar = scroll_->verticalScrollBar();
     const bool atBottom = anchor_ == Anchor::bottom || bar->value() >= bar->maximum() - 4;
-    // The first item's layout index: after the stretch and the older button.
+    // The first block's layout index: after the stretch and the older button.
     constexpr int kFirst = 2;
+    // New messages at the end go into the last block while it has room.
+    auto append = [&](MessageItem *item) {
+        if (blocks_.isEmpty() || blockLayout(blocks_.last())->count() >= kBlockSize) {
+            blocks_.append(newBlock());
+            listLayout_->addWidget(blocks_.last());
+        }
+        blockLayout(blocks_.last())->addWidget(item);
+    };
     if (start < 0) {
-        for (MessageItem *item : std::as_const(items_))
-            delete item;
+        for (QWidget *block : std::as_const(blocks_))
+            delete block;
+        blocks_.clear();
         items_.clear();
         for (qsizetype i = 0; i < messages.size(); ++i) {
             auto *item = make(i);
             items_.append(item);
-            listLayout_->addWidget(item);
+            append(item);
         }
         anchor_ = Anchor::bottom;
     } else {
@@ -271,22 +296,28 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
             if (old->shows(m, m.author.id == me, withDay))
                 continue;
             auto *item = make(start + k);
-            listLayout_->insertWidget(kFirst + int(k), item);
+            QVBoxLayout *lay = blockLayout(old->parentWidget());
+            lay->insertWidget(lay->indexOf(old), item);
             items_[k] = item;
             delete old;
         }
-        // A page in front.
+        // A page in front, in a block of its own.
         QList<MessageItem *> front;
-        for (qsizetype i = 0; i < start; ++i) {
-            auto *item = make(i);
-            front.append(item);
-            listLayout_->insertWidget(kFirst + int(i), item);
+        if (start > 0) {
+            QWidget *block = newBlock();
+            for (qsizetype i = 0; i < start; ++i) {
+                auto *item = make(i);
+                front.append(item);
+                blockLayout(block)->addWidget(item);
+            }
+            blocks_.prepend(block);
+            listLayout_->insertWidget(kFirst, block);
         }
         // New messages at the end.
         for (qsizetype i = start + held; i < messages.size(); ++i) {
             auto *item = make(i);
             items_.append(item);
-            listLayout_->addWidget(item);
+            append(item);
         }
         if (!front.isEmpty()) {
             items_ = front + items_;

@@ -69,6 +69,7 @@ private:
     QVBoxLayout *listLayout_ = nullptr;
     ZdButton *older_ = nullptr;
     QList<MessageItem *> items_;
+    QList<QWidget *> blocks_; // the items' blocks, oldest first
     QPlainTextEdit *input_ = nullptr;
     ZdButton *file_ = nullptr;
     ZdButton *send_ = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
+#include <array>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,6 +42,35 @@ protected:
 
 private:
     bool own_;
+};
+
+// A message's wrapped text. The list asks every text of a long conversation
+// for its height on each change, at its width and at the least widths the
+// layouts try; breaking the lines is what costs, so the answers are kept.
+class MessageText : public ZdText {
+public:
+    using ZdText::ZdText;
+    int heightForWidth(int width) const override {
+        const QFont font = style().font();
+        if (font != font_ || text() != text_) {
+            font_ = font;
+            text_ = text();
+            known_.fill({-1, 0});
+        }
+        for (const auto &[w, h] : known_)
+            if (w == width)
+                return h;
+        const int h = ZdText::heightForWidth(width);
+        known_[next_] = {width, h};
+        next_ = (next_ + 1) % int(known_.size());
+        return h;
+    }
+
+private:
+    mutable std::array<std::pair<int, int>, 4> known_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+    mutable int next_ = 0;
+    mutable QFont font_;
+    mutable QString text_;
 };
 
 // The file of a message: icon and "<name> · <size>" in the accent colour.
@@ -128,7 +158,7 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
     if (withDay)
         col->addWidget(dayHeader(message.createdAt));
 
-    auto *meta = new ZdText(metaLine(message, own), ts(role(&ZdColors::muted), 16, 12));
+    auto *meta = new MessageText(metaLine(message, own), ts(role(&ZdColors::muted), 16, 12));
     meta->setObjectName(QStringLiteral("meta"));
     meta->setAlignment(own ? Qt::AlignRight : Qt::AlignLeft);
     col->addWidget(meta);
@@ -143,7 +173,7 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
         inner->addWidget(removedNote(face));
     } else {
         if (message.replyTo) {
-            auto *reply = new ZdText(fmt::firstName(message.replyTo->author.fullName) + QStringLiteral(": ") +
+            auto *reply = new MessageText(fmt::firstName(message.replyTo->author.fullName) + QStringLiteral(": ") +
                                          message.replyTo->body,
                                      ts(role(&ZdColors::muted), 18, 13));
             reply->setWrap(false);
@@ -159,7 +189,7 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
             }));
         }
         if (!message.body.isEmpty()) {
-            auto *body = new ZdText(message.body, ts({}, 21, 15));
+            auto *body = new MessageText(message.body, ts({}, 21, 15));
             body->setObjectName(QStringLiteral("body"));
             inner->addWidget(body);
         }

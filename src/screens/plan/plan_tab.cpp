@@ -90,6 +90,15 @@ QString stepTasksPath(const Project &project, const PlanStep &step) {
            QString::fromLatin1(QUrl::toPercentEncoding(step.id));
 }
 
+Ask planFormField(const QString &key, const QString &label, AskKind kind, const QVariant &initial) {
+    Ask a;
+    a.key = key;
+    a.label = label;
+    a.kind = kind;
+    a.initial = initial;
+    return a;
+}
+
 QCoro::Task<void> postNewStep(Doing ref, QString projectId, QVariantMap values) {
     QJsonObject body;
     body.insert(QStringLiteral("name"), values.value(QStringLiteral("name")).toString().trimmed());
@@ -491,16 +500,14 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
 }
 
 QCoro::Task<bool> addStep(QWidget *context, Doing ref, QString projectId) {
-    QList<Ask> asks;
-    asks.append({.key = QStringLiteral("name"), .label = QStringLiteral("Name of the step"), .kind = AskKind::text,
-                 .initial = QString()});
-    asks.append({.key = QStringLiteral("track"), .label = QStringLiteral("Where"), .kind = AskKind::choice,
-                 .initial = QStringLiteral("common"),
-                 .choices = {{QStringLiteral("hardware"), QStringLiteral("Hardware")},
-                             {QStringLiteral("software"), QStringLiteral("Software")},
-                             {QStringLiteral("common"), QStringLiteral("Together")}}});
-    asks.append({.key = QStringLiteral("needs_check"), .label = QStringLiteral("The checker must approve it"),
-                 .kind = AskKind::toggle, .initial = false});
+    Ask name = planFormField(QStringLiteral("name"), QStringLiteral("Name of the step"), AskKind::text, QString());
+    Ask track = planFormField(QStringLiteral("track"), QStringLiteral("Where"), AskKind::choice, QStringLiteral("common"));
+    track.choices = {{QStringLiteral("hardware"), QStringLiteral("Hardware")},
+                     {QStringLiteral("software"), QStringLiteral("Software")},
+                     {QStringLiteral("common"), QStringLiteral("Together")}};
+    Ask check = planFormField(QStringLiteral("needs_check"), QStringLiteral("The checker must approve it"),
+                              AskKind::toggle, false);
+    const QList<Ask> asks{name, track, check};
     AskSubmit submit = [ref, projectId](QVariantMap values) { return postNewStep(ref, projectId, std::move(values)); };
     auto form = askForm(context, QStringLiteral("Add the step"), asks, submit, QStringLiteral("Add a step"));
     const bool ok = co_await std::move(form);

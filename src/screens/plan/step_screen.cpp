@@ -124,6 +124,15 @@ QCoro::Task<void> handStepIn(Doing ref, PlanStep step, QVariantMap values) {
     co_await std::move(act);
 }
 
+Ask stepFormField(const QString &key, const QString &label, const QVariant &initial, AskKind kind = AskKind::text) {
+    Ask a;
+    a.key = key;
+    a.label = label;
+    a.kind = kind;
+    a.initial = initial;
+    return a;
+}
+
 QString stepPath(const QString &id, const QString &rest = {}) {
     return QStringLiteral("/steps/") + pathSegment(id) + QLatin1Char('/') + rest;
 }
@@ -490,8 +499,9 @@ QCoro::Task<void> StepScreen::handIn() {
     if (!value) co_return;
     const PlanStep step = *value;
     const Doing doing = c_.doing();
-    Ask note{.key = QStringLiteral("note"), .label = QStringLiteral("Note for the checker"), .kind = AskKind::text,
-             .initial = QString(), .hint = QStringLiteral("What is attached, what to look at"), .lines = 3};
+    Ask note = stepFormField(QStringLiteral("note"), QStringLiteral("Note for the checker"), QString());
+    note.hint = QStringLiteral("What is attached, what to look at");
+    note.lines = 3;
     AskSubmit submit = [doing, step](QVariantMap values) { return handStepIn(doing, step, std::move(values)); };
     auto form = askForm(this, QStringLiteral("Hand in"), {note}, submit, QStringLiteral("Hand in for checking"));
     co_await std::move(form);
@@ -502,11 +512,11 @@ QCoro::Task<void> StepScreen::clientApproved() {
     if (!value) co_return;
     const PlanStep step = *value;
     const Doing doing = c_.doing();
-    QList<Ask> asks;
-    asks.append({.key = QStringLiteral("client_approved_on"), .label = QStringLiteral("Day the client approved"),
-                 .kind = AskKind::day, .initial = QDate::currentDate()});
-    asks.append({.key = QStringLiteral("note"), .label = QStringLiteral("Note"), .kind = AskKind::text,
-                 .initial = QString(), .hint = QStringLiteral("Who signed")});
+    Ask day = stepFormField(QStringLiteral("client_approved_on"), QStringLiteral("Day the client approved"),
+                            QDate::currentDate(), AskKind::day);
+    Ask note = stepFormField(QStringLiteral("note"), QStringLiteral("Note"), QString());
+    note.hint = QStringLiteral("Who signed");
+    const QList<Ask> asks{day, note};
     AskSubmit submit = [doing, step](QVariantMap values) { return finishStepWith(doing, step, std::move(values)); };
     auto form = askForm(this, QStringLiteral("Mark step as done"), asks, submit, QStringLiteral("Client validation"));
     co_await std::move(form);
@@ -579,7 +589,7 @@ QCoro::Task<void> StepScreen::openMenu() {
 
 QCoro::Task<void> StepScreen::rename(PlanStep step) {
     const Doing doing = c_.doing();
-    Ask name{.key = QStringLiteral("name"), .label = QStringLiteral("Name"), .kind = AskKind::text, .initial = step.name};
+    Ask name = stepFormField(QStringLiteral("name"), QStringLiteral("Name"), step.name);
     AskSubmit submit = [doing, step](QVariantMap values) { return renameStepTo(doing, step, std::move(values)); };
     auto form = askForm(this, QStringLiteral("Save"), {name}, submit, QStringLiteral("Rename the step"));
     co_await std::move(form);

@@ -1,5 +1,6 @@
 #include "ui/scaffold/fonts.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 
@@ -111,9 +112,13 @@ bool loadFonts() {
     done = true;
     initFontResources();
     bool all = true;
-    for (const char *file : {"IBMPlexSans-Regular.woff2", "IBMPlexSans-Medium.woff2", "IBMPlexSans-SemiBold.woff2",
-                             "IBMPlexMono-Medium.woff2", "MaterialIcons-Regular.ttf"}) {
-        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file)) < 0)
+    // The build unpacks the WOFF2 files to TrueType when it can (src/CMakeLists.txt).
+    for (const char *name : {"IBMPlexSans-Regular", "IBMPlexSans-Medium", "IBMPlexSans-SemiBold", "IBMPlexMono-Medium",
+                             "MaterialIcons-Regular"}) {
+        const QString base = QStringLiteral(":/fonts/") + QLatin1String(name);
+        const QString file = QFile::exists(base + QStringLiteral(".ttf")) ? base + QStringLiteral(".ttf")
+                                                                           : base + QStringLiteral(".woff2");
+        if (QFontDatabase::addApplicationFont(file) < 0)
             all = false;
     }
     g_loaded = all;

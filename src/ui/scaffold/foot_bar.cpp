@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kRowNoteLeast = 160;
+
 QColor muted(const ZdColors &c) { return c.muted; }
 
 QLabel *plainLabel(const QString &text, qreal size, int weight, std::function<QColor(const ZdColors &)> role,
@@ -57,8 +59,9 @@ void FootBar::arrange(bool row) {
         }
         for (QWidget *b : buttons_) {
             lay->addSpacing(10);
-            b->setMinimumWidth(150);
-            b->setMaximumWidth(420);
+            // A button never narrows below its label; the note wraps instead.
+            b->setMinimumWidth(rowButtonWidth(b));
+            b->setMaximumWidth(qMax(420, rowButtonWidth(b)));
             b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
             lay->addWidget(b);
         }
@@ -96,10 +99,22 @@ void FootBar::arrange(bool row) {
     updateGeometry();
 }
 
+int FootBar::rowButtonWidth(const QWidget *button) { return qMax(150, button->sizeHint().width()); }
+
+bool FootBar::fitsRow(int width) const {
+    if (width < rowWidth) return false;
+    // The buttons at their full labels, and room for a note to wrap in.
+    int needed = 48 + (note_ ? kRowNoteLeast : 0);
+    for (QWidget *b : buttons_) needed += 10 + rowButtonWidth(b);
+    return needed <= width;
+}
+
 int FootBar::heightForWidth(int width) const {
-    const bool row = width >= rowWidth;
+    const bool row = fitsRow(width);
     if (row) {
-        int h = note_ ? note_->heightForWidth(qMax(0, width - 48)) : 0;
+        int noteWidth = width - 48;
+        for (QWidget *b : buttons_) noteWidth -= 10 + rowButtonWidth(b);
+        int h = note_ ? note_->heightForWidth(qMax(0, noteWidth)) : 0;
         for (QWidget *b : buttons_) h = qMax(h, b->sizeHint().height());
         return h + 24;
     }
@@ -126,7 +141,7 @@ QSize FootBar::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ?
 
 void FootBar::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    const bool row = width() >= rowWidth;
+    const bool row = fitsRow(width());
     if (row != row_ || !arranged_) arrange(row);
     setFixedHeight(heightForWidth(width()));
 }

@@ -5,8 +5,9 @@
 
 class QLabel;
 
-// The bottom bar of a form or detail screen. From 700 px of its own width the
-// note and the buttons stand in one row; narrower, they stack full width.
+// The bottom bar of a form or detail screen. From 700 px of its own width, and
+// while every button fits at its full label, the note and the buttons stand
+// in one row; otherwise they stack full width.
 class FootBar : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ protected:
 
 private:
     void arrange(bool row);
+    bool fitsRow(int width) const;
+    static int rowButtonWidth(const QWidget *button);
     QList<QWidget *> buttons_;
     QLabel *note_ = nullptr;
     bool row_ = false;

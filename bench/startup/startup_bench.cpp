@@ -1,0 +1,111 @@
+// Start-up from process start: the client probe (to the sign-in screen's first paint)
+// beside a bare Qt window probe (to its first paint), run in turns, each run in a
+// fresh settings folder, offscreen unless QT_QPA_PLATFORM says otherwise (xcb under
+// Xvfb, say). Prints each side's median and the ratio; the client's marks show where
+// its time goes. Only the ratio counts on a shared machine:
+//   taskset -c 6,7 build/bench/startup/bench_startup --runs 30
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct RunTimes {
+    double frame = -1;    // ms from start to the end of the first paint
+    double painted = -1;  // ms from start to the end of the awaited paint
+    QMap<QString, double> marks;  // the probe's own marks, ms since its main()
+};
+
+std::optional<RunTimes> runOnce(const QString &program) {
+    QTemporaryDir settings;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", settings.path() + "/config");
+    env.insert("XDG_DATA_HOME", settings.path() + "/data");
+    if (!env.contains("QT_QPA_PLATFORM"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    RunTimes t;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    while (t.painted < 0 && process.state() != QProcess::NotRunning) {
+        if (!process.canReadLine() && !process.waitForReadyRead(30'000))
+            break;
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine()).trimmed();
+            const double now = double(clock.nsecsElapsed()) / 1e6;
+            if (line == "frame")
+                t.frame = now;
+            else if (line == "painted")
+                t.painted = now;
+            else if (line.startsWith("mark "))
+                t.marks.insert(line.section(' ', 1, 1), line.section(' ', 2, 2).toDouble());
+        }
+    }
+    process.waitForFinished(10'000);
+    if (t.painted < 0 || t.frame < 0) {
+        std::fprintf(stderr, "%s did not report its paint\n", qPrintable(program));
+        return std::nullopt;
+    }
+    return t;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    int runs = 20;
+    const QStringList args = app.arguments();
+    if (const qsizetype i = args.indexOf("--runs"); i >= 0 && i + 1 < args.size())
+        runs = std::max(1, args[i + 1].toInt());
+
+    const QString client = QStringLiteral(ZANDREL_CLIENT_PROBE), bare = QStringLiteral(ZANDREL_BARE_PROBE);
+    // One of each first, not counted: the system's caches (fonts, libraries) warm up.
+    if (!runOnce(client) || !runOnce(bare))
+        return 1;
+    std::vector<double> clientFrame, clientPainted, bareFrame, barePainted;
+    QMap<QString, std::vector<double>> marks;
+    for (int i = 0; i < runs; ++i) {
+        // Alternating which goes first, so that neither always follows the other.
+        for (int k = 0; k < 2; ++k) {
+            const bool isClient = (i + k) % 2 == 0;
+            const auto t = runOnce(isClient ? client : bare);
+            if (!t)
+                return 1;
+            (isClient ? clientFrame : bareFrame).push_back(t->frame);
+            (isClient ? clientPainted : barePainted).push_back(t->painted);
+            if (isClient)
+                for (auto it = t->marks.cbegin(); it != t->marks.cend(); ++it)
+                    marks[it.key()].push_back(it.value());
+        }
+    }
+    const double cf = median(clientFrame), cp = median(clientPainted);
+    const double bf = median(bareFrame), bp = median(barePainted);
+    std::printf("%d runs each, alternating, platform %s\n", runs,
+                qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen")));
+    std::printf("median ms from process start      client    bare   ratio\n");
+    std::printf("first frame                      %7.1f %7.1f   %.2f\n", cf, bf, cf / bf);
+    std::printf("sign-in screen drawn             %7.1f %7.1f   %.2f (goal at most 1.30)\n", cp, bp, cp / bp);
+    std::printf("client's marks, median ms since its main():\n");
+    for (const char *name : {"application", "container", "root-window", "shown", "painted"})
+        if (marks.contains(name))
+            std::printf("  %-12s %7.1f\n", name, median(marks[name]));
+    return 0;
+}

@@ -119,15 +119,18 @@ TEST_F(PeopleMembers, AnEmployeesTableTakesTheWholeWidthAndOffersOnlyTheEmail) {
 
 TEST_F(PeopleMembers, RemovalPassesTheirProjectsAndOpenTasksOn) {
     const QString ravi = userId("ravi"), kabir = userId("kabir"), owner = userId("owner");
+    const QString org = scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
     // The kitchen has nobody to take it over but the owner, who checks it.
     server->db().run("DELETE FROM project_helpers WHERE project_id = (SELECT id FROM projects WHERE name = 'Verma kitchen')");
     QStringList openTasks;
     for (const QSqlRecord &t : server->db().all(
-             "SELECT id FROM tasks WHERE assignee_id = ? AND status NOT IN ('done', 'cancelled')", {ravi}))
+             "SELECT id FROM tasks WHERE org_id = ? AND assignee_id = ? AND status NOT IN ('done', 'cancelled')", {org, ravi}))
         openTasks << t.value("id").toString();
     ASSERT_FALSE(openTasks.isEmpty());
     const int finished =
-        scalar("SELECT COUNT(*) FROM tasks WHERE assignee_id = ? AND status IN ('done', 'cancelled')", {ravi}).toInt();
+        scalar("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND assignee_id = ? AND status IN ('done', 'cancelled')",
+               {org, ravi})
+            .toInt();
 
     Member &me = as("owner");
     PeopleScreen *s = open(me, {1280, 800});
@@ -142,9 +145,9 @@ TEST_F(PeopleMembers, RemovalPassesTheirProjectsAndOpenTasksOn) {
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return buttonIn(topSheet(me), "Remove") != nullptr; }));
     QTest::mouseClick(buttonIn(topSheet(me), "Remove"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return scalar("SELECT COUNT(*) FROM memberships WHERE user_id = ? AND org_id = "
-                                          "(SELECT id FROM orgs WHERE name = 'Demo Interiors')",
-                                          {ravi}).toInt() == 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar("SELECT COUNT(*) FROM memberships WHERE org_id = ? AND user_id = ?", {org, ravi}).toInt() == 0;
+    }));
     ASSERT_TRUE(waitUntil([&] { return s->membersTable() && !rowOf(s, "Ravi Kulkarni"); }));
 
     // His projects: to the first helper, who leaves the helpers; else to the owner,
@@ -159,7 +162,11 @@ TEST_F(PeopleMembers, RemovalPassesTheirProjectsAndOpenTasksOn) {
     EXPECT_TRUE(scalar("SELECT checker_id FROM projects WHERE name = 'Verma kitchen'").isNull());
     // He checked the office: nobody does now. He helps nowhere.
     EXPECT_TRUE(scalar("SELECT checker_id FROM projects WHERE name = 'Orchid office, 3rd floor'").isNull());
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM project_helpers WHERE user_id = ?", {ravi}).toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM project_helpers h JOIN projects p ON p.id = h.project_id"
+                     " WHERE p.org_id = ? AND h.user_id = ?",
+                     {org, ravi})
+                  .toInt(),
+              0);
 
     // His open tasks: to the new manager of each one's project, in the task's history.
     for (const QString &id : openTasks) {
@@ -172,7 +179,7 @@ TEST_F(PeopleMembers, RemovalPassesTheirProjectsAndOpenTasksOn) {
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM task_events WHERE task_id = ? AND type = 'reassigned'", {id}).toInt(), 1);
     }
     // Finished work stays his.
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tasks WHERE assignee_id = ?", {ravi}).toInt(), finished);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND assignee_id = ?", {org, ravi}).toInt(), finished);
 }
 
 TEST_F(PeopleMembers, HandOverSendsTheMembershipAndTheOwnersPartsGo) {

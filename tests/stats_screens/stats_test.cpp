@@ -255,7 +255,7 @@ TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePer
     EXPECT_EQ(periodOfQuery(server->queries("GET", people).first()), periodText("last_month"));
     EXPECT_EQ(periodOfQuery(server->queries("GET", people + third + "/").first()), periodText("last_month"));
     EXPECT_EQ(list->period(), "last_month");
-    EXPECT_EQ(list->splitView()->detailKey(), third) << "the chosen person stays";
+    EXPECT_TRUE(waitUntil([&] { return list->splitView()->detailKey() == third; })) << "the chosen person stays";
 
     // The chosen person gone from the next period: the first row's person instead.
     server->run("DELETE FROM memberships WHERE user_id = ?", {third});

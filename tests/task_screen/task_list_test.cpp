@@ -143,7 +143,7 @@ TEST_F(TaskListTest, NarrowerRowsPushTheirTaskAndTheSwitchReadsEveryone) {
     ASSERT_EQ(owner.nav.pushed.size(), 1);
     EXPECT_TRUE(owner.nav.pushed.first().startsWith("/task/"));
 
-    const QString org = server->db().scalar("SELECT org_id FROM memberships WHERE user_id = ?", {owner.id}).toString();
+    const QString org = server->db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
     server->faults().clearLog();
     list->setView("all");
     ASSERT_TRUE(waitUntil([&] { return server->faults().count("GET", "/orgs/" + org + "/tasks/") == 1; }));

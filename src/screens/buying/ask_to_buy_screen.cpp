@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "screens/buying/buying_actions.h"
 #include "screens/buying/buying_parts.h"
+#include "ui/kit/holder.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
@@ -141,15 +142,6 @@ QWidget *boxOf(QWidget *parent = nullptr) {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     return w;
-}
-
-void fillBox(QWidget *box, QWidget *content) {
-    auto *lay = static_cast<QVBoxLayout *>(box->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (content) lay->addWidget(content);
 }
 
 ZdText *heading(const QString &text) { return new ZdText(text, ts({}, 23, 16, 600)); }
@@ -529,10 +521,10 @@ void AskToBuyScreen::renderKind() {
             if (self) self->setKind(value);
         }), 1);
     }
-    fillBox(kindTiles_, tiles);
+    putInHolder(kindTiles_, tiles);
 
     if (kind_ != QLatin1String("project")) {
-        fillBox(projectBox_, nullptr);
+        putInHolder(projectBox_, nullptr);
         projectBox_->hide();
     } else {
         const Project *chosen = nullptr;
@@ -553,7 +545,7 @@ void AskToBuyScreen::renderKind() {
                 if (id && s) s->chooseProject(*id);
             }(self, choices);
         }, options);
-        fillBox(projectBox_, field);
+        putInHolder(projectBox_, field);
         projectBox_->show();
     }
 }
@@ -603,9 +595,9 @@ void AskToBuyScreen::renderItems() {
             if (self) self->pickFromList();
         });
         pickLink_ = link;
-        fillBox(pickHolder_, link);
+        putInHolder(pickHolder_, link);
     } else if (!offer && pickLink_) {
-        fillBox(pickHolder_, nullptr);
+        putInHolder(pickHolder_, nullptr);
         pickLink_ = nullptr;
     }
     pickHolder_->setVisible(offer);
@@ -661,7 +653,7 @@ void AskToBuyScreen::renderWhen() {
         row->addWidget(pair.second, 1);
         col->addLayout(row);
     }
-    fillBox(whenChips_, grid);
+    putInHolder(whenChips_, grid);
 }
 
 void AskToBuyScreen::setMoreOpen(bool open) {

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "screens/buying/buying_parts.h"
 #include "screens/buying/purchase_screen.h"
+#include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
@@ -27,15 +28,6 @@ QString whereStatus(const QString &where) {
 }
 
 // Replaces the one widget a holder shows.
-void putInto(QWidget *holder, QWidget *content) {
-    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (content) lay->addWidget(content);
-}
-
 QWidget *holder(QWidget *parent = nullptr) {
     auto *w = new QWidget(parent);
     auto *lay = new QVBoxLayout(w);
@@ -122,7 +114,7 @@ PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
         renderWide();
     });
     connect(this, &Screen::formChanged, this, [this] { onForm(); });
-    putInto(phoneSwitcher_, switcher());
+    putInHolder(phoneSwitcher_, switcher());
     onForm();
 }
 
@@ -136,7 +128,7 @@ QString PurchasesScreen::whose() const {
 void PurchasesScreen::setWhose(const QString &whose) {
     whose_ = whose;
     bindList();
-    putInto(phoneSwitcher_, switcher());
+    putInHolder(phoneSwitcher_, switcher());
     phoneLoaded_->refresh();
     renderWide();
 }
@@ -371,7 +363,7 @@ std::optional<QString> PurchasesScreen::openId() const {
 void PurchasesScreen::renderWide() {
     if (!wideScroll_ || form() == Form::phone) return;
     QPointer<PurchasesScreen> self(this);
-    putInto(wideSwitcher_, switcher());
+    putInHolder(wideSwitcher_, switcher());
 
     const QList<PurchaseCard> all = list_->value() ? *list_->value() : QList<PurchaseCard>{};
     auto countKind = [&](const QString &k) {
@@ -383,7 +375,7 @@ void PurchasesScreen::renderWide() {
                                 {"project", "Project · " + QString::number(countKind("project"))},
                                 {"general", "General · " + QString::number(countKind("general"))},
                                 {"company", "Company · " + QString::number(countKind("company"))}};
-    putInto(kindPills_, new Pills(QStringLiteral("Kind"), kinds, {kind_}, [self](const QString &v) {
+    putInHolder(kindPills_, new Pills(QStringLiteral("Kind"), kinds, {kind_}, [self](const QString &v) {
         if (self) self->setKind(v);
     }));
     auto countWhere = [&](const QString &status) {
@@ -399,7 +391,7 @@ void PurchasesScreen::renderWide() {
                                  {"received", "Received"},
                                  {"rejected", "Rejected"},
                                  {"all", "All"}};
-    putInto(wherePills_, new Pills(QStringLiteral("Where"), wheres, {where_}, [self](const QString &v) {
+    putInHolder(wherePills_, new Pills(QStringLiteral("Where"), wheres, {where_}, [self](const QString &v) {
         if (self) self->setWhere(v);
     }));
     if (auto *loaded = qobject_cast<Loaded *>(tableBox_.data())) loaded->refresh();

@@ -5,6 +5,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "ui/kit/holder.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
@@ -14,26 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *addExpenseHolder() {
-    auto *w = new QWidget;
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return w;
-}
-
-void addExpenseFill(QWidget *box, QWidget *content) {
-    auto *lay = static_cast<QVBoxLayout *>(box->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    if (content) lay->addWidget(content);
-}
 
 QCoro::Task<void> postExpense(Doing ref, QString orgId, QJsonObject fields, std::optional<UploadFile> receipt) {
     const QString path = QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/expenses/");
@@ -70,12 +51,12 @@ AddExpenseScreen::AddExpenseScreen(Container &container, std::optional<QString> 
     amount_ = new ZdField(QStringLiteral("How much?"), {},
                           FieldOptions{.keyboard = KeyboardKind::number, .autofocus = true, .prefix = QStringLiteral("₹ ")});
     amount_->setObjectName(QStringLiteral("amount"));
-    dayBox_ = addExpenseHolder();
+    dayBox_ = contentHolder();
     description_ = new ZdField(QStringLiteral("What was it for?"), {},
                                FieldOptions{.hint = QStringLiteral("For example: bus to the client site")});
     description_->setObjectName(QStringLiteral("description"));
-    projectBox_ = addExpenseHolder();
-    receiptBox_ = addExpenseHolder();
+    projectBox_ = contentHolder();
+    receiptBox_ = contentHolder();
     auto *chooser = new ZdButton(QStringLiteral("Choose a file"), [self] {
         if (self) self->chooseAFile();
     }, Btn::grey, QStringLiteral("attach_file"));
@@ -135,7 +116,7 @@ void AddExpenseScreen::renderDay() {
     ZdText *err = fieldErrorText();
     dayError_ = err;
     showFieldError(err, error_ ? error_->field(QStringLiteral("spent_on")) : std::nullopt);
-    addExpenseFill(dayBox_, new Col(6, {dayPicker_, err}));
+    putInHolder(dayBox_, new Col(6, {dayPicker_, err}));
 }
 
 void AddExpenseScreen::renderProject() {
@@ -152,14 +133,14 @@ void AddExpenseScreen::renderProject() {
     projectPicker_ = new PickerField(QStringLiteral("Project"), projectText(), [self] {
         if (self) self->pickTheProject();
     }, o);
-    addExpenseFill(projectBox_, projectPicker_);
+    putInHolder(projectBox_, projectPicker_);
 }
 
 void AddExpenseScreen::renderReceipt() {
     if (!receiptBox_) return;
     if (!receipt_) {
         receiptCard_ = nullptr;
-        addExpenseFill(receiptBox_, nullptr);
+        putInHolder(receiptBox_, nullptr);
         receiptBox_->hide();
         return;
     }
@@ -179,7 +160,7 @@ void AddExpenseScreen::renderReceipt() {
                                                       .chevron = false});
     auto *card = new ListCard({row});
     receiptCard_ = card;
-    addExpenseFill(receiptBox_, card);
+    putInHolder(receiptBox_, card);
     receiptBox_->show();
 }
 

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "screens/expenses/expense_sheet.h"
 #include "screens/expenses/expenses_pay_screen.h"
+#include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
@@ -22,28 +23,6 @@
 using namespace expenses;
 
 namespace {
-
-QWidget *expensesHolder() {
-    auto *w = new QWidget;
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return w;
-}
-
-void expensesFill(QWidget *box, QWidget *content, Qt::Alignment align = {}) {
-    if (!box) return;
-    auto *lay = static_cast<QVBoxLayout *>(box->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    if (content) lay->addWidget(content, 0, align);
-    box->setVisible(content != nullptr);
-}
 
 const QString noExpenses =
     QStringLiteral("No expenses yet. When you pay for something for the company from your own pocket, add it here.");
@@ -65,7 +44,7 @@ ExpensesScreen::ExpensesScreen(Container &container, QWidget *parent)
               ScreenParams p;
               p.title = QStringLiteral("Expenses");
               p.gap = 20;
-              p.wideBody = expensesHolder();
+              p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
                   c->doing().changed({keys::expenses()});
@@ -78,8 +57,8 @@ ExpensesScreen::ExpensesScreen(Container &container, QWidget *parent)
     wideHost_ = params().wideBody;
     QPointer<ExpensesScreen> self(this);
     summary_ = expenseSummaryProvider(c_);
-    phoneSeg_ = expensesHolder();
-    phoneTiles_ = expensesHolder();
+    phoneSeg_ = contentHolder();
+    phoneTiles_ = contentHolder();
     phoneLoaded_ = new Loaded(
         [self] {
             LoadedState s = loadedStateOf<QList<Expense>>(self ? self->list_.get() : nullptr);
@@ -209,8 +188,8 @@ QWidget *ExpensesScreen::tiles() {
 
 void ExpensesScreen::renderPhoneTop() {
     if (form() != Form::phone) return;
-    expensesFill(phoneSeg_, seg());
-    expensesFill(phoneTiles_, tiles());
+    putInHolder(phoneSeg_, seg(), {}, WhenEmpty::hide);
+    putInHolder(phoneTiles_, tiles(), {}, WhenEmpty::hide);
 }
 
 QWidget *ExpensesScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
@@ -284,8 +263,8 @@ void ExpensesScreen::arrangeWide() {
     arrangedAs_ = as;
     if (wideRoot_) wideRoot_->deleteLater();
     QPointer<ExpensesScreen> self(this);
-    toolbarBox_ = expensesHolder();
-    wideTiles_ = expensesHolder();
+    toolbarBox_ = contentHolder();
+    wideTiles_ = contentHolder();
     wideTiles_->setMaximumWidth(520);
     wideLoaded_ = new Loaded(
         [self] {
@@ -346,8 +325,8 @@ void ExpensesScreen::renderWideTop() {
         });
         parts << monthFilter_;
     }
-    expensesFill(toolbarBox_, new Toolbar(parts));
-    expensesFill(wideTiles_, tiles());
+    putInHolder(toolbarBox_, new Toolbar(parts), {}, WhenEmpty::hide);
+    putInHolder(wideTiles_, tiles(), {}, WhenEmpty::hide);
 }
 
 QCoro::Task<void> ExpensesScreen::pickPerson() {
@@ -397,7 +376,7 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
                                                             Qt::QueuedConnection);
                     });
                 }
-                auto *box = expensesHolder();
+                auto *box = contentHolder();
                 if (tick) static_cast<QVBoxLayout *>(box->layout())->addWidget(tick, 0, Qt::AlignLeft | Qt::AlignVCenter);
                 cells << box;
             }
@@ -410,7 +389,7 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
             cells << who;
             cells << cellTwo(e.description, lineOf(e), CellTwoStyle{.left = nullptr, .size = 15, .subColor = rejectedColor(e), .weight = 500});
             cells << cellText(fmt::money(e.amount), CellTextStyle{.color = {}, .size = 15, .weight = 600});
-            auto *chipBox = expensesHolder();
+            auto *chipBox = contentHolder();
             static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(chipOf(e), 0, Qt::AlignLeft);
             cells << chipBox;
             TRow row;
@@ -436,8 +415,8 @@ QWidget *ExpensesScreen::buildPane() {
     QPointer<ExpensesScreen> self(this);
     auto *title = new ZdText(QStringLiteral("Pay back"), ts({}, 26, 19, 600));
     payLine_ = new Muted(QString());
-    paneCard_ = expensesHolder();
-    panePills_ = expensesHolder();
+    paneCard_ = contentHolder();
+    panePills_ = contentHolder();
     payButton_ = new ActionButton(QString(), {}, Btn::primary, QStringLiteral("check"), QStringLiteral("Marked as paid"));
     payButton_->setFixedButtonHeight(48);
     payNote_ = new Muted(QString());
@@ -462,7 +441,7 @@ void ExpensesScreen::renderPane() {
         col->add(new Kv(QStringLiteral("Together"), moneyOf(ticked), {}, true));
         card = new ZdCard(col);
     }
-    expensesFill(paneCard_, card);
+    putInHolder(paneCard_, card, {}, WhenEmpty::hide);
     QWidget *pills = nullptr;
     if (!waiting.isEmpty()) {
         QList<PillItem> ways;
@@ -471,7 +450,7 @@ void ExpensesScreen::renderPane() {
             if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setPaidHow(v); }, Qt::QueuedConnection);
         });
     }
-    expensesFill(panePills_, pills);
+    putInHolder(panePills_, pills, {}, WhenEmpty::hide);
     payButton_->setVisible(!waiting.isEmpty());
     payButton_->setLabel(payLabel(ticked));
     if (ticked.isEmpty()) payButton_->setAsyncAction({});

@@ -4,6 +4,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "screens/projects/projects_notions.h"
+#include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/kit.h"
@@ -20,25 +21,7 @@
 
 namespace {
 
-QWidget *projectsHolder() {
-    auto *w = new QWidget;
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return w;
-}
-
 // Replaces the one widget a holder shows; null leaves it empty and hidden.
-void putIntoHolder(QWidget *holder, QWidget *content, Qt::Alignment align = {}) {
-    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (content) lay->addWidget(content, 0, align);
-    holder->setVisible(content != nullptr);
-}
-
 QString queryValue(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 QWidget *moneyCell(const QString &text, ColorFn color = {}) {
@@ -54,7 +37,7 @@ ProjectsScreen::ProjectsScreen(Container &container, QWidget *parent)
               p.title = QStringLiteral("Projects");
               p.search = true;
               p.gap = 20;
-              p.wideBody = projectsHolder();
+              p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
                   c->doing().changed({keys::projects()});
@@ -89,14 +72,14 @@ ProjectsScreen::ProjectsScreen(Container &container, QWidget *parent)
     phoneLoaded_ = new Loaded(state, [self] { return self ? self->phoneBody() : nullptr; }, retry);
     wideLoaded_ = new Loaded(state, [self] { return self ? self->wideBody() : nullptr; }, retry);
 
-    phoneSwitcherBox_ = projectsHolder();
-    phoneGeneralBox_ = projectsHolder();
-    startBox_ = projectsHolder();
+    phoneSwitcherBox_ = contentHolder();
+    phoneGeneralBox_ = contentHolder();
+    startBox_ = contentHolder();
     setChildren({phoneSwitcherBox_, phoneLoaded_, phoneGeneralBox_, startBox_});
 
-    wideSwitcherBox_ = projectsHolder();
-    figuresBox_ = projectsHolder();
-    wideGeneralBox_ = projectsHolder();
+    wideSwitcherBox_ = contentHolder();
+    figuresBox_ = contentHolder();
+    wideGeneralBox_ = contentHolder();
     auto *page = new WidePage({wideSwitcherBox_, figuresBox_, wideLoaded_, wideGeneralBox_}, 20);
     static_cast<QVBoxLayout *>(params().wideBody->layout())->addWidget(page);
 
@@ -184,11 +167,11 @@ void ProjectsScreen::render() {
         });
     if (!phone) sw->setFixedWidth(360);
     switcher_ = sw;
-    putIntoHolder(phone ? phoneSwitcherBox_ : wideSwitcherBox_, sw, phone ? Qt::Alignment{} : Qt::AlignLeft);
+    putInHolder(phone ? phoneSwitcherBox_ : wideSwitcherBox_, sw, phone ? Qt::Alignment{} : Qt::AlignLeft, WhenEmpty::hide);
 
     QWidget *general = runningView ? generalCard() : nullptr;
     general_ = general;
-    putIntoHolder(phone ? phoneGeneralBox_ : wideGeneralBox_, general);
+    putInHolder(phone ? phoneGeneralBox_ : wideGeneralBox_, general, {}, WhenEmpty::hide);
 
     QWidget *start = nullptr;
     if (phone && owner)
@@ -196,11 +179,11 @@ void ProjectsScreen::render() {
             if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/project/start"));
         }, Btn::grey, QStringLiteral("add"));
     start_ = phone ? start : nullptr;
-    putIntoHolder(startBox_, start);
+    putInHolder(startBox_, start, {}, WhenEmpty::hide);
 
     QWidget *fig = !phone && owner && runningView ? figuresCard() : nullptr;
     figures_ = fig;
-    putIntoHolder(figuresBox_, fig);
+    putInHolder(figuresBox_, fig, {}, WhenEmpty::hide);
 
     if (phone)
         phoneLoaded_->refresh();
@@ -251,7 +234,7 @@ QWidget *ProjectsScreen::table(const QList<Project> &projects) {
     for (const Project &p : projects) {
         auto *steps = new Col(6, {new LampBar(p.stepsTotal, p.stepsDone, p.stepsWorking, p.stepsWaiting, 6),
                                   new StepsLine(p.stepsDone, p.stepsTotal, p.stepsWorking, p.stepsWaiting)});
-        auto *chipBox = projectsHolder();
+        auto *chipBox = contentHolder();
         static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(projectStatusOf(p, me, owner)), 0,
                                                                 Qt::AlignLeft);
         TRow row;

@@ -5,6 +5,7 @@
 #include "core/api.h"
 #include "core/change_keys.h"
 #include "core/container.h"
+#include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
@@ -19,24 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *startHolder() {
-    auto *w = new QWidget;
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return w;
-}
-
-void putIntoStartHolder(QWidget *holder, QWidget *content) {
-    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (content) lay->addWidget(content);
-    holder->setVisible(content != nullptr);
-}
 
 ZdText *startNote(const std::optional<QString> &error, const QString &help) {
     auto *t = new ZdText(error.value_or(help), error ? ts(role(&ZdColors::danger), 18, 13) : ts(role(&ZdColors::muted), 18, 13));
@@ -55,7 +38,7 @@ StartProjectScreen::StartProjectScreen(Container &container, std::optional<QStri
               ScreenParams p;
               p.title = QStringLiteral("Start a project");
               p.gap = 20;
-              p.wideBody = startHolder();
+              p.wideBody = contentHolder();
               p.leading = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
               return p;
           }(),
@@ -73,9 +56,9 @@ StartProjectScreen::StartProjectScreen(Container &container, std::optional<QStri
     name_->setObjectName(QStringLiteral("startName"));
     client_ = new ZdField(QStringLiteral("Client"), {});
     client_->setObjectName(QStringLiteral("startClient"));
-    quotationBox_ = startHolder();
-    peopleBox_ = startHolder();
-    poBox_ = startHolder();
+    quotationBox_ = contentHolder();
+    peopleBox_ = contentHolder();
+    poBox_ = contentHolder();
 
     steps_ = new Loaded(
         [self] {
@@ -91,9 +74,9 @@ StartProjectScreen::StartProjectScreen(Container &container, std::optional<QStri
             if (self) self->templates_->invalidate();
         });
 
-    phoneHolder_ = startHolder();
+    phoneHolder_ = contentHolder();
     setChildren({phoneHolder_});
-    wideHolder_ = startHolder();
+    wideHolder_ = contentHolder();
     static_cast<QVBoxLayout *>(params().wideBody->layout())->addWidget(new WidePage({wideHolder_}, 20, 1180));
 
     start_ = new ActionButton(QStringLiteral("Start the project"), [self]() -> QCoro::Task<void> {
@@ -147,15 +130,16 @@ void StartProjectScreen::prefill() {
 
 void StartProjectScreen::renderQuotation() {
     if (!quotationReader_ || !quotationReader_->value()) {
-        putIntoStartHolder(quotationBox_, nullptr);
+        putInHolder(quotationBox_, nullptr, {}, WhenEmpty::hide);
         return;
     }
     const QuotationDetail &q = *quotationReader_->value();
     QStringList about;
     for (const QString &part : {q.title, q.client})
         if (!part.isEmpty()) about << part;
-    putIntoStartHolder(quotationBox_, new InfoBox(QStringLiteral("description"), "From quotation Q-" + QString::number(q.number),
-                                                  about.join(QStringLiteral(" · ")), QStringLiteral("blue")));
+    putInHolder(quotationBox_, new InfoBox(QStringLiteral("description"), "From quotation Q-" + QString::number(q.number),
+                                                  about.join(QStringLiteral(" · ")), QStringLiteral("blue")),
+                {}, WhenEmpty::hide);
 }
 
 // Phone: one column, the steps last. Wide: the form's fixed column beside the steps.
@@ -166,16 +150,16 @@ void StartProjectScreen::arrange() {
     const QList<QWidget *> parts{quotationBox_, name_, client_, peopleBox_, poBox_};
     for (QWidget *w : parts) w->setParent(nullptr);
     steps_->setParent(nullptr);
-    putIntoStartHolder(phoneHolder_, nullptr);
-    putIntoStartHolder(wideHolder_, nullptr);
+    putInHolder(phoneHolder_, nullptr, {}, WhenEmpty::hide);
+    putInHolder(wideHolder_, nullptr, {}, WhenEmpty::hide);
     if (wide) {
         auto *left = new Col(20, parts);
         leftColumn_ = left;
-        putIntoStartHolder(wideHolder_, new Cols({ColSpec{{left}, 460, 20}, ColSpec{{steps_}, std::nullopt, 20}}, 32, 420));
+        putInHolder(wideHolder_, new Cols({ColSpec{{left}, 460, 20}, ColSpec{{steps_}, std::nullopt, 20}}, 32, 420), {}, WhenEmpty::hide);
     } else {
         QList<QWidget *> all = parts;
         all << steps_;
-        putIntoStartHolder(phoneHolder_, new Col(20, all));
+        putInHolder(phoneHolder_, new Col(20, all), {}, WhenEmpty::hide);
     }
     for (QWidget *w : parts) w->setVisible(w != quotationBox_ || (quotationReader_ && quotationReader_->value()));
     steps_->show();
@@ -226,8 +210,8 @@ void StartProjectScreen::renderPeople() {
     checkerNote_ = startNote(field("checker_id"),
                              QStringLiteral("Approves the check steps. Cannot be the manager or a helper of this project."));
 
-    putIntoStartHolder(peopleBox_, new Col(20, {new Col(6, {managerPills, managerNote_}), new Col(6, {helperPills, helpersNote_}),
-                                                new Col(6, {checker, checkerNote_})}));
+    putInHolder(peopleBox_, new Col(20, {new Col(6, {managerPills, managerNote_}), new Col(6, {helperPills, helpersNote_}),
+                                                new Col(6, {checker, checkerNote_})}), {}, WhenEmpty::hide);
 }
 
 void StartProjectScreen::renderPo() {
@@ -237,7 +221,7 @@ void StartProjectScreen::renderPo() {
                               state_.poNotNeeded, [self](bool on) {
                                   if (self) self->setPoNotNeeded(on);
                               });
-    putIntoStartHolder(poBox_, new ListCard({row}));
+    putInHolder(poBox_, new ListCard({row}), {}, WhenEmpty::hide);
 }
 
 void StartProjectScreen::renderSteps() {

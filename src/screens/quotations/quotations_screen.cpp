@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "screens/quotations/quotation_parts.h"
 #include "screens/quotations/quotation_screen.h"
+#include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
@@ -18,23 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *quotationsHolder() {
-    auto *w = new QWidget;
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return w;
-}
-
-void replaceIn(QWidget *holder, QWidget *content) {
-    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (content) lay->addWidget(content);
-}
 
 ZdText *nextText(const QuotationCard &q) {
     ColorFn color = q.isLate ? ColorFn([](const ZdColors &z) { return z.tone(QStringLiteral("amber")).text; })
@@ -65,7 +49,7 @@ QuotationsScreen::QuotationsScreen(Container &container, QWidget *parent)
               ScreenParams p;
               p.title = QStringLiteral("Quotations");
               p.gap = 16;
-              p.wideBody = quotationsHolder();
+              p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
                   c->doing().changed({keys::quotations()});
@@ -77,7 +61,7 @@ QuotationsScreen::QuotationsScreen(Container &container, QWidget *parent)
       c_(container) {
     wideHost_ = params().wideBody;
     QPointer<QuotationsScreen> self(this);
-    phoneSeg_ = quotationsHolder();
+    phoneSeg_ = contentHolder();
     phoneLoaded_ = new Loaded(
         [self] {
             LoadedState s = loadedStateOf<QList<QuotationCard>>(self->list_.get());
@@ -119,9 +103,9 @@ void QuotationsScreen::bindList() {
         if (wideLoaded_) wideLoaded_->refresh();
         renderPane();
     });
-    replaceIn(phoneSeg_, seg());
+    putInHolder(phoneSeg_, seg());
     phoneLoaded_->refresh();
-    if (wideSeg_) replaceIn(wideSeg_, seg());
+    if (wideSeg_) putInHolder(wideSeg_, seg());
     if (wideLoaded_) wideLoaded_->refresh();
     renderPane();
 }
@@ -180,7 +164,7 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
         const bool picked = open && *open == q.id;
         QString sub = quotationNumber(q.number) + " · " + q.client;
         if (q.revision >= 2) sub += " · revision " + QString::number(q.revision);
-        QWidget *chipBox = quotationsHolder();
+        QWidget *chipBox = contentHolder();
         static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(quotationChip(q.status), 0, Qt::AlignLeft);
         QWidget *next = nullptr;
         if (q.allowedActions.contains(QStringLiteral("start_project"))) {
@@ -189,7 +173,7 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
                 if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(start);
             }, Btn::outline);
             button->setFixedButtonHeight(36);
-            next = quotationsHolder();
+            next = contentHolder();
             static_cast<QVBoxLayout *>(next->layout())->addWidget(button, 0, Qt::AlignLeft);
         } else {
             ColorFn color = q.isLate ? ColorFn([](const ZdColors &z) { return z.tone(QStringLiteral("amber")).text; })
@@ -252,8 +236,8 @@ void QuotationsScreen::arrange() {
     if (split_) split_->deleteLater();
     else if (opener_) opener_->deleteLater();
     split_ = nullptr;
-    wideSeg_ = quotationsHolder();
-    replaceIn(wideSeg_, seg());
+    wideSeg_ = contentHolder();
+    putInHolder(wideSeg_, seg());
     wideLoaded_ = tableLoaded();
     QWidget *page = nullptr;
     if (full) {

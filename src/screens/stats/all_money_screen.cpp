@@ -3,6 +3,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "screens/stats/stats_notions.h"
+#include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
@@ -13,24 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *moneyHolder() {
-    auto *w = new QWidget;
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return w;
-}
-
-void moneyPut(QWidget *holder, QWidget *content) {
-    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (content) lay->addWidget(content);
-    holder->setVisible(content != nullptr);
-}
 
 QWidget *projectDot(const QString &color) {
     return new Dot([color](const ZdColors &z) { return hexColor(color, z.primary); }, 10);
@@ -58,12 +41,12 @@ MoneyScreen::MoneyScreen(Container &container, QWidget *parent)
               ScreenParams p;
               p.title = QStringLiteral("Money, all projects");
               p.gap = 14;
-              p.wideBody = moneyHolder();
+              p.wideBody = contentHolder();
               return p;
           }(),
           parent),
       c_(container), summary_(financeSummaryProvider(container)), list_(financeListProvider(container)) {
-    phoneTiles_ = moneyHolder();
+    phoneTiles_ = contentHolder();
     QPointer<MoneyScreen> self(this);
     auto state = [self] {
         if (!self) return LoadedState{};
@@ -83,7 +66,7 @@ MoneyScreen::MoneyScreen(Container &container, QWidget *parent)
         retry);
     setChildren({phoneTiles_, phoneLoaded_});
 
-    wideTiles_ = moneyHolder();
+    wideTiles_ = contentHolder();
     wideTiles_->setMaximumWidth(720);
     wideLoaded_ = new Loaded(
         state,
@@ -128,8 +111,8 @@ void MoneyScreen::drawTiles() {
         return new Tiles(list);
     };
     const bool phone = form() == Form::phone;
-    moneyPut(phoneTiles_, phone ? make(false) : nullptr);
-    if (wideTiles_) moneyPut(wideTiles_, phone ? nullptr : make(true));
+    putInHolder(phoneTiles_, phone ? make(false) : nullptr, {}, WhenEmpty::hide);
+    if (wideTiles_) putInHolder(wideTiles_, phone ? nullptr : make(true), {}, WhenEmpty::hide);
 }
 
 void MoneyScreen::openProject(const QString &id) {
@@ -177,7 +160,7 @@ QWidget *MoneyScreen::tableOf(const QList<FinanceRow> &rows) {
         project.left = projectDot(r.project.color);
         project.size = 16;
         project.weight = 600;
-        auto *chipBox = moneyHolder();
+        auto *chipBox = contentHolder();
         static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(poChipOf(stats::poTableChip(r.poState)), 0, Qt::AlignLeft);
         const bool zeroValue = fmt::isZero(r.poValue);
         TRow row;

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "screens/stats/stats_notions.h"
 #include "screens/stats/stats_screen.h"
+#include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
@@ -24,23 +25,6 @@ const QString &peopleStatsEmpty() {
 const QString &peopleStatsNobody() {
     static const QString text = QStringLiteral("Choose a person on the left to see their numbers.");
     return text;
-}
-
-QWidget *peopleStatsHolder() {
-    auto *w = new QWidget;
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return w;
-}
-
-void peopleStatsPut(QWidget *holder, QWidget *content, Qt::Alignment align = {}) {
-    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (content) lay->addWidget(content, 0, align);
 }
 
 // A right-aligned figure of a fixed width: a column head in 12 px semibold
@@ -72,13 +56,13 @@ PeopleStatsScreen::PeopleStatsScreen(Container &container, QWidget *parent)
               ScreenParams p;
               p.title = QStringLiteral("Everyone’s numbers");
               p.gap = 16;
-              p.wideBody = peopleStatsHolder();
+              p.wideBody = contentHolder();
               return p;
           }(),
           parent),
       c_(container), period_(statsPeriodOf(container)) {
     wideHost_ = params().wideBody;
-    phoneSwitch_ = peopleStatsHolder();
+    phoneSwitch_ = contentHolder();
     QPointer<PeopleStatsScreen> self(this);
     phoneLoaded_ = new Loaded([self] { return self ? self->state() : LoadedState{}; },
                               [self]() -> QWidget * {
@@ -129,8 +113,8 @@ void PeopleStatsScreen::bind() {
 }
 
 void PeopleStatsScreen::drawSwitches() {
-    peopleStatsPut(phoneSwitch_, periodSeg(period_), Qt::AlignLeft);
-    if (wideSwitch_) peopleStatsPut(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
+    putInHolder(phoneSwitch_, periodSeg(period_), Qt::AlignLeft);
+    if (wideSwitch_) putInHolder(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
 }
 
 QList<StatsRow> PeopleStatsScreen::rows() const {
@@ -208,8 +192,8 @@ void PeopleStatsScreen::onForm() {
 void PeopleStatsScreen::arrangeWide() {
     if (!opener_) {
         QPointer<PeopleStatsScreen> self(this);
-        wideSwitch_ = peopleStatsHolder();
-        peopleStatsPut(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
+        wideSwitch_ = contentHolder();
+        putInHolder(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
         wideLoaded_ = new Loaded([self] { return self ? self->state() : LoadedState{}; },
                                  [self]() -> QWidget * {
                                      if (!self || !self->figures_->value()) return nullptr;

@@ -3,6 +3,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "screens/stats/stats_notions.h"
+#include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/cols.h"
@@ -63,23 +64,6 @@ QWidget *expensesCard(const PersonStats &s, bool self) {
                                                        waiting ? role(&ZdColors::warn) : ColorFn{}, waiting)})));
 }
 
-QWidget *statsHolder() {
-    auto *w = new QWidget;
-    auto *lay = new QVBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return w;
-}
-
-void statsPut(QWidget *holder, QWidget *content) {
-    auto *lay = static_cast<QVBoxLayout *>(holder->layout());
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (content) lay->addWidget(content, 0, Qt::AlignLeft);
-}
-
 } // namespace
 
 QWidget *periodSeg(const std::shared_ptr<StatsPeriod> &period) {
@@ -122,14 +106,14 @@ StatsScreen::StatsScreen(Container &container, std::optional<QString> personId, 
               ScreenParams p;
               p.title = QStringLiteral("Numbers");
               p.gap = 16;
-              p.wideBody = statsHolder();
+              p.wideBody = contentHolder();
               return p;
           }(),
           parent),
       c_(container), personId_(personId && !personId->isEmpty() ? personId : std::nullopt),
       period_(statsPeriodOf(container)) {
-    switchBox_ = statsHolder();
-    wideSwitch_ = statsHolder();
+    switchBox_ = contentHolder();
+    wideSwitch_ = contentHolder();
     QPointer<StatsScreen> self(this);
     auto state = [self] {
         if (!self) return LoadedState{};
@@ -194,8 +178,8 @@ Loaded *StatsScreen::loaded() const { return form() == Form::widePage ? wideLoad
 QWidget *StatsScreen::periodSwitch() const { return form() == Form::widePage ? wideSwitch_ : switchBox_; }
 
 void StatsScreen::drawSwitch() {
-    statsPut(switchBox_, periodSeg(period_));
-    statsPut(wideSwitch_, periodSeg(period_));
+    putInHolder(switchBox_, periodSeg(period_), Qt::AlignLeft);
+    putInHolder(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
 }
 
 void StatsScreen::showForm() {

@@ -3,6 +3,8 @@
 #include "test_support.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/rows/task_widgets.h"
+#include "ui/kit/card.h"
+#include "ui/kit/text.h"
 
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -274,6 +276,27 @@ TEST(TaskRowContent, OpensItsPathAndShowsWhenOpenHere) {
     EXPECT_EQ(opened, QStringList{"/task/a"});
     EXPECT_TRUE(a.selected());
     EXPECT_FALSE(b.selected());
+}
+
+TEST(WaitRowLayout, ALongTitleWrapsWhole) {
+    loadFonts();
+    QWidget host;
+    auto *lay = new QVBoxLayout(&host);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *row = new WaitRow(QStringLiteral("task_alt"), QStringLiteral("4 tasks finished, waiting for your check"),
+                            QStringLiteral("Meera, Kabir"), [] {}, QStringLiteral("amber"));
+    row->setSizePolicy(QSizePolicy::Ignored, row->sizePolicy().verticalPolicy());
+    lay->addWidget(new ListCard({row}));
+    lay->addStretch(1);
+    host.resize(358, 900);
+    host.show();
+    QCoreApplication::processEvents();
+    const QList<ZdText *> texts = row->findChildren<ZdText *>();
+    ASSERT_EQ(texts.size(), 2);
+    ZdText *title = texts[0];
+    EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "every line of the title is shown";
+    EXPECT_GT(title->heightForWidth(title->width()), 22) << "the title wraps at this width";
+    EXPECT_GE(texts[1]->y(), title->y() + title->height());
 }
 
 } // namespace

@@ -161,6 +161,10 @@ WaitRow::WaitRow(const QString &icon, const QString &title, const QString &subti
     }
     row->addWidget(col, 1, Qt::AlignVCenter);
     row->addWidget(chevron(), 0, Qt::AlignVCenter);
+    // A button's own policy is fixed in height, which keeps a wrapping title at one line.
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
     setOnTap(std::move(onTap));
 }
 

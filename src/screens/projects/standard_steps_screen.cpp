@@ -126,10 +126,10 @@ QWidget *StandardStepsScreen::wideBody(const QList<StepTemplate> &steps) {
         QList<QWidget *> rows;
         for (int i = 0; i < steps.size(); ++i)
             if (steps[i].track == QLatin1String(track)) rows << row(steps[i], i + 1, false);
-        ColSpec spec;
-        spec.gap = 10;
-        if (!rows.isEmpty()) spec.children = {new SectionTitle(QString::fromLatin1(title)), new ListCard(rows)};
-        columns << spec;
+        ColSpec trackColumn;
+        trackColumn.gap = 10;
+        if (!rows.isEmpty()) trackColumn.children = {new SectionTitle(QString::fromLatin1(title)), new ListCard(rows)};
+        columns << trackColumn;
     }
     return new Cols(columns, 16, 230);
 }

@@ -74,7 +74,7 @@ HttpReply listMaterials(RequestContext &ctx) {
 HttpReply listPlanEvents(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
     QJsonArray out;
-    for (const QSqlRecord &e : ctx.db.all("SELECT * FROM plan_events WHERE project_id = ? ORDER BY created_at DESC, id",
+    for (const QSqlRecord &e : ctx.db.all("SELECT * FROM plan_events WHERE project_id = ? ORDER BY created_at DESC, rowid DESC",
                                           {found.row.value("id")}))
         out.append(work::planEvent(ctx.db, e));
     return pagedReply(ctx.request, out);

@@ -9,6 +9,7 @@
 #include "work_access.h"
 #include "work_records.h"
 
+#include <functional>
 #include <QDate>
 
 namespace {
@@ -102,16 +103,28 @@ HttpReply stepReply(RequestContext &ctx, const QString &stepId, int status = 200
                      status);
 }
 
+// One write to a step: found, checked against the action and changed in one
+// transaction, the project touched, then announced. `change` returns whom it
+// notified (empty for nobody).
+void changeStep(RequestContext &ctx, const QString &id, const QString &action, StepNeeds needs,
+                const std::function<QString(const StepAt &)> &change) {
+    StepAt at;
+    QString told;
+    ctx.db.transaction([&] {
+        at = findStep(ctx, id);
+        requireStepAction(ctx, at.step, action, needs);
+        told = change(at);
+        touchStepProject(ctx, at.project.value("id"));
+    });
+    announceStep(ctx, at, told);
+}
+
 HttpReply stepHandIn(RequestContext &ctx) {
     const QString id = ctx.param("step");
     FieldErrors errors;
     const QString note = ctx.body.contains("note") ? textField(ctx.body, "note", errors).trimmed() : QString();
     errors.throwIfAny();
-    StepAt at;
-    QString told;
-    ctx.db.transaction([&] {
-        at = findStep(ctx, id);
-        requireStepAction(ctx, at.step, "hand_in", StepNeeds::runs);
+    changeStep(ctx, id, "hand_in", StepNeeds::runs, [&](const StepAt &at) {
         const QStringList blockers = work::stepBlockers(ctx.db, at.step);
         if (!blockers.isEmpty())
             throw stepConflict(blockers.join(' '));
@@ -124,27 +137,21 @@ HttpReply stepHandIn(RequestContext &ctx) {
             checker = ctx.db.scalar("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner' LIMIT 1",
                                     {at.project.value("org_id")})
                           .toString();
-        told = storeStepNotice(ctx, at, checker, "step_handed_in", "A step waits for your check");
-        touchStepProject(ctx, at.project.value("id"));
+        return storeStepNotice(ctx, at, checker, "step_handed_in", "A step waits for your check");
     });
-    announceStep(ctx, at, told);
     return stepReply(ctx, id);
 }
 
 HttpReply stepApprove(RequestContext &ctx) {
     const QString id = ctx.param("step");
-    StepAt at;
-    ctx.db.transaction([&] {
-        at = findStep(ctx, id);
-        requireStepAction(ctx, at.step, "approve", StepNeeds::checks);
+    changeStep(ctx, id, "approve", StepNeeds::checks, [&](const StepAt &at) {
         const QString now = isoTime(ctx.now());
         ctx.db.run("UPDATE plan_steps SET state = 'finished', checked_at = ?, checked_by = ?, finished_at = ? WHERE id = ?",
                    {now, ctx.me().id, now, id});
         addStepEvent(ctx, at.step, "approved");
         openNextStep(ctx, at.step);
-        touchStepProject(ctx, at.project.value("id"));
+        return QString();
     });
-    announceStep(ctx, at);
     return stepReply(ctx, id);
 }
 
@@ -155,26 +162,17 @@ HttpReply stepSendBack(RequestContext &ctx) {
     if (!errors.fields().contains("reason") && reason.isEmpty())
         errors.add("reason", "Say what needs to change.");
     errors.throwIfAny();
-    StepAt at;
-    QString told;
-    ctx.db.transaction([&] {
-        at = findStep(ctx, id);
-        requireStepAction(ctx, at.step, "return", StepNeeds::checks);
+    changeStep(ctx, id, "return", StepNeeds::checks, [&](const StepAt &at) {
         ctx.db.run("UPDATE plan_steps SET state = 'in_progress', return_reason = ? WHERE id = ?", {reason, id});
         addStepEvent(ctx, at.step, "sent_back", reason);
-        told = storeStepNotice(ctx, at, at.step.value("handed_in_by").toString(), "step_returned", "A step was sent back");
-        touchStepProject(ctx, at.project.value("id"));
+        return storeStepNotice(ctx, at, at.step.value("handed_in_by").toString(), "step_returned", "A step was sent back");
     });
-    announceStep(ctx, at, told);
     return stepReply(ctx, id);
 }
 
 HttpReply stepFinish(RequestContext &ctx) {
     const QString id = ctx.param("step");
-    StepAt at;
-    ctx.db.transaction([&] {
-        at = findStep(ctx, id);
-        requireStepAction(ctx, at.step, "finish", StepNeeds::runs);
+    changeStep(ctx, id, "finish", StepNeeds::runs, [&](const StepAt &at) {
         const QString kind = at.step.value("kind").toString();
         QVariant approvedOn;
         QString note = at.step.value("note").toString();
@@ -210,24 +208,19 @@ HttpReply stepFinish(RequestContext &ctx) {
             addStepEvent(ctx, at.step, "finished", kind == "client" ? note : QString());
             openNextStep(ctx, at.step);
         }
-        touchStepProject(ctx, at.project.value("id"));
+        return QString();
     });
-    announceStep(ctx, at);
     return stepReply(ctx, id);
 }
 
 // leave-out and bring-back: a state change with nothing to fill in.
 HttpReply stepMoveState(RequestContext &ctx, const QString &action, const QString &to, const QString &event) {
     const QString id = ctx.param("step");
-    StepAt at;
-    ctx.db.transaction([&] {
-        at = findStep(ctx, id);
-        requireStepAction(ctx, at.step, action, StepNeeds::runs);
+    changeStep(ctx, id, action, StepNeeds::runs, [&](const StepAt &at) {
         ctx.db.run("UPDATE plan_steps SET state = ? WHERE id = ?", {to, id});
         addStepEvent(ctx, at.step, event);
-        touchStepProject(ctx, at.project.value("id"));
+        return QString();
     });
-    announceStep(ctx, at);
     return stepReply(ctx, id);
 }
 
@@ -245,31 +238,23 @@ HttpReply renameStep(RequestContext &ctx) {
             errors.add("name", "Keep it to 120 characters.");
     }
     errors.throwIfAny();
-    StepAt at;
-    ctx.db.transaction([&] {
-        at = findStep(ctx, id);
-        requireStepAction(ctx, at.step, "rename", StepNeeds::runs);
+    changeStep(ctx, id, "rename", StepNeeds::runs, [&](const StepAt &at) {
         ctx.db.run("UPDATE plan_steps SET name = ? WHERE id = ?", {name, id});
         addStepEvent(ctx, at.step, "renamed", at.step.value("name").toString(), true, name);
-        touchStepProject(ctx, at.project.value("id"));
+        return QString();
     });
-    announceStep(ctx, at);
     return stepReply(ctx, id);
 }
 
 HttpReply removeStep(RequestContext &ctx) {
     const QString id = ctx.param("step");
-    StepAt at;
-    ctx.db.transaction([&] {
-        at = findStep(ctx, id);
-        requireStepAction(ctx, at.step, "remove", StepNeeds::runs);
+    changeStep(ctx, id, "remove", StepNeeds::runs, [&](const StepAt &at) {
         addStepEvent(ctx, at.step, "removed");
         ctx.db.run("DELETE FROM record_files WHERE owner_kind = 'step' AND owner_id = ?", {id});
         ctx.db.run("DELETE FROM notifications WHERE target_type = 'step' AND target_id = ?", {id});
         ctx.db.run("DELETE FROM plan_steps WHERE id = ?", {id});
-        touchStepProject(ctx, at.project.value("id"));
+        return QString();
     });
-    announceStep(ctx, at);
     HttpReply reply;
     reply.status = 204;
     return reply;

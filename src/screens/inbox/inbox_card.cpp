@@ -144,16 +144,7 @@ void InboxCard::paintEvent(QPaintEvent *) {
 
 void InboxCard::setProgress(qreal value) {
     progress_ = qBound<qreal>(0, value, 1);
-    if (progress_ < 1) {
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
-        if (!fade) {
-            fade = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(fade);
-        }
-        fade->setOpacity(progress_);
-    } else if (graphicsEffect()) {
-        setGraphicsEffect(nullptr);
-    }
+    presentations::setFadeOpacity(this, progress_);
 }
 
 void InboxCard::close() {

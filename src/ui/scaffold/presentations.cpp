@@ -18,6 +18,19 @@ double g_scale = 1.0;
 }
 void setDurationScale(double scale) { g_scale = scale < 0 ? 0 : scale; }
 double durationScale() { return g_scale; }
+
+void setFadeOpacity(QWidget *widget, qreal opacity) {
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    if (opacity < 1) {
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(opacity);
+    } else if (fade) {
+        widget->setGraphicsEffect(nullptr);
+    }
+}
 } // namespace presentations
 
 namespace {
@@ -79,17 +92,7 @@ void PageLayer::place() {
 void PageLayer::setProgress(qreal p) {
     progress_ = qBound<qreal>(0, p, 1);
     if (fades()) {
-        if (progress_ < 1) {
-            if (!fade_) {
-                fade_ = new QGraphicsOpacityEffect(this);
-                setGraphicsEffect(fade_);
-            }
-            fade_->setOpacity(progress_);
-        } else if (fade_) {
-            // Fully in: draw directly again (cheaper, and grab() sees the real widgets).
-            setGraphicsEffect(nullptr);
-            fade_ = nullptr;
-        }
+        presentations::setFadeOpacity(this, progress_);
     }
     place();
 }

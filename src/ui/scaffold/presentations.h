@@ -17,6 +17,9 @@ namespace presentations {
 // Multiplies every transition's duration; tests set 0 to skip them.
 void setDurationScale(double scale);
 double durationScale();
+// Draws the widget at this opacity while it fades (below 1); fully in, it is
+// drawn directly again (cheaper, and grab() sees the real widgets).
+void setFadeOpacity(QWidget *widget, qreal opacity);
 } // namespace presentations
 
 class PageLayer : public QWidget {
@@ -62,7 +65,6 @@ protected:
     QPointer<PaneScope> scope_;
     QPointer<QWidget> host_;
     QPointer<QPropertyAnimation> anim_;
-    QGraphicsOpacityEffect *fade_ = nullptr;
     qreal progress_ = 1;
     bool leaving_ = false;
 };

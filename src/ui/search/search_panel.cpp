@@ -263,16 +263,7 @@ SearchPanel::~SearchPanel() {
 
 void SearchPanel::setProgress(qreal p) {
     progress_ = qBound<qreal>(0, p, 1);
-    if (progress_ < 1) {
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
-        if (!fade) {
-            fade = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(fade);
-        }
-        fade->setOpacity(progress_);
-    } else if (graphicsEffect()) {
-        setGraphicsEffect(nullptr);
-    }
+    presentations::setFadeOpacity(this, progress_);
     placeCard();
 }
 

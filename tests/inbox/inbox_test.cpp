@@ -295,6 +295,15 @@ TEST_F(InboxCardTest, TheBellOpensTheCardAtTheTopRightAndTheBarrierClosesIt) {
     ASSERT_TRUE(waitUntil([&] { return card.isNull(); }));
     EXPECT_EQ(InboxCard::current(f->window.get()), nullptr);
     EXPECT_EQ(f->router->path(), "/home");
+
+    // Escape closes it as well, with the keys where the card put them.
+    card = openCard(*f);
+    ASSERT_TRUE(card);
+    QWidget *focused = f->window->focusWidget();
+    ASSERT_TRUE(focused && (focused == card || card->isAncestorOf(focused)));
+    QTest::keyClick(focused, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return card.isNull(); }));
+    EXPECT_EQ(f->router->path(), "/home");
 }
 
 TEST_F(InboxCardTest, ARowClosesTheCardThenOpensItsTarget) {

@@ -333,6 +333,27 @@ TEST_F(LeaveFixture, PopsItsOwnRouteOrGoesHome) {
     EXPECT_EQ(router.location(), "/home");
 }
 
+TEST_F(LeaveFixture, EscapeClosesASlideOverButNotADialog) {
+    router.go("/home");
+    router.push("/task/5");
+    QApplication::processEvents();
+    // The panel has the keys without a click into it first.
+    QWidget *focused = window->win->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(view->layerOf(router.top()->id)->isAncestorOf(focused) ||
+                focused == view->layerOf(router.top()->id));
+    QTest::keyClick(focused, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_EQ(router.location(), "/task/5");
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_EQ(router.location(), "/home");
+
+    router.push("/buy?lines=a");
+    ASSERT_EQ(view->shownAs(router.top()->id), RouterView::Shown::dialog);
+    QApplication::processEvents();
+    QTest::keyClick(view->layerOf(router.top()->id), Qt::Key_Escape);
+    EXPECT_EQ(router.location(), "/buy?lines=a");
+}
+
 TEST_F(LeaveFixture, LeaveAfterTheRouteIsGoneDoesNothing) {
     router.go("/home");
     router.push("/task/5");

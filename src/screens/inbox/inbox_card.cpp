@@ -7,8 +7,10 @@
 #include "ui/scaffold/screen_style.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -118,6 +120,22 @@ void InboxCard::placeCard() {
 }
 
 void InboxCard::resizeEvent(QResizeEvent *) { placeCard(); }
+
+void InboxCard::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    // The keys come to the card while it is open, so that Escape closes it.
+    QWidget *focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+}
+
+void InboxCard::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
 
 bool InboxCard::eventFilter(QObject *watched, QEvent *event) {
     // The rows came in or changed: the card follows the panel's height.

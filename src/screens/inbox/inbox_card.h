@@ -1,6 +1,6 @@
 #pragma once
 // The wide frame's inbox: the inbox panel in a card at the window's top right,
-// over a clear barrier (the page is not dimmed) that closes it. Opening a
+// over a clear barrier (the page is not dimmed) that closes it, as Escape does. Opening a
 // notification closes the card first, then goes to the route only while the
 // page that opened the card is still shown.
 #include <QPointer>
@@ -46,6 +46,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     InboxCard(Container &container, QPointer<QWidget> context, std::function<void(const QString &)> go);

@@ -4,9 +4,11 @@
 #include "ui/scaffold/screen_style.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -240,16 +242,36 @@ protected:
 } // namespace
 
 SlideOverPage::SlideOverPage(PaneScope *scope, std::function<void()> onDismiss, QWidget *host)
-    : PageLayer(scope, host), panel_(new QWidget(this)), catcher_(new TapCatcher(this)) {
+    : PageLayer(scope, host), panel_(new QWidget(this)), catcher_(new TapCatcher(this)),
+      onDismiss_(std::move(onDismiss)) {
     auto *lay = new QVBoxLayout(panel_);
     lay->setContentsMargins(0, 0, 0, 0);
     panel_->setAutoFillBackground(false);
     catcher_->lower();
-    connect(catcher_, &QAbstractButton::clicked, this, [onDismiss] {
-        if (onDismiss) onDismiss();
+    connect(catcher_, &QAbstractButton::clicked, this, [this] {
+        if (onDismiss_) onDismiss_();
     });
     adopt(scope);
     place();
+}
+
+void SlideOverPage::showEvent(QShowEvent *e) {
+    PageLayer::showEvent(e);
+    // Keys go to the panel from the start, so that Escape closes it without a
+    // click into it first.
+    QWidget *focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+}
+
+void SlideOverPage::keyPressEvent(QKeyEvent *e) {
+    // Reaches here only when nothing inside took the key (an open menu or
+    // sheet keeps its own Escape).
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && !leaving_ && onDismiss_) {
+        e->accept();
+        onDismiss_();
+        return;
+    }
+    PageLayer::keyPressEvent(e);
 }
 
 int SlideOverPage::panelWidth(int w) {

@@ -119,7 +119,8 @@ private:
 };
 
 // The panel of a route that slides in from the right: the window's width
-// below 900, 560 up to 1199, 480 from 1200; a tap beside it closes the route.
+// below 900, 560 up to 1199, 480 from 1200; a tap beside it or Escape closes
+// the route.
 class SlideOverPage : public PageLayer {
     Q_OBJECT
 public:
@@ -134,6 +135,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
     int offsetAt(qreal p) const override;
     void placeContent() override;
     QWidget *contentHolder() override { return panel_; }
@@ -141,4 +144,5 @@ protected:
 private:
     QWidget *panel_;
     QAbstractButton *catcher_;
+    std::function<void()> onDismiss_;
 };

@@ -4,6 +4,7 @@
 // resend fails once, every move of the rights table, refusals and bad answers,
 // and pictures of each screen.
 #include "demo_standin.h"
+#include "screen_testing.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -35,8 +36,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using testing_support::await;
-using testing_support::waitUntil;
+using namespace testing_support;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -48,16 +48,6 @@ const QString kPassword = QStringLiteral("demo-pass-2026");
 const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
-
-class FakePicker final : public FilePicker {
-public:
-    std::optional<QString> answer;
-    QCoro::Task<std::optional<QString>> chooseFile(QStringList) override { co_return answer; }
-};
-
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 class BuyingScreens : public ::testing::Test {
 protected:
@@ -72,54 +62,22 @@ protected:
     void TearDown() override { closeClient(); }
 
     void closeClient() {
-        window.reset();
-        router.reset();
-        screens.reset();
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        w.reset();
         c.reset();
     }
 
     // The client signed in as one person, in a window of the given size.
     void open(const QString &email, QSize size = {390, 844}) {
         closeClient();
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl());
         picker = std::make_shared<FakePicker>();
-        c = std::make_unique<Container>(ContainerDeps{.prefs = prefs,
-                                                      .tokenStore = std::make_shared<MemoryTokenStore>(),
-                                                      .filePicker = picker});
-        await(c->sessionController().signIn(email, kPassword));
-        ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
-        screens = std::make_unique<ScreenRegistry>();
-        registerBuyingScreens(*screens, *c);
-        for (const RouteDef &r : routes::table())
-            if (!screens->has(r.screen)) screens->add(r.screen, [](const RouteMatch &) { return new QWidget; });
-        router = std::make_unique<Router>(*screens);
-        router->followSession(c->sessionProvider());
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        view = new RouterView(*router, window.get());
-        view->setGeometry(QRect(QPoint(), size));
-        window->show();
-        router->go("/buying");
-        settle();
+        c = signedInClient(server->baseUrl(), email, kPassword, {.filePicker = picker});
+        w = std::make_unique<RoutedWindow>(*c, registerBuyingScreens, size, "/buying");
     }
 
-    void resize(QSize size) {
-        window->resize(size);
-        view->setGeometry(QRect(QPoint(), size));
-        settle();
-    }
+    void resize(QSize size) { w->resize(size); }
 
-    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) {
-        T *found = nullptr;
-        waitUntil([&] {
-            for (T *w : window->findChildren<T *>())
-                if (w->isVisible() && (!pick || pick(w))) found = w;
-            return found != nullptr;
-        });
-        return found;
-    }
+    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) { return w->find<T>(pick); }
+
     PurchaseScreen *purchaseScreen(const QString &id) {
         return find<PurchaseScreen>([&](PurchaseScreen *s) {
             return s->purchaseId() == id && s->loaded()->showing() == Loaded::Showing::data;
@@ -128,26 +86,10 @@ protected:
     AskToBuyScreen *form() {
         return find<AskToBuyScreen>([](AskToBuyScreen *s) { return s->filled(); });
     }
-    Sheet *sheet() {
-        waitUntil([&] { return !Sheet::open(window.get()).isEmpty(); });
-        const auto open = Sheet::open(window.get());
-        return open.isEmpty() ? nullptr : open.last();
-    }
-    static ZdButton *button(QWidget *in, const QString &label) {
-        for (ZdButton *b : in->findChildren<ZdButton *>())
-            if (b->label() == label) return b;
-        return nullptr;
-    }
-    QString snack() {
-        waitUntil([&] { return SnackBar::current(window.get()) != nullptr; });
-        auto *s = SnackBar::current(window.get());
-        return s ? s->text() : QString();
-    }
-    static void type(ZdField *f, const QString &text) {
-        if (f->textEdit()) f->textEdit()->setPlainText(text);
-        else f->lineEdit()->setText(text);
-        settle();
-    }
+    Sheet *sheet() { return topSheet(w->window.get()); }
+    static ZdButton *button(QWidget *in, const QString &label) { return buttonLabelled(in, label); }
+    QString snack() { return snackText(w->window.get()); }
+    static void type(ZdField *f, const QString &text) { typeInto(f, text); }
     QString status(const QString &id) { return server->scalar("SELECT status FROM purchases WHERE id = ?", {id}).toString(); }
     QString purchaseByTitle(const QString &title) {
         return server->scalar("SELECT id FROM purchases WHERE title = ?", {title}).toString();
@@ -156,25 +98,18 @@ protected:
         return server->scalar("SELECT id FROM material_lines WHERE item = ?", {item}).toString();
     }
     quint64 ticks(const QString &key) { return c->changeTicks().value(key); }
-    static bool shows(QWidget *in, const QString &text) {
-        for (ZdText *t : in->findChildren<ZdText *>())
-            if (t->text() == text) return true;
-        return false;
-    }
+    static bool shows(QWidget *in, const QString &text) { return showsText(in, text); }
 
     void picture(const QString &name) {
         settle();
         QTest::qWait(30);
-        window->grab().save(testing_support::outputPath("buying-" + name + ".png"));
+        w->window->grab().save(testing_support::outputPath("buying-" + name + ".png"));
     }
 
     std::unique_ptr<DemoStandin> server;
     std::shared_ptr<FakePicker> picker;
     std::unique_ptr<Container> c;
-    std::unique_ptr<ScreenRegistry> screens;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<QWidget> window;
-    RouterView *view = nullptr;
+    std::unique_ptr<RoutedWindow> w;
 };
 
 TEST_F(BuyingScreens, AMemberAsksForListLinesInTheListsOrder) {
@@ -183,7 +118,7 @@ TEST_F(BuyingScreens, AMemberAsksForListLinesInTheListsOrder) {
     const QString plywood = lineId("Plywood"), led = lineId("LED strip"), hinges = lineId("Wardrobe hinges");
     const quint64 before = ticks("project:" + project);
     // Reversed, and with a line that is already asked for.
-    router->push("/buy?project=" + project + "&lines=" + led + "," + hinges + "," + plywood);
+    w->router->push("/buy?project=" + project + "&lines=" + led + "," + hinges + "," + plywood);
     AskToBuyScreen *f = form();
     ASSERT_TRUE(f);
     ASSERT_EQ(f->items().size(), 2);
@@ -201,7 +136,7 @@ TEST_F(BuyingScreens, AMemberAsksForListLinesInTheListsOrder) {
     const QString org = c->orgIdProvider().value();
     f->sendButton()->click();
     f->sendButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return router->path() == "/buying"; }));
+    ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/buying"; }));
     EXPECT_EQ(server->count("POST", "/orgs/" + org + "/purchases/"), 1) << "a double press sends once";
     const QJsonObject body = server->lastBody("POST", "/orgs/" + org + "/purchases/");
     EXPECT_EQ(body.keys(), (QStringList{"kind", "lines", "project_id"})) << "empty vendor, note and day are left out";
@@ -220,7 +155,7 @@ TEST_F(BuyingScreens, AMemberAsksForListLinesInTheListsOrder) {
     EXPECT_EQ(server->scalar("SELECT estimated_cost FROM purchases WHERE id = ?", {id}).toString(), "6650.50");
 
     // The same lines cannot be asked for twice.
-    router->push("/buy?project=" + project + "&lines=" + plywood);
+    w->router->push("/buy?project=" + project + "&lines=" + plywood);
     f = form();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->items().size(), 1);
@@ -269,7 +204,7 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     EXPECT_GE(server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'purchase_approved'", {id}).toInt(), 1);
 
     open(kAsha);
-    router->push("/purchase/" + id);
+    w->router->push("/purchase/" + id);
     PurchaseScreen *s = purchaseScreen(id);
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 2; }));
@@ -331,7 +266,7 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
 TEST_F(BuyingScreens, AReturnedRequestIsChangedAndSentAgainThoughTheFirstResendFails) {
     open(kRavi);
     const QString id = purchaseByTitle("Exhaust hood");
-    router->push("/purchase/" + id);
+    w->router->push("/purchase/" + id);
     PurchaseScreen *s = purchaseScreen(id);
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 2; }));
@@ -370,7 +305,7 @@ TEST_F(BuyingScreens, AReturnedRequestIsChangedAndSentAgainThoughTheFirstResendF
 TEST_F(BuyingScreens, FormRefusalsShowUnderTheirFieldsAndTheRestAsASnackBar) {
     open(kAsha);
     const QString org = c->orgIdProvider().value();
-    router->push("/buy");
+    w->router->push("/buy");
     AskToBuyScreen *f = form();
     ASSERT_TRUE(f);
     // Nothing written, then no project: refused here, under the fields, no snack bar.
@@ -381,7 +316,7 @@ TEST_F(BuyingScreens, FormRefusalsShowUnderTheirFieldsAndTheRestAsASnackBar) {
     f->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f->projectError()->isVisible(); }));
     EXPECT_EQ(f->projectError()->text(), "Choose the project.");
-    EXPECT_EQ(SnackBar::current(window.get()), nullptr);
+    EXPECT_EQ(SnackBar::current(w->window.get()), nullptr);
 
     // The server's field messages, the link among them, land under their fields.
     f->setKind("general");
@@ -396,7 +331,7 @@ TEST_F(BuyingScreens, FormRefusalsShowUnderTheirFieldsAndTheRestAsASnackBar) {
     f->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f->linkField()->error().has_value(); }));
     EXPECT_FALSE(f->vendorField()->error().has_value());
-    EXPECT_EQ(SnackBar::current(window.get()), nullptr);
+    EXPECT_EQ(SnackBar::current(w->window.get()), nullptr);
 
     // A 500 without a body: the snack bar, the form as it was.
     type(f->linkField(), "");
@@ -408,7 +343,7 @@ TEST_F(BuyingScreens, FormRefusalsShowUnderTheirFieldsAndTheRestAsASnackBar) {
     // An answer the client cannot read shows the screen's own message.
     const QString id = purchaseByTitle("Exhaust hood");
     server->failNext("GET", "/purchases/" + id + "/", 200, R"({"id": 5, "status": []})", 5);
-    router->push("/purchase/" + id);
+    w->router->push("/purchase/" + id);
     auto *s = find<PurchaseScreen>([&](PurchaseScreen *p) { return p->purchaseId() == id; });
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->loaded()->showing() == Loaded::Showing::error; }));
@@ -420,7 +355,7 @@ TEST_F(BuyingScreens, TheFormWaitsForTheRequestItChangesAndTheMenuDeletes) {
     const QString id = purchaseByTitle("Drawer channels and 2 more");
     // While the request cannot be read the form is not there, nor its send button.
     server->failNext("GET", "/purchases/" + id + "/", 500, {}, 1);
-    router->push("/buy?edit=" + id);
+    w->router->push("/buy?edit=" + id);
     auto *f = find<AskToBuyScreen>();
     ASSERT_TRUE(f);
     ASSERT_TRUE(waitUntil([&] { return f->gate()->showing() == Loaded::Showing::error; }));
@@ -440,10 +375,10 @@ TEST_F(BuyingScreens, TheFormWaitsForTheRequestItChangesAndTheMenuDeletes) {
     EXPECT_FALSE(f->body(true).contains("project_id"));
     f->setKind("project");
     EXPECT_TRUE(f->body(true).value("lines").toArray()[0].toObject().contains("material_line_id"));
-    router->pop();
+    w->router->pop();
     settle();
 
-    router->push("/purchase/" + id);
+    w->router->push("/purchase/" + id);
     PurchaseScreen *s = purchaseScreen(id);
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->moreButton() != nullptr; }));
@@ -465,11 +400,11 @@ TEST_F(BuyingScreens, TheFormWaitsForTheRequestItChangesAndTheMenuDeletes) {
     ASSERT_TRUE(del) << entries.join(", ").toStdString();
     EXPECT_EQ(entries, (QStringList{"Change the items", "Cancel the request", "Delete"}));
     del->click();
-    ASSERT_TRUE(waitUntil([&] { return Sheet::open(window.get()).size() == 1 && Sheet::open(window.get()).last() != menu; }));
+    ASSERT_TRUE(waitUntil([&] { return Sheet::open(w->window.get()).size() == 1 && Sheet::open(w->window.get()).last() != menu; }));
     Sheet *ask = sheet();
     button(ask, "Delete")->click();
     ASSERT_TRUE(waitUntil([&] { return server->scalar("SELECT COUNT(*) FROM purchases WHERE id = ?", {id}).toInt() == 0; }));
-    ASSERT_TRUE(waitUntil([&] { return router->path() == "/buying"; })) << "the screen closes itself";
+    ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/buying"; })) << "the screen closes itself";
     EXPECT_TRUE(waitUntil([&] { return ticks("purchases") > listTicks; }));
     // Its list line is free again.
     EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM purchase_lines WHERE material_line = ?", {lineId("Drawer channels")}).toInt(), 0);
@@ -562,20 +497,20 @@ TEST_F(BuyingScreens, ThePictures) {
 
         open(kAsha, {1280, 800});
         const QString project = server->scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
-        router->push("/buy?project=" + project + "&lines=" + lineId("Plywood"));
+        w->router->push("/buy?project=" + project + "&lines=" + lineId("Plywood"));
         form();
         QTest::qWait(200);
         picture("form-dialog-new-" + theme);
-        router->pop();
+        w->router->pop();
         const QString mine = purchaseByTitle("Drawer channels and 2 more");
-        router->push("/buy?edit=" + mine);
+        w->router->push("/buy?edit=" + mine);
         form();
         QTest::qWait(200);
         picture("form-dialog-edit-" + theme);
-        router->pop();
+        w->router->pop();
         for (const char *title : {"Drawer channels and 2 more", "Exhaust hood", "Floor sockets", "Glass partitions"}) {
             const QString id = purchaseByTitle(title);
-            router->push("/purchase/" + id);
+            w->router->push("/purchase/" + id);
             purchaseScreen(id);
             QTest::qWait(250);
             picture(QString("request-slide-%1-%2").arg(status(id), theme));
@@ -583,11 +518,11 @@ TEST_F(BuyingScreens, ThePictures) {
             QTest::qWait(250);
             picture(QString("request-phone-%1-%2").arg(status(id), theme));
             resize({1280, 800});
-            router->pop();
+            w->router->pop();
             settle();
         }
         open(kAsha);
-        router->push("/buy");
+        w->router->push("/buy");
         form();
         QTest::qWait(200);
         picture("form-phone-" + theme);

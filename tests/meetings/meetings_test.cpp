@@ -3,6 +3,7 @@
 // them live), a closed project read only, the stand-in's refusals, the history's
 // lines and bad answers, and pictures of both screens.
 #include "demo_standin.h"
+#include "screen_testing.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -33,6 +34,9 @@
 
 using testing_support::await;
 using testing_support::waitUntil;
+using testing_support::RoutedWindow;
+using testing_support::settle;
+using testing_support::signedInClient;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -46,22 +50,12 @@ const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
 const QString kKabir = QStringLiteral("kabir@demo.zandrel.test");
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
 struct Person {
     std::unique_ptr<Container> c;
-    std::unique_ptr<ScreenRegistry> screens;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<QWidget> window;
-    RouterView *view = nullptr;
+    std::unique_ptr<RoutedWindow> w;
 
     ~Person() {
-        window.reset();
-        router.reset();
-        screens.reset();
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        w.reset();
         c.reset();
     }
     Api &api() { return c->doing().api(); }
@@ -82,46 +76,20 @@ protected:
 
     std::unique_ptr<Person> signIn(const QString &email, QSize size = {390, 844}) {
         auto p = std::make_unique<Person>();
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl());
-        p->c = std::make_unique<Container>(
-            ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-        ReaderRegistry::of(*p->c).setOrgId(&p->c->orgIdProvider());
-        await(p->c->sessionController().signIn(email, kPassword));
-        EXPECT_TRUE(waitUntil([&] { return p->c->sessionProvider().status() == SessionStatus::ready; }));
-        p->screens = std::make_unique<ScreenRegistry>();
-        registerMeetingScreens(*p->screens, *p->c);
-        for (const RouteDef &r : routes::table())
-            if (!p->screens->has(r.screen)) p->screens->add(r.screen, [](const RouteMatch &) { return new QWidget; });
-        p->router = std::make_unique<Router>(*p->screens);
-        p->router->followSession(p->c->sessionProvider());
-        p->window = std::make_unique<QWidget>();
-        p->window->resize(size);
-        p->view = new RouterView(*p->router, p->window.get());
-        p->view->setGeometry(QRect(QPoint(), size));
-        p->window->show();
-        p->router->go("/projects");
-        settle();
+        p->c = signedInClient(server->baseUrl(), email, kPassword);
+        p->w = std::make_unique<RoutedWindow>(*p->c, registerMeetingScreens, size, "/projects");
         return p;
     }
     void resize(QSize size) {
-        me->window->resize(size);
-        me->view->setGeometry(QRect(QPoint(), size));
-        settle();
+        me->w->resize(size);
     }
 
     template <typename T> T *find(const std::function<bool(T *)> &pick, Person *who) {
-        T *found = nullptr;
-        waitUntil([&] {
-            for (T *w : who->window->findChildren<T *>())
-                if (w->isVisible() && pick(w)) found = w;
-            return found != nullptr;
-        });
-        return found;
+        return who->w->find<T>(pick);
     }
     MeetingsScreen *meetings(const QString &projectId, Person *who = nullptr) {
         Person *p = who ? who : me.get();
-        p->router->push("/project/" + projectId + "/meetings");
+        p->w->router->push("/project/" + projectId + "/meetings");
         return find<MeetingsScreen>(
             [&](MeetingsScreen *s) {
                 return s->projectId() == projectId && s->loaded()->showing() == Loaded::Showing::data &&
@@ -143,13 +111,13 @@ protected:
     }
     Sheet *sheet(Person *who = nullptr) {
         Person *p = who ? who : me.get();
-        waitUntil([&] { return !Sheet::open(p->window.get()).isEmpty(); });
-        const auto open = Sheet::open(p->window.get());
+        waitUntil([&] { return !Sheet::open(p->w->window.get()).isEmpty(); });
+        const auto open = Sheet::open(p->w->window.get());
         return open.isEmpty() ? nullptr : open.last();
     }
     bool noSheet(Person *who = nullptr) {
         Person *p = who ? who : me.get();
-        return waitUntil([&] { return Sheet::open(p->window.get()).isEmpty(); });
+        return waitUntil([&] { return Sheet::open(p->w->window.get()).isEmpty(); });
     }
     static ZdButton *button(QWidget *in, const QString &label) {
         if (!in) return nullptr;
@@ -184,7 +152,7 @@ protected:
     void picture(const QString &name) {
         settle();
         QTest::qWait(60);
-        me->window->grab().save(testing_support::outputPath("meetings-" + name + ".png"));
+        me->w->window->grab().save(testing_support::outputPath("meetings-" + name + ".png"));
     }
 
     std::unique_ptr<DemoStandin> server;
@@ -225,7 +193,7 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     // A second press while the form stands opens nothing more.
     s->addButton()->click();
     settle();
-    EXPECT_EQ(Sheet::open(me->window.get()).size(), 1);
+    EXPECT_EQ(Sheet::open(me->w->window.get()).size(), 1);
     type(field(form, "Who was there"), "  Asha, the client ");
     type(field(form, "What was said"), "\n Floor tiles chosen. \n");
     button(form, "Save")->click();
@@ -294,7 +262,7 @@ TEST_F(MeetingScreens, AClosedProjectIsReadOnlyWhateverCanEditSays) {
     EXPECT_TRUE(s->findChildren<FootBar *>().isEmpty());
     QTest::mouseClick(cards(s)[0], Qt::LeftButton);
     settle();
-    EXPECT_TRUE(Sheet::open(me->window.get()).isEmpty());
+    EXPECT_TRUE(Sheet::open(me->w->window.get()).isEmpty());
 
     // Opened again by the owner, the notes can be added once more.
     second = signIn(kOwner);
@@ -385,7 +353,7 @@ TEST_F(MeetingScreens, TheStandinChecksRightsStateAndFields) {
 TEST_F(MeetingScreens, HistoryListsWhatHappened) {
     const QString orchid = project("Orchid office, 3rd floor");
     me = signIn(kAsha);
-    me->router->push("/project/" + orchid + "/history");
+    me->w->router->push("/project/" + orchid + "/history");
     auto *h = find<PlanHistoryScreen>(
         [&](PlanHistoryScreen *s) { return s->loaded()->showing() == Loaded::Showing::data; }, me.get());
     ASSERT_TRUE(h);
@@ -406,7 +374,7 @@ TEST_F(MeetingScreens, HistoryListsWhatHappened) {
     // A first load that fails shows the error; "Try again" loads it.
     const QString sharma = project("Sharma residence");
     server->failNext("GET", "/projects/" + sharma + "/plan-events/", 500, {}, 1);
-    me->router->push("/project/" + sharma + "/history");
+    me->w->router->push("/project/" + sharma + "/history");
     auto *broken = find<PlanHistoryScreen>(
         [&](PlanHistoryScreen *s) {
             return s->projectId() == sharma && s->loaded()->showing() == Loaded::Showing::error;
@@ -420,7 +388,7 @@ TEST_F(MeetingScreens, HistoryListsWhatHappened) {
     // No events at all.
     const QString bloom = project("Bloom boutique");
     server->run("DELETE FROM plan_events WHERE project_id = ?", {bloom});
-    me->router->push("/project/" + bloom + "/history");
+    me->w->router->push("/project/" + bloom + "/history");
     auto *empty = find<PlanHistoryScreen>(
         [&](PlanHistoryScreen *s) { return s->projectId() == bloom && s->loaded()->showing() == Loaded::Showing::data; },
         me.get());
@@ -450,16 +418,16 @@ TEST_F(MeetingScreens, Pictures) {
             resize({1280, 800});
             picture("notes-" + name + "-wide-" + theme);
             resize({390, 844});
-            me->router->pop();
+            me->w->router->pop();
             settle();
         }
-        me->router->push("/project/" + orchid + "/history");
+        me->w->router->push("/project/" + orchid + "/history");
         ASSERT_TRUE(find<PlanHistoryScreen>(
             [&](PlanHistoryScreen *s) { return s->loaded()->showing() == Loaded::Showing::data; }, me.get()));
         picture("history-phone-" + theme);
         resize({1280, 800});
         picture("history-wide-" + theme);
-        me->router->pop();
+        me->w->router->pop();
         settle();
         me.reset();
     }

@@ -2,6 +2,7 @@
 // company: the owner's whole round at full width, the stand-in's moves and
 // refusals, bad answers, and pictures of the list and the quotation.
 #include "demo_standin.h"
+#include "screen_testing.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -36,6 +37,9 @@
 
 using testing_support::await;
 using testing_support::waitUntil;
+using testing_support::RoutedWindow;
+using testing_support::settle;
+using testing_support::signedInClient;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -62,24 +66,14 @@ public:
     bool openFile(const QString &) override { return false; }
 };
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
 // One signed-in person: a container and a window showing the router.
 struct Person {
     std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
     std::unique_ptr<Container> c;
-    std::unique_ptr<ScreenRegistry> screens;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<QWidget> window;
-    RouterView *view = nullptr;
+    std::unique_ptr<RoutedWindow> w;
 
     ~Person() {
-        window.reset();
-        router.reset();
-        screens.reset();
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        w.reset();
         c.reset();
     }
 };
@@ -103,27 +97,8 @@ protected:
 
     std::unique_ptr<Person> signIn(const QString &email, QSize size) {
         auto p = std::make_unique<Person>();
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl());
-        p->c = std::make_unique<Container>(ContainerDeps{
-            .prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>(), .filePicker = p->picker,
-            .fileOpener = std::make_shared<NoApp>()});
-        ReaderRegistry::of(*p->c).setOrgId(&p->c->orgIdProvider());
-        await(p->c->sessionController().signIn(email, kPassword));
-        EXPECT_TRUE(waitUntil([&] { return p->c->sessionProvider().status() == SessionStatus::ready; }));
-        p->screens = std::make_unique<ScreenRegistry>();
-        registerQuotationScreens(*p->screens, *p->c);
-        for (const RouteDef &r : routes::table())
-            if (!p->screens->has(r.screen)) p->screens->add(r.screen, [](const RouteMatch &) { return new QWidget; });
-        p->router = std::make_unique<Router>(*p->screens);
-        p->router->followSession(p->c->sessionProvider());
-        p->window = std::make_unique<QWidget>();
-        p->window->resize(size);
-        p->view = new RouterView(*p->router, p->window.get());
-        p->view->setGeometry(QRect(QPoint(), size));
-        p->window->show();
-        p->router->go("/quotations");
-        settle();
+        p->c = signedInClient(server->baseUrl(), email, kPassword, {.filePicker = p->picker, .fileOpener = std::make_shared<NoApp>()});
+        p->w = std::make_unique<RoutedWindow>(*p->c, registerQuotationScreens, size, "/quotations");
         return p;
     }
     void open(const QString &email, QSize size = {390, 844}) {
@@ -131,20 +106,12 @@ protected:
         me = signIn(email, size);
     }
     void resize(QSize size) {
-        me->window->resize(size);
-        me->view->setGeometry(QRect(QPoint(), size));
-        settle();
+        me->w->resize(size);
     }
 
     template <typename T> T *find(const std::function<bool(T *)> &pick = {}, Person *who = nullptr) {
         Person *p = who ? who : me.get();
-        T *found = nullptr;
-        waitUntil([&] {
-            for (T *w : p->window->findChildren<T *>())
-                if (w->isVisible() && (!pick || pick(w))) found = w;
-            return found != nullptr;
-        });
-        return found;
+        return p->w->find<T>(pick);
     }
     QuotationScreen *quotation(const QString &id) {
         return find<QuotationScreen>([&](QuotationScreen *s) {
@@ -153,8 +120,8 @@ protected:
     }
     QuotationsScreen *list(Person *who = nullptr) { return find<QuotationsScreen>({}, who); }
     Sheet *sheet() {
-        waitUntil([&] { return !Sheet::open(me->window.get()).isEmpty(); });
-        const auto open = Sheet::open(me->window.get());
+        waitUntil([&] { return !Sheet::open(me->w->window.get()).isEmpty(); });
+        const auto open = Sheet::open(me->w->window.get());
         return open.isEmpty() ? nullptr : open.last();
     }
     static ZdButton *button(QWidget *in, const QString &label) {
@@ -171,7 +138,7 @@ protected:
     // The snack bar's text once it reads `text` (an earlier one may still stand), else what it reads.
     QString snack(const QString &text) {
         auto current = [&] {
-            auto *s = SnackBar::current(me->window.get());
+            auto *s = SnackBar::current(me->w->window.get());
             return s ? s->text() : QString();
         };
         waitUntil([&] { return current() == text; });
@@ -209,7 +176,7 @@ protected:
     void picture(const QString &name) {
         settle();
         QTest::qWait(30);
-        me->window->grab().save(testing_support::outputPath("quotations-" + name + ".png"));
+        me->w->window->grab().save(testing_support::outputPath("quotations-" + name + ".png"));
     }
 
     std::unique_ptr<DemoStandin> server;
@@ -304,7 +271,7 @@ TEST_F(QuotationScreens, TheOwnersRoundAtFullWidth) {
                button(l->table(), "Start the project");
     }));
     ASSERT_TRUE(waitUntil([&] {
-        for (QuotationScreen *q : me->window->findChildren<QuotationScreen *>())
+        for (QuotationScreen *q : me->w->window->findChildren<QuotationScreen *>())
             if (q->quotationId() == id && foot(q, "Start the project")) return true;
         return false;
     }));
@@ -420,7 +387,7 @@ TEST_F(QuotationScreens, StandinMovesRefusalsAndRevisions) {
 TEST_F(QuotationScreens, BadAnswersLeaveTheScreenAsItWas) {
     open(kOwner);
     const QString id = byTitle("Library furniture");
-    me->router->push("/quotation/" + id);
+    me->w->router->push("/quotation/" + id);
     QuotationScreen *s = quotation(id);
     ASSERT_TRUE(s);
     // A refused approval: a snack bar, the state and the buttons unchanged.
@@ -447,7 +414,7 @@ TEST_F(QuotationScreens, BadAnswersLeaveTheScreenAsItWas) {
 
     // A refused delete keeps the screen.
     const QString fresh = byTitle("Clinic reception and waiting area");
-    me->router->push("/quotation/" + fresh);
+    me->w->router->push("/quotation/" + fresh);
     QuotationScreen *p = quotation(fresh);
     ASSERT_TRUE(p);
     server->failNext("DELETE", "/quotations/" + fresh + "/", 400,
@@ -463,7 +430,7 @@ TEST_F(QuotationScreens, BadAnswersLeaveTheScreenAsItWas) {
     // A first load that fails: the error, no chrome, then "Try again" loads it.
     const QString unseen = byTitle("Show flat");
     server->failNext("GET", "/quotations/" + unseen + "/", 500, {}, 1);
-    me->router->push("/quotation/" + unseen);
+    me->w->router->push("/quotation/" + unseen);
     QuotationScreen *broken = find<QuotationScreen>([&](QuotationScreen *q) {
         return q->quotationId() == unseen && q->loaded()->showing() == Loaded::Showing::error;
     });
@@ -493,7 +460,7 @@ TEST_F(QuotationScreens, Pictures) {
         picture("list-full-" + theme);
         for (const QString &title : titles) {
             const QString id = byTitle(title);
-            me->router->push("/quotation/" + id);
+            me->w->router->push("/quotation/" + id);
             quotation(id);
             QTest::qWait(250);
             picture(QString("slide-%1-%2").arg(status(id), theme));
@@ -501,7 +468,7 @@ TEST_F(QuotationScreens, Pictures) {
             QTest::qWait(250);
             picture(QString("phone-%1-%2").arg(status(id), theme));
             resize({1280, 800});
-            me->router->pop();
+            me->w->router->pop();
             settle();
         }
     }

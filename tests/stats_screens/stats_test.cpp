@@ -4,6 +4,7 @@
 // period, a late answer for an earlier period, the money tiles and taps, bad
 // answers, and pictures of each screen.
 #include "demo_standin.h"
+#include "screen_testing.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -33,7 +34,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-using testing_support::waitUntil;
+using namespace testing_support;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -45,10 +46,6 @@ const QString kPassword = QStringLiteral("demo-pass-2026");
 const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 const QString kKabir = QStringLiteral("kabir@demo.zandrel.test");
-
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 // "from=…&to=…" of a period as the readers send it.
 QString periodText(const QString &period) {
@@ -72,53 +69,19 @@ protected:
     void TearDown() override { closeClient(); }
 
     void closeClient() {
-        window.reset();
-        router.reset();
-        screens.reset();
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        w.reset();
         c.reset();
     }
 
     void open(const QString &email, QSize size, const QString &location, bool dark = false) {
         closeClient();
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl());
-        c = std::make_unique<Container>(
-            ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-        testing_support::await(c->sessionController().signIn(email, kPassword));
-        ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
-        screens = std::make_unique<ScreenRegistry>();
-        registerStatsScreens(*screens, *c);
-        for (const RouteDef &r : routes::table())
-            if (!screens->has(r.screen)) screens->add(r.screen, [](const RouteMatch &) { return new QWidget; });
-        router = std::make_unique<Router>(*screens);
-        router->followSession(c->sessionProvider());
-        window = std::make_unique<QWidget>();
-        setThemeScope(window.get(), dark);
-        window->resize(size);
-        view = new RouterView(*router, window.get());
-        view->setGeometry(QRect(QPoint(), size));
-        window->show();
-        router->go(location);
-        settle();
+        c = signedInClient(server->baseUrl(), email, kPassword);
+        w = std::make_unique<RoutedWindow>(*c, registerStatsScreens, size, location, dark);
     }
 
-    void resize(QSize size) {
-        window->resize(size);
-        view->setGeometry(QRect(QPoint(), size));
-        settle();
-    }
+    void resize(QSize size) { w->resize(size); }
 
-    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) {
-        T *found = nullptr;
-        waitUntil([&] {
-            found = nullptr;
-            for (T *w : window->findChildren<T *>())
-                if (w->isVisible() && (!pick || pick(w))) found = w;
-            return found != nullptr;
-        });
-        return found;
-    }
+    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) { return w->find<T>(pick); }
     StatsScreen *statsScreen(const std::function<bool(StatsScreen *)> &pick = {}) {
         return find<StatsScreen>([&](StatsScreen *s) {
             return s->loaded()->showing() == Loaded::Showing::data && (!pick || pick(s));
@@ -149,15 +112,12 @@ protected:
         settle();
         QTest::qWait(60);
         settle();
-        window->grab().save(testing_support::outputPath("stats-" + name + ".png"));
+        w->window->grab().save(testing_support::outputPath("stats-" + name + ".png"));
     }
 
     std::unique_ptr<DemoStandin> server;
     std::unique_ptr<Container> c;
-    std::unique_ptr<ScreenRegistry> screens;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<QWidget> window;
-    RouterView *view = nullptr;
+    std::unique_ptr<RoutedWindow> w;
 };
 
 TEST_F(StatsScreens, AnEmployeeSeesOwnNumbersAndTheOwnersPagesRefusedInPlace) {
@@ -170,7 +130,7 @@ TEST_F(StatsScreens, AnEmployeeSeesOwnNumbersAndTheOwnersPagesRefusedInPlace) {
     EXPECT_TRUE(shows(me, "My projects")) << "Kabir has tasks in projects";
 
     const QString kabir = server->userId(kKabir);
-    router->push("/stats/person/" + kabir);
+    w->router->push("/stats/person/" + kabir);
     StatsScreen *own = statsScreen([&](StatsScreen *s) { return s->personId() == kabir; });
     ASSERT_TRUE(own);
     EXPECT_TRUE(own->isSelf()) << "one's own id is oneself";
@@ -179,7 +139,7 @@ TEST_F(StatsScreens, AnEmployeeSeesOwnNumbersAndTheOwnersPagesRefusedInPlace) {
     EXPECT_EQ(server->count("GET", "/orgs/" + org() + "/stats/people/"), 0) << "read through the own numbers";
 
     for (const QString &location : {QStringLiteral("/stats/people"), QStringLiteral("/money")}) {
-        router->go(location);
+        w->router->go(location);
         Loaded *refused = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             auto *people = find<PeopleStatsScreen>();
@@ -197,7 +157,7 @@ TEST_F(StatsScreens, AnotherPersonsTitleWaitsForTheirName) {
     const QString asha = server->userId(kAsha);
     open(kOwner, {390, 844}, "/stats/me");
     server->delayNext("GET", "/orgs/" + c->orgIdProvider().value() + "/stats/people/" + asha + "/", 600);
-    router->push("/stats/person/" + asha);
+    w->router->push("/stats/person/" + asha);
     auto *loading = find<StatsScreen>([&](StatsScreen *s) { return s->personId() == asha; });
     ASSERT_TRUE(loading);
     EXPECT_FALSE(loading->isSelf());
@@ -210,8 +170,8 @@ TEST_F(StatsScreens, AnotherPersonsTitleWaitsForTheirName) {
     const QList<ZdRow *> projects = loading->findChildren<ZdRow *>();
     ASSERT_FALSE(projects.isEmpty());
     projects.first()->click();
-    ASSERT_TRUE(waitUntil([&] { return router->path().startsWith("/project/"); }));
-    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM projects WHERE id = ?", {router->path().mid(9)}).toInt(), 1);
+    ASSERT_TRUE(waitUntil([&] { return w->router->path().startsWith("/project/"); }));
+    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM projects WHERE id = ?", {w->router->path().mid(9)}).toInt(), 1);
 }
 
 TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePeriod) {
@@ -234,14 +194,14 @@ TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePer
     EXPECT_TRUE(selected(0));
 
     // A tap on another row changes the detail without a push.
-    const size_t depth = router->stack().size();
+    const size_t depth = w->router->stack().size();
     const QString third = rows[2].user.id;
     static_cast<QAbstractButton *>(list->table()->rowWidget(2))->click();
     settle();
     ASSERT_TRUE(waitUntil([&] { return list->splitView()->detailKey() == third; }));
     EXPECT_EQ(list->chosenId(), third);
-    EXPECT_EQ(router->stack().size(), depth);
-    EXPECT_EQ(router->path(), "/stats/people");
+    EXPECT_EQ(w->router->stack().size(), depth);
+    EXPECT_EQ(w->router->path(), "/stats/people");
     EXPECT_TRUE(selected(2));
     EXPECT_FALSE(selected(0));
 
@@ -275,7 +235,7 @@ TEST_F(StatsScreens, BelowFullWidthATapPushesTheSlideOver) {
     EXPECT_EQ(list->chosenId(), std::nullopt);
     const QString id = list->rows().value(1).user.id;
     static_cast<QAbstractButton *>(list->table()->rowWidget(1))->click();
-    ASSERT_TRUE(waitUntil([&] { return router->path() == "/stats/person/" + id; }));
+    ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/stats/person/" + id; }));
     StatsScreen *slide = statsScreen([&](StatsScreen *s) { return s->personId() == id; });
     ASSERT_TRUE(slide);
     EXPECT_EQ(slide->form(), Screen::Form::slide);
@@ -290,7 +250,7 @@ TEST_F(StatsScreens, ALateAnswerForAnEarlierPeriodChangesNothing) {
     open(kOwner, {390, 844}, "/stats/me");
     const QString people = "/orgs/" + org() + "/stats/people/";
     server->delayNext("GET", people, 900);
-    router->go("/stats/people");
+    w->router->go("/stats/people");
     auto *list = find<PeopleStatsScreen>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->period(), "this_month") << "a new visit starts at this month";
@@ -316,11 +276,11 @@ TEST_F(StatsScreens, ThePeriodStartsAgainOnceNoNumbersScreenIsShown) {
     pickPeriod(me, 2);
     EXPECT_EQ(me->period(), "three_months");
     QPointer<StatsScreen> left(me);
-    router->go("/money");
+    w->router->go("/money");
     ASSERT_TRUE(find<MoneyScreen>());
     ASSERT_TRUE(waitUntil([&] { return !left; }));
     settle();
-    router->go("/stats/me");
+    w->router->go("/stats/me");
     me = statsScreen();
     ASSERT_TRUE(me);
     EXPECT_EQ(me->period(), "this_month");
@@ -337,16 +297,16 @@ TEST_F(StatsScreens, MoneyShowsTwoTilesOnPhonesThreeWideAndOpensTheProjectsMoney
     ASSERT_FALSE(cards.isEmpty());
     const QString first = server->scalar("SELECT id FROM projects WHERE kind = 'project' ORDER BY created_at DESC").toString();
     cards.first()->click();
-    ASSERT_TRUE(waitUntil([&] { return router->location() == "/project/" + first + "?tab=money"; }));
+    ASSERT_TRUE(waitUntil([&] { return w->router->location() == "/project/" + first + "?tab=money"; }));
 
-    router->go("/money");
+    w->router->go("/money");
     resize({1280, 800});
     money = find<MoneyScreen>([](MoneyScreen *m) { return m->table() && m->tiles(); });
     ASSERT_TRUE(money);
     EXPECT_EQ(money->tiles()->findChildren<TileBox *>().size(), 3);
     ASSERT_GE(money->table()->rowCount(), 1);
     static_cast<QAbstractButton *>(money->table()->rowWidget(0))->click();
-    ASSERT_TRUE(waitUntil([&] { return router->location() == "/project/" + first + "?tab=money"; }));
+    ASSERT_TRUE(waitUntil([&] { return w->router->location() == "/project/" + first + "?tab=money"; }));
 }
 
 TEST_F(StatsScreens, BadAnswersShowInPlaceAndTryAgainAsksOnlyForThatReader) {
@@ -386,7 +346,7 @@ TEST_F(StatsScreens, BadAnswersShowInPlaceAndTryAgainAsksOnlyForThatReader) {
                          "payment_status": "no_order"}]})",
                      2); // the summary's path begins the same way
 
-    router->go("/money");
+    w->router->go("/money");
     auto *money = find<MoneyScreen>([](MoneyScreen *m) {
         return m->wideLoaded() && m->wideLoaded()->showing() == Loaded::Showing::error;
     });
@@ -451,24 +411,24 @@ TEST_F(StatsScreens, Pictures) {
         open(kOwner, {390, 844}, "/stats/people", dark);
         ASSERT_TRUE(find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->phoneLoaded()->showing() == Loaded::Showing::data; }));
         picture("people-phone-" + theme);
-        router->push("/stats/person/" + asha);
+        w->router->push("/stats/person/" + asha);
         ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == asha; }));
         picture("person-slide-phone-" + theme);
-        router->go("/stats/people");
+        w->router->go("/stats/people");
         resize({1000, 800});
         ASSERT_TRUE(find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->table() != nullptr; }));
         picture("people-1000-" + theme);
-        router->push("/stats/person/" + asha);
+        w->router->push("/stats/person/" + asha);
         ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == asha && s->form() == Screen::Form::slide; }));
         picture("person-slide-1000-" + theme);
-        router->go("/stats/people");
+        w->router->go("/stats/people");
         resize({1280, 800});
         auto *split = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->splitView() && s->table(); });
         ASSERT_TRUE(split);
         ASSERT_TRUE(statsScreen([](StatsScreen *s) { return s->form() == Screen::Form::pane; }));
         picture("people-1280-" + theme);
 
-        router->go("/money");
+        w->router->go("/money");
         ASSERT_TRUE(find<MoneyScreen>([](MoneyScreen *m) { return m->table() && m->tiles(); }));
         picture("money-wide-" + theme);
         resize({390, 844});

@@ -1,0 +1,101 @@
+#include "screen_testing.h"
+
+#include "core/prefs.h"
+#include "core/session.h"
+#include "core/session_values.h"
+#include "core/token_store.h"
+#include "ui/kit/button.h"
+#include "ui/kit/field.h"
+#include "ui/kit/text.h"
+#include "ui/kit/toast.h"
+#include "ui/prompts/sheet.h"
+#include "ui/router/router_table.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+void settle(int rounds) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+ZdButton *buttonLabelled(const QWidget *in, const QString &label) {
+    for (ZdButton *b : in->findChildren<ZdButton *>())
+        if (b->label() == label) return b;
+    return nullptr;
+}
+
+bool showsText(const QWidget *in, const QString &text) {
+    for (const ZdText *t : in->findChildren<ZdText *>())
+        if (t->text() == text) return true;
+    return false;
+}
+
+void typeInto(ZdField *field, const QString &text) {
+    if (field->textEdit()) field->textEdit()->setPlainText(text);
+    else field->lineEdit()->setText(text);
+    settle();
+}
+
+Sheet *topSheet(const QWidget *window) {
+    waitUntil([&] { return !Sheet::open(window).isEmpty(); });
+    const auto open = Sheet::open(window);
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+QString snackText(const QWidget *window) {
+    waitUntil([&] { return SnackBar::current(window) != nullptr; });
+    const SnackBar *s = SnackBar::current(window);
+    return s ? s->text() : QString();
+}
+
+std::unique_ptr<Container> signedInClient(const QString &server, const QString &email, const QString &password,
+                                          ClientFakes fakes) {
+    auto prefs = std::make_shared<MemoryPrefs>();
+    prefs->set("server", server);
+    auto c = std::make_unique<Container>(ContainerDeps{.prefs = prefs,
+                                                       .tokenStore = std::make_shared<MemoryTokenStore>(),
+                                                       .filePicker = std::move(fakes.filePicker),
+                                                       .fileOpener = std::move(fakes.fileOpener)});
+    await(c->sessionController().signIn(email, password));
+    EXPECT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; })) << email.toStdString();
+    return c;
+}
+
+RoutedWindow::RoutedWindow(Container &c, const AreaScreens &area, QSize size, const QString &start, bool dark) {
+    screens = std::make_unique<ScreenRegistry>();
+    area(*screens, c);
+    for (const RouteDef &r : routes::table())
+        if (!screens->has(r.screen)) screens->add(r.screen, [](const RouteMatch &) { return new QWidget; });
+    router = std::make_unique<Router>(*screens);
+    router->followSession(c.sessionProvider());
+    window = std::make_unique<QWidget>();
+    setThemeScope(window.get(), dark);
+    window->resize(size);
+    view = new RouterView(*router, window.get());
+    view->setGeometry(QRect(QPoint(), size));
+    window->show();
+    if (!start.isEmpty()) router->go(start);
+    settle();
+}
+
+RoutedWindow::~RoutedWindow() {
+    // The screens go before the router that made them, and both before the
+    // client (which the caller drops after this).
+    window.reset();
+    router.reset();
+    screens.reset();
+    settle(3);
+}
+
+void RoutedWindow::resize(QSize size) {
+    window->resize(size);
+    view->setGeometry(QRect(QPoint(), size));
+    settle();
+}
+
+} // namespace testing_support

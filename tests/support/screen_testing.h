@@ -1,0 +1,82 @@
+#pragma once
+// A client signed in to a running stand-in, a window that shows one area's
+// screens through a router, and the small looks into widgets that screen tests
+// share.
+#include "test_support.h"
+
+#include "core/container.h"
+#include "core/file_picker.h"
+#include "ui/router/router.h"
+#include "ui/router/router_view.h"
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class FileOpener;
+class Sheet;
+class ZdButton;
+class ZdField;
+
+namespace testing_support {
+
+// Lets what is due run: posted events, finished replies, deferred layouts.
+void settle(int rounds = 5);
+
+// A file picker that answers what the test set (nothing: cancelled).
+class FakePicker final : public FilePicker {
+public:
+    std::optional<QString> answer;
+    QCoro::Task<std::optional<QString>> chooseFile(QStringList) override { co_return answer; }
+};
+
+// The first button under `in` with this label; none if there is none.
+ZdButton *buttonLabelled(const QWidget *in, const QString &label);
+// Whether a text widget under `in` shows exactly this text.
+bool showsText(const QWidget *in, const QString &text);
+// Types into a field (either kind of editor) and lets it settle.
+void typeInto(ZdField *field, const QString &text);
+// The top sheet open in the window, waiting for one; none after the wait.
+Sheet *topSheet(const QWidget *window);
+// The text of the snack bar shown in the window, waiting for one.
+QString snackText(const QWidget *window);
+
+struct ClientFakes {
+    std::shared_ptr<FilePicker> filePicker{};
+    std::shared_ptr<FileOpener> fileOpener{};
+};
+
+// A client of the stand-in at `server`, signed in as `email` (its session ready,
+// or the test already failed).
+std::unique_ptr<Container> signedInClient(const QString &server, const QString &email, const QString &password,
+                                          ClientFakes fakes = {});
+
+using AreaScreens = std::function<void(ScreenRegistry &, Container &)>;
+
+// A top-level window showing a router over one area's screens; every other
+// route opens an empty page, so that a push never fails.
+struct RoutedWindow {
+    RoutedWindow(Container &c, const AreaScreens &area, QSize size, const QString &start, bool dark = false);
+    ~RoutedWindow();
+
+    void resize(QSize size);
+    // The last shown widget of the type that `pick` accepts, waiting for one.
+    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) const {
+        T *found = nullptr;
+        waitUntil([&] {
+            for (T *w : window->findChildren<T *>())
+                if (w->isVisible() && (!pick || pick(w))) found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    std::unique_ptr<ScreenRegistry> screens;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+    RouterView *view = nullptr;
+};
+
+} // namespace testing_support

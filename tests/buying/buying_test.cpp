@@ -86,9 +86,9 @@ protected:
     AskToBuyScreen *form() {
         return find<AskToBuyScreen>([](AskToBuyScreen *s) { return s->filled(); });
     }
-    Sheet *sheet() { return topSheet(w->window.get()); }
-    static ZdButton *button(QWidget *in, const QString &label) { return buttonLabelled(in, label); }
-    QString snack() { return snackText(w->window.get()); }
+    Sheet *sheet() { return waitForSheet(w->window.get()); }
+    static ZdButton *button(QWidget *in, const QString &label) { return buttonIn(in, label); }
+    QString snack() { return waitForSnack(w->window.get()); }
     static void type(ZdField *f, const QString &text) { typeInto(f, text); }
     QString status(const QString &id) { return server->scalar("SELECT status FROM purchases WHERE id = ?", {id}).toString(); }
     QString purchaseByTitle(const QString &title) {
@@ -98,7 +98,6 @@ protected:
         return server->scalar("SELECT id FROM material_lines WHERE item = ?", {item}).toString();
     }
     quint64 ticks(const QString &key) { return c->changeTicks().value(key); }
-    static bool shows(QWidget *in, const QString &text) { return showsText(in, text); }
 
     void picture(const QString &name) {
         settle();

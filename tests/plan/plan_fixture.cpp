@@ -30,11 +30,6 @@ namespace {
 const char *kPlanPassword = "demo-password-1";
 }
 
-QCoro::Task<std::optional<QString>> PlanPicker::chooseFile(QStringList) {
-    if (path.isEmpty()) co_return std::nullopt;
-    co_return path;
-}
-
 void PlanFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     presentations::setDurationScale(0);
@@ -83,52 +78,16 @@ PlanPerson &PlanFixture::as(const QString &name) {
     slot = std::make_unique<PlanPerson>();
     PlanPerson &p = *slot;
     p.id = userId(name);
-    auto prefs = std::make_shared<MemoryPrefs>();
-    prefs->set("server", server->baseUrl().toString());
-    p.picker = std::make_shared<PlanPicker>();
-    p.c = std::make_unique<Container>(ContainerDeps{
-        .prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>(), .filePicker = p.picker});
-    await(p.c->sessionProvider().controller()->signIn(name + "@demo.zandrel.test", kPlanPassword));
-    EXPECT_TRUE(waitUntil([&] { return p.c->sessionProvider().status() == SessionStatus::ready; }));
+    p.c = testing_support::signedInClient(server->baseUrl().toString(), name + "@demo.zandrel.test", kPlanPassword,
+                                          {.filePicker = p.picker});
     return p;
 }
 
 StepScreen *PlanPerson::openStep(const QString &stepId, Form form, bool dark) {
-    window = std::make_unique<QWidget>();
-    setThemeScope(window.get(), dark);
-    auto *lay = new QVBoxLayout(window.get());
-    lay->setContentsMargins(0, 0, 0, 0);
     step = new StepScreen(*c, stepId);
-    switch (form) {
-    case Form::phone:
-        window->resize(390, 844);
-        lay->addWidget(step);
-        break;
-    case Form::pane:
-        window->resize(480, 800);
-        scope = new PaneScope(PaneKind::pane);
-        scope->setContent(step);
-        lay->addWidget(scope);
-        break;
-    case Form::slide: {
-        window->resize(1280, 800);
-        auto *page = new QWidget;
-        page->setAutoFillBackground(true);
-        lay->addWidget(page);
-        scope = new PaneScope(PaneKind::slide);
-        scope->setContent(step);
-        window->show();
-        PlanFixture::settle();
-        auto *layer = new SlideOverPage(scope, {}, window.get());
-        layer->show();
-        break;
-    }
-    }
-    Navigation::attach(window.get(), &nav);
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window.get());
-    PlanFixture::settle();
+    auto shown = testing_support::showInForm(step, form, &nav, dark);
+    window = std::move(shown.window);
+    scope = shown.scope;
     return step;
 }
 
@@ -155,33 +114,6 @@ bool PlanPerson::stepLoaded() const {
     });
 }
 
-void PlanFixture::settle(int turns) {
-    for (int i = 0; i < turns; ++i) QCoreApplication::processEvents();
-}
-
-Sheet *PlanFixture::topSheet(const QWidget *window) {
-    settle();
-    const auto open = Sheet::open(window);
-    return open.isEmpty() ? nullptr : open.last();
-}
-
-ZdButton *PlanFixture::buttonIn(const QWidget *parent, const QString &label) {
-    if (!parent) return nullptr;
-    for (ZdButton *b : parent->findChildren<ZdButton *>())
-        if (b->label() == label && b->isVisibleTo(parent->window())) return b;
-    return nullptr;
-}
-
-QStringList PlanFixture::texts(const QWidget *root) {
-    QStringList out;
-    if (!root) return out;
-    for (const ZdText *t : root->findChildren<ZdText *>())
-        if (t->isVisibleTo(root->window())) out << t->text();
-    return out;
-}
-
-bool PlanFixture::shows(const QWidget *root, const QString &text) { return texts(root).contains(text); }
-
 QStringList PlanFixture::chips(const QWidget *root) {
     QStringList out;
     if (!root) return out;
@@ -190,18 +122,10 @@ QStringList PlanFixture::chips(const QWidget *root) {
     return out;
 }
 
-QString PlanFixture::snack(const QWidget *w) {
-    const SnackBar *s = SnackBar::current(w);
-    return s ? s->text() : QString();
-}
-
 void PlanFixture::typeInto(Sheet *sheet, const QString &text, int field) {
     const auto fields = sheet->findChildren<ZdField *>();
     ASSERT_GT(fields.size(), field);
-    ZdField *f = fields.at(field);
-    if (f->textEdit()) f->textEdit()->setPlainText(text);
-    else f->lineEdit()->setText(text);
-    settle();
+    testing_support::typeInto(fields.at(field), text);
 }
 
 void PlanFixture::snap(QWidget *w, const QString &name) {

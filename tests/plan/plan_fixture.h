@@ -2,6 +2,7 @@
 // The demo company of the in-process stand-in, with people of it each signed in
 // with a client of their own, to run the real plan tab and step screen.
 #include "core/container.h"
+#include "screen_testing.h"
 #include "core/file_picker.h"
 #include "screens/plan/step_screen.h"
 #include "screens/project/project_screen.h"
@@ -13,7 +14,6 @@
 #include <memory>
 
 class ZdButton;
-class Sheet;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -21,28 +21,12 @@ QT_END_NAMESPACE
 
 namespace plan_tests {
 
-// Hands out a chosen path, or none when `path` is empty.
-class PlanPicker : public FilePicker {
-public:
-    QString path;
-    QCoro::Task<std::optional<QString>> chooseFile(QStringList) override;
-};
-
-// Stands for the router: records what the screens ask of it.
-class PlanNavigation : public Navigation {
-public:
-    quint64 routeOf(const QWidget *) const override { return 7; }
-    bool isOnStack(quint64) const override { return true; }
-    bool isFirstRoute(quint64) const override { return false; }
-    bool canPop() const override { return true; }
-    void close(quint64 route) override { closed.append(route); }
-    void go(const QString &location) override { went.append(location); }
-    void push(const QString &location) override { pushed.append(location); }
-    QList<quint64> closed;
-    QStringList went, pushed;
-};
-
-enum class Form { phone, slide, pane };
+using testing_support::FakePicker;
+using testing_support::Form;
+using testing_support::buttonIn;
+using testing_support::shows;
+using testing_support::snackText;
+using testing_support::topSheet;
 
 // The child of that type (and name, when given) that is shown now: a view built
 // again leaves the old widgets behind for one turn.
@@ -56,9 +40,9 @@ template <typename W> W *shownChild(const QWidget *root, const QString &name = {
 struct PlanPerson {
     QString id;
     std::unique_ptr<Container> c;
-    std::shared_ptr<PlanPicker> picker;
+    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
     std::unique_ptr<QWidget> window;
-    PlanNavigation nav;
+    testing_support::FakeNavigation nav;
     QPointer<StepScreen> step;
     QPointer<ProjectScreen> project;
     QPointer<PaneScope> scope;
@@ -72,7 +56,7 @@ struct PlanPerson {
 
 class PlanFixture : public ::testing::Test {
 public:
-    static void settle(int turns = 4);
+    static void settle(int turns = 4) { testing_support::settle(turns); }
 
 protected:
     void SetUp() override;
@@ -84,11 +68,8 @@ protected:
     QString stepId(const QString &project, const QString &step);
     QString stepState(const QString &stepId);
 
-    static Sheet *topSheet(const QWidget *window);
-    static ZdButton *buttonIn(const QWidget *parent, const QString &label);
-    static QStringList texts(const QWidget *root);
-    static bool shows(const QWidget *root, const QString &text);
-    static QString snack(const QWidget *w);
+    static QStringList texts(const QWidget *root) { return testing_support::shownTexts(root); }
+    static QString snack(const QWidget *w) { return snackText(w); }
     // The words of the status chips shown.
     static QStringList chips(const QWidget *root);
     static void typeInto(Sheet *sheet, const QString &text, int field = 0);

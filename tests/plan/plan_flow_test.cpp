@@ -427,7 +427,7 @@ TEST_F(PlanFlowTest, AddAFileToAStepAtWork) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Plywood, 18 mm, 12 sheets");
     file.close();
-    asha.picker->path = file.fileName();
+    asha.picker->answer = file.fileName();
     shownChild<LinkText>(screen, "addFile")->click();
     ASSERT_TRUE(waitUntil([&] { return snack(screen) == "File added"; }));
     ASSERT_TRUE(waitUntil([&] { return screen->step()->attachments.size() == 1; }));

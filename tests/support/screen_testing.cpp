@@ -10,9 +10,12 @@
 #include "ui/kit/toast.h"
 #include "ui/prompts/sheet.h"
 #include "ui/router/router_table.h"
+#include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -23,17 +26,61 @@ void settle(int rounds) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
 }
 
-ZdButton *buttonLabelled(const QWidget *in, const QString &label) {
+FormWindow showInForm(QWidget *screen, Form form, Navigation *nav, bool dark) {
+    FormWindow out;
+    out.window = std::make_unique<QWidget>();
+    QWidget *window = out.window.get();
+    setThemeScope(window, dark);
+    auto *lay = new QVBoxLayout(window);
+    lay->setContentsMargins(0, 0, 0, 0);
+    switch (form) {
+    case Form::phone:
+        window->resize(390, 844);
+        lay->addWidget(screen);
+        break;
+    case Form::pane:
+        window->resize(480, 800);
+        out.scope = new PaneScope(PaneKind::pane);
+        out.scope->setContent(screen);
+        lay->addWidget(out.scope);
+        break;
+    case Form::slide: {
+        window->resize(1280, 800);
+        auto *page = new QWidget;
+        page->setAutoFillBackground(true);
+        lay->addWidget(page);
+        out.scope = new PaneScope(PaneKind::slide);
+        out.scope->setContent(screen);
+        window->show();
+        settle();
+        (new SlideOverPage(out.scope, {}, window))->show();
+        break;
+    }
+    }
+    if (nav) Navigation::attach(window, nav);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    settle();
+    return out;
+}
+
+ZdButton *buttonIn(const QWidget *in, const QString &label) {
+    if (!in) return nullptr;
     for (ZdButton *b : in->findChildren<ZdButton *>())
-        if (b->label() == label) return b;
+        if (b->label() == label && b->isVisibleTo(in->window())) return b;
     return nullptr;
 }
 
-bool showsText(const QWidget *in, const QString &text) {
-    for (const ZdText *t : in->findChildren<ZdText *>())
-        if (t->text() == text) return true;
-    return false;
+QStringList shownTexts(const QWidget *root) {
+    QStringList out;
+    if (!root) return out;
+    for (const ZdText *t : root->findChildren<ZdText *>())
+        if (t->isVisibleTo(root->window())) out << t->text();
+    return out;
 }
+
+bool shows(const QWidget *root, const QString &text) { return shownTexts(root).contains(text); }
 
 void typeInto(ZdField *field, const QString &text) {
     if (field->textEdit()) field->textEdit()->setPlainText(text);
@@ -42,15 +89,24 @@ void typeInto(ZdField *field, const QString &text) {
 }
 
 Sheet *topSheet(const QWidget *window) {
-    waitUntil([&] { return !Sheet::open(window).isEmpty(); });
+    settle();
     const auto open = Sheet::open(window);
     return open.isEmpty() ? nullptr : open.last();
 }
 
+Sheet *waitForSheet(const QWidget *window) {
+    waitUntil([&] { return !Sheet::open(window).isEmpty(); });
+    return topSheet(window);
+}
+
 QString snackText(const QWidget *window) {
-    waitUntil([&] { return SnackBar::current(window) != nullptr; });
     const SnackBar *s = SnackBar::current(window);
     return s ? s->text() : QString();
+}
+
+QString waitForSnack(const QWidget *window) {
+    waitUntil([&] { return SnackBar::current(window) != nullptr; });
+    return snackText(window);
 }
 
 std::unique_ptr<Container> signedInClient(const QString &server, const QString &email, const QString &password,

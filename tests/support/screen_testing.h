@@ -6,9 +6,11 @@
 
 #include "core/container.h"
 #include "core/file_picker.h"
+#include "ui/scaffold/screen_scope.h"
 #include "ui/router/router.h"
 #include "ui/router/router_view.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -32,16 +34,45 @@ public:
     QCoro::Task<std::optional<QString>> chooseFile(QStringList) override { co_return answer; }
 };
 
-// The first button under `in` with this label; none if there is none.
-ZdButton *buttonLabelled(const QWidget *in, const QString &label);
-// Whether a text widget under `in` shows exactly this text.
-bool showsText(const QWidget *in, const QString &text);
+// Stands for the router: records what the screens ask of it.
+class FakeNavigation : public Navigation {
+public:
+    quint64 routeOf(const QWidget *) const override { return 7; }
+    bool isOnStack(quint64) const override { return true; }
+    bool isFirstRoute(quint64) const override { return false; }
+    bool canPop() const override { return true; }
+    void close(quint64 route) override { closed.append(route); }
+    void go(const QString &location) override { went.append(location); }
+    void push(const QString &location) override { pushed.append(location); }
+    QList<quint64> closed;
+    QStringList went, pushed;
+};
+
+// How a screen stands in its test window: a phone page (390 × 844), a pane
+// (480 × 800) or a slide-over over a wide page (1280 × 800).
+enum class Form { phone, slide, pane };
+struct FormWindow {
+    std::unique_ptr<QWidget> window;
+    QPointer<PaneScope> scope; // none on the phone
+};
+// A new shown and active window holding the screen in that form, with `nav`
+// standing for the router.
+FormWindow showInForm(QWidget *screen, Form form, Navigation *nav, bool dark = false);
+
+// The first shown button under `in` with this label; none if there is none.
+ZdButton *buttonIn(const QWidget *in, const QString &label);
+// The texts of the shown text widgets under `root`, in widget order.
+QStringList shownTexts(const QWidget *root);
+bool shows(const QWidget *root, const QString &text);
 // Types into a field (either kind of editor) and lets it settle.
 void typeInto(ZdField *field, const QString &text);
-// The top sheet open in the window, waiting for one; none after the wait.
+// The top sheet open in the window now (after what was due ran); none if none.
 Sheet *topSheet(const QWidget *window);
-// The text of the snack bar shown in the window, waiting for one.
+// The same, waiting for one to open.
+Sheet *waitForSheet(const QWidget *window);
+// The text of the snack bar shown in the window now, or waiting for one.
 QString snackText(const QWidget *window);
+QString waitForSnack(const QWidget *window);
 
 struct ClientFakes {
     std::shared_ptr<FilePicker> filePicker{};

@@ -2,6 +2,7 @@
 // The demo company of the in-process stand-in, and people of it each signed in
 // with their own client (container and window), to run the real task screen.
 #include "core/container.h"
+#include "screen_testing.h"
 #include "core/file_picker.h"
 #include "screens/task/task_list_screen.h"
 #include "screens/task/task_screen.h"
@@ -12,37 +13,19 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class ZdButton;
-class Sheet;
+using testing_support::buttonIn;
+using testing_support::shows;
+using testing_support::topSheet;
 
-// Hands out a chosen path, or none when `path` is empty.
-class ChosenFile : public FilePicker {
-public:
-    QString path;
-    QCoro::Task<std::optional<QString>> chooseFile(QStringList) override;
-};
-
-// Stands for the router: records what leave() asks of it.
-class FakeNavigation : public Navigation {
-public:
-    quint64 routeOf(const QWidget *) const override { return 7; }
-    bool isOnStack(quint64) const override { return true; }
-    bool isFirstRoute(quint64) const override { return false; }
-    bool canPop() const override { return true; }
-    void close(quint64 route) override { closed.append(route); }
-    void go(const QString &location) override { went.append(location); }
-    void push(const QString &location) override { pushed.append(location); }
-    QList<quint64> closed;
-    QStringList went, pushed;
-};
-
-enum class Form { phone, slide, pane };
+using testing_support::FakeNavigation;
+using testing_support::FakePicker;
+using testing_support::Form;
 
 // One person using the client: their container and a window showing screens.
 struct Person {
     QString id;
     std::unique_ptr<Container> c;
-    std::shared_ptr<ChosenFile> picker;
+    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
     std::unique_ptr<QWidget> window;
     FakeNavigation nav;
     QPointer<TaskScreen> screen;
@@ -59,7 +42,7 @@ struct Person {
 
 class TaskScreenFixture : public ::testing::Test {
 public:
-    static void settle();
+    static void settle() { testing_support::settle(4); }
 
 protected:
     void SetUp() override;
@@ -72,10 +55,7 @@ protected:
     QString taskId(const QString &title);
     QString userId(const QString &name);
 
-    static Sheet *topSheet(const QWidget *window);
-    static ZdButton *buttonIn(const QWidget *parent, const QString &label);
-    static QStringList texts(const QWidget *root);
-    static bool shows(const QWidget *root, const QString &text);
+    static QStringList texts(const QWidget *root) { return testing_support::shownTexts(root); }
 
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;

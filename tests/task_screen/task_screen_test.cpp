@@ -351,18 +351,18 @@ TEST_F(SmallUploads, FilesGoUpAsProofOrNotAndTooBigIsSaid) {
     const qsizetype had = screen->task()->attachments.size();
 
     // Cancelled: nothing is sent.
-    kabir.picker->path.clear();
+    kabir.picker->answer.reset();
     screen->findChild<ZdTappable *>("addPhoto")->click();
     QTest::qWait(100);
     EXPECT_EQ(posts(path), 0);
 
-    kabir.picker->path = photo;
+    kabir.picker->answer = photo;
     screen->findChild<ZdTappable *>("addPhoto")->click();
     ASSERT_TRUE(waitUntil([&] { return snack(screen) == "Added"; }));
     EXPECT_TRUE(server->faults().last("POST", path)->body.contains("name=\"is_proof\"\r\n\r\ntrue"));
     ASSERT_TRUE(waitUntil([&] { return screen->task()->attachments.size() == had + 1; }));
 
-    kabir.picker->path = big;
+    kabir.picker->answer = big;
     screen->findChild<ZdTappable *>("addFile")->click();
     ASSERT_TRUE(waitUntil([&] { return snack(screen) == "This file is too big."; })) << snack(screen).toStdString();
     EXPECT_EQ(screen->task()->attachments.size(), had + 1);

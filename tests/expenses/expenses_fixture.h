@@ -2,6 +2,7 @@
 // The demo stand-in with people signed in to it: a client in a window for the
 // screens, and bare clients for writing to the stand-in as someone else.
 #include "demo_standin.h"
+#include "screen_testing.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -43,15 +44,8 @@ inline const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
 inline const QString kKabir = QStringLiteral("kabir@demo.zandrel.test");
 inline const QString kMeera = QStringLiteral("meera@demo.zandrel.test");
 
-class FakePicker final : public FilePicker {
-public:
-    std::optional<QString> answer;
-    QCoro::Task<std::optional<QString>> chooseFile(QStringList) override { co_return answer; }
-};
-
-inline void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using testing_support::FakePicker;
+using testing_support::settle;
 
 // A client signed in as one person, without a window.
 struct Person {
@@ -59,12 +53,7 @@ struct Person {
     std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
 
     Person(const QString &baseUrl, const QString &email) {
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", baseUrl);
-        c = std::make_unique<Container>(ContainerDeps{
-            .prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>(), .filePicker = picker});
-        await(c->sessionController().signIn(email, kPassword));
-        waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; });
+        c = testing_support::signedInClient(baseUrl, email, kPassword, {.filePicker = picker});
     }
     QString org() const { return c->orgIdProvider().value(); }
     Api &api() { return c->apiProvider(); }
@@ -94,10 +83,7 @@ protected:
     }
 
     void closeClient() {
-        window.reset();
-        router.reset();
-        screens.reset();
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        w.reset();
         c.reset();
     }
 
@@ -116,9 +102,7 @@ protected:
     std::unique_ptr<DemoStandin> server;
     std::vector<std::unique_ptr<Person>> people;
     std::unique_ptr<Container> c;
-    std::unique_ptr<ScreenRegistry> screens;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<testing_support::RoutedWindow> w;
 };
 
 } // namespace expenses_test

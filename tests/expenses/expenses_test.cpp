@@ -30,48 +30,15 @@ protected:
     // The client signed in as one person, in a window of the given size, at a route.
     void open(const QString &email, QSize size = {390, 844}, const QString &at = QStringLiteral("/expenses")) {
         closeClient();
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl());
         picker = std::make_shared<FakePicker>();
-        c = std::make_unique<Container>(ContainerDeps{
-            .prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>(), .filePicker = picker});
-        await(c->sessionController().signIn(email, kPassword));
-        ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
-        screens = std::make_unique<ScreenRegistry>();
-        registerExpenseScreens(*screens, *c);
-        for (const RouteDef &r : routes::table())
-            if (!screens->has(r.screen)) screens->add(r.screen, [](const RouteMatch &) { return new QWidget; });
-        router = std::make_unique<Router>(*screens);
-        router->followSession(c->sessionProvider());
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        view = new RouterView(*router, window.get());
-        view->setGeometry(QRect(QPoint(), size));
-        window->show();
-        router->go(at);
-        settle();
+        c = testing_support::signedInClient(server->baseUrl(), email, kPassword, {.filePicker = picker});
+        w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, size, at);
     }
 
-    void resize(QSize size) {
-        window->resize(size);
-        view->setGeometry(QRect(QPoint(), size));
-        settle();
-    }
+    void resize(QSize size) { w->resize(size); }
 
-    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) {
-        T *found = nullptr;
-        waitUntil([&] {
-            for (T *w : window->findChildren<T *>())
-                if (w->isVisible() && (!pick || pick(w))) found = w;
-            return found != nullptr;
-        });
-        return found;
-    }
-    Sheet *sheet() {
-        waitUntil([&] { return !Sheet::open(window.get()).isEmpty(); });
-        const auto open = Sheet::open(window.get());
-        return open.isEmpty() ? nullptr : open.last();
-    }
+    template <typename T> T *find(const std::function<bool(T *)> &pick = {}) { return w->find<T>(pick); }
+    Sheet *sheet() { return testing_support::waitForSheet(w->window.get()); }
     // Answers the open pick sheet with the row of this label.
     bool pickRow(const QString &label) {
         Sheet *s = sheet();
@@ -90,21 +57,9 @@ protected:
         }
         return false;
     }
-    static ZdButton *button(QWidget *in, const QString &label) {
-        for (ZdButton *b : in->findChildren<ZdButton *>())
-            if (b->label() == label) return b;
-        return nullptr;
-    }
-    QString snack() {
-        waitUntil([&] { return SnackBar::current(window.get()) != nullptr; });
-        auto *s = SnackBar::current(window.get());
-        return s ? s->text() : QString();
-    }
-    static void type(ZdField *f, const QString &text) {
-        if (f->textEdit()) f->textEdit()->setPlainText(text);
-        else f->lineEdit()->setText(text);
-        settle();
-    }
+    static ZdButton *button(QWidget *in, const QString &label) { return testing_support::buttonIn(in, label); }
+    QString snack() { return testing_support::waitForSnack(w->window.get()); }
+    static void type(ZdField *f, const QString &text) { testing_support::typeInto(f, text); }
     static bool shows(QWidget *in, const QString &text) {
         if (!in) return false;
         for (ZdText *t : in->findChildren<ZdText *>())
@@ -143,7 +98,7 @@ protected:
     void picture(const QString &name) {
         settle();
         QTest::qWait(30);
-        window->grab().save(testing_support::outputPath("expenses-" + name + ".png"));
+        w->window->grab().save(testing_support::outputPath("expenses-" + name + ".png"));
     }
     void setDark(bool dark) {
         applyZdTheme(dark);
@@ -151,7 +106,6 @@ protected:
     }
 
     std::shared_ptr<FakePicker> picker;
-    RouterView *view = nullptr;
 };
 
 TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
@@ -163,7 +117,7 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
         img.save(receipt);
     }
     open(kAsha);
-    router->push("/expenses/add");
+    w->router->push("/expenses/add");
     auto *form = find<AddExpenseScreen>();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->projectText(), "Not for a project");
@@ -181,7 +135,7 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     form->sendButton()->click();
     form->sendButton()->click();
     EXPECT_EQ(snack(), "Sent to the CEO");
-    ASSERT_TRUE(waitUntil([&] { return router->path() == "/expenses"; }));
+    ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/expenses"; }));
     EXPECT_EQ(server->count("POST", path), 1) << "a double press sends once";
     const QByteArray raw = server->lastRaw("POST", path);
     EXPECT_TRUE(raw.contains("multipart/form-data"));
@@ -438,7 +392,7 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_TRUE(form->descriptionField()->error());
     EXPECT_EQ(server->lastBody("POST", path).value("amount").toString("x"), "") << "sent also when empty";
     QTest::qWait(100);
-    EXPECT_EQ(SnackBar::current(window.get()), nullptr) << "shown under the fields, no snack bar";
+    EXPECT_EQ(SnackBar::current(w->window.get()), nullptr) << "shown under the fields, no snack bar";
 
     // A project that is no longer open: its message has no field, so it comes as a snack bar.
     const QString closed = server->scalar("SELECT id FROM projects WHERE status = 'closed'").toString();

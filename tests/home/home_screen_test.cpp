@@ -9,6 +9,7 @@
 #include "data/reader.h"
 #include "screens/home/home_screen.h"
 #include "screens/task_new/new_task_screen.h"
+#include "screen_testing.h"
 #include "standin.h"
 #include "test_support.h"
 #include "ui/kit/action_button.h"
@@ -37,18 +38,8 @@ namespace {
 
 const char *kPassword = "demo-password-1";
 
-class FakeNavigation : public Navigation {
-public:
-    quint64 routeOf(const QWidget *) const override { return 7; }
-    bool isOnStack(quint64) const override { return true; }
-    bool isFirstRoute(quint64) const override { return false; }
-    bool canPop() const override { return true; }
-    void close(quint64 route) override { closed.append(route); }
-    void go(const QString &location) override { went.append(location); }
-    void push(const QString &location) override { pushed.append(location); }
-    QList<quint64> closed;
-    QStringList went, pushed;
-};
+using testing_support::FakeNavigation;
+using testing_support::settle;
 
 struct Person {
     QString id;
@@ -57,17 +48,7 @@ struct Person {
     FakeNavigation nav;
 };
 
-void settle() {
-    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-}
-
-QStringList texts(const QWidget *root) {
-    QStringList out;
-    if (!root) return out;
-    for (const ZdText *t : root->findChildren<ZdText *>())
-        if (t->isVisibleTo(root->window())) out << t->text();
-    return out;
-}
+QStringList texts(const QWidget *root) { return testing_support::shownTexts(root); }
 
 class HomeFixture : public ::testing::Test {
 protected:
@@ -99,24 +80,12 @@ protected:
         slot = std::make_unique<Person>();
         Person &p = *slot;
         p.id = userId(name);
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl().toString());
-        p.c = std::make_unique<Container>(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-        ReaderRegistry::of(*p.c).setOrgId(&p.c->orgIdProvider());
-        await(p.c->sessionProvider().controller()->signIn(name + "@demo.zandrel.test", kPassword));
-        EXPECT_TRUE(waitUntil([&] { return p.c->sessionProvider().status() == SessionStatus::ready; }));
+        p.c = testing_support::signedInClient(server->baseUrl().toString(), name + "@demo.zandrel.test", kPassword);
         return p;
     }
     template <typename S> S *show(Person &p, S *screen, bool wide, bool dark = false) {
-        p.window = std::make_unique<QWidget>();
-        setThemeScope(p.window.get(), dark);
-        auto *lay = new QVBoxLayout(p.window.get());
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->addWidget(screen);
-        p.window->resize(wide ? QSize(1280, 800) : QSize(390, 844));
-        Navigation::attach(p.window.get(), &p.nav);
-        p.window->show();
-        settle();
+        using testing_support::Form;
+        p.window = testing_support::showInForm(screen, wide ? Form::wide : Form::phone, &p.nav, dark).window;
         return screen;
     }
     HomeScreen *home(Person &p, bool wide, bool dark = false) {

@@ -55,14 +55,8 @@ Member &PeopleFixture::as(const QString &name) {
     slot = std::make_unique<Member>();
     Member &m = *slot;
     m.id = userId(name);
-    auto prefs = std::make_shared<MemoryPrefs>();
-    prefs->set("server", server->baseUrl().toString());
-    m.c = std::make_unique<Container>(
-        ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
+    m.c = testing_support::signedInClient(server->baseUrl().toString(), name + "@demo.zandrel.test", kDemoPassword);
     m.theme = std::make_unique<ThemeModeController>(m.c->prefsProvider(), [] { return false; });
-    ReaderRegistry::of(*m.c).setOrgId(&m.c->orgIdProvider());
-    await(m.c->sessionProvider().controller()->signIn(name + "@demo.zandrel.test", kDemoPassword));
-    EXPECT_TRUE(waitUntil([&] { return m.c->sessionProvider().status() == SessionStatus::ready; }));
     return m;
 }
 
@@ -78,10 +72,6 @@ void Member::show(QWidget *screen, QSize size, bool dark) {
     PeopleFixture::settle();
 }
 
-void PeopleFixture::settle() {
-    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-}
-
 void PeopleFixture::save(Member &m, const QString &name) {
     settle();
     QTest::qWait(200);
@@ -90,20 +80,3 @@ void PeopleFixture::save(Member &m, const QString &name) {
     ASSERT_FALSE(img.isNull());
     EXPECT_TRUE(img.save(outputPath(name + ".png"))) << name.toStdString();
 }
-
-ZdButton *PeopleFixture::buttonIn(const QWidget *root, const QString &label) {
-    if (!root) return nullptr;
-    for (ZdButton *b : root->findChildren<ZdButton *>())
-        if (b->label() == label && b->isVisibleTo(root->window())) return b;
-    return nullptr;
-}
-
-QStringList PeopleFixture::texts(const QWidget *root) {
-    QStringList out;
-    if (!root) return out;
-    for (const ZdText *t : root->findChildren<ZdText *>())
-        if (t->isVisibleTo(root->window())) out << t->text();
-    return out;
-}
-
-bool PeopleFixture::shows(const QWidget *root, const QString &text) { return texts(root).contains(text); }

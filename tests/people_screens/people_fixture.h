@@ -3,6 +3,7 @@
 // clients of their own, to run the people, more and profile screens.
 #include "core/container.h"
 #include "core/theme.h"
+#include "screen_testing.h"
 #include "standin.h"
 #include "ui/scaffold/screen_scope.h"
 
@@ -11,7 +12,8 @@
 #include <map>
 #include <memory>
 
-class ZdButton;
+using testing_support::buttonIn;
+using testing_support::shows;
 
 // Stands for the router: records the routes pushed.
 class PushedRoutes : public Navigation {
@@ -39,7 +41,7 @@ struct Member {
 
 class PeopleFixture : public ::testing::Test {
 public:
-    static void settle();
+    static void settle() { testing_support::settle(4); }
 
 protected:
     void SetUp() override;
@@ -50,9 +52,7 @@ protected:
     QString userId(const QString &name);
     void save(Member &m, const QString &name);
 
-    static ZdButton *buttonIn(const QWidget *root, const QString &label);
-    static QStringList texts(const QWidget *root);
-    static bool shows(const QWidget *root, const QString &text);
+    static QStringList texts(const QWidget *root) { return testing_support::shownTexts(root); }
 
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;

@@ -35,7 +35,8 @@ FormWindow showInForm(QWidget *screen, Form form, Navigation *nav, bool dark) {
     lay->setContentsMargins(0, 0, 0, 0);
     switch (form) {
     case Form::phone:
-        window->resize(390, 844);
+    case Form::wide:
+        window->resize(form == Form::phone ? QSize(390, 844) : QSize(1280, 800));
         lay->addWidget(screen);
         break;
     case Form::pane:

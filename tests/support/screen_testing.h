@@ -49,8 +49,8 @@ public:
 };
 
 // How a screen stands in its test window: a phone page (390 × 844), a pane
-// (480 × 800) or a slide-over over a wide page (1280 × 800).
-enum class Form { phone, slide, pane };
+// (480 × 800), a slide-over over a wide page (1280 × 800) or a wide page.
+enum class Form { phone, slide, pane, wide };
 struct FormWindow {
     std::unique_ptr<QWidget> window;
     QPointer<PaneScope> scope; // none on the phone

@@ -11,6 +11,7 @@
 #include "screens/task_new/new_task_screen.h"
 #include "screen_testing.h"
 #include "standin.h"
+#include "demo_server.h"
 #include "test_support.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/button.h"
@@ -55,13 +56,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         presentations::setDurationScale(0);
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.passwordIterations = 1000;
-        o.demo = true;
-        o.demoPassword = kPassword;
-        server = std::make_unique<StandinServer>(o);
-        ASSERT_TRUE(server->start());
+        server = testing_support::startDemoServer(dir.path(), kPassword);
+        ASSERT_TRUE(server);
     }
     void TearDown() override {
         for (auto &[n, p] : people) {

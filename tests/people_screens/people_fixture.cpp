@@ -5,6 +5,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
+#include "demo_server.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
 #include "ui/kit/text.h"
@@ -26,13 +27,8 @@ const char *kDemoPassword = "demo-password-1";
 void PeopleFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     presentations::setDurationScale(0);
-    StandinOptions o;
-    o.dataDir = dir.path();
-    o.passwordIterations = 1000;
-    o.demo = true;
-    o.demoPassword = kDemoPassword;
-    server = std::make_unique<StandinServer>(o);
-    ASSERT_TRUE(server->start());
+    server = testing_support::startDemoServer(dir.path(), kDemoPassword);
+    ASSERT_TRUE(server);
 }
 
 void PeopleFixture::TearDown() {

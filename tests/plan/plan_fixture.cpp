@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/session_values.h"
 #include "core/token_store.h"
+#include "demo_server.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
 #include "ui/kit/field.h"
@@ -34,13 +35,8 @@ void PlanFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     presentations::setDurationScale(0);
     SnackBar::setDuration(60000);
-    StandinOptions o;
-    o.dataDir = dir.path();
-    o.passwordIterations = 1000;
-    o.demo = true;
-    o.demoPassword = kPlanPassword;
-    server = std::make_unique<StandinServer>(o);
-    ASSERT_TRUE(server->start());
+    server = testing_support::startDemoServer(dir.path(), kPlanPassword);
+    ASSERT_TRUE(server);
 }
 
 void PlanFixture::TearDown() {

@@ -6,6 +6,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
+#include "demo_server.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
 #include "ui/kit/loaded.h"
@@ -28,14 +29,8 @@ const char *kPassword = "demo-password-1";
 void TaskScreenFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     presentations::setDurationScale(0);
-    StandinOptions o;
-    o.dataDir = dir.path();
-    o.passwordIterations = 1000;
-    o.demo = true;
-    o.demoPassword = kPassword;
-    adjust(o);
-    server = std::make_unique<StandinServer>(o);
-    ASSERT_TRUE(server->start());
+    server = testing_support::startDemoServer(dir.path(), kPassword, [this](StandinOptions &o) { adjust(o); });
+    ASSERT_TRUE(server);
 }
 
 void TaskScreenFixture::TearDown() {

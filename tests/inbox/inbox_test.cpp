@@ -296,7 +296,9 @@ TEST_F(InboxCardTest, TheBellOpensTheCardAtTheTopRightAndTheBarrierClosesIt) {
     EXPECT_EQ(InboxCard::current(f->window.get()), nullptr);
     EXPECT_EQ(f->router->path(), "/home");
 
-    // Escape closes it as well, with the keys where the card put them.
+    // Escape closes it as well, with the keys where the card put them; then
+    // they go back to the bell.
+    bell(*f)->setFocus();
     card = openCard(*f);
     ASSERT_TRUE(card);
     QWidget *focused = f->window->focusWidget();
@@ -304,6 +306,7 @@ TEST_F(InboxCardTest, TheBellOpensTheCardAtTheTopRightAndTheBarrierClosesIt) {
     QTest::keyClick(focused, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return card.isNull(); }));
     EXPECT_EQ(f->router->path(), "/home");
+    EXPECT_EQ(f->window->focusWidget(), bell(*f));
 }
 
 TEST_F(InboxCardTest, ARowClosesTheCardThenOpensItsTarget) {

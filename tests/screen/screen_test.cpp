@@ -335,6 +335,8 @@ TEST_F(LeaveFixture, PopsItsOwnRouteOrGoesHome) {
 
 TEST_F(LeaveFixture, EscapeClosesASlideOverButNotADialog) {
     router.go("/home");
+    QPointer<Screen> home = top();
+    home->setFocus();
     router.push("/task/5");
     QApplication::processEvents();
     // The panel has the keys without a click into it first.
@@ -346,6 +348,7 @@ TEST_F(LeaveFixture, EscapeClosesASlideOverButNotADialog) {
     EXPECT_EQ(router.location(), "/task/5");
     QTest::keyClick(focused, Qt::Key_Escape);
     EXPECT_EQ(router.location(), "/home");
+    EXPECT_EQ(window->win->focusWidget(), home.data()) << "the keys go back where they were";
 
     router.push("/buy?lines=a");
     ASSERT_EQ(view->shownAs(router.top()->id), RouterView::Shown::dialog);

@@ -125,7 +125,10 @@ void InboxCard::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     // The keys come to the card while it is open, so that Escape closes it.
     QWidget *focused = window()->focusWidget();
-    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+    if (!focused || !isAncestorOf(focused)) {
+        focusBefore_ = focused;
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void InboxCard::keyPressEvent(QKeyEvent *e) {
@@ -168,6 +171,10 @@ void InboxCard::setProgress(qreal value) {
 void InboxCard::close() {
     if (closing_) return;
     closing_ = true;
+    // The keys go back where they were (the bell, mostly).
+    QWidget *focused = window()->focusWidget();
+    if (focusBefore_ && focusBefore_->isVisible() && (!focused || focused == this || isAncestorOf(focused)))
+        focusBefore_->setFocus(Qt::OtherFocusReason);
     barrier_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (anim_) anim_->stop();

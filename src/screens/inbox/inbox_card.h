@@ -55,6 +55,7 @@ private:
     void finish();
 
     QPointer<QWidget> context_;
+    QPointer<QWidget> focusBefore_;
     std::function<void(const QString &)> go_;
     QAbstractButton *barrier_ = nullptr;
     QWidget *card_ = nullptr;

@@ -115,7 +115,14 @@ void PageLayer::animateIn() {
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void PageLayer::handFocusBack() {
+    QWidget *focused = window()->focusWidget();
+    if (focusBefore_ && focusBefore_->isVisible() && (!focused || focused == this || isAncestorOf(focused)))
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+}
+
 void PageLayer::animateOut(std::function<void()> done) {
+    handFocusBack();
     leaving_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (anim_) anim_->stop();
@@ -260,7 +267,10 @@ void SlideOverPage::showEvent(QShowEvent *e) {
     // Keys go to the panel from the start, so that Escape closes it without a
     // click into it first.
     QWidget *focused = window()->focusWidget();
-    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+    if (!focused || !isAncestorOf(focused)) {
+        focusBefore_ = focused;
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SlideOverPage::keyPressEvent(QKeyEvent *e) {

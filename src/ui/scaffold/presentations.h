@@ -61,8 +61,12 @@ protected:
     virtual QWidget *contentHolder() = 0;
 
     void adopt(PaneScope *scope);
+    // Gives the keys back to the widget that had them before the layer took
+    // them, when they are still inside the layer.
+    void handFocusBack();
 
     QPointer<PaneScope> scope_;
+    QPointer<QWidget> focusBefore_;
     QPointer<QWidget> host_;
     QPointer<QPropertyAnimation> anim_;
     qreal progress_ = 1;

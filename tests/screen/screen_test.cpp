@@ -335,7 +335,8 @@ TEST_F(LeaveFixture, PopsItsOwnRouteOrGoesHome) {
 
 TEST_F(LeaveFixture, EscapeClosesASlideOverButNotADialog) {
     router.go("/home");
-    QPointer<Screen> home = top();
+    QPointer<QWidget> home = view->screenOf(router.top()->id);
+    ASSERT_TRUE(home);
     home->setFocus();
     router.push("/task/5");
     QApplication::processEvents();

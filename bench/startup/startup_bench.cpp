@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
     if (!runOnce(client) || !runOnce(bare))
         return 1;
     std::vector<double> clientFrame, clientPainted, bareFrame, barePainted;
-    QMap<QString, std::vector<double>> marks;
+    QMap<QString, std::vector<double>> marks, bareMarks;
     for (int i = 0; i < runs; ++i) {
         // Alternating which goes first, so that neither always follows the other.
         for (int k = 0; k < 2; ++k) {
@@ -91,9 +91,9 @@ int main(int argc, char **argv) {
                 return 1;
             (isClient ? clientFrame : bareFrame).push_back(t->frame);
             (isClient ? clientPainted : barePainted).push_back(t->painted);
-            if (isClient)
-                for (auto it = t->marks.cbegin(); it != t->marks.cend(); ++it)
-                    marks[it.key()].push_back(it.value());
+            auto &into = isClient ? marks : bareMarks;
+            for (auto it = t->marks.cbegin(); it != t->marks.cend(); ++it)
+                into[it.key()].push_back(it.value());
         }
     }
     const double cf = median(clientFrame), cp = median(clientPainted);
@@ -103,9 +103,16 @@ int main(int argc, char **argv) {
     std::printf("median ms from process start      client    bare   ratio\n");
     std::printf("first frame                      %7.1f %7.1f   %.2f\n", cf, bf, cf / bf);
     std::printf("sign-in screen drawn             %7.1f %7.1f   %.2f (goal at most 1.30)\n", cp, bp, cp / bp);
-    std::printf("client's marks, median ms since its main():\n");
-    for (const char *name : {"application", "container", "root-window", "shown", "painted"})
-        if (marks.contains(name))
-            std::printf("  %-12s %7.1f\n", name, median(marks[name]));
+    // What comes before main() (loading, relocating, static set-up) is the
+    // whole time less the last mark.
+    std::printf("marks, median ms since main()      client    bare\n");
+    for (const char *name : {"application", "container", "root-window", "shown", "painted"}) {
+        const auto value = [&](const QMap<QString, std::vector<double>> &m) {
+            return m.contains(name) ? QString::asprintf("%7.1f", median(m[name])) : QStringLiteral("      -");
+        };
+        std::printf("  %-12s                    %s %s\n", name, qPrintable(value(marks)), qPrintable(value(bareMarks)));
+    }
+    std::printf("  before main()                   %7.1f %7.1f\n", cp - median(marks["painted"]),
+                bp - median(bareMarks["painted"]));
     return 0;
 }

@@ -214,3 +214,45 @@ TEST_F(Kit, TextAtItsNaturalWidthStaysOnOneLine) {
             EXPECT_EQ(t.heightForWidth(t.sizeHint().width()), t.sizeHint().height()) << text;
         }
 }
+
+// Sizes are kept between calls: whatever came before, a text measures as a new
+// one with the same text and style.
+TEST_F(Kit, KeptTextMeasuresMatchAFreshText) {
+    ASSERT_TRUE(loadFonts());
+    const Ts body = ts({}, 22, 15), heading = ts({}, 30, 24, 600);
+    const QString sentence = QStringLiteral("Use the email you joined your company with.");
+    struct Case {
+        QString text;
+        int maxLines;
+    };
+    const Case cases[] = {{sentence, 0},
+                          {QStringLiteral("One line\nand a second"), 0},
+                          {QStringLiteral("Gap\n\nafter"), 0},
+                          {QStringLiteral("Forced") + QChar(QChar::LineSeparator) + QStringLiteral("break"), 0},
+                          {QStringLiteral("a\nb\nc"), 2}};
+    const auto fresh = [](const Case &c, const Ts &style, int width) {
+        ZdText t(c.text, style);
+        t.setMaxLines(c.maxLines);
+        return t.heightForWidth(width);
+    };
+    for (const Case &c : cases) {
+        ZdText kept(QStringLiteral("Before"), body);
+        const int before = kept.sizeHint().width();
+        (void)kept.heightForWidth(before);
+        kept.setText(c.text);
+        kept.setMaxLines(c.maxLines);
+        for (const Ts &style : {body, heading}) {
+            kept.setStyle(style);
+            const int natural = kept.sizeHint().width();
+            for (int width : {40, natural - 1, natural, natural + 1, 2 * natural})
+                EXPECT_EQ(kept.heightForWidth(width), fresh(c, style, width))
+                    << c.text.toStdString() << " at " << width;
+        }
+    }
+
+    ZdButton button(QStringLiteral("Go"), [] {});
+    const int narrow = button.sizeHint().width();
+    button.setLabel(QStringLiteral("Go on to the next step"));
+    EXPECT_EQ(button.sizeHint().width(), ZdButton(QStringLiteral("Go on to the next step"), [] {}).sizeHint().width());
+    EXPECT_GT(button.sizeHint().width(), narrow);
+}

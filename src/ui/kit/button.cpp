@@ -133,10 +133,20 @@ ZdButton::Colors ZdButton::colors() const {
     return c;
 }
 
+qreal ZdButton::labelAdvance(const QFont &font) const {
+    const int generation = fontsGeneration();
+    if (advance_ < 0 || advanceGeneration_ != generation || advanceText_ != text() || advanceFont_ != font) {
+        advance_ = QFontMetricsF(font).horizontalAdvance(text());
+        advanceText_ = text();
+        advanceFont_ = font;
+        advanceGeneration_ = generation;
+    }
+    return advance_;
+}
+
 QSize ZdButton::sizeHint() const {
     // Measured as the label is painted (in fractions), so a button at its hint never elides.
-    const QFontMetricsF fm(labelFont());
-    int w = 2 * kPad + qCeil(fm.horizontalAdvance(text()));
+    int w = 2 * kPad + qCeil(labelAdvance(labelFont()));
     if (busy_)
         w += kSpinner + 10;
     else if (!icon_.isEmpty())
@@ -157,11 +167,14 @@ qreal ZdButton::leadWidth() const {
 }
 
 QString ZdButton::shownText(const QFontMetricsF &fm) const {
-    return fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, width() - 2 * kPad - leadWidth()));
+    const qreal room = qMax<qreal>(0, width() - 2 * kPad - leadWidth());
+    if (labelAdvance(labelFont()) <= room)
+        return text();
+    return fm.elidedText(text(), Qt::ElideRight, room);
 }
 
 qreal ZdButton::contentLeft(const QFontMetricsF &fm, const QString &shown) const {
-    const qreal content = leadWidth() + fm.horizontalAdvance(shown);
+    const qreal content = leadWidth() + (shown == text() ? labelAdvance(labelFont()) : fm.horizontalAdvance(shown));
     return kPad + qMax<qreal>(0, (width() - 2 * kPad - content) / 2);
 }
 

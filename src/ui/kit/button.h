@@ -53,6 +53,7 @@ private:
     qreal leadWidth() const;
     QString shownText(const QFontMetricsF &fm) const;
     qreal contentLeft(const QFontMetricsF &fm, const QString &shown) const;
+    qreal labelAdvance(const QFont &font) const;
 
     std::function<void()> action_;
     Btn look_;
@@ -63,4 +64,9 @@ private:
     QColor spinnerInk_;
     FadeColor face_, labelColor_, border_;
     int lastHeight_ = -1;
+    // The label's measured width, kept: layouts ask for the size hint often.
+    mutable QString advanceText_;
+    mutable QFont advanceFont_;
+    mutable qreal advance_ = -1;
+    mutable int advanceGeneration_ = -1;
 };

@@ -1,9 +1,11 @@
 #include "ui/kit/text.h"
 
+#include "ui/scaffold/fonts.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,6 +55,9 @@ ZdText::ZdText(const QString &text, Ts style, QWidget *parent) : QWidget(parent)
 }
 
 void ZdText::changedText() {
+    natural_ = -1;
+    for (Broken &b : broken_)
+        b.width = -1;
     setAccessibleName(text_);
     updateGeometry();
     update();
@@ -96,7 +101,44 @@ void ZdText::setShrinkToFit(bool shrink) {
     changedText();
 }
 
+void ZdText::cacheCurrent() const {
+    const int generation = fontsGeneration();
+    if (generation == cacheGeneration_)
+        return;
+    cacheGeneration_ = generation;
+    natural_ = -1;
+    for (Broken &b : broken_)
+        b.width = -1;
+}
+
+const QStringList &ZdText::linesAt(int width) const {
+    cacheCurrent();
+    for (const Broken &b : broken_)
+        if (b.width == width)
+            return b.lines;
+    Broken &b = broken_[nextBroken_];
+    nextBroken_ = (nextBroken_ + 1) % int(std::size(broken_));
+    b.width = width;
+    // At its natural width or wider each paragraph is one line, as breaking it
+    // would find; an empty paragraph, a forced break inside one, or too many
+    // for maxLines take the long way.
+    if (natural_ >= 0 && width >= natural_ && !text_.contains(QChar::LineSeparator) &&
+        !text_.contains(QChar::ParagraphSeparator)) {
+        QStringList paragraphs = text_.split(u'\n');
+        const bool plain = std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
+        if (plain && (maxLines_ <= 0 || paragraphs.size() <= maxLines_)) {
+            b.lines = std::move(paragraphs);
+            return b.lines;
+        }
+    }
+    b.lines = breakLines(text_, style_.font(), width, maxLines_).texts;
+    return b.lines;
+}
+
 int ZdText::naturalWidth() const {
+    cacheCurrent();
+    if (natural_ >= 0)
+        return natural_;
     // Measured by the layout that breaks the lines: the font metrics' advance
     // can come out a little narrower, and the text would then wrap at its
     // own natural width.
@@ -112,13 +154,14 @@ int ZdText::naturalWidth() const {
         }
         layout.endLayout();
     }
-    return int(std::ceil(w));
+    natural_ = int(std::ceil(w));
+    return natural_;
 }
 
 int ZdText::lineCount(int width) const {
     if (!wrap_ || shrink_)
         return 1;
-    return qMax(1, int(breakLines(text_, style_.font(), width, maxLines_).texts.size()));
+    return qMax(1, int(linesAt(width).size()));
 }
 
 QSize ZdText::sizeHint() const {
@@ -149,12 +192,11 @@ void ZdText::paintEvent(QPaintEvent *) {
     const qreal baseline = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
 
     auto drawLine = [&](const QString &line, qreal top) {
-        const qreal w = fm.horizontalAdvance(line);
         qreal x = 0;
         if (align_ & Qt::AlignHCenter)
-            x = (width() - w) / 2;
+            x = (width() - fm.horizontalAdvance(line)) / 2;
         else if (align_ & Qt::AlignRight)
-            x = width() - w;
+            x = width() - fm.horizontalAdvance(line);
         p.drawText(QPointF(x, top + baseline), line);
     };
 
@@ -172,9 +214,9 @@ void ZdText::paintEvent(QPaintEvent *) {
         drawLine(fm.elidedText(QString(text_).replace(u'\n', u' '), Qt::ElideRight, width()), top);
         return;
     }
-    const Lines lines = breakLines(text_, font, width(), maxLines_);
+    const QStringList &lines = linesAt(width());
     qreal top = 0;
-    for (const QString &line : lines.texts) {
+    for (const QString &line : lines) {
         drawLine(line, top);
         top += lh;
     }

@@ -32,9 +32,16 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    struct Broken {
+        int width = -1;
+        QStringList lines;
+    };
+
     int naturalWidth() const;
     int lineCount(int width) const;
+    const QStringList &linesAt(int width) const;
     void changedText();
+    void cacheCurrent() const;
 
     QString text_;
     Ts style_;
@@ -42,6 +49,12 @@ private:
     bool wrap_ = true;
     bool shrink_ = false;
     int maxLines_ = 0;
+    // Measuring shapes the text, and layouts ask for the same sizes many times:
+    // the results are kept until the text, the style or the fonts change.
+    mutable int cacheGeneration_ = -1;
+    mutable int natural_ = -1;
+    mutable Broken broken_[2];
+    mutable int nextBroken_ = 0;
 };
 
 // 13/18 in muted: subtitles and second lines.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 
 static void initFontResources() { Q_INIT_RESOURCE(zandrel_fonts); }
@@ -123,6 +124,20 @@ bool loadFonts() {
     }
     g_loaded = all;
     return all;
+}
+
+namespace {
+int g_fontsGeneration = 0;
+} // namespace
+
+int fontsGeneration() {
+    static const bool watching = [] {
+        if (QGuiApplication *app = qGuiApp)
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { ++g_fontsGeneration; });
+        return true;
+    }();
+    (void)watching;
+    return g_fontsGeneration;
 }
 
 const QStringList &sansFamilies() {

@@ -9,6 +9,10 @@
 // check). Safe to call more than once.
 bool loadFonts();
 
+// Counts changes of the font database (a font registered later changes what a
+// text measures): measurements kept by widgets are good while it stays the same.
+int fontsGeneration();
+
 // "IBM Plex Sans", "Segoe UI", "Roboto", "sans-serif".
 const QStringList &sansFamilies();
 // "IBM Plex Mono", "Consolas", "Roboto Mono", "monospace".

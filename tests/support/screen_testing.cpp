@@ -10,6 +10,7 @@
 #include "ui/kit/toast.h"
 #include "ui/prompts/sheet.h"
 #include "ui/router/router_table.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
 
@@ -22,11 +23,21 @@
 
 namespace testing_support {
 
+namespace {
+// Screens are drawn with the client's own fonts, so the pictures and the text fits the tests
+// see are the ones a user sees.
+void useClientFonts() {
+    static const bool loaded = loadFonts();
+    (void)loaded;
+}
+} // namespace
+
 void settle(int rounds) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
 }
 
 FormWindow showInForm(QWidget *screen, Form form, Navigation *nav, bool dark) {
+    useClientFonts();
     FormWindow out;
     out.window = std::make_unique<QWidget>();
     QWidget *window = out.window.get();
@@ -124,6 +135,7 @@ std::unique_ptr<Container> signedInClient(const QString &server, const QString &
 }
 
 RoutedWindow::RoutedWindow(Container &c, const AreaScreens &area, QSize size, const QString &start, bool dark) {
+    useClientFonts();
     screens = std::make_unique<ScreenRegistry>();
     area(*screens, c);
     for (const RouteDef &r : routes::table())

@@ -196,8 +196,11 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
     row->addWidget(new StatusLamp(lamp_.key, 40), 0, Qt::AlignVCenter);
     row->addSpacing(14);
 
-    auto *col = new Col(5);
-    col->add(new ZdText(task.title, ts({}, 22, 16, 500)));
+    // The column is a layout in the row, not a widget: a list has many rows.
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(5);
+    col->addWidget(new ZdText(task.title, ts({}, 22, 16, 500)));
 
     QList<QWidget *> items;
     items << new StatusWord(lamp_, 14);
@@ -210,18 +213,18 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
         items << new Fact({}, person->id == me && !me.isEmpty() ? QStringLiteral("You") : fmt::firstName(person->fullName),
                           {}, Avatar::of(*person, 20));
     facts_ = wrapLine(items, 10, 4);
-    col->add(facts_);
+    col->addWidget(facts_);
 
     if (open && task.revisionCount > 0)
-        col->add(new Fact("undo", "Sent back for changes", role(&ZdColors::warn)));
+        col->addWidget(new Fact("undo", "Sent back for changes", role(&ZdColors::warn)));
     if (task.status == TaskCard::onHold && !task.holdReason.isEmpty())
-        col->add(new Fact("hourglass_empty", task.holdReason));
+        col->addWidget(new Fact("hourglass_empty", task.holdReason));
     if (task.status == TaskCard::submitted && task.createdBy.id != me)
-        col->add(new Fact("person_outline", fmt::firstName(task.createdBy.fullName) + " checks it"));
+        col->addWidget(new Fact("person_outline", fmt::firstName(task.createdBy.fullName) + " checks it"));
     if (task.isDeclined)
-        col->add(new Fact("do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this",
+        col->addWidget(new Fact("do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this",
                           role(&ZdColors::warn)));
-    row->addWidget(col, 1);
+    row->addLayout(col, 1);
     row->addSpacing(6);
     row->addWidget(chevron(), 0, Qt::AlignVCenter);
 

@@ -8,7 +8,7 @@
 //   FirstBuild/N  a new reader: the fetch, the reading and the screen
 //   OneTick/N     one task changed, one "tasks" tick: the fetch again and the update
 // Taking the windows down is left out of the times. At the end the ratios are
-// printed with their goals.
+// printed with their goals (of the medians when the runs are repeated).
 #include "core/api.h"
 #include "core/container.h"
 #include "core/observable.h"
@@ -45,7 +45,7 @@ struct Setup {
     int served = 0;                   // grows with every changed answer
 };
 Setup setup;
-std::map<std::string, double> meanMs;
+std::map<std::string, double> meanMs, medianMs;
 
 void spinUntil(const std::function<bool()> &done) {
     while (!done())
@@ -56,6 +56,9 @@ void settleEvents() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 }
+
+// Runs every layout still asked for, so that neither side paints before it is laid out.
+void forceLayouts() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
 QJsonArray fixtureCards(int count) {
     QJsonArray out;
@@ -92,6 +95,7 @@ std::unique_ptr<Window> showList(const QString &path) {
     w->window->show();
     spinUntil([&] { return w->screen->loaded()->showing() == Loaded::Showing::data; });
     lay->activate();
+    forceLayouts();
     return w;
 }
 
@@ -133,6 +137,7 @@ void Plain(benchmark::State &state) {
         window->resize(1280, 800);
         window->show();
         outer->activate();
+        forceLayouts();
         QPixmap shot = window->grab();
         benchmark::DoNotOptimize(shot);
         state.PauseTiming();
@@ -180,6 +185,7 @@ void OneTick(benchmark::State &state) {
         setup.container->changeTicks().increment({QStringLiteral("tasks")});
         spinUntil([&] { return reader->version() != before && !reader->running(); });
         settleEvents();
+        forceLayouts();
         QPixmap shot = w->window->grab();
         benchmark::DoNotOptimize(shot);
     }
@@ -188,9 +194,16 @@ void OneTick(benchmark::State &state) {
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                meanMs[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        // With repetitions the median stands for the case; else the one run.
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medianMs[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                meanMs[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -200,9 +213,16 @@ BENCHMARK(Plain)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(FirstBuild)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(OneTick)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+double timeOf(const std::string &name) {
+    if (const auto m = medianMs.find(name); m != medianMs.end())
+        return m->second;
+    const auto x = meanMs.find(name);
+    return x == meanMs.end() ? 0 : x->second;
+}
+
 double ratio(const std::string &a, const std::string &b) {
-    const auto x = meanMs.find(a), y = meanMs.find(b);
-    return x == meanMs.end() || y == meanMs.end() || y->second <= 0 ? 0 : x->second / y->second;
+    const double x = timeOf(a), y = timeOf(b);
+    return y <= 0 ? 0 : x / y;
 }
 
 } // namespace

@@ -303,7 +303,9 @@ QString fileSize(qint64 bytes) {
 
 namespace {
 QStringList words(const QString &name) {
-    return name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Compiled once per thread: a list names many people.
+    thread_local const QRegularExpression space(QStringLiteral("\\s+"));
+    return name.trimmed().split(space, Qt::SkipEmptyParts);
 }
 // The first user-perceived character (a grapheme, so never half a surrogate pair).
 QString firstChar(const QString &s) {

@@ -5,6 +5,10 @@
 #include "ui/rows/task_widgets.h"
 #include "ui/kit/card.h"
 #include "ui/kit/text.h"
+#include "ui/rows/status.h"
+
+#include <QMap>
+#include <algorithm>
 
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -127,6 +131,89 @@ TEST(GroupTasks, EmptyListShowsTheNote) {
     EXPECT_TRUE(none.findChildren<TaskRow *>().isEmpty());
     TaskGroups two({task("a", "todo"), task("b", "todo")}, "me", false, false);
     EXPECT_EQ(two.findChildren<TaskRow *>().size(), 2);
+}
+
+// A list shown and then given a new value in place, as a live change does.
+struct ShownGroups {
+    QWidget host;
+    TaskGroups *groups;
+    explicit ShownGroups(const QList<TaskCard> &tasks) {
+        auto *lay = new QVBoxLayout(&host);
+        groups = new TaskGroups(tasks, "me", false, true);
+        lay->addWidget(groups);
+        host.resize(700, 900);
+        host.show();
+        QCoreApplication::processEvents();
+    }
+    QMap<QString, TaskRow *> rows() const {
+        QMap<QString, TaskRow *> out;
+        for (TaskRow *r : groups->findChildren<TaskRow *>())
+            out.insert(r->taskId(), r);
+        return out;
+    }
+    // Group titles with their counts, and each group's rows by task, top to bottom as shown.
+    QStringList shown() const {
+        QCoreApplication::processEvents();
+        const auto top = [this](const QWidget *w) { return w->mapTo(groups, QPoint()).y(); };
+        const auto byTop = [&](auto list) {
+            list.removeIf([this](const QWidget *w) { return !w->isVisibleTo(&host); });
+            std::sort(list.begin(), list.end(), [&](const QWidget *a, const QWidget *b) { return top(a) < top(b); });
+            return list;
+        };
+        QStringList out;
+        for (GroupTitle *g : byTop(groups->findChildren<GroupTitle *>())) {
+            QStringList ids;
+            for (TaskRow *r : byTop(g->parentWidget()->findChildren<TaskRow *>()))
+                ids << r->taskId();
+            out << g->titleText()->text() + " " + g->countDot()->text() + ": " + ids.join(",");
+        }
+        return out;
+    }
+};
+
+TEST(GroupTasks, ANewValueChangesOnlyTheRowsWhoseTaskChanged) {
+    const QList<TaskCard> before = {task("a", "todo"), task("b", "todo"), task("c", "in_progress"), task("d", "on_hold")};
+    struct Case {
+        const char *what;
+        std::function<QList<TaskCard>()> after;
+        QStringList shown, built;
+    };
+    const Case cases[] = {
+        {"a new title", [&] { auto l = before; l[1].title = "Paint the hall"; return l; },
+         {"Working 1: c", "Not started 2: a,b", "On hold 1: d"}, {"b"}},
+        {"a task moves to another group, which goes", [&] { auto l = before; l[2].status = "todo"; return l; },
+         {"Not started 3: a,b,c", "On hold 1: d"}, {"c"}},
+        {"added, removed and reordered", [&] { return QList<TaskCard>{task("e", "in_progress"), before[1], before[0], before[3]}; },
+         {"Working 1: e", "Not started 2: b,a", "On hold 1: d"}, {"e"}},
+        {"a new group before the others", [&] { auto l = before; l << task("f", "submitted", false, "me"); return l; },
+         {"Waiting for your check 1: f", "Working 1: c", "Not started 2: a,b", "On hold 1: d"}, {"f"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownGroups view(before);
+        const auto old = view.rows();
+        const QList<TaskCard> next = c.after();
+        ASSERT_TRUE(view.groups->update(next, "me"));
+        QStringList built;
+        for (TaskRow *r : view.groups->newRows())
+            built << r->taskId();
+        EXPECT_EQ(built, c.built);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto now = view.rows();
+        EXPECT_EQ(now.size(), next.size()) << "rows that left are gone";
+        for (const QString &id : now.keys())
+            if (!c.built.contains(id))
+                EXPECT_EQ(now[id], old.value(id)) << id.toStdString() << " stays the same row";
+        EXPECT_EQ(view.shown(), c.shown);
+        // Laid out as a new list over the same tasks would be.
+        ShownGroups fresh(next);
+        EXPECT_EQ(view.groups->sizeHint(), fresh.groups->sizeHint());
+        for (const QString &id : now.keys())
+            EXPECT_EQ(now[id]->mapTo(view.groups, QPoint()), fresh.rows()[id]->mapTo(fresh.groups, QPoint())) << id.toStdString();
+    }
+    ShownGroups view(before);
+    EXPECT_FALSE(view.groups->update(before, "someone else")) << "another user's list is built again";
+    EXPECT_FALSE(view.groups->update({task("x", "cancelled")}, "me")) << "nothing listed: the note is built";
 }
 
 TEST(DueText, Table) {

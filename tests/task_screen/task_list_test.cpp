@@ -4,6 +4,7 @@
 #include "task_fixture.h"
 
 #include "core/api_error.h"
+#include "core/change_keys.h"
 #include "screens/task/task_lists.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
@@ -13,6 +14,7 @@
 #include "ui/rows/status.h"
 #include "ui/rows/task_widgets.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -161,6 +163,40 @@ TEST_F(TaskListTest, AChosenListShowsNothingHereOrRefusesAnotherPath) {
     ASSERT_TRUE(waitUntil([&] { return bad->loaded()->showing() == Loaded::Showing::error; }));
     QTest::qWait(100);
     EXPECT_EQ(server->faults().count("GET", "/projects/"), 0);
+}
+
+TEST_F(TaskListTest, ALiveChangeRebuildsOnlyTheChangedRowAndKeepsTheScroll) {
+    Person &owner = as("owner");
+    const QString org = server->db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
+    TaskListScreen *list = owner.openList(QString("Everyone"), "/orgs/" + org + "/tasks/?state=open", {1000, 500});
+    ASSERT_TRUE(listed(list));
+    settle();
+    QScrollArea *area = nullptr;
+    for (QWidget *w = list->findChild<TaskGroups *>(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(area, nullptr);
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+    const QList<TaskRow *> before = rows(list);
+    ASSERT_GE(before.size(), 2);
+    QPointer<TaskRow> changed(before.last()), kept(before.first());
+    const QString changedId = changed->taskId();
+
+    server->db().run("UPDATE tasks SET title = 'Fix the cabinet hinge' WHERE id = ?", {changedId});
+    owner.c->doing().changed({keys::tasks()});
+    const auto renamed = [&]() -> TaskRow * {
+        for (TaskRow *r : rows(list))
+            if (r->accessibleName() == "Fix the cabinet hinge")
+                return r;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return renamed() && !changed; }));
+    settle();
+    EXPECT_EQ(renamed()->taskId(), changedId);
+    EXPECT_TRUE(kept) << "a row whose task did not change stays";
+    EXPECT_EQ(rows(list).size(), before.size());
+    EXPECT_EQ(bar->value(), 200) << "the list stays where it was scrolled";
 }
 
 TEST_F(TaskListTest, Pictures) {

@@ -45,6 +45,8 @@ ScreenParams listParams(Container &c, const std::optional<QString> &title, bool 
 }
 
 const QString taskPrefix = QStringLiteral("/task/");
+// Which view a list was built for: another view is built anew.
+const char *const viewKey = "zdTaskView";
 
 // The detail side's card: a bordered surface with corners of 14.
 QWidget *detailCard(QWidget *detail) {
@@ -81,6 +83,7 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
             r->invalidate();
     };
     loaded_ = new Loaded(state, [this] { return listView(); }, retry);
+    loaded_->setUpdater([this](QWidget *content) { return updateView(content); });
     QList<QWidget *> parts;
     if (!path_) {
         switcher_ = new Switcher({{QStringLiteral("mine"), QStringLiteral("My tasks")}, {QStringLiteral("all"), QStringLiteral("Everyone")}},
@@ -158,33 +161,43 @@ QWidget *TaskListScreen::listView() {
         return nullptr;
     if (path_ && list->isEmpty())
         return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("check_circle"));
-    RowEnv env;
-    env.me = c_.myIdProvider().value();
-    env.isOwner = c_.isOwnerProvider().value();
-    auto *groups = new TaskGroups(*list, env.me, path_.has_value() || view_ == QLatin1String("all"), true,
+    auto *groups = new TaskGroups(*list, c_.myIdProvider().value(), showsAssignee(), true,
                                   QStringLiteral("No open tasks."));
-    // Rows open through the nearest Opener; each row follows which task is open.
-    QList<TaskRow *> rows = groups->findChildren<TaskRow *>();
-    int i = 0;
-    for (const auto &[name, tasks] : groups->groups())
-        for (const TaskCard &t : tasks) {
-            if (i >= rows.size())
-                break;
-            TaskRow *row = rows[i++];
-            const QString p = routes::pathWith(taskPrefix, t.id);
-            QPointer<TaskRow> r(row);
-            row->setOnTap([r, p] {
-                if (r)
-                    openPath(r, p);
-            });
-            watchOpenHere(row, p, [r](bool open) {
-                if (r) {
-                    r->setSelectedState(open);
-                    r->update();
-                }
-            });
-        }
+    wireRows(groups->newRows());
+    groups->setProperty(viewKey, viewName());
     return groups;
+}
+
+bool TaskListScreen::showsAssignee() const { return path_.has_value() || view_ == QLatin1String("all"); }
+
+// Rows open through the nearest Opener; each row follows which task is open.
+void TaskListScreen::wireRows(const QList<TaskRow *> &rows) {
+    for (TaskRow *row : rows) {
+        const QString p = routes::pathWith(taskPrefix, row->taskId());
+        QPointer<TaskRow> r(row);
+        row->setOnTap([r, p] {
+            if (r)
+                openPath(r, p);
+        });
+        watchOpenHere(row, p, [r](bool open) {
+            if (r) {
+                r->setSelectedState(open);
+                r->update();
+            }
+        });
+    }
+}
+
+// A new value of the same view changes only the rows whose task changed.
+bool TaskListScreen::updateView(QWidget *content) {
+    auto *groups = qobject_cast<TaskGroups *>(content);
+    const auto list = cards();
+    if (!groups || !list || groups->property(viewKey).toString() != viewName())
+        return false;
+    if (!groups->update(*list, c_.myIdProvider().value()))
+        return false;
+    wireRows(groups->newRows());
+    return true;
 }
 
 TaskScreen *TaskListScreen::detailScreen() const {

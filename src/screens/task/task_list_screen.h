@@ -14,6 +14,7 @@ class Container;
 class Loaded;
 class Opener;
 class PaneList;
+class TaskRow;
 class TaskScreen;
 
 class TaskListScreen : public Screen {
@@ -42,6 +43,10 @@ private:
     void refreshOpen();
     std::optional<QList<TaskCard>> cards() const;
     QWidget *listView();
+    bool updateView(QWidget *content);
+    void wireRows(const QList<TaskRow *> &rows);
+    bool showsAssignee() const;
+    QString viewName() const { return path_.value_or(QStringLiteral("view:") + view_); }
 
     Container &c_;
     std::optional<QString> path_;

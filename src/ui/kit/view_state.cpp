@@ -155,6 +155,9 @@ void ViewState::restoreScrolls(QWidget *root) const {
 
 void ViewState::restore(QWidget *root) const {
     if (!root) return;
+    // Nothing to put back (a first view): its layout runs on its own turn, at
+    // the size it is shown at, rather than now and again then.
+    if (typed_.isEmpty() && !focus_ && inner_.isEmpty() && outer_.isEmpty()) return;
     for (const Typed &t : typed_)
         if (QWidget *w = find(root, t.path)) putText(w, t.text, t.cursor);
     if (focus_) {

@@ -14,11 +14,14 @@
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
+#include <algorithm>
 
 namespace {
 bool isOpenStatus(const QString &s) { return s == TaskCard::todo || s == TaskCard::inProgress; }
@@ -172,7 +175,7 @@ WaitRow::WaitRow(const QString &icon, const QString &title, const QString &subti
 
 TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, RowEnv env,
                  QWidget *parent)
-    : ZdTappable(parent) {
+    : ZdTappable(parent), taskId_(task.id), face_(faceOf(task, showAssignee, showProject, showGiver, env.me)) {
     const QString &me = env.me;
     lamp_ = taskLamp(task, me.isEmpty() ? std::nullopt : std::optional<QString>(me));
     const std::optional<QString> due = dueText(task);
@@ -193,8 +196,11 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
     row->addWidget(new StatusLamp(lamp_.key, 40), 0, Qt::AlignVCenter);
     row->addSpacing(14);
 
-    auto *col = new Col(5);
-    col->add(new ZdText(task.title, ts({}, 22, 16, 500)));
+    // The column is a layout in the row, not a widget: a list has many rows.
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(5);
+    col->addWidget(new ZdText(task.title, ts({}, 22, 16, 500)));
 
     QList<QWidget *> items;
     items << new StatusWord(lamp_, 14);
@@ -207,18 +213,18 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
         items << new Fact({}, person->id == me && !me.isEmpty() ? QStringLiteral("You") : fmt::firstName(person->fullName),
                           {}, Avatar::of(*person, 20));
     facts_ = wrapLine(items, 10, 4);
-    col->add(facts_);
+    col->addWidget(facts_);
 
     if (open && task.revisionCount > 0)
-        col->add(new Fact("undo", "Sent back for changes", role(&ZdColors::warn)));
+        col->addWidget(new Fact("undo", "Sent back for changes", role(&ZdColors::warn)));
     if (task.status == TaskCard::onHold && !task.holdReason.isEmpty())
-        col->add(new Fact("hourglass_empty", task.holdReason));
+        col->addWidget(new Fact("hourglass_empty", task.holdReason));
     if (task.status == TaskCard::submitted && task.createdBy.id != me)
-        col->add(new Fact("person_outline", fmt::firstName(task.createdBy.fullName) + " checks it"));
+        col->addWidget(new Fact("person_outline", fmt::firstName(task.createdBy.fullName) + " checks it"));
     if (task.isDeclined)
-        col->add(new Fact("do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this",
+        col->addWidget(new Fact("do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this",
                           role(&ZdColors::warn)));
-    row->addWidget(col, 1);
+    row->addLayout(col, 1);
     row->addSpacing(6);
     row->addWidget(chevron(), 0, Qt::AlignVCenter);
 
@@ -228,6 +234,26 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
 
     setSelectedState(env.openHere(path));
     setOnTap([env, path] { env.openPath(path); });
+}
+
+QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver,
+                        const QString &me) {
+    const auto person = [](const UserBrief &u) { return u.id + QChar(0x1e) + u.fullName; };
+    const QStringList parts = {
+        task.title,
+        task.status,
+        QString::number(int(task.isOverdue) | int(task.isDeclined) << 1 | int(task.revisionCount > 0) << 2 |
+                        int(task.step.has_value()) << 3 | int(showAssignee) << 4 | int(showProject) << 5 |
+                        int(showGiver) << 6),
+        task.project.name,
+        // The due text as it reads now: a row built yesterday may say another day.
+        dueText(task).value_or(QString()),
+        task.holdReason,
+        person(task.assignee),
+        person(task.createdBy),
+        me,
+    };
+    return parts.join(QChar(0x1f));
 }
 
 QStringList TaskRow::texts() const {
@@ -249,24 +275,192 @@ void TaskRow::paintFace(QPainter &p) {
 
 // ---- TaskGroups --------------------------------------------------------
 
+namespace {
+// A group's card of rows whose rows can change in place, drawn as ListCard:
+// rows one pixel apart over the card's face, a divider in each gap.
+class GroupRows : public ZdCard {
+public:
+    explicit GroupRows(const QList<QWidget *> &rows) : ZdCard(nullptr, QMargins(0, 1, 0, 1)) {
+        box_ = new QWidget;
+        col_ = new QVBoxLayout(box_);
+        col_->setContentsMargins(0, 0, 0, 0);
+        col_->setSpacing(1);
+        layout()->addWidget(box_);
+        setRows(rows);
+    }
+
+    // Puts these rows in, in this order (a row of another card moves over);
+    // rows left out stay children for the caller to delete.
+    void setRows(const QList<QWidget *> &rows) {
+        // Rows taken into another card are no longer this one's.
+        rows_.removeIf([this](QWidget *r) { return r->parentWidget() != box_; });
+        if (rows == rows_)
+            return;
+        const QSet<QWidget *> had(rows_.begin(), rows_.end()), keep(rows.begin(), rows.end());
+        // Only new rows in the places of rows that go: swap those alone.
+        bool swapped = rows.size() == rows_.size();
+        for (int i = 0; i < rows.size() && swapped; ++i)
+            swapped = rows[i] == rows_[i] || (!keep.contains(rows_[i]) && !had.contains(rows[i]));
+        if (swapped) {
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows[i] != rows_[i])
+                    delete col_->replaceWidget(rows_[i], rows[i]);
+        } else {
+            while (QLayoutItem *item = col_->takeAt(0))
+                delete item;
+            for (QWidget *r : rows) {
+                // Taken out above: adding it again needs no search of the layout.
+                if (r->parentWidget() == box_)
+                    r->setAttribute(Qt::WA_LaidOut, false);
+                col_->addWidget(r);
+            }
+        }
+        rows_ = rows;
+        // Shown now, not on the next turn, like the rest of the card.
+        if (isVisible())
+            for (QWidget *r : rows_)
+                if (r->isHidden())
+                    r->show();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        ZdCard::paintEvent(e);
+        QPainter p(this);
+        const QColor line = ZdContext::c(this).line;
+        for (int i = 1; i < rows_.size(); ++i)
+            p.fillRect(QRect(0, box_->y() + rows_[i]->y() - 1, width(), 1), line);
+    }
+
+private:
+    QWidget *box_;
+    QVBoxLayout *col_;
+    QList<QWidget *> rows_;
+};
+} // namespace
+
 TaskGroups::TaskGroups(const QList<TaskCard> &tasks, const QString &me, bool showAssignee, bool showProject,
                        const std::optional<QString> &emptyText, RowEnv env, QWidget *parent)
-    : QWidget(parent), groups_(groupTasks(tasks, me)) {
+    : QWidget(parent), groups_(groupTasks(tasks, me)), me_(me), showAssignee_(showAssignee),
+      showProject_(showProject), env_(std::move(env)) {
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     if (groups_.isEmpty()) {
         box->addWidget(new EmptyNote(emptyText.value_or(QStringLiteral("No open tasks.")), "task_alt"));
         return;
     }
-    env.me = me;
-    auto *col = new Col(22);
+    env_.me = me;
+    col_ = new Col(22);
     for (const auto &[title, list] : groups_) {
         QList<QWidget *> rows;
         for (const TaskCard &t : list)
-            rows << new TaskRow(t, showAssignee, showProject, false, env);
-        col->add(new Col(10, {new GroupTitle(title, int(list.size())), new ListCard(rows)}));
+            rows << makeRow(t);
+        const Section section = makeSection(title, rows);
+        sections_.append({title, section});
+        col_->add(section.box);
     }
-    box->addWidget(col);
+    box->addWidget(col_);
+}
+
+TaskRow *TaskGroups::makeRow(const TaskCard &task) {
+    auto *row = new TaskRow(task, showAssignee_, showProject_, false, env_);
+    rows_.insert(task.id, row);
+    newRows_ << row;
+    return row;
+}
+
+TaskGroups::Section TaskGroups::makeSection(const QString &title, const QList<QWidget *> &rows) {
+    Section s;
+    s.title = new GroupTitle(title, int(rows.size()));
+    s.card = new GroupRows(rows);
+    s.box = new Col(10, {s.title, s.card});
+    s.count = int(rows.size());
+    return s;
+}
+
+namespace {
+// Takes a widget out of the view now and deletes it after the current event.
+void letGo(QWidget *w) {
+    if (QWidget *f = QApplication::focusWidget(); f && (f == w || w->isAncestorOf(f)))
+        f->clearFocus();
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+} // namespace
+
+bool TaskGroups::update(const QList<TaskCard> &tasks, const QString &me) {
+    if (!col_ || me != me_)
+        return false;
+    const QList<TaskGroup> groups = groupTasks(tasks, me);
+    if (groups.isEmpty())
+        return false;
+    newRows_.clear();
+    const QList<TaskRow *> before = findChildren<TaskRow *>();
+    QHash<QString, TaskRow *> old;
+    old.swap(rows_);
+    QSet<TaskRow *> kept;
+    QList<QPair<QString, QList<QWidget *>>> wanted;
+    for (const auto &[title, list] : groups) {
+        QList<QWidget *> rows;
+        for (const TaskCard &t : list) {
+            TaskRow *row = old.take(t.id);
+            if (row && row->face() == TaskRow::faceOf(t, showAssignee_, showProject_, false, me_)) {
+                kept.insert(row);
+                rows_.insert(t.id, row);
+            } else {
+                row = makeRow(t);
+            }
+            rows << row;
+        }
+        wanted.append({title, rows});
+    }
+    QList<QPair<QString, Section>> next;
+    for (const auto &[title, rows] : wanted) {
+        auto it = std::find_if(sections_.begin(), sections_.end(), [&](const auto &s) { return s.first == title; });
+        if (it == sections_.end()) {
+            next.append({title, makeSection(title, rows)});
+            continue;
+        }
+        Section s = it->second;
+        sections_.erase(it);
+        static_cast<GroupRows *>(s.card)->setRows(rows);
+        if (s.count != rows.size()) {
+            auto *count = new GroupTitle(title, int(rows.size()));
+            delete s.box->layout()->replaceWidget(s.title, count);
+            letGo(s.title);
+            s.title = count;
+            s.count = int(rows.size());
+        }
+        next.append({title, s});
+    }
+    // Rows not kept go once the cards let them go, so a new row takes an old
+    // one's place without the rest moving.
+    for (TaskRow *row : before)
+        if (!kept.contains(row))
+            letGo(row);
+    for (const auto &[title, s] : std::as_const(sections_))
+        letGo(s.box);
+    sections_ = next;
+
+    auto *lay = static_cast<QVBoxLayout *>(col_->layout());
+    bool inOrder = lay->count() == sections_.size();
+    for (int i = 0; inOrder && i < sections_.size(); ++i)
+        inOrder = lay->itemAt(i)->widget() == sections_[i].second.box;
+    if (!inOrder) {
+        while (QLayoutItem *item = lay->takeAt(0))
+            delete item;
+        for (const auto &[title, s] : std::as_const(sections_))
+            lay->addWidget(s.box);
+    }
+    if (col_->isVisible())
+        for (const auto &[title, s] : std::as_const(sections_)) {
+            s.box->show();
+            s.title->show();
+        }
+    groups_ = groups;
+    return true;
 }
 
 // ---- actions -----------------------------------------------------------

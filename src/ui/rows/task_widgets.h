@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QPair>
 #include <QVariantMap>
 #include <functional>
@@ -89,6 +90,10 @@ public:
     // The texts of the row's column, top to bottom (for tests and accessibility).
     QStringList texts() const;
     bool selected() const { return selectedState(); }
+    QString taskId() const { return taskId_; }
+    // Everything the row shows of its task: rows with the same face look the same.
+    QString face() const { return face_; }
+    static QString faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, const QString &me);
 
 protected:
     void paintFace(QPainter &p) override;
@@ -96,7 +101,12 @@ protected:
 private:
     Lamp lamp_;
     QWidget *facts_;
+    QString taskId_;
+    QString face_;
 };
+
+class Col;
+class GroupTitle;
 
 class TaskGroups : public QWidget {
     Q_OBJECT
@@ -105,8 +115,32 @@ public:
                const std::optional<QString> &emptyText = std::nullopt, RowEnv env = {}, QWidget *parent = nullptr);
     QList<TaskGroup> groups() const { return groups_; }
 
+    // Shows a new list in place: a row whose task still looks the same stays
+    // (with its place in the scroll and its focus), the others are built anew,
+    // groups come and go. False when the view cannot take it (nothing listed
+    // before or now, or another user): build it again then.
+    bool update(const QList<TaskCard> &tasks, const QString &me);
+    // The rows the constructor or the last update built.
+    QList<TaskRow *> newRows() const { return newRows_; }
+
 private:
+    struct Section {
+        Col *box = nullptr;
+        GroupTitle *title = nullptr;
+        QWidget *card = nullptr;
+        int count = 0;
+    };
+    Section makeSection(const QString &title, const QList<QWidget *> &rows);
+    TaskRow *makeRow(const TaskCard &task);
+
     QList<TaskGroup> groups_;
+    QString me_;
+    bool showAssignee_, showProject_;
+    RowEnv env_;
+    Col *col_ = nullptr;
+    QList<QPair<QString, Section>> sections_;
+    QHash<QString, TaskRow *> rows_;
+    QList<TaskRow *> newRows_;
 };
 
 // Posts one action of a task and announces what it touched. A failure throws

@@ -350,7 +350,8 @@ JsonReader::Found JsonReader::find(JsonKey key) const {
         return search(key);
     std::vector<JsonLayout::Place> &places = layout_->places_;
     const size_t n = asked_++;
-    if (n < places.size() && QLatin1StringView(places[n].name) == key.name) {
+    if (n < places.size() && (places[n].asked == key.name.data() ? places[n].name.size() == key.name.size()
+                                                                  : QLatin1StringView(places[n].name) == key.name)) {
         JsonLayout::Place &p = places[n];
         if (p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
             const auto it = o_.constBegin() + p.index;
@@ -363,7 +364,7 @@ JsonReader::Found JsonReader::find(JsonKey key) const {
     }
     // A key not asked for at this step before (a new reader, or one that took another way).
     const Found f = search(key);
-    JsonLayout::Place p{QByteArray(key.name.data(), key.name.size()), QCborValue(key.name),
+    JsonLayout::Place p{key.name.data(), QByteArray(key.name.data(), key.name.size()), QCborValue(key.name),
                         f.it == end_ ? -1 : f.it - o_.constBegin()};
     if (n < places.size())
         places[n] = std::move(p);

@@ -55,6 +55,7 @@ private:
 struct JsonKey {
     template <qsizetype N>
     constexpr JsonKey(const char (&s)[N]) : name(s, N - 1) {}
+    // Static text only, like a literal: a layout knows a key again by its address.
     explicit constexpr JsonKey(QLatin1StringView n) : name(n) {}
     QLatin1StringView name;
 };
@@ -87,6 +88,7 @@ QString jsonText(const QJsonObject &object, QLatin1StringView key);
 class JsonLayout {
     friend class JsonReader;
     struct Place {
+        const char *asked;    // the reader's literal, to know it again without comparing texts
         QByteArray name;      // the key as the reader asked for it
         QCborValue key;       // the same, to compare with the object's key in place
         qsizetype index = -1; // where it stood; -1 when it was absent

@@ -337,12 +337,40 @@ void JsonReader::fail(ReadError::Kind kind, QLatin1StringView key, const char *d
     failAt(kind, key, QString::fromLatin1(detail));
 }
 
-JsonReader::Found JsonReader::find(JsonKey key) const {
+JsonReader::Found JsonReader::search(JsonKey key) const {
     const auto it = o_.constFind(key.name);
     if (it == end_)
         return {it, QJsonValue::Undefined};
     const QJsonValue::Type type = it->type();
     return {it, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+}
+
+JsonReader::Found JsonReader::find(JsonKey key) const {
+    if (!layout_)
+        return search(key);
+    std::vector<JsonLayout::Place> &places = layout_->places_;
+    const size_t n = asked_++;
+    if (n < places.size() && (places[n].asked == key.name.data() ? places[n].name.size() == key.name.size()
+                                                                  : QLatin1StringView(places[n].name) == key.name)) {
+        JsonLayout::Place &p = places[n];
+        if (p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
+            const auto it = o_.constBegin() + p.index;
+            const QJsonValue::Type type = it->type();
+            return {it, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+        }
+        const Found f = search(key);
+        p.index = f.it == end_ ? -1 : f.it - o_.constBegin();
+        return f;
+    }
+    // A key not asked for at this step before (a new reader, or one that took another way).
+    const Found f = search(key);
+    JsonLayout::Place p{key.name.data(), QByteArray(key.name.data(), key.name.size()), QCborValue(key.name),
+                        f.it == end_ ? -1 : f.it - o_.constBegin()};
+    if (n < places.size())
+        places[n] = std::move(p);
+    else
+        places.push_back(std::move(p));
+    return f;
 }
 
 void JsonReader::failKind(JsonKey key, const char *expected, QJsonValue::Type got) {

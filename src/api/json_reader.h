@@ -7,6 +7,8 @@
 // time or day text that is not ISO-8601, or a missing required part fails the whole
 // read with a ReadError. Qt's own conversions are silent (toString() of a number is
 // ""), so the kind is tested before every read.
+#include <QCborMap>
+#include <QCborValue>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include <QStringList>
 #include <exception>
 #include <optional>
+#include <vector>
 
 // The failure of a record read. Not an ApiError: it has no message for the user, and
 // views show it as a load error.
@@ -52,6 +55,7 @@ private:
 struct JsonKey {
     template <qsizetype N>
     constexpr JsonKey(const char (&s)[N]) : name(s, N - 1) {}
+    // Static text only, like a literal: a layout knows a key again by its address.
     explicit constexpr JsonKey(QLatin1StringView n) : name(n) {}
     QLatin1StringView name;
 };
@@ -76,9 +80,32 @@ std::optional<QDate> parseDayText(QStringView text);
 QString jsonText(const QJsonValue &value);
 QString jsonText(const QJsonObject &object, QLatin1StringView key);
 
+// Where each key a record reader asks for stood in the last object it read. The
+// objects of one record mostly carry the same keys, so a key is first looked for at its
+// old place, which takes one comparison instead of Qt's search through the keys; what is
+// not there is searched for as before. Only where keys are found changes, never what a
+// read gives.
+class JsonLayout {
+    friend class JsonReader;
+    struct Place {
+        const char *asked;    // the reader's literal, to know it again without comparing texts
+        QByteArray name;      // the key as the reader asked for it
+        QCborValue key;       // the same, to compare with the object's key in place
+        qsizetype index = -1; // where it stood; -1 when it was absent
+    };
+    std::vector<Place> places_; // in the order the reader asks
+};
+
+// One layout per record type and thread (records are read on any thread).
+template <typename T> inline thread_local JsonLayout jsonLayout;
+
 class JsonReader {
 public:
     explicit JsonReader(const QJsonObject &object) : o_(object), end_(object.constEnd()) {}
+    // The same reads, remembering where the keys stood in the layout.
+    JsonReader(const QJsonObject &object, JsonLayout &layout)
+        : o_(object), end_(object.constEnd()), layout_(&layout), keys_(QCborMap::fromJsonObject(object)),
+          size_(object.size()) {}
 
     QString text(JsonKey key) const;
     std::optional<QString> optText(JsonKey key) const;
@@ -134,6 +161,7 @@ private:
         bool missing() const { return type == QJsonValue::Undefined; }
     };
     Found find(JsonKey key) const;
+    Found search(JsonKey key) const;
     QJsonArray arrayAt(JsonKey key) const; // empty when missing
     double number(JsonKey key) const;
     std::optional<QString> timeText(JsonKey key, const char *what) const;
@@ -146,6 +174,10 @@ private:
 
     const QJsonObject &o_;
     const QJsonObject::const_iterator end_;
+    JsonLayout *const layout_ = nullptr;
+    const QCborMap keys_; // the object's own keys (shared, not copied), to compare in place
+    const qsizetype size_ = 0;
+    mutable size_t asked_ = 0; // keys asked for so far
 };
 
 namespace json_reader_detail {

@@ -364,3 +364,50 @@ TEST(JsonReader, TimesAndDaysByKey) {
     }
     EXPECT_FALSE(JsonReader(objectWith("null")).optTime("k").has_value());
 }
+
+namespace {
+// A small record read with or without a layout: its values, or where and why it failed.
+QString readSample(const QJsonObject &o, JsonLayout *layout) {
+    try {
+        const JsonReader r = layout ? JsonReader(o, *layout) : JsonReader(o);
+        QString s = r.id("id");
+        s += QLatin1Char('|') + r.text("name");
+        s += QLatin1Char('|') + QString::number(r.integer("size"));
+        if (r.flag("on"))
+            s += QLatin1Char('|') + r.text("extra");
+        else
+            s += QLatin1Char('|') + r.optText("other").value_or(QStringLiteral("-"));
+        return s;
+    } catch (const ReadError &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+} // namespace
+
+TEST(JsonReader, LayoutReadsWhatAFreshReaderReads) {
+    // One layout through objects whose keys come, go, move and change, in this order.
+    struct Case { const char *json; const char *read; };
+    const Case cases[] = {
+        {R"({"id":"a","name":"n","size":1,"on":true,"extra":"e"})", "a|n|1|e"},
+        {R"({"id":"b","name":"m","size":2,"on":true,"extra":"f"})", "b|m|2|f"},
+        // Another way through the reader.
+        {R"({"id":"c","name":"k","size":3,"on":false,"other":"o"})", "c|k|3|o"},
+        // A key before the others moves them all.
+        {R"({"aa":0,"id":"d","name":"k","size":3,"on":false,"other":"o"})", "d|k|3|o"},
+        // Keys in the old places that are not the ones asked for.
+        {R"({"aa":0,"ie":"d","name":"k","size":3,"on":false,"other":"o"})", "id: required id is missing"},
+        {R"({"aa":0,"id":"d","namf":"k","size":3,"on":false,"other":"o"})", "d||3|o"},
+        {R"({"aa":0,"id":"d","name":"k","size":"3","on":false,"other":"o"})", "size: expected a number, got a string"},
+        {R"({"id":"e","size":4})", "e||4|-"},
+        {R"({})", "id: required id is missing"},
+        {R"({"id":"a","name":"n","size":1,"on":true,"extra":"e"})", "a|n|1|e"},
+        {R"({"id":"a","name":"n","size":1,"on":true,"extra":7})", "extra: expected a string, got a number"},
+        {R"({"id":"a","name":null,"size":1,"on":true,"extra":"e","zz":[]})", "a||1|e"},
+    };
+    JsonLayout layout;
+    for (const auto &c : cases) {
+        const QJsonObject o = QJsonDocument::fromJson(c.json).object();
+        EXPECT_EQ(readSample(o, &layout).toStdString(), c.read) << c.json;
+        EXPECT_EQ(readSample(o, nullptr).toStdString(), c.read) << c.json;
+    }
+}

@@ -2,7 +2,7 @@
 #include "api/json_reader.h"
 
 ReplyRef ReplyRef::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ReplyRef>);
     ReplyRef q;
     r.checkText("id");
     q.author = r.required<UserBrief>("author");
@@ -11,7 +11,7 @@ ReplyRef ReplyRef::fromJson(const QJsonObject &json) {
 }
 
 ChatMessage ChatMessage::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ChatMessage>);
     ChatMessage m;
     m.id = r.id("id");
     r.checkText("org");
@@ -27,7 +27,7 @@ ChatMessage ChatMessage::fromJson(const QJsonObject &json) {
 }
 
 ChatRoom ChatRoom::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ChatRoom>);
     ChatRoom c;
     r.checkText("org");
     c.project = r.optional<ProjectRef>("project");
@@ -38,7 +38,7 @@ ChatRoom ChatRoom::fromJson(const QJsonObject &json) {
 }
 
 MessagePage MessagePage::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<MessagePage>);
     MessagePage p;
     p.results = r.list<ChatMessage>("results");
     p.hasMore = r.flag("has_more");
@@ -46,7 +46,7 @@ MessagePage MessagePage::fromJson(const QJsonObject &json) {
 }
 
 Notice Notice::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Notice>);
     Notice n;
     n.id = r.id("id");
     n.type = r.text("type");
@@ -64,7 +64,7 @@ Notice Notice::fromJson(const QJsonObject &json) {
 }
 
 PagedNotice PagedNotice::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PagedNotice>);
     PagedNotice p;
     r.checkInteger("unread");
     r.checkInteger("count");
@@ -75,7 +75,7 @@ PagedNotice PagedNotice::fromJson(const QJsonObject &json) {
 }
 
 NotificationSettings NotificationSettings::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<NotificationSettings>);
     NotificationSettings s;
     r.checkFlag("push_enabled");
     r.checkFlag("email_summary");
@@ -85,7 +85,7 @@ NotificationSettings NotificationSettings::fromJson(const QJsonObject &json) {
 }
 
 Badges Badges::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Badges>);
     Badges b;
     b.notifications = r.integer("notifications");
     r.checkInteger("to_do");
@@ -100,7 +100,7 @@ Badges Badges::fromJson(const QJsonObject &json) {
 }
 
 FoundTask FoundTask::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FoundTask>);
     FoundTask t;
     t.id = r.id("id");
     r.checkInteger("number");
@@ -112,7 +112,7 @@ FoundTask FoundTask::fromJson(const QJsonObject &json) {
 }
 
 FoundProject FoundProject::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FoundProject>);
     FoundProject p;
     p.id = r.id("id");
     p.name = r.text("name");
@@ -123,7 +123,7 @@ FoundProject FoundProject::fromJson(const QJsonObject &json) {
 }
 
 FoundPerson FoundPerson::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FoundPerson>);
     FoundPerson p;
     p.id = r.id("id");
     p.email = r.text("email");
@@ -135,7 +135,7 @@ FoundPerson FoundPerson::fromJson(const QJsonObject &json) {
 }
 
 FoundPurchase FoundPurchase::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FoundPurchase>);
     FoundPurchase p;
     p.id = r.id("id");
     p.number = r.integer("number");
@@ -146,7 +146,7 @@ FoundPurchase FoundPurchase::fromJson(const QJsonObject &json) {
 }
 
 FoundQuotation FoundQuotation::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FoundQuotation>);
     FoundQuotation q;
     q.id = r.id("id");
     q.number = r.integer("number");
@@ -157,7 +157,7 @@ FoundQuotation FoundQuotation::fromJson(const QJsonObject &json) {
 }
 
 FoundMeeting FoundMeeting::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FoundMeeting>);
     FoundMeeting m;
     r.checkText("id");
     m.heldOn = r.day("held_on");
@@ -167,7 +167,7 @@ FoundMeeting FoundMeeting::fromJson(const QJsonObject &json) {
 }
 
 SearchResults SearchResults::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<SearchResults>);
     SearchResults s;
     s.tasks = r.list<FoundTask>("tasks");
     s.projects = r.list<FoundProject>("projects");

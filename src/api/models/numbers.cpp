@@ -9,23 +9,23 @@ void integers(const JsonReader &r, std::initializer_list<const char *> keys) {
 } // namespace
 
 OverviewTasks OverviewTasks::fromJson(const QJsonObject &json) {
-    integers(JsonReader(json), {"open", "todo", "in_progress", "on_hold", "waiting_approval", "overdue", "due_today",
+    integers(JsonReader(json, jsonLayout<OverviewTasks>), {"open", "todo", "in_progress", "on_hold", "waiting_approval", "overdue", "due_today",
                                 "declined", "done_this_week"});
     return {};
 }
 
 OverviewQuotations OverviewQuotations::fromJson(const QJsonObject &json) {
-    integers(JsonReader(json), {"preparing", "sent", "approved_without_project"});
+    integers(JsonReader(json, jsonLayout<OverviewQuotations>), {"preparing", "sent", "approved_without_project"});
     return {};
 }
 
 OverviewPurchases OverviewPurchases::fromJson(const QJsonObject &json) {
-    integers(JsonReader(json), {"waiting_for_approval", "open"});
+    integers(JsonReader(json, jsonLayout<OverviewPurchases>), {"waiting_for_approval", "open"});
     return {};
 }
 
 OverviewProject OverviewProject::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<OverviewProject>);
     r.checkText("id");
     r.checkText("name");
     r.checkText("color");
@@ -38,7 +38,7 @@ OverviewProject OverviewProject::fromJson(const QJsonObject &json) {
 }
 
 OverviewPerson OverviewPerson::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<OverviewPerson>);
     OverviewPerson p;
     p.user = r.required<UserBrief>("user");
     r.checkText("role");
@@ -50,7 +50,7 @@ OverviewPerson OverviewPerson::fromJson(const QJsonObject &json) {
 }
 
 OrgOverview OrgOverview::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<OrgOverview>);
     OrgOverview o;
     r.check<OverviewTasks>("tasks");
     o.people = r.list<OverviewPerson>("people");
@@ -61,7 +61,7 @@ OrgOverview OrgOverview::fromJson(const QJsonObject &json) {
 }
 
 Payment Payment::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Payment>);
     Payment p;
     p.id = r.id("id");
     p.label = r.text("label");
@@ -77,7 +77,7 @@ Payment Payment::fromJson(const QJsonObject &json) {
 }
 
 FinanceProject FinanceProject::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FinanceProject>);
     FinanceProject p;
     p.id = r.id("id");
     p.name = r.text("name");
@@ -88,7 +88,7 @@ FinanceProject FinanceProject::fromJson(const QJsonObject &json) {
 }
 
 FinanceDetail FinanceDetail::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FinanceDetail>);
     FinanceDetail f;
     r.check<FinanceProject>("project");
     f.poState = r.text("po_state");
@@ -115,12 +115,12 @@ FinanceDetail FinanceDetail::fromJson(const QJsonObject &json) {
 }
 
 FinanceStatusCounts FinanceStatusCounts::fromJson(const QJsonObject &json) {
-    integers(JsonReader(json), {"no_order", "pending", "part_paid", "overdue", "paid"});
+    integers(JsonReader(json, jsonLayout<FinanceStatusCounts>), {"no_order", "pending", "part_paid", "overdue", "paid"});
     return {};
 }
 
 FinanceSummary FinanceSummary::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FinanceSummary>);
     FinanceSummary s;
     s.poValue = r.text("po_value");
     s.received = r.text("received");
@@ -133,7 +133,7 @@ FinanceSummary FinanceSummary::fromJson(const QJsonObject &json) {
 }
 
 FinanceRow FinanceRow::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<FinanceRow>);
     FinanceRow f;
     f.project = r.required<FinanceProject>("project");
     f.poState = r.text("po_state");
@@ -156,7 +156,7 @@ FinanceRow FinanceRow::fromJson(const QJsonObject &json) {
 }
 
 StatsProject StatsProject::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<StatsProject>);
     StatsProject p;
     p.id = r.id("id");
     p.name = r.text("name");
@@ -166,7 +166,7 @@ StatsProject StatsProject::fromJson(const QJsonObject &json) {
 }
 
 PersonStats PersonStats::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PersonStats>);
     PersonStats s;
     s.user = r.required<UserBrief>("user");
     s.tasksFinished = r.integer("tasks_finished");
@@ -187,7 +187,7 @@ PersonStats PersonStats::fromJson(const QJsonObject &json) {
 }
 
 StatsRow StatsRow::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<StatsRow>);
     StatsRow s;
     s.user = r.required<UserBrief>("user");
     s.tasksFinished = r.integer("tasks_finished");
@@ -206,7 +206,7 @@ StatsRow StatsRow::fromJson(const QJsonObject &json) {
 }
 
 PeopleStats PeopleStats::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PeopleStats>);
     PeopleStats s;
     s.dateFrom = r.day("date_from");
     s.dateTo = r.day("date_to");

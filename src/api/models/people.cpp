@@ -2,7 +2,7 @@
 #include "api/json_reader.h"
 
 UserBrief UserBrief::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<UserBrief>);
     UserBrief u;
     u.id = r.id("id");
     u.email = r.text("email");
@@ -12,7 +12,7 @@ UserBrief UserBrief::fromJson(const QJsonObject &json) {
 }
 
 ProjectRef ProjectRef::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ProjectRef>);
     ProjectRef p;
     p.id = r.id("id");
     p.name = r.text("name");
@@ -21,7 +21,7 @@ ProjectRef ProjectRef::fromJson(const QJsonObject &json) {
 }
 
 StoredFile StoredFile::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<StoredFile>);
     StoredFile f;
     f.id = r.id("id");
     f.name = r.text("name");
@@ -35,7 +35,7 @@ StoredFile StoredFile::fromJson(const QJsonObject &json) {
 }
 
 Me Me::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Me>);
     Me m;
     m.id = r.id("id");
     m.email = r.text("email");
@@ -51,7 +51,7 @@ Me Me::fromJson(const QJsonObject &json) {
 }
 
 Organisation Organisation::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Organisation>);
     Organisation o;
     o.id = r.id("id");
     o.name = r.text("name");
@@ -64,7 +64,7 @@ Organisation Organisation::fromJson(const QJsonObject &json) {
 }
 
 Membership Membership::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Membership>);
     Membership m;
     m.id = r.id("id");
     m.user = r.required<UserBrief>("user");
@@ -74,7 +74,7 @@ Membership Membership::fromJson(const QJsonObject &json) {
 }
 
 JoinRequest JoinRequest::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<JoinRequest>);
     JoinRequest j;
     j.id = r.id("id");
     r.checkText("org");

@@ -2,7 +2,7 @@
 #include "api/json_reader.h"
 
 StepAttachment StepAttachment::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<StepAttachment>);
     StepAttachment a;
     r.checkText("id");
     a.file = r.required<StoredFile>("file");
@@ -11,7 +11,7 @@ StepAttachment StepAttachment::fromJson(const QJsonObject &json) {
 }
 
 PlanStep PlanStep::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PlanStep>);
     PlanStep s;
     s.id = r.id("id");
     s.project = r.id("project");
@@ -43,7 +43,7 @@ PlanStep PlanStep::fromJson(const QJsonObject &json) {
 }
 
 StepTemplate StepTemplate::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<StepTemplate>);
     StepTemplate t;
     t.id = r.id("id");
     r.checkInteger("position");
@@ -57,7 +57,7 @@ StepTemplate StepTemplate::fromJson(const QJsonObject &json) {
 }
 
 PlanEvent PlanEvent::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PlanEvent>);
     PlanEvent e;
     r.checkText("id");
     e.type = r.text("type");

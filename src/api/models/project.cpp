@@ -3,7 +3,7 @@
 #include "api/models/item_details.h"
 
 StepRef StepRef::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<StepRef>);
     StepRef s;
     r.checkText("id");
     r.checkInteger("position");
@@ -15,7 +15,7 @@ StepRef StepRef::fromJson(const QJsonObject &json) {
 }
 
 QuotationRef QuotationRef::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<QuotationRef>);
     r.checkText("id");
     r.checkInteger("number");
     r.checkText("title");
@@ -23,7 +23,7 @@ QuotationRef QuotationRef::fromJson(const QJsonObject &json) {
 }
 
 Project Project::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Project>);
     Project p;
     p.id = r.id("id");
     r.checkText("org");
@@ -63,7 +63,7 @@ Project Project::fromJson(const QJsonObject &json) {
 }
 
 ListFigures ListFigures::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ListFigures>);
     ListFigures f;
     f.lines = r.integer("lines");
     f.notRequested = r.integer("not_requested");
@@ -72,7 +72,7 @@ ListFigures ListFigures::fromJson(const QJsonObject &json) {
 }
 
 BothLists BothLists::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<BothLists>);
     BothLists b;
     b.material = r.required<ListFigures>("material");
     b.component = r.required<ListFigures>("component");
@@ -80,21 +80,21 @@ BothLists BothLists::fromJson(const QJsonObject &json) {
 }
 
 TaskCounts TaskCounts::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<TaskCounts>);
     for (const char *key : {"todo", "in_progress", "on_hold", "waiting_approval", "done", "overdue"})
         r.checkInteger(JsonKey(QLatin1StringView(key)));
     return {};
 }
 
 PurchaseCounts PurchaseCounts::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PurchaseCounts>);
     r.checkInteger("waiting_for_approval");
     r.checkInteger("open");
     return {};
 }
 
 Meeting Meeting::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Meeting>);
     Meeting m;
     m.id = r.id("id");
     r.checkText("project");
@@ -111,7 +111,7 @@ Meeting Meeting::fromJson(const QJsonObject &json) {
 }
 
 ProjectOverview ProjectOverview::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ProjectOverview>);
     ProjectOverview o;
     o.project = r.required<Project>("project");
     r.checkList<StepRef>("steps");
@@ -124,7 +124,7 @@ ProjectOverview ProjectOverview::fromJson(const QJsonObject &json) {
 }
 
 MaterialLine MaterialLine::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<MaterialLine>);
     MaterialLine l;
     l.id = r.id("id");
     r.checkText("project");

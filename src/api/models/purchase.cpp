@@ -3,7 +3,7 @@
 #include "api/models/item_details.h"
 
 PurchaseCard PurchaseCard::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PurchaseCard>);
     PurchaseCard c;
     c.id = r.id("id");
     r.checkText("org");
@@ -28,7 +28,7 @@ PurchaseCard PurchaseCard::fromJson(const QJsonObject &json) {
 }
 
 PurchaseDetail PurchaseDetail::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PurchaseDetail>);
     PurchaseDetail d;
     d.id = r.id("id");
     r.checkText("org");
@@ -65,7 +65,7 @@ PurchaseDetail PurchaseDetail::fromJson(const QJsonObject &json) {
 }
 
 PurchaseLine PurchaseLine::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PurchaseLine>);
     PurchaseLine l;
     r.checkText("id");
     r.checkInteger("position");
@@ -79,7 +79,7 @@ PurchaseLine PurchaseLine::fromJson(const QJsonObject &json) {
 }
 
 PurchaseAttachment PurchaseAttachment::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PurchaseAttachment>);
     PurchaseAttachment a;
     r.checkText("id");
     a.file = r.required<StoredFile>("file");
@@ -89,7 +89,7 @@ PurchaseAttachment PurchaseAttachment::fromJson(const QJsonObject &json) {
 }
 
 PurchaseEvent PurchaseEvent::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PurchaseEvent>);
     PurchaseEvent e;
     r.checkText("id");
     e.type = r.text("type");

@@ -27,14 +27,14 @@ template <typename Q> void readQuotationKeys(const JsonReader &r, Q &q) {
 } // namespace
 
 QuotationCard QuotationCard::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<QuotationCard>);
     QuotationCard q;
     readQuotationKeys(r, q);
     return q;
 }
 
 QuotationDetail QuotationDetail::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<QuotationDetail>);
     QuotationDetail q;
     readQuotationKeys(r, q);
     q.requirementNotes = r.text("requirement_notes");
@@ -44,7 +44,7 @@ QuotationDetail QuotationDetail::fromJson(const QJsonObject &json) {
 }
 
 QuotationFile QuotationFile::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<QuotationFile>);
     QuotationFile f;
     r.checkText("id");
     f.file = r.required<StoredFile>("file");
@@ -54,7 +54,7 @@ QuotationFile QuotationFile::fromJson(const QJsonObject &json) {
 }
 
 ExpenseReceipt ExpenseReceipt::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ExpenseReceipt>);
     ExpenseReceipt e;
     e.id = r.id("id");
     e.file = r.required<StoredFile>("file");
@@ -63,7 +63,7 @@ ExpenseReceipt ExpenseReceipt::fromJson(const QJsonObject &json) {
 }
 
 Expense Expense::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Expense>);
     Expense e;
     e.id = r.id("id");
     r.checkText("org");
@@ -87,7 +87,7 @@ Expense Expense::fromJson(const QJsonObject &json) {
 }
 
 PersonTotal PersonTotal::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<PersonTotal>);
     PersonTotal p;
     p.user = r.required<UserBrief>("user");
     r.checkText("waiting");
@@ -97,7 +97,7 @@ PersonTotal PersonTotal::fromJson(const QJsonObject &json) {
 }
 
 ExpenseSummary ExpenseSummary::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ExpenseSummary>);
     ExpenseSummary s;
     r.checkDay("date_from");
     r.checkDay("date_to");

@@ -46,14 +46,14 @@ void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
 } // namespace
 
 TaskCard TaskCard::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<TaskCard>);
     TaskCard c;
     readTaskKeys(r, c, nullptr);
     return c;
 }
 
 TaskDetail TaskDetail::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<TaskDetail>);
     TaskDetail d;
     readTaskKeys(r, d, &d);
     d.description = r.text("description");
@@ -74,7 +74,7 @@ TaskDetail TaskDetail::fromJson(const QJsonObject &json) {
 }
 
 ChecklistItem ChecklistItem::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<ChecklistItem>);
     ChecklistItem i;
     i.id = r.id("id");
     i.text = r.text("text");
@@ -86,7 +86,7 @@ ChecklistItem ChecklistItem::fromJson(const QJsonObject &json) {
 }
 
 TaskAttachment TaskAttachment::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<TaskAttachment>);
     TaskAttachment a;
     r.checkText("id");
     a.file = r.required<StoredFile>("file");
@@ -96,7 +96,7 @@ TaskAttachment TaskAttachment::fromJson(const QJsonObject &json) {
 }
 
 Comment Comment::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<Comment>);
     Comment c;
     r.checkText("id");
     c.author = r.required<UserBrief>("author");
@@ -107,7 +107,7 @@ Comment Comment::fromJson(const QJsonObject &json) {
 }
 
 TaskEvent TaskEvent::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<TaskEvent>);
     TaskEvent e;
     r.checkText("id");
     e.type = r.text("type");
@@ -121,7 +121,7 @@ TaskEvent TaskEvent::fromJson(const QJsonObject &json) {
 }
 
 TaskBucket TaskBucket::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<TaskBucket>);
     TaskBucket b;
     b.count = r.integer("count");
     b.tasks = r.list<TaskCard>("tasks");
@@ -129,7 +129,7 @@ TaskBucket TaskBucket::fromJson(const QJsonObject &json) {
 }
 
 MyWorkSummary MyWorkSummary::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<MyWorkSummary>);
     MyWorkSummary s;
     s.overdue = r.integer("overdue");
     s.dueToday = r.integer("due_today");
@@ -137,7 +137,7 @@ MyWorkSummary MyWorkSummary::fromJson(const QJsonObject &json) {
 }
 
 MyWork MyWork::fromJson(const QJsonObject &json) {
-    const JsonReader r(json);
+    const JsonReader r(json, jsonLayout<MyWork>);
     MyWork w;
     w.todo = r.required<TaskBucket>("todo");
     w.inProgress = r.required<TaskBucket>("in_progress");

@@ -171,15 +171,44 @@ bool transportFailure(QNetworkReply::NetworkError e) {
     return e < 200;
 }
 
-// The server's address, parsed once rather than for every call.
-const QUrl &apiBaseUrl(const QString &server) {
-    thread_local QString parsedFrom;
-    thread_local QUrl parsed;
-    if (parsed.isEmpty() || server != parsedFrom) {
-        parsedFrom = server;
-        parsed = QUrl(server);
+bool apiUnreserved(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+bool apiHexDigit(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Where a path ends and its query begins (its size when it has none), for a
+// path made only of what reads the same in every URL: unreserved characters,
+// "/", whole %-escapes and, in the query, "=&+,". -1 for anything else (a
+// space, "#", a second "?", an escaped dot in the path): that path is parsed
+// with the whole URL.
+qsizetype apiPlainPathEnd(QStringView path) {
+    qsizetype query = -1;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i].unicode();
+        if (apiUnreserved(c) || (query < 0 && c == '/')) continue;
+        if (c == '%') {
+            if (i + 2 >= path.size() || !apiHexDigit(path[i + 1].unicode()) || !apiHexDigit(path[i + 2].unicode()))
+                return -1;
+            if (query < 0 && path[i + 1] == u'2' && (path[i + 2] == u'E' || path[i + 2] == u'e')) return -1;
+            i += 2;
+            continue;
+        }
+        if (query < 0 && c == '?') {
+            query = i;
+            continue;
+        }
+        if (query >= 0 && (c == '=' || c == '&' || c == '+' || c == ',' || c == '/')) continue;
+        return -1;
     }
-    return parsed;
+    return query < 0 ? path.size() : query;
+}
+
+bool apiClimbs(QStringView path) {
+    for (const QStringView segment : path.tokenize(QLatin1Char('/')))
+        if (segment == QLatin1String(".") || segment == QLatin1String("..")) return true;
+    return false;
 }
 
 bool apiBodyBlank(const QByteArray &raw) {
@@ -258,7 +287,11 @@ QString pathSegment(const QString &segment) {
 }
 
 Api::Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent)
-    : QObject(parent), server_(std::move(server)), store_(std::move(store)), network_(new QNetworkAccessManager(this)) {
+    : QObject(parent), server_(std::move(server)), base_(server_), store_(std::move(store)),
+      network_(new QNetworkAccessManager(this)) {
+    plainBase_ = base_.isValid() && !base_.host().isEmpty() && !base_.hasQuery() && !base_.hasFragment() &&
+                 base_.toString(QUrl::FullyEncoded) == server_;
+    basePath_ = base_.path(QUrl::FullyEncoded);
     // The bearer token goes only to the configured server, also across redirects.
     network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     network_->setAutoDeleteReplies(false);
@@ -298,34 +331,53 @@ QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
     // Only a path on this server: "//host/x" or a whole URL would send the
     // bearer token elsewhere.
     if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//"))) throw refusedPath();
-    const QUrl &base = apiBaseUrl(server_);
-    QUrl url(path.startsWith(QLatin1String("/api/")) ? server_ + path : server_ + QStringLiteral("/api/v1") + path);
-    if (!url.isValid() || !base.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
-        url.port() != base.port() || url.userInfo() != base.userInfo())
-        throw refusedPath();
-    // QUrl decodes "%2E" back to ".", so a segment made of dots is refused
-    // here rather than left to climb out of the API on the way.
-    const QString encodedPath = url.path(QUrl::FullyEncoded);
-    for (const QStringView segment : QStringView(encodedPath).tokenize(QLatin1Char('/')))
-        if (segment == QLatin1String(".") || segment == QLatin1String("..")) throw refusedPath();
+    const bool rooted = path.startsWith(QLatin1String("/api/"));
+    const qsizetype pathEnd = plainBase_ ? apiPlainPathEnd(path) : -1;
+    QUrl url;
+    QString pathQuery;
+    bool hasQuery = false;
+    if (pathEnd >= 0) {
+        // Nothing in the path can change how the server's part reads, so the
+        // URL is the server's with this path and query, and no parse of the whole.
+        const QStringView own = QStringView(path).left(pathEnd);
+        if (apiClimbs(own)) throw refusedPath();
+        url = base_;
+        QString full = basePath_;
+        if (!rooted) full += QLatin1String("/api/v1");
+        full += own;
+        url.setPath(full, QUrl::TolerantMode);
+        hasQuery = pathEnd < path.size();
+        if (hasQuery) pathQuery = path.mid(pathEnd + 1);
+    } else {
+        url = QUrl(rooted ? server_ + path : server_ + QStringLiteral("/api/v1") + path);
+        if (!url.isValid() || !base_.isValid() || url.scheme() != base_.scheme() || url.host() != base_.host() ||
+            url.port() != base_.port() || url.userInfo() != base_.userInfo())
+            throw refusedPath();
+        // QUrl decodes "%2E" back to ".", so a segment made of dots is refused
+        // here rather than left to climb out of the API on the way.
+        if (apiClimbs(url.path(QUrl::FullyEncoded))) throw refusedPath();
+        hasQuery = url.hasQuery();
+        if (hasQuery) pathQuery = url.query(QUrl::FullyEncoded);
+    }
 
-    QStringList parts;
-    if (url.hasQuery()) parts << url.query(QUrl::FullyEncoded);
+    QString joined = pathQuery;
+    bool any = hasQuery;
     for (auto it = query.cbegin(); it != query.cend(); ++it) {
         if (it->isNull()) continue;
-        parts << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' +
-                                     QUrl::toPercentEncoding(it->toString()));
+        if (any) joined += QLatin1Char('&');
+        any = true;
+        joined += QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it->toString()));
     }
-    if (!parts.isEmpty()) url.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
+    if (any) url.setQuery(joined, QUrl::StrictMode);
     return url;
 }
 
-QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body,
+QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
                                        bool wholeAnswer) {
     QNetworkRequest request(url);
     for (const auto &[name, value] : body.headers) request.setRawHeader(name, value);
-    if (bearer) request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
-    if (!body.contentType.isEmpty()) request.setRawHeader("Content-Type", body.contentType);
+    if (!authorization.isEmpty()) request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
+    if (!body.contentType.isEmpty()) request.setRawHeader(QByteArrayLiteral("Content-Type"), body.contentType);
 
     const bool sendsBody = body.present || body.multipart;
     QNetworkReply *reply = nullptr;
@@ -366,7 +418,7 @@ QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap q
     const std::optional<QString> sentWith = access_;
     // GCC 12 mishandles temporaries inside a co_await expression: every call
     // below is made as its own statement and only the task is awaited.
-    auto call = perform(method, url, sentWith, std::move(built), !chunked);
+    auto call = perform(method, url, authorization_, std::move(built), !chunked);
     const Outcome out = co_await std::move(call);
     if (!self) throw ApiError(0, ApiError::noAnswerMessage());
     if (out.ok()) co_return out.body;
@@ -489,7 +541,7 @@ QCoro::Task<bool> Api::runRenewal() {
     QJsonObject request;
     request.insert(QStringLiteral("refresh"), sentRefresh);
     const QUrl url = urlFor(QStringLiteral("/auth/refresh/"));
-    auto call = perform(QByteArrayLiteral("POST"), url, std::nullopt, jsonBody(request));
+    auto call = perform(QByteArrayLiteral("POST"), url, QByteArray(), jsonBody(request));
     const Outcome out = co_await std::move(call);
     if (!self) co_return false;
     if (out.ok()) {
@@ -516,9 +568,14 @@ QCoro::Task<bool> Api::runRenewal() {
     co_return false;
 }
 
+void Api::setAccess(std::optional<QString> access) {
+    access_ = std::move(access);
+    authorization_ = access_ ? "Bearer " + access_->toUtf8() : QByteArray();
+}
+
 QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
     QPointer<Api> self(this);
-    access_ = nonEmpty(access);
+    setAccess(nonEmpty(access));
     refresh_ = nonEmpty(refresh);
     const auto store = store_;
     try {
@@ -532,7 +589,7 @@ QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
 }
 
 QCoro::Task<void> Api::clearTokens() {
-    access_.reset();
+    setAccess(std::nullopt);
     refresh_.reset();
     const auto store = store_;
     try {
@@ -554,6 +611,6 @@ QCoro::Task<void> Api::load() {
         qWarning("could not read the sign-in tokens: %s", e.what());
     }
     if (!self) co_return;
-    access_ = pair ? nonEmpty(pair->access) : std::nullopt;
+    setAccess(pair ? nonEmpty(pair->access) : std::nullopt);
     refresh_ = pair ? nonEmpty(pair->refresh) : std::nullopt;
 }

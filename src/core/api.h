@@ -104,15 +104,23 @@ private:
     // chunked: a file going up or down, whose receive limit restarts with every chunk.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QVariantMap query, BodyBuilder body,
                                  bool chunked = false, bool again = true);
-    QCoro::Task<Outcome> perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body,
+    // authorization: the whole Authorization header value, or empty for none.
+    QCoro::Task<Outcome> perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
                                  bool wholeAnswer = true);
     QCoro::Task<bool> runRenewal();
+    void setAccess(std::optional<QString> access);
 
     QString server_;
+    // The server's address parsed once; plainBase_ when it reads back exactly as
+    // written, so a URL can be made from it by parts instead of parsed whole.
+    QUrl base_;
+    QString basePath_;
+    bool plainBase_ = false;
     std::shared_ptr<TokenStore> store_;
     QNetworkAccessManager *network_;
     Timeouts timeouts_;
     std::optional<QString> access_;
+    QByteArray authorization_;  // "Bearer <access>", made when the token changes
     std::optional<QString> refresh_;
     std::shared_ptr<Renewal> renewal_;
 };

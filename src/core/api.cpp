@@ -35,23 +35,19 @@ struct Api::Renewal {
     std::vector<std::coroutine_handle<>> waiters;
 };
 
-namespace {
-
 // The connect, send and receive limits of one call, and its end. One object per
-// call, a child of the reply, with one timer that moves through the phases of the
-// call and aborts the reply when a phase stalls. A phase that begins only records
-// its deadline; the timer is restarted only when it would fire too late, so a call
-// that ends in time arms it once. It resumes the awaiting call when the reply
-// finishes, or (queued) when the reply is destroyed unfinished, which happens when
-// the Api and its network manager go away mid-call.
-class ApiCallWatch final : public QObject {
+// call, a child of the reply; the client's one limit timer looks after every
+// call's deadline, and aborts the reply of a phase that stalled. A phase that
+// begins only records its deadline; the timer is restarted only when it would
+// fire too late, so calls that end in time leave it alone. It resumes the
+// awaiting call when the reply finishes, or (queued) when the reply is destroyed
+// unfinished, which happens when the Api and its network manager go away mid-call.
+class Api::CallWatch final : public QObject {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // wholeAnswer: the receive limit runs once from the request's sending to the
     // answer's end (a JSON call); otherwise it restarts with every chunk (files).
-    ApiCallWatch(QNetworkReply *reply, const Api::Timeouts &limits, bool wholeAnswer, bool sendsBody)
-        : QObject(reply), reply_(reply), limits_(limits), wholeAnswer_(wholeAnswer) {
+    CallWatch(Api &api, QNetworkReply *reply, bool wholeAnswer, bool sendsBody)
+        : QObject(reply), api_(api), reply_(reply), limits_(api.timeouts_), wholeAnswer_(wholeAnswer) {
         connect(reply, &QNetworkReply::finished, this, [this] { end(); });
         if (reply->url().scheme() == QLatin1String("https"))
             connect(reply, &QNetworkReply::encrypted, this, [this] {
@@ -73,10 +69,12 @@ public:
             connect(reply, &QNetworkReply::downloadProgress, this, [this] { receiving(); });
             connect(reply, &QNetworkReply::readyRead, this, [this] { receiving(); });
         }
+        api_.watched_.push_back(this);
         arm(limits_.connect);
     }
 
-    ~ApiCallWatch() override {
+    ~CallWatch() override {
+        forget();
         if (!waiter_) return;
         *gone_ = true;
         const auto h = std::exchange(waiter_, {});
@@ -90,15 +88,11 @@ public:
         gone_ = gone;
     }
 
-protected:
-    void timerEvent(QTimerEvent *event) override {
-        if (event->timerId() != timerId_) return QObject::timerEvent(event);
-        const auto now = Clock::now();
-        if (now < deadline_) {
-            restart(std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now));
-            return;
-        }
-        stop();
+    // The limit timer's look: true when this call's phase has stalled.
+    bool overdue(LimitClock::time_point now) const { return !ended_ && now >= deadline_; }
+    LimitClock::time_point deadline() const { return deadline_; }
+    void expire() {
+        if (ended_) return;
         timedOut_ = true;
         reply_->abort();
     }
@@ -116,45 +110,75 @@ private:
         arm(limits_.receive);
     }
     void arm(std::chrono::milliseconds limit) {
-        deadline_ = Clock::now() + limit;
-        // A timer due before the new deadline looks again when it fires.
-        if (timerId_ && due_ <= deadline_) return;
-        restart(limit);
+        deadline_ = LimitClock::now() + limit;
+        api_.limitBy(deadline_);
     }
-    void restart(std::chrono::milliseconds in) {
-        if (timerId_) killTimer(timerId_);
-        timerId_ = startTimer(in, Qt::PreciseTimer);
-        due_ = Clock::now() + in;
-    }
-    void stop() {
-        if (timerId_) killTimer(timerId_);
-        timerId_ = 0;
+    void forget() {
+        if (!listed_) return;
+        listed_ = false;
+        auto &all = api_.watched_;
+        if (const auto it = std::find(all.begin(), all.end(), this); it != all.end()) {
+            *it = all.back();
+            all.pop_back();
+        }
     }
     void end() {
         if (ended_) return;
         ended_ = true;
-        stop();
+        forget();
         if (const auto h = std::exchange(waiter_, {})) h.resume();
     }
 
+    Api &api_;
     QNetworkReply *reply_;
     const Api::Timeouts limits_;
     const bool wholeAnswer_;
     Phase phase_ = Connecting;
-    int timerId_ = 0;
-    Clock::time_point deadline_{};
-    Clock::time_point due_{};
+    LimitClock::time_point deadline_{};
+    bool listed_ = true;
     bool ended_ = false;
     bool timedOut_ = false;
     std::coroutine_handle<> waiter_;
     bool *gone_ = nullptr;
 };
 
+void Api::limitBy(LimitClock::time_point deadline) {
+    // A timer due before the deadline looks again when it fires.
+    if (limitTimer_ && limitDue_ <= deadline) return;
+    if (limitTimer_) killTimer(limitTimer_);
+    const auto in = std::chrono::ceil<std::chrono::milliseconds>(deadline - LimitClock::now());
+    limitTimer_ = startTimer(std::max(in, std::chrono::milliseconds(0)), Qt::PreciseTimer);
+    limitDue_ = deadline;
+}
+
+void Api::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != limitTimer_) return QObject::timerEvent(event);
+    killTimer(limitTimer_);
+    limitTimer_ = 0;
+    const auto now = LimitClock::now();
+    std::vector<QPointer<CallWatch>> overdue;
+    for (CallWatch *watch : watched_)
+        if (watch->overdue(now)) overdue.emplace_back(watch);
+    // An aborted reply ends its call at once, and what the call does next may
+    // start other calls or even drop this client.
+    QPointer<Api> self(this);
+    for (const QPointer<CallWatch> &watch : overdue) {
+        if (watch) watch->expire();
+        if (!self) return;
+    }
+    if (watched_.empty()) return;
+    auto next = watched_.front()->deadline();
+    for (CallWatch *watch : watched_) next = std::min(next, watch->deadline());
+    limitBy(next);
+}
+
+namespace {
+
 // Waits for the end of a call's reply; *gone is set when the reply was destroyed
 // unfinished. The flag lives in the caller's frame: GCC 12 may await a copy of
 // the awaiter, so nothing is read back from it.
 struct ApiCallEnd {
-    ApiCallWatch *watch;
+    Api::CallWatch *watch;
     bool *gone;
     bool await_ready() const noexcept { return watch->ended(); }
     void await_suspend(std::coroutine_handle<> h) { watch->resumeAtEnd(h, gone); }
@@ -297,7 +321,12 @@ Api::Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent)
     network_->setAutoDeleteReplies(false);
 }
 
-Api::~Api() = default;
+// The replies, and with them the watches of calls under way, go while the
+// client they report to is still whole.
+Api::~Api() {
+    delete network_;
+    network_ = nullptr;
+}
 
 QByteArray Api::contentTypeFor(const QString &fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -393,7 +422,7 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     } else {
         reply = network_->sendCustomRequest(request, method);
     }
-    auto *watch = new ApiCallWatch(reply, timeouts_, wholeAnswer, sendsBody);
+    auto *watch = new CallWatch(*this, reply, wholeAnswer, sendsBody);
 
     bool gone = false;
     ApiCallEnd done{watch, &gone};

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 // A file to upload that cannot be read: not the server's failure, so not an ApiError.
@@ -96,8 +97,13 @@ public:
 
     struct Body;
     using BodyBuilder = std::function<Body()>;
+    class CallWatch;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
+    using LimitClock = std::chrono::steady_clock;
     struct Outcome;
     struct Renewal;
 
@@ -109,6 +115,8 @@ private:
                                  bool wholeAnswer = true);
     QCoro::Task<bool> runRenewal();
     void setAccess(std::optional<QString> access);
+    // Makes the limit timer fire no later than deadline.
+    void limitBy(LimitClock::time_point deadline);
 
     QString server_;
     // The server's address parsed once; plainBase_ when it reads back exactly as
@@ -123,4 +131,8 @@ private:
     QByteArray authorization_;  // "Bearer <access>", made when the token changes
     std::optional<QString> refresh_;
     std::shared_ptr<Renewal> renewal_;
+    // The calls under way, and the one timer that looks after their limits.
+    std::vector<CallWatch *> watched_;
+    int limitTimer_ = 0;
+    LimitClock::time_point limitDue_{};
 };

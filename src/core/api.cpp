@@ -35,23 +35,19 @@ struct Api::Renewal {
     std::vector<std::coroutine_handle<>> waiters;
 };
 
-namespace {
-
 // The connect, send and receive limits of one call, and its end. One object per
-// call, a child of the reply, with one timer that moves through the phases of the
-// call and aborts the reply when a phase stalls. A phase that begins only records
-// its deadline; the timer is restarted only when it would fire too late, so a call
-// that ends in time arms it once. It resumes the awaiting call when the reply
-// finishes, or (queued) when the reply is destroyed unfinished, which happens when
-// the Api and its network manager go away mid-call.
-class ApiCallWatch final : public QObject {
+// call, a child of the reply; the client's one limit timer looks after every
+// call's deadline, and aborts the reply of a phase that stalled. A phase that
+// begins only records its deadline; the timer is restarted only when it would
+// fire too late, so calls that end in time leave it alone. It resumes the
+// awaiting call when the reply finishes, or (queued) when the reply is destroyed
+// unfinished, which happens when the Api and its network manager go away mid-call.
+class Api::CallWatch final : public QObject {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // wholeAnswer: the receive limit runs once from the request's sending to the
     // answer's end (a JSON call); otherwise it restarts with every chunk (files).
-    ApiCallWatch(QNetworkReply *reply, const Api::Timeouts &limits, bool wholeAnswer, bool sendsBody)
-        : QObject(reply), reply_(reply), limits_(limits), wholeAnswer_(wholeAnswer) {
+    CallWatch(Api &api, QNetworkReply *reply, bool wholeAnswer, bool sendsBody)
+        : QObject(reply), api_(api), reply_(reply), limits_(api.timeouts_), wholeAnswer_(wholeAnswer) {
         connect(reply, &QNetworkReply::finished, this, [this] { end(); });
         if (reply->url().scheme() == QLatin1String("https"))
             connect(reply, &QNetworkReply::encrypted, this, [this] {
@@ -73,10 +69,12 @@ public:
             connect(reply, &QNetworkReply::downloadProgress, this, [this] { receiving(); });
             connect(reply, &QNetworkReply::readyRead, this, [this] { receiving(); });
         }
+        api_.watched_.push_back(this);
         arm(limits_.connect);
     }
 
-    ~ApiCallWatch() override {
+    ~CallWatch() override {
+        forget();
         if (!waiter_) return;
         *gone_ = true;
         const auto h = std::exchange(waiter_, {});
@@ -90,15 +88,11 @@ public:
         gone_ = gone;
     }
 
-protected:
-    void timerEvent(QTimerEvent *event) override {
-        if (event->timerId() != timerId_) return QObject::timerEvent(event);
-        const auto now = Clock::now();
-        if (now < deadline_) {
-            restart(std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now));
-            return;
-        }
-        stop();
+    // The limit timer's look: true when this call's phase has stalled.
+    bool overdue(LimitClock::time_point now) const { return !ended_ && now >= deadline_; }
+    LimitClock::time_point deadline() const { return deadline_; }
+    void expire() {
+        if (ended_) return;
         timedOut_ = true;
         reply_->abort();
     }
@@ -116,45 +110,75 @@ private:
         arm(limits_.receive);
     }
     void arm(std::chrono::milliseconds limit) {
-        deadline_ = Clock::now() + limit;
-        // A timer due before the new deadline looks again when it fires.
-        if (timerId_ && due_ <= deadline_) return;
-        restart(limit);
+        deadline_ = LimitClock::now() + limit;
+        api_.limitBy(deadline_);
     }
-    void restart(std::chrono::milliseconds in) {
-        if (timerId_) killTimer(timerId_);
-        timerId_ = startTimer(in, Qt::PreciseTimer);
-        due_ = Clock::now() + in;
-    }
-    void stop() {
-        if (timerId_) killTimer(timerId_);
-        timerId_ = 0;
+    void forget() {
+        if (!listed_) return;
+        listed_ = false;
+        auto &all = api_.watched_;
+        if (const auto it = std::find(all.begin(), all.end(), this); it != all.end()) {
+            *it = all.back();
+            all.pop_back();
+        }
     }
     void end() {
         if (ended_) return;
         ended_ = true;
-        stop();
+        forget();
         if (const auto h = std::exchange(waiter_, {})) h.resume();
     }
 
+    Api &api_;
     QNetworkReply *reply_;
     const Api::Timeouts limits_;
     const bool wholeAnswer_;
     Phase phase_ = Connecting;
-    int timerId_ = 0;
-    Clock::time_point deadline_{};
-    Clock::time_point due_{};
+    LimitClock::time_point deadline_{};
+    bool listed_ = true;
     bool ended_ = false;
     bool timedOut_ = false;
     std::coroutine_handle<> waiter_;
     bool *gone_ = nullptr;
 };
 
+void Api::limitBy(LimitClock::time_point deadline) {
+    // A timer due before the deadline looks again when it fires.
+    if (limitTimer_ && limitDue_ <= deadline) return;
+    if (limitTimer_) killTimer(limitTimer_);
+    const auto in = std::chrono::ceil<std::chrono::milliseconds>(deadline - LimitClock::now());
+    limitTimer_ = startTimer(std::max(in, std::chrono::milliseconds(0)), Qt::PreciseTimer);
+    limitDue_ = deadline;
+}
+
+void Api::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != limitTimer_) return QObject::timerEvent(event);
+    killTimer(limitTimer_);
+    limitTimer_ = 0;
+    const auto now = LimitClock::now();
+    std::vector<QPointer<CallWatch>> overdue;
+    for (CallWatch *watch : watched_)
+        if (watch->overdue(now)) overdue.emplace_back(watch);
+    // An aborted reply ends its call at once, and what the call does next may
+    // start other calls or even drop this client.
+    QPointer<Api> self(this);
+    for (const QPointer<CallWatch> &watch : overdue) {
+        if (watch) watch->expire();
+        if (!self) return;
+    }
+    if (watched_.empty()) return;
+    auto next = watched_.front()->deadline();
+    for (CallWatch *watch : watched_) next = std::min(next, watch->deadline());
+    limitBy(next);
+}
+
+namespace {
+
 // Waits for the end of a call's reply; *gone is set when the reply was destroyed
 // unfinished. The flag lives in the caller's frame: GCC 12 may await a copy of
 // the awaiter, so nothing is read back from it.
 struct ApiCallEnd {
-    ApiCallWatch *watch;
+    Api::CallWatch *watch;
     bool *gone;
     bool await_ready() const noexcept { return watch->ended(); }
     void await_suspend(std::coroutine_handle<> h) { watch->resumeAtEnd(h, gone); }
@@ -171,15 +195,44 @@ bool transportFailure(QNetworkReply::NetworkError e) {
     return e < 200;
 }
 
-// The server's address, parsed once rather than for every call.
-const QUrl &apiBaseUrl(const QString &server) {
-    thread_local QString parsedFrom;
-    thread_local QUrl parsed;
-    if (parsed.isEmpty() || server != parsedFrom) {
-        parsedFrom = server;
-        parsed = QUrl(server);
+bool apiUnreserved(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+bool apiHexDigit(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Where a path ends and its query begins (its size when it has none), for a
+// path made only of what reads the same in every URL: unreserved characters,
+// "/", whole %-escapes and, in the query, "=&+,". -1 for anything else (a
+// space, "#", a second "?", an escaped dot in the path): that path is parsed
+// with the whole URL.
+qsizetype apiPlainPathEnd(QStringView path) {
+    qsizetype query = -1;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i].unicode();
+        if (apiUnreserved(c) || (query < 0 && c == '/')) continue;
+        if (c == '%') {
+            if (i + 2 >= path.size() || !apiHexDigit(path[i + 1].unicode()) || !apiHexDigit(path[i + 2].unicode()))
+                return -1;
+            if (query < 0 && path[i + 1] == u'2' && (path[i + 2] == u'E' || path[i + 2] == u'e')) return -1;
+            i += 2;
+            continue;
+        }
+        if (query < 0 && c == '?') {
+            query = i;
+            continue;
+        }
+        if (query >= 0 && (c == '=' || c == '&' || c == '+' || c == ',' || c == '/')) continue;
+        return -1;
     }
-    return parsed;
+    return query < 0 ? path.size() : query;
+}
+
+bool apiClimbs(QStringView path) {
+    for (const QStringView segment : path.tokenize(QLatin1Char('/')))
+        if (segment == QLatin1String(".") || segment == QLatin1String("..")) return true;
+    return false;
 }
 
 bool apiBodyBlank(const QByteArray &raw) {
@@ -258,13 +311,22 @@ QString pathSegment(const QString &segment) {
 }
 
 Api::Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent)
-    : QObject(parent), server_(std::move(server)), store_(std::move(store)), network_(new QNetworkAccessManager(this)) {
+    : QObject(parent), server_(std::move(server)), base_(server_), store_(std::move(store)),
+      network_(new QNetworkAccessManager(this)) {
+    plainBase_ = base_.isValid() && !base_.host().isEmpty() && !base_.hasQuery() && !base_.hasFragment() &&
+                 base_.toString(QUrl::FullyEncoded) == server_;
+    basePath_ = base_.path(QUrl::FullyEncoded);
     // The bearer token goes only to the configured server, also across redirects.
     network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     network_->setAutoDeleteReplies(false);
 }
 
-Api::~Api() = default;
+// The replies, and with them the watches of calls under way, go while the
+// client they report to is still whole.
+Api::~Api() {
+    delete network_;
+    network_ = nullptr;
+}
 
 QByteArray Api::contentTypeFor(const QString &fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -298,34 +360,53 @@ QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
     // Only a path on this server: "//host/x" or a whole URL would send the
     // bearer token elsewhere.
     if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//"))) throw refusedPath();
-    const QUrl &base = apiBaseUrl(server_);
-    QUrl url(path.startsWith(QLatin1String("/api/")) ? server_ + path : server_ + QStringLiteral("/api/v1") + path);
-    if (!url.isValid() || !base.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
-        url.port() != base.port() || url.userInfo() != base.userInfo())
-        throw refusedPath();
-    // QUrl decodes "%2E" back to ".", so a segment made of dots is refused
-    // here rather than left to climb out of the API on the way.
-    const QString encodedPath = url.path(QUrl::FullyEncoded);
-    for (const QStringView segment : QStringView(encodedPath).tokenize(QLatin1Char('/')))
-        if (segment == QLatin1String(".") || segment == QLatin1String("..")) throw refusedPath();
+    const bool rooted = path.startsWith(QLatin1String("/api/"));
+    const qsizetype pathEnd = plainBase_ ? apiPlainPathEnd(path) : -1;
+    QUrl url;
+    QString pathQuery;
+    bool hasQuery = false;
+    if (pathEnd >= 0) {
+        // Nothing in the path can change how the server's part reads, so the
+        // URL is the server's with this path and query, and no parse of the whole.
+        const QStringView own = QStringView(path).left(pathEnd);
+        if (apiClimbs(own)) throw refusedPath();
+        url = base_;
+        QString full = basePath_;
+        if (!rooted) full += QLatin1String("/api/v1");
+        full += own;
+        url.setPath(full, QUrl::TolerantMode);
+        hasQuery = pathEnd < path.size();
+        if (hasQuery) pathQuery = path.mid(pathEnd + 1);
+    } else {
+        url = QUrl(rooted ? server_ + path : server_ + QStringLiteral("/api/v1") + path);
+        if (!url.isValid() || !base_.isValid() || url.scheme() != base_.scheme() || url.host() != base_.host() ||
+            url.port() != base_.port() || url.userInfo() != base_.userInfo())
+            throw refusedPath();
+        // QUrl decodes "%2E" back to ".", so a segment made of dots is refused
+        // here rather than left to climb out of the API on the way.
+        if (apiClimbs(url.path(QUrl::FullyEncoded))) throw refusedPath();
+        hasQuery = url.hasQuery();
+        if (hasQuery) pathQuery = url.query(QUrl::FullyEncoded);
+    }
 
-    QStringList parts;
-    if (url.hasQuery()) parts << url.query(QUrl::FullyEncoded);
+    QString joined = pathQuery;
+    bool any = hasQuery;
     for (auto it = query.cbegin(); it != query.cend(); ++it) {
         if (it->isNull()) continue;
-        parts << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' +
-                                     QUrl::toPercentEncoding(it->toString()));
+        if (any) joined += QLatin1Char('&');
+        any = true;
+        joined += QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it->toString()));
     }
-    if (!parts.isEmpty()) url.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
+    if (any) url.setQuery(joined, QUrl::StrictMode);
     return url;
 }
 
-QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body,
+QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
                                        bool wholeAnswer) {
     QNetworkRequest request(url);
     for (const auto &[name, value] : body.headers) request.setRawHeader(name, value);
-    if (bearer) request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
-    if (!body.contentType.isEmpty()) request.setRawHeader("Content-Type", body.contentType);
+    if (!authorization.isEmpty()) request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
+    if (!body.contentType.isEmpty()) request.setRawHeader(QByteArrayLiteral("Content-Type"), body.contentType);
 
     const bool sendsBody = body.present || body.multipart;
     QNetworkReply *reply = nullptr;
@@ -341,7 +422,7 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, std::optiona
     } else {
         reply = network_->sendCustomRequest(request, method);
     }
-    auto *watch = new ApiCallWatch(reply, timeouts_, wholeAnswer, sendsBody);
+    auto *watch = new CallWatch(*this, reply, wholeAnswer, sendsBody);
 
     bool gone = false;
     ApiCallEnd done{watch, &gone};
@@ -366,7 +447,7 @@ QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap q
     const std::optional<QString> sentWith = access_;
     // GCC 12 mishandles temporaries inside a co_await expression: every call
     // below is made as its own statement and only the task is awaited.
-    auto call = perform(method, url, sentWith, std::move(built), !chunked);
+    auto call = perform(method, url, authorization_, std::move(built), !chunked);
     const Outcome out = co_await std::move(call);
     if (!self) throw ApiError(0, ApiError::noAnswerMessage());
     if (out.ok()) co_return out.body;
@@ -489,7 +570,7 @@ QCoro::Task<bool> Api::runRenewal() {
     QJsonObject request;
     request.insert(QStringLiteral("refresh"), sentRefresh);
     const QUrl url = urlFor(QStringLiteral("/auth/refresh/"));
-    auto call = perform(QByteArrayLiteral("POST"), url, std::nullopt, jsonBody(request));
+    auto call = perform(QByteArrayLiteral("POST"), url, QByteArray(), jsonBody(request));
     const Outcome out = co_await std::move(call);
     if (!self) co_return false;
     if (out.ok()) {
@@ -516,9 +597,14 @@ QCoro::Task<bool> Api::runRenewal() {
     co_return false;
 }
 
+void Api::setAccess(std::optional<QString> access) {
+    access_ = std::move(access);
+    authorization_ = access_ ? "Bearer " + access_->toUtf8() : QByteArray();
+}
+
 QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
     QPointer<Api> self(this);
-    access_ = nonEmpty(access);
+    setAccess(nonEmpty(access));
     refresh_ = nonEmpty(refresh);
     const auto store = store_;
     try {
@@ -532,7 +618,7 @@ QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
 }
 
 QCoro::Task<void> Api::clearTokens() {
-    access_.reset();
+    setAccess(std::nullopt);
     refresh_.reset();
     const auto store = store_;
     try {
@@ -554,6 +640,6 @@ QCoro::Task<void> Api::load() {
         qWarning("could not read the sign-in tokens: %s", e.what());
     }
     if (!self) co_return;
-    access_ = pair ? nonEmpty(pair->access) : std::nullopt;
+    setAccess(pair ? nonEmpty(pair->access) : std::nullopt);
     refresh_ = pair ? nonEmpty(pair->refresh) : std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 // A file to upload that cannot be read: not the server's failure, so not an ApiError.
@@ -96,23 +97,42 @@ public:
 
     struct Body;
     using BodyBuilder = std::function<Body()>;
+    class CallWatch;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
+    using LimitClock = std::chrono::steady_clock;
     struct Outcome;
     struct Renewal;
 
     // chunked: a file going up or down, whose receive limit restarts with every chunk.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QVariantMap query, BodyBuilder body,
                                  bool chunked = false, bool again = true);
-    QCoro::Task<Outcome> perform(QByteArray method, QUrl url, std::optional<QString> bearer, Body body,
+    // authorization: the whole Authorization header value, or empty for none.
+    QCoro::Task<Outcome> perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
                                  bool wholeAnswer = true);
     QCoro::Task<bool> runRenewal();
+    void setAccess(std::optional<QString> access);
+    // Makes the limit timer fire no later than deadline.
+    void limitBy(LimitClock::time_point deadline);
 
     QString server_;
+    // The server's address parsed once; plainBase_ when it reads back exactly as
+    // written, so a URL can be made from it by parts instead of parsed whole.
+    QUrl base_;
+    QString basePath_;
+    bool plainBase_ = false;
     std::shared_ptr<TokenStore> store_;
     QNetworkAccessManager *network_;
     Timeouts timeouts_;
     std::optional<QString> access_;
+    QByteArray authorization_;  // "Bearer <access>", made when the token changes
     std::optional<QString> refresh_;
     std::shared_ptr<Renewal> renewal_;
+    // The calls under way, and the one timer that looks after their limits.
+    std::vector<CallWatch *> watched_;
+    int limitTimer_ = 0;
+    LimitClock::time_point limitDue_{};
 };

@@ -66,6 +66,42 @@ TEST(ApiPaths, SegmentsAreEncoded) {
         EXPECT_THROW(api.urlFor(bad), ApiError) << bad.toStdString();
 }
 
+TEST(ApiPaths, UrlsOfPathsAndQueries) {
+    const std::pair<QString, const char *> cases[] = {
+        {"/tasks/", "/api/v1/tasks/"},
+        {"/orgs/o-1/purchases/?&page_size=100", "/api/v1/orgs/o-1/purchases/?&page_size=100"},
+        {"/projects/p/tasks/?state=open&page_size=100", "/api/v1/projects/p/tasks/?state=open&page_size=100"},
+        {"/x/?", "/api/v1/x/?"},
+        {"/tasks/%41%2f/?q=%2B+", "/api/v1/tasks/A%2F/?q=%2B+"},
+        {"/tasks/a b/?q=a b", "/api/v1/tasks/a%20b/?q=a%20b"},
+        {"/tasks/é/?q=ü", "/api/v1/tasks/%C3%A9/?q=%C3%BC"},
+        {"/tasks/x;y@z/", "/api/v1/tasks/x;y@z/"},
+        {"/x/?a=1?b", "/api/v1/x/?a=1?b"},
+        {"/api/v1/files/3/download/?sig=a%2Fb", "/api/v1/files/3/download/?sig=a%2Fb"},
+    };
+    const QVariantMap query{{"page_size", 100}, {"none", QVariant()}, {"q", "a&b é"}};
+    // The second address reads back otherwise (QUrl lowers the host), so its
+    // URLs are made by parsing whole: both ways give the same URL.
+    Api api("http://host:8000", std::make_shared<MemoryTokenStore>());
+    Api parsed("http://HOST:8000", std::make_shared<MemoryTokenStore>());
+    for (const auto &[path, want] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(api.urlFor(path).toEncoded().toStdString(), std::string("http://host:8000") + want);
+        EXPECT_EQ(parsed.urlFor(path).toEncoded(), api.urlFor(path).toEncoded());
+        EXPECT_EQ(parsed.urlFor(path, query).toEncoded(), api.urlFor(path, query).toEncoded());
+    }
+    EXPECT_EQ(api.urlFor("/x/?state=open", query).toEncoded(),
+              "http://host:8000/api/v1/x/?state=open&page_size=100&q=a%26b%20%C3%A9");
+    // An address with a path of its own keeps it in front.
+    Api based("http://host:8000/base", std::make_shared<MemoryTokenStore>());
+    EXPECT_EQ(based.urlFor("/tasks/").toEncoded(), "http://host:8000/base/api/v1/tasks/");
+    EXPECT_EQ(based.urlFor("/api/v1/files/3/").toEncoded(), "http://host:8000/base/api/v1/files/3/");
+    for (const QString &bad : QStringList{"/a/%2e%2E/b/", "/a/../b/?q=1", "/a/.?q=1"}) {
+        EXPECT_THROW(api.urlFor(bad), ApiError) << bad.toStdString();
+        EXPECT_THROW(parsed.urlFor(bad), ApiError) << bad.toStdString();
+    }
+}
+
 TEST(ContainerChain, PrefsMustBeGiven) {
     Container container(ContainerDeps{});
     try {

@@ -20,7 +20,14 @@ int main(int argc, char **argv) {
     auto prefs = std::make_shared<SettingsPrefs>();
     Container container(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
     probe::mark("container");
-    probe::PaintWatch watch([](QWidget *w) { return qobject_cast<SignInScreen *>(w) != nullptr; });
+    // The screen itself paints nothing when its opaque parts cover it: the
+    // first paint of anything inside it is its first paint.
+    probe::PaintWatch watch([](QWidget *w) {
+        for (; w; w = w->parentWidget())
+            if (qobject_cast<SignInScreen *>(w))
+                return true;
+        return false;
+    });
     ZandrelApp root(container);
     probe::mark("root-window");
     root.show();

@@ -114,6 +114,21 @@ TEST_F(UpdateUi, StartLookIsOnceEvenWhenNothingWasFoundAndSilentOnFailure) {
     EXPECT_TRUE(snack().isEmpty());
 }
 
+// A window whose opaque children cover all of it is never painted itself:
+// their first paint is its first frame.
+TEST_F(UpdateUi, StartLookWaitsForTheFirstFrameEvenOfACoveredWindow) {
+    QWidget covered;
+    covered.resize(800, 600);
+    auto *cover = new QWidget(&covered);
+    cover->setAttribute(Qt::WA_OpaquePaintEvent);
+    cover->setGeometry(covered.rect());
+    checkUpdatesAfterFirstFrame(&covered, &updates);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updates.checks, 0);
+    covered.show();
+    EXPECT_TRUE(waitUntil([&] { return updates.checks == 1; }));
+}
+
 TEST_F(UpdateUi, UnderTheTestRunnerNothingIsLookedFor) {
     platform.env.insert(QString::fromLatin1(kTestRunnerMarker), QStringLiteral("1"));
     updates.found = sample();

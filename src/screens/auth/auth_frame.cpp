@@ -24,7 +24,11 @@ namespace {
 class Face : public QWidget {
 public:
     Face(ColorFn fill, qreal radius = 0, ColorFn border = {}, QWidget *parent = nullptr)
-        : QWidget(parent), fill_(std::move(fill)), border_(std::move(border)), radius_(radius) {}
+        : QWidget(parent), fill_(std::move(fill)), border_(std::move(border)), radius_(radius) {
+        // Square, it covers every pixel with an opaque role colour: the page
+        // under it is not filled first.
+        if (radius_ <= 0) setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {

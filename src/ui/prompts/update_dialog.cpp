@@ -7,6 +7,7 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <coroutine>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -340,17 +341,21 @@ QCoro::Task<void> checkUpdatesOnStart(Updates *updates, std::function<QWidget *(
 
 void checkUpdatesAfterFirstFrame(QWidget *window, Updates *updates) {
     if (!window || !updates || !updates->supported()) return;
+    // The first paint of anything in the window: where opaque children cover
+    // all of it, the window itself is never painted.
     struct FirstFrame : QObject {
         QPointer<QWidget> window;
         QPointer<Updates> updates;
-        bool eventFilter(QObject *, QEvent *event) override {
-            if (event->type() != QEvent::Paint) return false;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() != QEvent::Paint || !watched->isWidgetType() || !window ||
+                static_cast<QWidget *>(watched)->window() != window)
+                return false;
             // After this paint has been drawn, not inside it.
             QTimer::singleShot(0, window, [w = window, u = updates] {
                 if (w && u) checkUpdatesOnStart(u, [w]() -> QWidget * { return w; });
             });
+            qApp->removeEventFilter(this);
             deleteLater();
-            window->removeEventFilter(this);
             return false;
         }
     };
@@ -358,7 +363,7 @@ void checkUpdatesAfterFirstFrame(QWidget *window, Updates *updates) {
     watcher->setParent(window);
     watcher->window = window;
     watcher->updates = updates;
-    window->installEventFilter(watcher);
+    qApp->installEventFilter(watcher);
 }
 
 QCoro::Task<void> checkUpdatesNow(Updates *updates, QWidget *context) {

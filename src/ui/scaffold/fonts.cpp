@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QResource>
 
 static void initFontResources() { Q_INIT_RESOURCE(zandrel_fonts); }
 
@@ -119,7 +120,16 @@ bool loadFonts() {
         const QString base = QStringLiteral(":/fonts/") + QLatin1String(name);
         const QString file = QFile::exists(base + QStringLiteral(".ttf")) ? base + QStringLiteral(".ttf")
                                                                            : base + QStringLiteral(".woff2");
-        if (QFontDatabase::addApplicationFont(file) < 0)
+        // Read in place: the font database keeps the bytes it is given, and a
+        // file read would copy the embedded font to the heap for good.
+        const QResource embedded(file);
+        const QByteArray bytes =
+            embedded.isValid() && embedded.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(embedded.data()), qsizetype(embedded.size()))
+                : QByteArray();
+        const int id = bytes.isEmpty() ? QFontDatabase::addApplicationFont(file)
+                                       : QFontDatabase::addApplicationFontFromData(bytes);
+        if (id < 0)
             all = false;
     }
     g_loaded = all;

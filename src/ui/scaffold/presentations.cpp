@@ -146,6 +146,10 @@ void PageLayer::animateOut(std::function<void()> done) {
 // ---------------------------------------------------------------- FullPage
 
 FullPage::FullPage(PaneScope *scope, bool animated, QWidget *host) : PageLayer(scope, host), animated_(animated) {
+    // It fills all of itself with an opaque colour, so what lies under it (the
+    // window's background, a page below) is not drawn first. A fade sets an
+    // effect, and Qt counts a widget with one as see-through.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     adopt(scope);

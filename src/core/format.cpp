@@ -303,7 +303,9 @@ QString fileSize(qint64 bytes) {
 
 namespace {
 QStringList words(const QString &name) {
-    return name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Built once per thread: compiling the pattern costs more than the split.
+    static thread_local const QRegularExpression spaces(QStringLiteral("\\s+"));
+    return name.trimmed().split(spaces, Qt::SkipEmptyParts);
 }
 // The first user-perceived character (a grapheme, so never half a surrogate pair).
 QString firstChar(const QString &s) {

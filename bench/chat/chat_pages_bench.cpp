@@ -49,10 +49,14 @@ void spinUntil(const std::function<bool()> &done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
-// Everything the pane left for later that decides its layout.
+// Everything the pane left for later that decides its layout. A widget put
+// into a shown layout is itself shown by a queued call (polish, its own
+// layout), so those calls count too; painting does not.
 void settleLayout(QWidget *window) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     window->layout()->activate();
 }
 

@@ -421,6 +421,72 @@ TEST_F(ChatScreens, OlderMessagesGoAboveAndTheDayHeaderMovesToTheOldest) {
     Q_UNUSED(wasFirst);
 }
 
+TEST_F(ChatScreens, TheReadersPlaceStaysAsPagesAndLiveMessagesArrive) {
+    Person &owner = as("owner");
+    Person &kabir = as("kabir");
+    QWidget *viewport = nullptr;
+    auto top = [&](QWidget *w) { return w->mapTo(viewport, QPoint(0, 0)).y(); };
+    {
+        // A short conversation stands at the bottom.
+        server->db().run("DELETE FROM chat_messages WHERE org_id = ? AND project_id IS NULL", {orgId()});
+        for (int i = 0; i < 2; ++i)
+            await(kabir.c->doing().api().post("/orgs/" + orgId() + "/chat/messages/",
+                                              QJsonObject{{"body", QString("Early %1").arg(i)}}));
+        auto *pane = owner.show(new ChatPane(*owner.c, "org", "Company", 300), {390, 844});
+        ASSERT_TRUE(listed(pane));
+        viewport = pane->scrollArea()->viewport();
+        Person::settle();
+        ASSERT_EQ(pane->items().size(), 2);
+        EXPECT_GT(top(pane->items().first()), 100);
+        EXPECT_EQ(top(pane->items().last()) + pane->items().last()->height() + 12, viewport->height());
+    }
+
+    const QString pid = server->db().scalar("SELECT id FROM projects WHERE status != 'closed' LIMIT 1").toString();
+    const QString base = "/projects/" + pid + "/chat/messages/";
+    server->db().run("DELETE FROM chat_messages WHERE project_id = ?", {pid});
+    for (int i = 0; i < 45; ++i)
+        await(kabir.c->doing().api().post(base, QJsonObject{{"body", QString("Note %1").arg(i)}}));
+    auto *pane = owner.show(new ChatPane(*owner.c, pid, "Project", 300), {390, 844});
+    ASSERT_TRUE(listed(pane));
+    viewport = pane->scrollArea()->viewport();
+    QScrollBar *bar = pane->scrollArea()->verticalScrollBar();
+    Person::settle();
+    ASSERT_EQ(pane->items().size(), 30);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "opens at the newest";
+
+    // The reader goes up; an older page goes above what is on screen.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Person::settle();
+    MessageItem *held = pane->items().at(1);
+    const int heldTop = top(held);
+    const int fromBottom = bar->maximum() - bar->value();
+    pane->olderButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return pane->items().size() == 45; }));
+    Person::settle();
+    EXPECT_EQ(pane->items().at(16), held) << "held items are kept";
+    EXPECT_EQ(top(held), heldTop);
+    EXPECT_EQ(bar->maximum() - bar->value(), fromBottom);
+
+    // A live message while the reader is up leaves the view where it is.
+    const int value = bar->value();
+    await(kabir.c->doing().api().post(base, QJsonObject{{"body", "Live while up"}}));
+    ASSERT_TRUE(waitUntil([&] { return countOf(pane, "Live while up") == 1; }));
+    Person::settle();
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(top(held), heldTop);
+
+    // Back at the bottom, the next one is followed.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    Person::settle();
+    await(kabir.c->doing().api().post(base, QJsonObject{{"body", "Live at the bottom"}}));
+    ASSERT_TRUE(waitUntil([&] { return countOf(pane, "Live at the bottom") == 1; }));
+    Person::settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    MessageItem *last = pane->items().last();
+    EXPECT_EQ(top(last) + last->height() + 12, viewport->height());
+}
+
 TEST_F(ChatScreens, BadAnswersShowTheirErrors) {
     Person &owner = as("owner");
     const QString base = "/orgs/" + orgId() + "/chat/messages/";

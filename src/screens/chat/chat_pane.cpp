@@ -16,12 +16,124 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextBlock>
+
+// A column of widgets at their heights for the width, one under the other.
+// Unlike a box layout it never squeezes: while the list box still has its old
+// height (the scroll area grows it a moment later), a box layout would shrink
+// every message to fit and then grow them back, laying out the whole
+// conversation twice for one new page. Here what is unchanged only moves.
+// With `bottom`, room to spare goes above, so a short conversation stands at
+// the bottom.
+class MessageColumn : public QLayout {
+public:
+    explicit MessageColumn(QWidget *parent, bool bottom = false) : QLayout(parent), bottom_(bottom) {}
+    ~MessageColumn() override {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void insertWidget(int index, QWidget *widget) {
+        addChildWidget(widget);
+        items_.insert(qBound(0, index, int(items_.size())), new QWidgetItemV2(widget));
+        invalidate();
+    }
+    void addItem(QLayoutItem *item) override {
+        items_.append(item);
+        invalidate();
+    }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem *itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem *takeAt(int index) override {
+        if (index < 0 || index >= items_.size())
+            return nullptr;
+        QLayoutItem *item = items_.takeAt(index);
+        invalidate();
+        return item;
+    }
+    int indexOf(const QWidget *widget) const override {
+        for (int i = 0; i < items_.size(); ++i)
+            if (items_.at(i)->widget() == widget)
+                return i;
+        return -1;
+    }
+
+    void invalidate() override {
+        hint_ = min_ = QSize();
+        hfwWidth_ = -1;
+        QLayout::invalidate();
+    }
+    Qt::Orientations expandingDirections() const override { return bottom_ ? Qt::Vertical : Qt::Orientations(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (width != hfwWidth_) {
+            const QMargins m = contentsMargins();
+            const int inner = width - m.left() - m.right();
+            int h = m.top() + m.bottom();
+            for (QLayoutItem *item : items_)
+                if (!item->isEmpty())
+                    h += heightOf(item, inner);
+            hfwWidth_ = width;
+            hfw_ = h;
+        }
+        return hfw_;
+    }
+    QSize sizeHint() const override {
+        if (!hint_.isValid())
+            hint_ = total([](QLayoutItem *item) { return item->sizeHint(); });
+        return hint_;
+    }
+    QSize minimumSize() const override {
+        if (!min_.isValid())
+            min_ = total([](QLayoutItem *item) { return item->minimumSize(); });
+        return min_;
+    }
+    void setGeometry(const QRect &rect) override {
+        QLayout::setGeometry(rect);
+        const QRect r = rect.marginsRemoved(contentsMargins());
+        int y = r.top();
+        if (bottom_)
+            y += qMax(0, r.height() - (heightForWidth(rect.width()) - contentsMargins().top() - contentsMargins().bottom()));
+        for (QLayoutItem *item : std::as_const(items_)) {
+            if (item->isEmpty())
+                continue;
+            const int h = heightOf(item, r.width());
+            item->setGeometry(QRect(r.left(), y, r.width(), h));
+            y += h;
+        }
+    }
+
+private:
+    static int heightOf(QLayoutItem *item, int width) {
+        if (!item->hasHeightForWidth())
+            return item->sizeHint().height();
+        const int w = qBound(item->minimumSize().width(), width, item->maximumSize().width());
+        return qBound(item->minimumSize().height(), item->heightForWidth(w), item->maximumSize().height());
+    }
+    template <typename F> QSize total(F size) const {
+        QSize s(0, 0);
+        for (QLayoutItem *item : items_)
+            if (!item->isEmpty()) {
+                const QSize one = size(item);
+                s = QSize(qMax(s.width(), one.width()), s.height() + one.height());
+            }
+        const QMargins m = contentsMargins();
+        return s + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+    QList<QLayoutItem *> items_;
+    bool bottom_;
+    mutable QSize hint_, min_;
+    mutable int hfwWidth_ = -1;
+    mutable int hfw_ = 0;
+};
 
 namespace {
 constexpr int kInputLine = 22;
@@ -74,11 +186,8 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *listBox = new QWidget;
     listBox->setObjectName(QStringLiteral("messageList"));
-    listLayout_ = new QVBoxLayout(listBox);
+    listLayout_ = new MessageColumn(listBox, true);
     listLayout_->setContentsMargins(16, 0, 16, 12);
-    listLayout_->setSpacing(0);
-    // Bottom-anchored: a short conversation stands at the bottom.
-    listLayout_->addStretch(1);
     older_ = new ZdButton(QStringLiteral("Older messages"), [this] { loadOlder(); }, Btn::text);
     auto *olderBox = new QWidget;
     auto *olderLay = new QHBoxLayout(olderBox);
@@ -86,7 +195,7 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
     olderLay->addStretch(1);
     olderLay->addWidget(older_);
     olderLay->addStretch(1);
-    listLayout_->addWidget(olderBox);
+    listLayout_->insertWidget(0, olderBox);
     olderBox->hide();
     scroll_->setWidget(listBox);
     scroll_->viewport()->setAutoFillBackground(false);
@@ -223,12 +332,11 @@ constexpr int kBlockSize = 30;
 QWidget *newBlock() {
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("messageBlock"));
-    auto *lay = new QVBoxLayout(block);
+    auto *lay = new MessageColumn(block);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
     return block;
 }
-QVBoxLayout *blockLayout(QWidget *block) { return static_cast<QVBoxLayout *>(block->layout()); }
+MessageColumn *blockLayout(QWidget *block) { return static_cast<MessageColumn *>(block->layout()); }
 } // namespace
 
 void ChatPane::renderList(const QList<ChatMessage> &messages) {
@@ -265,15 +373,15 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
 
     auto *bar = scroll_->verticalScrollBar();
     const bool atBottom = anchor_ == Anchor::bottom || bar->value() >= bar->maximum() - 4;
-    // The first block's layout index: after the stretch and the older button.
-    constexpr int kFirst = 2;
+    // The first block's layout index: after the older button.
+    constexpr int kFirst = 1;
     // New messages at the end go into the last block while it has room.
     auto append = [&](MessageItem *item) {
         if (blocks_.isEmpty() || blockLayout(blocks_.last())->count() >= kBlockSize) {
             blocks_.append(newBlock());
-            listLayout_->addWidget(blocks_.last());
+            listLayout_->insertWidget(listLayout_->count(), blocks_.last());
         }
-        blockLayout(blocks_.last())->addWidget(item);
+        blockLayout(blocks_.last())->insertWidget(blockLayout(blocks_.last())->count(), item);
     };
     if (start < 0) {
         for (QWidget *block : std::as_const(blocks_))
@@ -288,15 +396,22 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
         anchor_ = Anchor::bottom;
     } else {
         const qsizetype held = items_.size();
-        // Changed in place (an edit, a removal, a day header that moved).
+        // Changed in place (an edit, a removal, a day header that moved). A
+        // held item's day header depends on its own time and the one before:
+        // only the first held item has a new neighbour, the others keep their
+        // header unless one of the two times changed.
+        QDateTime heldBefore; // the time the item before showed, before any change here
         for (qsizetype k = 0; k < held; ++k) {
             const ChatMessage &m = messages.at(start + k);
             MessageItem *old = items_.at(k);
-            const bool withDay = startsDay(messages, start + k);
+            const bool sameTimes = k > 0 && m.createdAt == old->message().createdAt &&
+                                   messages.at(start + k - 1).createdAt == heldBefore;
+            heldBefore = old->message().createdAt;
+            const bool withDay = sameTimes ? old->withDay() : startsDay(messages, start + k);
             if (old->shows(m, m.author.id == me, withDay))
                 continue;
             auto *item = make(start + k);
-            QVBoxLayout *lay = blockLayout(old->parentWidget());
+            MessageColumn *lay = blockLayout(old->parentWidget());
             lay->insertWidget(lay->indexOf(old), item);
             items_[k] = item;
             delete old;
@@ -308,7 +423,7 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
             for (qsizetype i = 0; i < start; ++i) {
                 auto *item = make(i);
                 front.append(item);
-                blockLayout(block)->addWidget(item);
+                blockLayout(block)->insertWidget(blockLayout(block)->count(), item);
             }
             blocks_.prepend(block);
             listLayout_->insertWidget(kFirst, block);

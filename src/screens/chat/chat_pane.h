@@ -17,7 +17,7 @@ class MessageItem;
 class QPlainTextEdit;
 class QScrollArea;
 class QStackedLayout;
-class QVBoxLayout;
+class MessageColumn;
 class ZdButton;
 
 class ChatPane : public QWidget {
@@ -66,7 +66,7 @@ private:
     QWidget *errorPage_ = nullptr;
     QWidget *emptyPage_ = nullptr;
     QScrollArea *scroll_ = nullptr;
-    QVBoxLayout *listLayout_ = nullptr;
+    MessageColumn *listLayout_ = nullptr;
     ZdButton *older_ = nullptr;
     QList<MessageItem *> items_;
     QList<QWidget *> blocks_; // the items' blocks, oldest first

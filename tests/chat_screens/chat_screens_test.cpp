@@ -410,10 +410,13 @@ TEST_F(ChatScreens, OlderMessagesGoAboveAndTheDayHeaderMovesToTheOldest) {
     ASSERT_TRUE(pane->olderButton()->isVisibleTo(pane));
     EXPECT_TRUE(pane->items().first()->withDay());
     MessageItem *wasFirst = pane->items().first();
+    pane->olderButton()->setFocus();
     pane->olderButton()->click();
     ASSERT_TRUE(waitUntil([&] { return pane->items().size() == 35; }));
     Person::settle();
     EXPECT_FALSE(pane->olderButton()->isVisibleTo(pane));
+    // The last page took the button away; the keys stay in the message list.
+    EXPECT_EQ(pane->window()->focusWidget(), pane->scrollArea());
     EXPECT_EQ(pane->items().first()->message().body, "Note 0");
     EXPECT_TRUE(pane->items().first()->withDay());
     EXPECT_FALSE(pane->items().at(5)->withDay());

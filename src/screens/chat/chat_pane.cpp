@@ -317,7 +317,11 @@ void ChatPane::render() {
     } else {
         showing_ = QStringLiteral("list");
     }
-    older_->parentWidget()->setVisible(s.hasMore && !s.messages.isEmpty());
+    const bool more = s.hasMore && !s.messages.isEmpty();
+    // The button goes with the last page: the keys stay with the messages instead of
+    // jumping on to the composer.
+    if (!more && older_->window()->focusWidget() == older_) scroll_->setFocus(Qt::OtherFocusReason);
+    older_->parentWidget()->setVisible(more);
     renderList(s.messages);
     stack_->setCurrentWidget(page);
 }

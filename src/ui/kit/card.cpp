@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 ZdCard::ZdCard(QWidget *child, QMargins padding, std::function<void()> onTap, QWidget *parent)
     : ZdTappable(parent), child_(child) {
@@ -31,24 +32,53 @@ void ZdCard::paintEvent(QPaintEvent *) {
     p.strokePath(shape, QPen(z.line, 1));
 }
 
-namespace {
-QWidget *stack(const QList<QWidget *> &rows, QList<QWidget *> &kept) {
-    auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(1);  // the dividers are painted in the gaps
+ListCard::ListCard(const QList<QWidget *> &rows, QWidget *parent) : ZdCard(nullptr, QMargins(0, 1, 0, 1), {}, parent) {
+    box_ = new QWidget;
+    col_ = new QVBoxLayout(box_);
+    col_->setContentsMargins(0, 0, 0, 0);
+    col_->setSpacing(1); // the dividers are painted in the gaps
+    layout()->addWidget(box_);
     for (QWidget *r : rows) {
         if (!r)
             continue;
-        kept << r;
-        col->addWidget(r);
+        rows_ << r;
+        col_->addWidget(r);
     }
-    return box;
 }
-} // namespace
 
-ListCard::ListCard(const QList<QWidget *> &rows, QWidget *parent) : ZdCard(nullptr, QMargins(0, 1, 0, 1), {}, parent) {
-    layout()->addWidget(stack(rows, rows_));
+void ListCard::setRows(const QList<QWidget *> &given) {
+    QList<QWidget *> rows = given;
+    rows.removeAll(nullptr);
+    // Rows taken into another card are no longer this one's.
+    rows_.removeIf([this](QWidget *r) { return r->parentWidget() != box_; });
+    if (rows == rows_)
+        return;
+    const QSet<QWidget *> had(rows_.begin(), rows_.end()), keep(rows.begin(), rows.end());
+    // Only new rows in the places of rows that go: swap those alone.
+    bool swapped = rows.size() == rows_.size();
+    for (int i = 0; i < rows.size() && swapped; ++i)
+        swapped = rows[i] == rows_[i] || (!keep.contains(rows_[i]) && !had.contains(rows[i]));
+    if (swapped) {
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i] != rows_[i])
+                delete col_->replaceWidget(rows_[i], rows[i]);
+    } else {
+        while (QLayoutItem *item = col_->takeAt(0))
+            delete item;
+        for (QWidget *r : rows) {
+            // Taken out above: adding it again needs no search of the layout.
+            if (r->parentWidget() == box_)
+                r->setAttribute(Qt::WA_LaidOut, false);
+            col_->addWidget(r);
+        }
+    }
+    rows_ = rows;
+    // Shown now, not on the next turn, like the rest of the card.
+    if (isVisible())
+        for (QWidget *r : std::as_const(rows_))
+            if (r->isHidden())
+                r->show();
+    update();
 }
 
 void ListCard::paintEvent(QPaintEvent *e) {

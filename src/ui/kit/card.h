@@ -29,11 +29,17 @@ public:
     explicit ListCard(const QList<QWidget *> &rows, QWidget *parent = nullptr);
     int rowCount() const { return rows_.size(); }
     int dividerCount() const { return qMax(0, int(rows_.size()) - 1); }
+    // Puts these rows in, in this order, keeping the ones already here in place
+    // (a row of another card moves over); rows left out stay children for the
+    // caller to delete.
+    void setRows(const QList<QWidget *> &rows);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QWidget *box_;
+    QBoxLayout *col_;
     QList<QWidget *> rows_;
 };
 

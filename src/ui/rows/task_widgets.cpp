@@ -275,71 +275,6 @@ void TaskRow::paintFace(QPainter &p) {
 
 // ---- TaskGroups --------------------------------------------------------
 
-namespace {
-// A group's card of rows whose rows can change in place, drawn as ListCard:
-// rows one pixel apart over the card's face, a divider in each gap.
-class GroupRows : public ZdCard {
-public:
-    explicit GroupRows(const QList<QWidget *> &rows) : ZdCard(nullptr, QMargins(0, 1, 0, 1)) {
-        box_ = new QWidget;
-        col_ = new QVBoxLayout(box_);
-        col_->setContentsMargins(0, 0, 0, 0);
-        col_->setSpacing(1);
-        layout()->addWidget(box_);
-        setRows(rows);
-    }
-
-    // Puts these rows in, in this order (a row of another card moves over);
-    // rows left out stay children for the caller to delete.
-    void setRows(const QList<QWidget *> &rows) {
-        // Rows taken into another card are no longer this one's.
-        rows_.removeIf([this](QWidget *r) { return r->parentWidget() != box_; });
-        if (rows == rows_)
-            return;
-        const QSet<QWidget *> had(rows_.begin(), rows_.end()), keep(rows.begin(), rows.end());
-        // Only new rows in the places of rows that go: swap those alone.
-        bool swapped = rows.size() == rows_.size();
-        for (int i = 0; i < rows.size() && swapped; ++i)
-            swapped = rows[i] == rows_[i] || (!keep.contains(rows_[i]) && !had.contains(rows[i]));
-        if (swapped) {
-            for (int i = 0; i < rows.size(); ++i)
-                if (rows[i] != rows_[i])
-                    delete col_->replaceWidget(rows_[i], rows[i]);
-        } else {
-            while (QLayoutItem *item = col_->takeAt(0))
-                delete item;
-            for (QWidget *r : rows) {
-                // Taken out above: adding it again needs no search of the layout.
-                if (r->parentWidget() == box_)
-                    r->setAttribute(Qt::WA_LaidOut, false);
-                col_->addWidget(r);
-            }
-        }
-        rows_ = rows;
-        // Shown now, not on the next turn, like the rest of the card.
-        if (isVisible())
-            for (QWidget *r : rows_)
-                if (r->isHidden())
-                    r->show();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *e) override {
-        ZdCard::paintEvent(e);
-        QPainter p(this);
-        const QColor line = ZdContext::c(this).line;
-        for (int i = 1; i < rows_.size(); ++i)
-            p.fillRect(QRect(0, box_->y() + rows_[i]->y() - 1, width(), 1), line);
-    }
-
-private:
-    QWidget *box_;
-    QVBoxLayout *col_;
-    QList<QWidget *> rows_;
-};
-} // namespace
-
 TaskGroups::TaskGroups(const QList<TaskCard> &tasks, const QString &me, bool showAssignee, bool showProject,
                        const std::optional<QString> &emptyText, RowEnv env, QWidget *parent)
     : QWidget(parent), groups_(groupTasks(tasks, me)), me_(me), showAssignee_(showAssignee),
@@ -373,7 +308,7 @@ TaskRow *TaskGroups::makeRow(const TaskCard &task) {
 TaskGroups::Section TaskGroups::makeSection(const QString &title, const QList<QWidget *> &rows) {
     Section s;
     s.title = new GroupTitle(title, int(rows.size()));
-    s.card = new GroupRows(rows);
+    s.card = new ListCard(rows);
     s.box = new Col(10, {s.title, s.card});
     s.count = int(rows.size());
     return s;
@@ -425,7 +360,7 @@ bool TaskGroups::update(const QList<TaskCard> &tasks, const QString &me) {
         }
         Section s = it->second;
         sections_.erase(it);
-        static_cast<GroupRows *>(s.card)->setRows(rows);
+        s.card->setRows(rows);
         if (s.count != rows.size()) {
             auto *count = new GroupTitle(title, int(rows.size()));
             delete s.box->layout()->replaceWidget(s.title, count);

@@ -107,6 +107,7 @@ private:
 
 class Col;
 class GroupTitle;
+class ListCard;
 
 class TaskGroups : public QWidget {
     Q_OBJECT
@@ -127,7 +128,7 @@ private:
     struct Section {
         Col *box = nullptr;
         GroupTitle *title = nullptr;
-        QWidget *card = nullptr;
+        ListCard *card = nullptr;
         int count = 0;
     };
     Section makeSection(const QString &title, const QList<QWidget *> &rows);

@@ -41,102 +41,91 @@ const char *ReadError::what() const noexcept {
 
 namespace {
 
+// The parts of an ISO-8601 text, checked against the grammar and the calendar; the
+// QDate and QTime are built only by the callers that keep them.
 struct Parsed {
-    QDate date;
-    QTime time;        // invalid when the text is a date alone
+    int year = 0, month = 0, day = 0;
+    bool hasTime = false; // false for a date alone
+    int msOfDay = 0;
     bool hasZone = false;
     int offsetSecs = 0; // seconds ahead of UTC
+    QDate date() const { return QDate(year, month, day); }
+    QTime time() const { return QTime::fromMSecsSinceStartOfDay(msOfDay); }
 };
 
-class Cursor {
-public:
-    explicit Cursor(QStringView s) : s_(s) {}
-    bool atEnd() const { return i_ >= s_.size(); }
-    QChar peek() const { return atEnd() ? QChar() : s_[i_]; }
-    bool eat(QChar c) {
-        if (peek() != c || atEnd())
-            return false;
-        ++i_;
-        return true;
-    }
-    // Exactly n ASCII digits.
-    bool digits(int n, int *out) {
-        if (s_.size() - i_ < n)
-            return false;
-        int v = 0;
-        for (int k = 0; k < n; ++k) {
-            const char16_t c = s_[i_ + k].unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            v = v * 10 + (c - u'0');
-        }
-        i_ += n;
-        *out = v;
-        return true;
-    }
-    // One or more digits, giving milliseconds (digits past the third are dropped:
-    // QDateTime holds milliseconds).
-    bool fraction(int *ms) {
-        int n = 0, v = 0;
-        while (!atEnd()) {
-            const char16_t c = s_[i_].unicode();
-            if (c < u'0' || c > u'9')
-                break;
-            if (n < 3)
-                v = v * 10 + (c - u'0');
-            ++n;
-            ++i_;
-        }
-        if (n == 0)
-            return false;
-        for (int k = n; k < 3; ++k)
-            v *= 10;
-        *ms = v;
-        return true;
-    }
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-private:
-    QStringView s_;
-    qsizetype i_ = 0;
-};
+// Exactly n ASCII digits at s[i]; the caller has checked that they are there.
+inline bool digitsAt(const char16_t *s, qsizetype i, int n, int *out) {
+    int v = 0;
+    for (int k = 0; k < n; ++k) {
+        const char16_t c = s[i + k];
+        if (!isDigit(c))
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    *out = v;
+    return true;
+}
 
 std::optional<Parsed> parseIso(QStringView text) {
-    Cursor c(text);
-    int y, mo, d;
-    if (!c.digits(4, &y) || !c.eat(u'-') || !c.digits(2, &mo) || !c.eat(u'-') || !c.digits(2, &d))
-        return std::nullopt;
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
     Parsed p;
-    p.date = QDate(y, mo, d);
-    if (!p.date.isValid())
+    // YYYY-MM-DD
+    if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != u'-' || !digitsAt(s, 5, 2, &p.month) || s[7] != u'-' ||
+        !digitsAt(s, 8, 2, &p.day))
         return std::nullopt;
-    if (c.atEnd())
+    if (!QDate::isValid(p.year, p.month, p.day))
+        return std::nullopt;
+    if (n == 10)
         return p;
-    if (!c.eat(u'T') && !c.eat(u' '))
-        return std::nullopt;
+    // [T ]hh:mm
     int h, mi, sec = 0, ms = 0;
-    if (!c.digits(2, &h) || !c.eat(u':') || !c.digits(2, &mi))
+    if (n < 16 || (s[10] != u'T' && s[10] != u' ') || !digitsAt(s, 11, 2, &h) || s[13] != u':' ||
+        !digitsAt(s, 14, 2, &mi))
         return std::nullopt;
-    if (c.eat(u':')) {
-        if (!c.digits(2, &sec))
+    qsizetype i = 16;
+    // [:ss[.fraction]]
+    if (i < n && s[i] == u':') {
+        if (n - i < 3 || !digitsAt(s, i + 1, 2, &sec))
             return std::nullopt;
-        if (c.eat(u'.') && !c.fraction(&ms))
-            return std::nullopt;
+        i += 3;
+        if (i < n && s[i] == u'.') {
+            ++i;
+            // One or more digits; those past the third are dropped (QDateTime holds milliseconds).
+            int count = 0;
+            while (i < n && isDigit(s[i])) {
+                if (count < 3)
+                    ms = ms * 10 + (s[i] - u'0');
+                ++count;
+                ++i;
+            }
+            if (count == 0)
+                return std::nullopt;
+            for (int k = count; k < 3; ++k)
+                ms *= 10;
+        }
     }
     if (h > 23 || mi > 59 || sec > 59)
         return std::nullopt;
-    p.time = QTime(h, mi, sec, ms);
-    if (c.eat(u'Z')) {
+    p.hasTime = true;
+    p.msOfDay = ((h * 60 + mi) * 60 + sec) * 1000 + ms;
+    // [Z|+hh:mm|-hh:mm]
+    if (i < n && s[i] == u'Z') {
         p.hasZone = true;
-    } else if (c.peek() == u'+' || c.peek() == u'-') {
-        const int sign = c.peek() == u'-' ? -1 : 1;
-        c.eat(c.peek());
+        ++i;
+    } else if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        const int sign = s[i] == u'-' ? -1 : 1;
         int oh, om;
-        if (!c.digits(2, &oh) || !c.eat(u':') || !c.digits(2, &om) || oh > 23 || om > 59)
+        if (n - i < 6 || !digitsAt(s, i + 1, 2, &oh) || s[i + 3] != u':' || !digitsAt(s, i + 4, 2, &om) || oh > 23 ||
+            om > 59)
             return std::nullopt;
         p.hasZone = true;
         p.offsetSecs = sign * (oh * 3600 + om * 60);
+        i += 6;
     }
-    if (!c.atEnd())
+    if (i != n)
         return std::nullopt;
     return p;
 }
@@ -222,9 +211,9 @@ private:
 
 thread_local LocalZone localZone;
 
-qint64 msecsAsIfUtc(QDate date, QTime time) {
+qint64 msecsAsIfUtc(QDate date, int msOfDay) {
     constexpr qint64 unixEpochJulianDay = 2440588;
-    return (date.toJulianDay() - unixEpochJulianDay) * 86400000 + time.msecsSinceStartOfDay();
+    return (date.toJulianDay() - unixEpochJulianDay) * 86400000 + msOfDay;
 }
 
 QDateTime withOffset(qint64 utcMs, int offset) {
@@ -240,8 +229,8 @@ std::optional<QDateTime> localAtInstant(qint64 utcMs) {
 
 // A wall-clock time without a zone. One that falls into a spring-forward gap does not
 // exist; it is read with the offset before the gap, which lands as far past the gap.
-std::optional<QDateTime> localAtWallClock(QDate date, QTime time) {
-    const qint64 wall = msecsAsIfUtc(date, time);
+std::optional<QDateTime> localAtWallClock(QDate date, int msOfDay) {
+    const qint64 wall = msecsAsIfUtc(date, msOfDay);
     const auto guess = localZone.offsetAt(wall);
     if (!guess)
         return std::nullopt;
@@ -272,13 +261,13 @@ std::optional<QDateTime> parseTimeText(QStringView text) {
     const auto p = parseIso(text);
     if (!p)
         return std::nullopt;
-    const QTime time = p->time.isValid() ? p->time : QTime(0, 0); // a date alone is its midnight
+    const QDate date = p->date(); // a date alone is its midnight: msOfDay stays 0
     if (!p->hasZone) {
-        if (auto t = localAtWallClock(p->date, time))
+        if (auto t = localAtWallClock(date, p->msOfDay))
             return t;
-        return slowLocalAtWallClock(p->date, time);
+        return slowLocalAtWallClock(date, p->time());
     }
-    const qint64 utcMs = msecsAsIfUtc(p->date, time) - p->offsetSecs * 1000LL;
+    const qint64 utcMs = msecsAsIfUtc(date, p->msOfDay) - p->offsetSecs * 1000LL;
     if (auto t = localAtInstant(utcMs))
         return t;
     return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime();
@@ -288,7 +277,7 @@ std::optional<QDate> parseDayText(QStringView text) {
     const auto p = parseIso(text);
     if (!p)
         return std::nullopt;
-    return p->date;
+    return p->date();
 }
 
 QDateTime parseTime(const QJsonValue &value) {
@@ -348,28 +337,32 @@ JsonReader::Found JsonReader::search(JsonKey key) const {
 JsonReader::Found JsonReader::find(JsonKey key) const {
     if (!layout_)
         return search(key);
-    std::vector<JsonLayout::Place> &places = layout_->places_;
     const size_t n = asked_++;
-    if (n < places.size() && (places[n].asked == key.name.data() ? places[n].name.size() == key.name.size()
-                                                                  : QLatin1StringView(places[n].name) == key.name)) {
-        JsonLayout::Place &p = places[n];
-        if (p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
+    const std::vector<JsonLayout::Place> &places = layout_->places_;
+    if (n < places.size()) {
+        const JsonLayout::Place &p = places[n];
+        if ((p.asked == key.name.data() ? p.name.size() == key.name.size() : QLatin1StringView(p.name) == key.name) &&
+            p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
             const auto it = o_.constBegin() + p.index;
             const QJsonValue::Type type = it->type();
             return {it, type == QJsonValue::Null ? QJsonValue::Undefined : type};
         }
-        const Found f = search(key);
-        p.index = f.it == end_ ? -1 : f.it - o_.constBegin();
+    }
+    // The key was not at its old place, or this step asked for another key before.
+    std::vector<JsonLayout::Place> &learnt = layout_->places_;
+    const Found f = search(key);
+    const qsizetype index = f.it == end_ ? -1 : f.it - o_.constBegin();
+    if (n < learnt.size() && (learnt[n].asked == key.name.data() ? learnt[n].name.size() == key.name.size()
+                                                                  : QLatin1StringView(learnt[n].name) == key.name)) {
+        learnt[n].index = index;
         return f;
     }
     // A key not asked for at this step before (a new reader, or one that took another way).
-    const Found f = search(key);
-    JsonLayout::Place p{key.name.data(), QByteArray(key.name.data(), key.name.size()), QCborValue(key.name),
-                        f.it == end_ ? -1 : f.it - o_.constBegin()};
-    if (n < places.size())
-        places[n] = std::move(p);
+    JsonLayout::Place p{key.name.data(), QByteArray(key.name.data(), key.name.size()), QCborValue(key.name), index};
+    if (n < learnt.size())
+        learnt[n] = std::move(p);
     else
-        places.push_back(std::move(p));
+        learnt.push_back(std::move(p));
     return f;
 }
 

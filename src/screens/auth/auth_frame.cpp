@@ -4,6 +4,7 @@
 #include "screens/auth/gate_services.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/text.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/scaffold/screen_scope.h"
 #include "ui/scaffold/screen_style.h"
 #include "ui/prompts/sheets.h"
@@ -58,6 +59,10 @@ public:
 
 QScrollArea *scroller(QWidget *inner) {
     auto *area = new QScrollArea;
+    // Its size hint is bounded by its font's line height: with a face the
+    // screen already loads, the system's default face is not loaded at start.
+    // Everything inside sets its own font.
+    area->setFont(zdFont(15));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -45,6 +45,21 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
     return out;
 }
 
+// One line shaped and kept for drawing; `width` gets its natural width.
+std::unique_ptr<QTextLayout> shapeLine(const QString &text, const QFont &font, qreal *width = nullptr) {
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        if (width)
+            *width = line.naturalTextWidth();
+    }
+    layout->endLayout();
+    return layout;
+}
+
 } // namespace
 
 ZdText::ZdText(const QString &text, Ts style, QWidget *parent) : QWidget(parent), style_(std::move(style)) {
@@ -229,3 +244,106 @@ Mono::Mono(const QString &text, QWidget *parent) : ZdText(text, [] {
     t.mono = true;
     return t;
 }(), parent) {}
+
+// ---- ShapedText --------------------------------------------------------
+
+ShapedText::ShapedText() = default;
+ShapedText::ShapedText(const QString &text, Ts style, int maxLines, bool wrap)
+    : text_(text), style_(std::move(style)), maxLines_(maxLines), wrap_(wrap) {}
+ShapedText::ShapedText(ShapedText &&) noexcept = default;
+ShapedText &ShapedText::operator=(ShapedText &&) noexcept = default;
+ShapedText::~ShapedText() = default;
+
+int ShapedText::lineHeight() const { return int(std::ceil(style_.height)); }
+
+void ShapedText::fresh() const {
+    const int generation = fontsGeneration();
+    if (generation == generation_)
+        return;
+    generation_ = generation;
+    natural_ = -1;
+    paragraphs_.clear();
+    linesWidth_ = -1;
+    lines_.clear();
+}
+
+int ShapedText::naturalWidth() const {
+    fresh();
+    if (natural_ >= 0)
+        return natural_;
+    const QFont font = style_.font();
+    qreal w = 0;
+    for (const QString &para : text_.split(u'\n')) {
+        qreal natural = 0;
+        paragraphs_.push_back(shapeLine(para, font, &natural));
+        w = qMax(w, natural);
+    }
+    natural_ = int(std::ceil(w));
+    return natural_;
+}
+
+QSize ShapedText::sizeHint() const {
+    const int lines = wrap_ ? int(text_.count(u'\n')) + 1 : 1;
+    return {naturalWidth(), lineHeight() * (maxLines_ > 0 ? qMin(lines, maxLines_) : lines)};
+}
+
+QSize ShapedText::minimumSizeHint() const { return {qMin(naturalWidth(), wrap_ ? 40 : 24), lineHeight()}; }
+
+int ShapedText::lineCount(int width) const { return wrap_ ? qMax(1, int(linesAt(width).size())) : 1; }
+
+const std::vector<ShapedText::Line> &ShapedText::linesAt(int width) const {
+    naturalWidth();
+    if (width == linesWidth_)
+        return lines_;
+    linesWidth_ = width;
+    lines_.clear();
+    const QFont font = style_.font();
+    if (!wrap_) {
+        if (paragraphs_.size() == 1 && width >= natural_) {
+            lines_.push_back({paragraphs_.front().get(), nullptr});
+        } else {
+            const QString shown =
+                QFontMetricsF(font).elidedText(QString(text_).replace(u'\n', u' '), Qt::ElideRight, width);
+            Line line;
+            line.own = shapeLine(shown, font);
+            lines_.push_back(std::move(line));
+        }
+        return lines_;
+    }
+    // As ZdText: at the natural width or wider each paragraph is its line.
+    if (width >= natural_ && !text_.contains(QChar::LineSeparator) && !text_.contains(QChar::ParagraphSeparator)) {
+        const QStringList paragraphs = text_.split(u'\n');
+        const bool plain =
+            std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
+        if (plain && (maxLines_ <= 0 || paragraphs.size() <= maxLines_)) {
+            for (const auto &shape : paragraphs_)
+                lines_.push_back({shape.get(), nullptr});
+            return lines_;
+        }
+    }
+    for (const QString &text : breakLines(text_, font, width, maxLines_).texts) {
+        Line line;
+        line.own = shapeLine(text, font);
+        lines_.push_back(std::move(line));
+    }
+    return lines_;
+}
+
+void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) const {
+    if (text_.isEmpty())
+        return;
+    const std::vector<Line> &lines = linesAt(rect.width());
+    const QFontMetricsF fm(style_.font());
+    const qreal lh = style_.height;
+    const qreal baseline = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+    p.setPen(color);
+    qreal top = wrap_ ? rect.top() : rect.top() + (rect.height() - lh) / 2;
+    for (const Line &l : lines) {
+        const QTextLayout *shape = l.own ? l.own.get() : l.shape;
+        const QTextLine line = shape->lineAt(0);
+        // The layout draws from its top: its own ascent puts the baseline where ZdText has it.
+        if (line.isValid())
+            shape->draw(&p, QPointF(rect.left(), top + baseline - line.ascent()));
+        top += lh;
+    }
+}

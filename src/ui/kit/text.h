@@ -3,6 +3,10 @@
 #include "ui/kit/text_style.h"
 
 #include <QWidget>
+#include <memory>
+#include <vector>
+
+class QTextLayout;
 
 class ZdText : public QWidget {
     Q_OBJECT
@@ -69,4 +73,49 @@ class Mono : public ZdText {
     Q_OBJECT
 public:
     explicit Mono(const QString &text, QWidget *parent = nullptr);
+};
+
+// A plain text for widgets that draw their texts themselves: measured and
+// broken into lines as ZdText does, shaped once (per width for its lines) and
+// painted from those shapes. Shaped again after the fonts change.
+class ShapedText {
+public:
+    ShapedText();
+    explicit ShapedText(const QString &text, Ts style = ts(), int maxLines = 0, bool wrap = true);
+    ShapedText(ShapedText &&) noexcept;
+    ShapedText &operator=(ShapedText &&) noexcept;
+    ~ShapedText();
+
+    const QString &text() const { return text_; }
+    const Ts &style() const { return style_; }
+    int lineHeight() const;
+    int naturalWidth() const;
+    // The sizes ZdText gives with the same settings.
+    QSize sizeHint() const;
+    QSize minimumSizeHint() const;
+    bool wraps() const { return wrap_; }
+    // The lines shown at a width: wrapped and capped, or the one (elided) line.
+    int lineCount(int width) const;
+    int heightAt(int width) const { return lineHeight() * lineCount(width); }
+    // Draws the lines down from the rect's top at its width; a text that does
+    // not wrap is one line centred in the rect's height.
+    void paint(QPainter &p, const QRect &rect, const QColor &color) const;
+
+private:
+    struct Line {
+        const QTextLayout *shape = nullptr;  // one of paragraphs_, or own
+        std::unique_ptr<QTextLayout> own;
+    };
+    void fresh() const;
+    const std::vector<Line> &linesAt(int width) const;
+
+    QString text_;
+    Ts style_;
+    int maxLines_ = 0;
+    bool wrap_ = true;
+    mutable int generation_ = -1;
+    mutable int natural_ = -1;
+    mutable std::vector<std::unique_ptr<QTextLayout>> paragraphs_;
+    mutable int linesWidth_ = -1;
+    mutable std::vector<Line> lines_;
 };

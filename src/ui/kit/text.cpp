@@ -250,6 +250,12 @@ Mono::Mono(const QString &text, QWidget *parent) : ZdText(text, [] {
 ShapedText::ShapedText() = default;
 ShapedText::ShapedText(const QString &text, Ts style, int maxLines, bool wrap)
     : text_(text), style_(std::move(style)), maxLines_(maxLines), wrap_(wrap) {}
+ShapedText ShapedText::repeated(const QString &text, Ts style, int maxLines, bool wrap) {
+    ShapedText out(text, std::move(style), maxLines, wrap);
+    out.repeated_ = true;
+    return out;
+}
+
 ShapedText::ShapedText(ShapedText &&) noexcept = default;
 ShapedText &ShapedText::operator=(ShapedText &&) noexcept = default;
 ShapedText::~ShapedText() = default;
@@ -263,9 +269,46 @@ void ShapedText::fresh() const {
     generation_ = generation;
     natural_ = -1;
     paragraphs_.clear();
-    linesWidth_ = -1;
-    lines_.clear();
+    for (Lines &lines : lines_)
+        lines = Lines();
 }
+
+namespace {
+struct Shape {
+    std::shared_ptr<const QTextLayout> layout;
+    qreal natural = 0;
+};
+
+struct ShapeKey {
+    QString text;
+    qreal size;
+    int weight;
+    bool mono;
+    bool operator==(const ShapeKey &) const = default;
+};
+size_t qHash(const ShapeKey &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.size, k.weight, k.mono); }
+
+Shape shape(const QString &text, const QFont &font) {
+    Shape out;
+    out.layout = shapeLine(text, font, &out.natural);
+    return out;
+}
+
+// The shapes of repeated texts, good for one generation of the fonts.
+Shape sharedShape(const QString &text, const Ts &style, const QFont &font) {
+    static QHash<ShapeKey, Shape> shapes;
+    static int generation = -1;
+    if (generation != fontsGeneration() || shapes.size() > 4096) {
+        shapes.clear();
+        generation = fontsGeneration();
+    }
+    const ShapeKey key{text, style.size, style.weight, style.mono};
+    auto it = shapes.constFind(key);
+    if (it == shapes.constEnd())
+        it = shapes.insert(key, shape(text, font));
+    return *it;
+}
+} // namespace
 
 int ShapedText::naturalWidth() const {
     fresh();
@@ -274,9 +317,9 @@ int ShapedText::naturalWidth() const {
     const QFont font = style_.font();
     qreal w = 0;
     for (const QString &para : text_.split(u'\n')) {
-        qreal natural = 0;
-        paragraphs_.push_back(shapeLine(para, font, &natural));
-        w = qMax(w, natural);
+        const Shape s = repeated_ ? sharedShape(para, style_, font) : shape(para, font);
+        paragraphs_.push_back(s.layout);
+        w = qMax(w, s.natural);
     }
     natural_ = int(std::ceil(w));
     return natural_;
@@ -289,57 +332,58 @@ QSize ShapedText::sizeHint() const {
 
 QSize ShapedText::minimumSizeHint() const { return {qMin(naturalWidth(), wrap_ ? 40 : 24), lineHeight()}; }
 
-int ShapedText::lineCount(int width) const { return wrap_ ? qMax(1, int(linesAt(width).size())) : 1; }
+int ShapedText::lineCount(int width) const { return wrap_ ? qMax(1, int(linesAt(width).texts.size())) : 1; }
 
-const std::vector<ShapedText::Line> &ShapedText::linesAt(int width) const {
+ShapedText::Lines &ShapedText::linesAt(int width) const {
     naturalWidth();
-    if (width == linesWidth_)
-        return lines_;
-    linesWidth_ = width;
-    lines_.clear();
+    for (Lines &lines : lines_)
+        if (lines.width == width)
+            return lines;
+    Lines &out = lines_[nextLines_];
+    nextLines_ = (nextLines_ + 1) % int(std::size(lines_));
+    out = Lines();
+    out.width = width;
     const QFont font = style_.font();
     if (!wrap_) {
         if (paragraphs_.size() == 1 && width >= natural_) {
-            lines_.push_back({paragraphs_.front().get(), nullptr});
+            out.whole = true;
+            out.texts = QStringList{text_};
         } else {
-            const QString shown =
-                QFontMetricsF(font).elidedText(QString(text_).replace(u'\n', u' '), Qt::ElideRight, width);
-            Line line;
-            line.own = shapeLine(shown, font);
-            lines_.push_back(std::move(line));
+            out.texts = QStringList{
+                QFontMetricsF(font).elidedText(QString(text_).replace(u'\n', u' '), Qt::ElideRight, width)};
         }
-        return lines_;
+        return out;
     }
     // As ZdText: at the natural width or wider each paragraph is its line.
     if (width >= natural_ && !text_.contains(QChar::LineSeparator) && !text_.contains(QChar::ParagraphSeparator)) {
-        const QStringList paragraphs = text_.split(u'\n');
+        QStringList paragraphs = text_.split(u'\n');
         const bool plain =
             std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
         if (plain && (maxLines_ <= 0 || paragraphs.size() <= maxLines_)) {
-            for (const auto &shape : paragraphs_)
-                lines_.push_back({shape.get(), nullptr});
-            return lines_;
+            out.whole = true;
+            out.texts = std::move(paragraphs);
+            return out;
         }
     }
-    for (const QString &text : breakLines(text_, font, width, maxLines_).texts) {
-        Line line;
-        line.own = shapeLine(text, font);
-        lines_.push_back(std::move(line));
-    }
-    return lines_;
+    out.texts = breakLines(text_, font, width, maxLines_).texts;
+    return out;
 }
 
 void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) const {
     if (text_.isEmpty())
         return;
-    const std::vector<Line> &lines = linesAt(rect.width());
-    const QFontMetricsF fm(style_.font());
+    Lines &lines = linesAt(rect.width());
+    const QFont font = style_.font();
+    if (!lines.whole && lines.shapes.empty())
+        for (const QString &text : lines.texts)
+            lines.shapes.push_back(shapeLine(text, font));
+    const QFontMetricsF fm(font);
     const qreal lh = style_.height;
     const qreal baseline = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
     p.setPen(color);
     qreal top = wrap_ ? rect.top() : rect.top() + (rect.height() - lh) / 2;
-    for (const Line &l : lines) {
-        const QTextLayout *shape = l.own ? l.own.get() : l.shape;
+    for (qsizetype i = 0; i < lines.texts.size(); ++i) {
+        const QTextLayout *shape = lines.whole ? paragraphs_[size_t(i)].get() : lines.shapes[size_t(i)].get();
         const QTextLine line = shape->lineAt(0);
         // The layout draws from its top: its own ascent puts the baseline where ZdText has it.
         if (line.isValid())

@@ -82,6 +82,9 @@ class ShapedText {
 public:
     ShapedText();
     explicit ShapedText(const QString &text, Ts style = ts(), int maxLines = 0, bool wrap = true);
+    // For texts that many widgets show alike (a status, a name, a day): the
+    // shapes of their paragraphs are shared.
+    static ShapedText repeated(const QString &text, Ts style = ts(), int maxLines = 0, bool wrap = true);
     ShapedText(ShapedText &&) noexcept;
     ShapedText &operator=(ShapedText &&) noexcept;
     ~ShapedText();
@@ -102,12 +105,15 @@ public:
     void paint(QPainter &p, const QRect &rect, const QColor &color) const;
 
 private:
-    struct Line {
-        const QTextLayout *shape = nullptr;  // one of paragraphs_, or own
-        std::unique_ptr<QTextLayout> own;
+    // The lines at one width; shaped for drawing only when drawn.
+    struct Lines {
+        int width = -1;
+        bool whole = false;  // each line is a whole paragraph, shaped in paragraphs_
+        QStringList texts;
+        std::vector<std::unique_ptr<QTextLayout>> shapes;
     };
     void fresh() const;
-    const std::vector<Line> &linesAt(int width) const;
+    Lines &linesAt(int width) const;
 
     QString text_;
     Ts style_;
@@ -115,7 +121,9 @@ private:
     bool wrap_ = true;
     mutable int generation_ = -1;
     mutable int natural_ = -1;
-    mutable std::vector<std::unique_ptr<QTextLayout>> paragraphs_;
-    mutable int linesWidth_ = -1;
-    mutable std::vector<Line> lines_;
+    bool repeated_ = false;
+    mutable std::vector<std::shared_ptr<const QTextLayout>> paragraphs_;
+    // Layouts ask for a few widths in turn: the lines of the last ones are kept.
+    mutable Lines lines_[3];
+    mutable int nextLines_ = 0;
 };

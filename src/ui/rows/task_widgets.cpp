@@ -209,9 +209,14 @@ struct TaskRow::Piece {
     QString icon;     // the chip's and an icon fact's
     QString personName, personId;
 
-    static Piece makeWord(const Lamp &lamp) { return {Word, ShapedText(lamp.label, StatusWord::styleOf(lamp), 0, false)}; }
+    // Every text below the title repeats over a list: their shapes are shared.
+    static Piece makeWord(const Lamp &lamp) {
+        return {Word, ShapedText::repeated(lamp.label, StatusWord::styleOf(lamp), 0, false)};
+    }
     static Piece makeChip(const QString &label, const QString &icon) { return {Chip, {}, label, icon}; }
-    static Piece makeText(const QString &text, ColorFn color) { return {Text, ShapedText(text, ts(std::move(color), 20, 14))}; }
+    static Piece makeText(const QString &text, ColorFn color) {
+        return {Text, ShapedText::repeated(text, ts(std::move(color), 20, 14))};
+    }
     static Piece makeFact(const QString &icon, const QString &text, ColorFn color = {}) {
         return {IconFact, factText(text, std::move(color)), {}, icon};
     }
@@ -219,7 +224,8 @@ struct TaskRow::Piece {
         return {Person, factText(text, {}), {}, {}, who.fullName, who.id};
     }
     static ShapedText factText(const QString &text, ColorFn color) {
-        return ShapedText(text, Fact::textStyle(color ? std::move(color) : role(&ZdColors::inkSoft)), Fact::maxLines);
+        return ShapedText::repeated(text, Fact::textStyle(color ? std::move(color) : role(&ZdColors::inkSoft)),
+                                    Fact::maxLines);
     }
 
     QString shown() const { return kind == Chip ? label : text.text(); }
@@ -345,7 +351,7 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
 TaskRow::~TaskRow() = default;
 
 const TaskRow::Geometry &TaskRow::geometryAt(int width) const {
-    // Layouts ask for the same widths over and over: the last two are kept.
+    // Layouts ask for the same few widths over and over: the last ones are kept.
     const int generation = fontsGeneration();
     for (const auto &g : geometry_)
         if (g && g->width == width && g->generation == generation)

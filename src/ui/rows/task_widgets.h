@@ -138,7 +138,7 @@ private:
     std::unique_ptr<ShapedText> title_;
     std::vector<Piece> pieces_;  // the facts line, then the extra lines
     int lineCount_ = 0;          // how many of pieces_ are on the facts line
-    mutable std::unique_ptr<Geometry> geometry_[2];
+    mutable std::unique_ptr<Geometry> geometry_[3];
     mutable int nextGeometry_ = 0;
 };
 

@@ -380,6 +380,9 @@ void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) cons
     const QFontMetricsF fm(font);
     const qreal lh = style_.height;
     const qreal baseline = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+    // Clipped to its rect as a widget of its own would be: a glyph may reach past its line's start.
+    p.save();
+    p.setClipRect(rect, Qt::IntersectClip);
     p.setPen(color);
     qreal top = wrap_ ? rect.top() : rect.top() + (rect.height() - lh) / 2;
     for (qsizetype i = 0; i < lines.texts.size(); ++i) {
@@ -390,4 +393,5 @@ void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) cons
             shape->draw(&p, QPointF(rect.left(), top + baseline - line.ascent()));
         top += lh;
     }
+    p.restore();
 }

@@ -76,8 +76,8 @@ public:
 };
 
 // A plain text for widgets that draw their texts themselves: measured and
-// broken into lines as ZdText does, shaped once (per width for its lines) and
-// painted from those shapes. Shaped again after the fonts change.
+// broken into lines as ZdText does, its paragraphs shaped once and the lines
+// of a width shaped when first drawn. Shaped again after the fonts change.
 class ShapedText {
 public:
     ShapedText();
@@ -96,7 +96,6 @@ public:
     // The sizes ZdText gives with the same settings.
     QSize sizeHint() const;
     QSize minimumSizeHint() const;
-    bool wraps() const { return wrap_; }
     // The lines shown at a width: wrapped and capped, or the one (elided) line.
     int lineCount(int width) const;
     int heightAt(int width) const { return lineHeight() * lineCount(width); }

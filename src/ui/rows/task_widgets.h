@@ -19,7 +19,6 @@
 #include <vector>
 #include <optional>
 
-
 // What a list row needs from the frame around it: the signed-in user's id
 // and ownership, and the split view's way of opening a path and telling
 // whether a path is the one open beside the list.

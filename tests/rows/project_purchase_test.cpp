@@ -285,6 +285,7 @@ TEST(RowIcons, AllInTheIconTable) {
     for (ZdIcon *i : host.findChildren<ZdIcon *>()) used << i->name();
     for (KindChip *k : host.findChildren<KindChip *>()) used << k->icon();
     for (StatusLamp *l : host.findChildren<StatusLamp *>()) used << l->iconName();
+    for (TaskRow *r : host.findChildren<TaskRow *>()) used << r->iconNames();
     used.removeAll(QString());
     used.removeDuplicates();
     ASSERT_FALSE(used.isEmpty());

@@ -6,10 +6,16 @@
 #include "ui/kit/card.h"
 #include "ui/kit/text.h"
 #include "ui/rows/status.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/layout.h"
+#include "ui/scaffold/theme_apply.h"
+#include "core/format.h"
 
 #include <QMap>
 #include <algorithm>
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -17,6 +23,10 @@
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << "x" << s.height(); }
+inline void PrintTo(const QRect &r, std::ostream *os) {
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -285,37 +295,144 @@ struct Hosted {
     }
 };
 
-QRect inRow(const QWidget *w, const TaskRow *row) { return QRect(w->mapTo(row, QPoint(0, 0)), w->size()); }
+QRect inRow(const QWidget *w, const QWidget *row) { return QRect(w->mapTo(row, QPoint(0, 0)), w->size()); }
 
-TEST(TaskRowLayout, FactsWrapAtPhoneWidthInsteadOfClipping) {
-    loadFonts();
+TaskCard longTask(bool sentBack = true) {
     TaskCard t = task("t", "in_progress", true);
     t.step = StepRef{"Electrical wiring"};
     t.project.name = "Rao family villa, second floor renovation";
     t.dueDate = QDate::currentDate().addDays(-3);
     t.assignee = who("u9", "Kabir Shah");
+    t.revisionCount = sentBack ? 1 : 0;
+    return t;
+}
+
+TEST(TaskRowLayout, FactsWrapAtPhoneWidthInsteadOfClipping) {
+    loadFonts();
+    const TaskCard t = longTask(false);
     for (int width : {360, 1100}) {
         SCOPED_TRACE(width);
         Hosted h(t, width);
-        QWidget *facts = h.row->factsLine();
-        const QList<QWidget *> items = facts->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-        ASSERT_GE(items.size(), 5);
-        int lines = 0, lastTop = -100;
-        for (QWidget *item : items) {
-            const QRect r = inRow(item, h.row);
-            // Every item lies wholly inside the row, left of the chevron.
-            EXPECT_GE(r.left(), 0);
+        const QList<TaskRow::Placed> items = h.row->factsLine();
+        ASSERT_EQ(items.size(), 5);
+        int lines = 0, lastTop = -100, bottom = 0;
+        for (const TaskRow::Placed &item : items) {
+            SCOPED_TRACE(item.text.toStdString());
+            const QRect &r = item.rect;
+            // Every item lies wholly inside the row, left of the chevron, below the title.
+            EXPECT_GE(r.left(), 14 + 40 + 14);
+            EXPECT_GE(r.top(), 14 + 22 + 5);
             EXPECT_LE(r.right(), h.row->width() - 10 - 22);
-            EXPECT_LE(r.bottom(), h.row->height() - 14);
-            EXPECT_GE(r.width(), item->minimumSizeHint().width());
+            EXPECT_GE(r.width(), item.minimumWidth);
+            for (const TaskRow::Placed &other : items)
+                if (&other != &item) EXPECT_FALSE(r.intersects(other.rect)) << other.text.toStdString();
             // Items are centred on their line, so a new line starts well below.
-            if (item->y() > lastTop + 8) ++lines, lastTop = item->y();
+            if (r.y() > lastTop + 8) ++lines, lastTop = r.y();
+            bottom = qMax(bottom, r.bottom());
         }
         if (width == 360) EXPECT_GE(lines, 2);
         else EXPECT_EQ(lines, 1);
         // The row grew to hold its lines.
-        EXPECT_GE(h.row->height(), 14 + 22 + 5 + facts->height() + 14);
+        EXPECT_EQ(h.row->height(), bottom + 1 + 14);
+        EXPECT_EQ(h.row->height(), h.row->heightForWidth(width));
+        EXPECT_TRUE(h.row->factLines().isEmpty());
     }
+}
+
+// The row as its parts' own widgets lay it out: the one widget must place and
+// draw everything where they do.
+struct WidgetFormRow {
+    QWidget host;
+    QWidget *row;
+    QWidget *title;
+    QWidget *facts;
+    QList<QWidget *> items;
+    QWidget *extra = nullptr;
+    WidgetFormRow(const TaskCard &t, int width) {
+        auto *outer = new QVBoxLayout(&host);
+        outer->setContentsMargins(0, 0, 0, 0);
+        row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(14, 14, 10, 14);
+        line->setSpacing(0);
+        const Lamp lamp = taskLamp(t);
+        line->addWidget(new StatusLamp(lamp.key, 40), 0, Qt::AlignVCenter);
+        line->addSpacing(14);
+        auto *col = new QVBoxLayout;
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(5);
+        title = new ZdText(t.title, ts({}, 22, 16, 500));
+        col->addWidget(title);
+        items = {new StatusWord(lamp, 14), new KindChip("Project work", "folder_open"),
+                 new ZdText(t.project.name, ts(role(&ZdColors::inkSoft), 20, 14)),
+                 new Fact("calendar_today", *dueText(t), role(&ZdColors::danger)),
+                 new Fact({}, fmt::firstName(t.assignee.fullName), {}, Avatar::of(t.assignee, 20))};
+        facts = wrapLine(items, 10, 4);
+        col->addWidget(facts);
+        if (t.revisionCount > 0) {
+            extra = new Fact("undo", "Sent back for changes", role(&ZdColors::warn));
+            col->addWidget(extra);
+        }
+        line->addLayout(col, 1);
+        line->addSpacing(6);
+        line->addWidget(new ZdIcon("chevron_right", 22, role(&ZdColors::inkSoft)), 0, Qt::AlignVCenter);
+        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        row->setSizePolicy(sp);
+        outer->addWidget(row);
+        outer->addStretch(1);
+        host.resize(width, 900);
+        host.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+int maxChannelDifference(const QImage &a, const QImage &b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
+TEST(TaskRowLayout, PlacesAndDrawsItsPartsAsTheirWidgetsWould) {
+    loadFonts();
+    // With an extra line the column is no wider than that line, as a box
+    // layout keeps it; the rest of the width goes around the parts.
+    for (bool sentBack : {false, true})
+    for (bool dark : {false, true}) {
+        applyZdTheme(dark);
+        const TaskCard t = longTask(sentBack);
+        for (int width : {260, 360, 390, 700, 1100}) {
+            SCOPED_TRACE(testing::Message() << width << (dark ? " dark" : " light") << (sentBack ? " sent back" : ""));
+            Hosted one(t, width);
+            WidgetFormRow parts(t, width);
+            EXPECT_EQ(one.row->geometry(), parts.row->geometry());
+            EXPECT_EQ(one.row->sizeHint(), parts.row->sizeHint());
+            EXPECT_EQ(one.row->minimumSizeHint(), parts.row->minimumSizeHint());
+            const QList<TaskRow::Placed> items = one.row->factsLine();
+            ASSERT_EQ(items.size(), parts.items.size());
+            for (int i = 0; i < items.size(); ++i)
+                EXPECT_EQ(items[i].rect, inRow(parts.items[i], parts.row)) << items[i].text.toStdString();
+            ASSERT_EQ(one.row->factLines().size(), sentBack ? 1 : 0);
+            if (sentBack) EXPECT_EQ(one.row->factLines()[0].rect, inRow(parts.extra, parts.row));
+            // Drawn over the same ground, the two look the same but for rounding.
+            const auto drawn = [](QWidget *w) {
+                QImage image(w->size(), QImage::Format_ARGB32);
+                image.fill(zdc(w).surface);
+                w->render(&image);
+                return image;
+            };
+            one.row->setOnTap({});  // no hover look: the parts are not tappable
+            const QImage a = drawn(one.row), b = drawn(parts.row);
+            ASSERT_EQ(a.size(), b.size());
+            EXPECT_LE(maxChannelDifference(a, b), 2);
+        }
+    }
+    applyZdTheme(false);
 }
 
 TEST(TaskRowContent, FactsByStatus) {
@@ -349,7 +466,29 @@ TEST(TaskRowContent, FactsByStatus) {
         const QStringList texts = row.texts();
         for (const QString &s : c.has) EXPECT_TRUE(texts.contains(s)) << c.what << ": " << s.toStdString();
         for (const QString &s : c.lacks) EXPECT_FALSE(texts.contains(s)) << c.what << ": " << s.toStdString();
+        // A screen reader hears the title as the name and the rest as the description.
+        EXPECT_EQ(row.accessibleName(), c.task.title) << c.what;
+        EXPECT_EQ(row.accessibleDescription(), texts.mid(1).join(", ")) << c.what;
     }
+    RowEnv env;
+    env.me = "me";
+    EXPECT_EQ(TaskRow(returned, false, false, true, env).texts(),
+              (QStringList{"Task r", "Working", "Ravi", "Sent back for changes"}))
+        << "top to bottom, left to right";
+}
+
+TEST(TaskRowLook, FollowsAThemeChange) {
+    loadFonts();
+    applyZdTheme(false);
+    Hosted shown(longTask(), 390);
+    const QImage light = shown.row->grab().toImage();
+    applyZdTheme(true);
+    QCoreApplication::processEvents();
+    Hosted fresh(longTask(), 390);
+    const QImage dark = shown.row->grab().toImage();
+    EXPECT_NE(dark, light);
+    EXPECT_EQ(dark, fresh.row->grab().toImage()) << "a row shown before the change looks like one built after it";
+    applyZdTheme(false);
 }
 
 TEST(TaskRowContent, OpensItsPathAndShowsWhenOpenHere) {

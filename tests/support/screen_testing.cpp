@@ -10,6 +10,7 @@
 #include "ui/kit/toast.h"
 #include "ui/prompts/sheet.h"
 #include "ui/router/router_table.h"
+#include "ui/rows/task_widgets.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
@@ -89,6 +90,9 @@ QStringList shownTexts(const QWidget *root) {
     if (!root) return out;
     for (const ZdText *t : root->findChildren<ZdText *>())
         if (t->isVisibleTo(root->window())) out << t->text();
+    // Task rows draw their texts themselves.
+    for (const TaskRow *r : root->findChildren<TaskRow *>())
+        if (r->isVisibleTo(root->window())) out << r->texts();
     return out;
 }
 

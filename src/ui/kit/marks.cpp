@@ -83,28 +83,40 @@ const QList<QColor> &Avatar::colors() {
     return list;
 }
 
-QString Avatar::letters() const { return size_ >= 26 ? fmt::initials(name_) : fmt::initial(name_); }
+QString Avatar::lettersOf(const QString &name, qreal size) {
+    return size >= 26 ? fmt::initials(name) : fmt::initial(name);
+}
 
-QColor Avatar::color() const {
-    const QString &key = id_.isEmpty() ? name_ : id_;
+QString Avatar::letters() const { return lettersOf(name_, size_); }
+
+QColor Avatar::colorOf(const QString &name, const QString &id) {
+    const QString &key = id.isEmpty() ? name : id;
     quint64 sum = 0;
     for (QChar c : key)
         sum += c.unicode();
     return colors().at(int(sum % 8));
 }
 
+QColor Avatar::color() const { return colorOf(name_, id_); }
+
 QSize Avatar::sizeHint() const { return square(size_); }
+
+void Avatar::paintAt(QPainter &p, const QRectF &r, const QString &name, const QString &id) {
+    const qreal size = r.width();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colorOf(name, id));
+    p.drawEllipse(r);
+    p.setPen(Qt::white);
+    p.setFont(zdFont(size >= 26 ? 0.38 * size : 0.5 * size, 600));
+    p.drawText(r, Qt::AlignCenter, lettersOf(name, size));
+    p.restore();
+}
 
 void Avatar::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color());
-    const QRectF r(0, 0, size_, size_);
-    p.drawEllipse(r);
-    p.setPen(Qt::white);
-    p.setFont(zdFont(size_ >= 26 ? 0.38 * size_ : 0.5 * size_, 600));
-    p.drawText(r, Qt::AlignCenter, letters());
+    paintAt(p, QRectF(0, 0, size_, size_), name_, id_);
 }
 
 AppMark::AppMark(qreal size, QWidget *parent) : QWidget(parent), size_(size) {

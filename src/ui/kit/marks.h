@@ -11,6 +11,8 @@
 // opaque colour; anything else gives the fallback.
 QColor hexColor(const QString &text, const QColor &fallback);
 
+class QPainter;
+
 class IconTile : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +56,10 @@ public:
     QString letters() const;
     QColor color() const;
     static const QList<QColor> &colors();
+    static QString lettersOf(const QString &name, qreal size);
+    static QColor colorOf(const QString &name, const QString &id);
+    // Draws an avatar into a square (for widgets that paint their parts).
+    static void paintAt(QPainter &p, const QRectF &square, const QString &name, const QString &id);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -45,6 +45,21 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
     return out;
 }
 
+// One line shaped and kept for drawing; `width` gets its natural width.
+std::unique_ptr<QTextLayout> shapeLine(const QString &text, const QFont &font, qreal *width = nullptr) {
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        if (width)
+            *width = line.naturalTextWidth();
+    }
+    layout->endLayout();
+    return layout;
+}
+
 } // namespace
 
 ZdText::ZdText(const QString &text, Ts style, QWidget *parent) : QWidget(parent), style_(std::move(style)) {
@@ -229,3 +244,154 @@ Mono::Mono(const QString &text, QWidget *parent) : ZdText(text, [] {
     t.mono = true;
     return t;
 }(), parent) {}
+
+// ---- ShapedText --------------------------------------------------------
+
+ShapedText::ShapedText() = default;
+ShapedText::ShapedText(const QString &text, Ts style, int maxLines, bool wrap)
+    : text_(text), style_(std::move(style)), maxLines_(maxLines), wrap_(wrap) {}
+ShapedText ShapedText::repeated(const QString &text, Ts style, int maxLines, bool wrap) {
+    ShapedText out(text, std::move(style), maxLines, wrap);
+    out.repeated_ = true;
+    return out;
+}
+
+ShapedText::ShapedText(ShapedText &&) noexcept = default;
+ShapedText &ShapedText::operator=(ShapedText &&) noexcept = default;
+ShapedText::~ShapedText() = default;
+
+int ShapedText::lineHeight() const { return int(std::ceil(style_.height)); }
+
+void ShapedText::fresh() const {
+    const int generation = fontsGeneration();
+    if (generation == generation_)
+        return;
+    generation_ = generation;
+    natural_ = -1;
+    paragraphs_.clear();
+    for (Lines &lines : lines_)
+        lines = Lines();
+}
+
+namespace {
+struct Shape {
+    std::shared_ptr<const QTextLayout> layout;
+    qreal natural = 0;
+};
+
+struct ShapeKey {
+    QString text;
+    qreal size;
+    int weight;
+    bool mono;
+    bool operator==(const ShapeKey &) const = default;
+};
+size_t qHash(const ShapeKey &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.size, k.weight, k.mono); }
+
+Shape shape(const QString &text, const QFont &font) {
+    Shape out;
+    out.layout = shapeLine(text, font, &out.natural);
+    return out;
+}
+
+// The shapes of repeated texts, good for one generation of the fonts.
+Shape sharedShape(const QString &text, const Ts &style, const QFont &font) {
+    static QHash<ShapeKey, Shape> shapes;
+    static int generation = -1;
+    if (generation != fontsGeneration() || shapes.size() > 4096) {
+        shapes.clear();
+        generation = fontsGeneration();
+    }
+    const ShapeKey key{text, style.size, style.weight, style.mono};
+    auto it = shapes.constFind(key);
+    if (it == shapes.constEnd())
+        it = shapes.insert(key, shape(text, font));
+    return *it;
+}
+} // namespace
+
+int ShapedText::naturalWidth() const {
+    fresh();
+    if (natural_ >= 0)
+        return natural_;
+    const QFont font = style_.font();
+    qreal w = 0;
+    for (const QString &para : text_.split(u'\n')) {
+        const Shape s = repeated_ ? sharedShape(para, style_, font) : shape(para, font);
+        paragraphs_.push_back(s.layout);
+        w = qMax(w, s.natural);
+    }
+    natural_ = int(std::ceil(w));
+    return natural_;
+}
+
+QSize ShapedText::sizeHint() const {
+    const int lines = wrap_ ? int(text_.count(u'\n')) + 1 : 1;
+    return {naturalWidth(), lineHeight() * (maxLines_ > 0 ? qMin(lines, maxLines_) : lines)};
+}
+
+QSize ShapedText::minimumSizeHint() const { return {qMin(naturalWidth(), wrap_ ? 40 : 24), lineHeight()}; }
+
+int ShapedText::lineCount(int width) const { return wrap_ ? qMax(1, int(linesAt(width).texts.size())) : 1; }
+
+ShapedText::Lines &ShapedText::linesAt(int width) const {
+    naturalWidth();
+    for (Lines &lines : lines_)
+        if (lines.width == width)
+            return lines;
+    Lines &out = lines_[nextLines_];
+    nextLines_ = (nextLines_ + 1) % int(std::size(lines_));
+    out = Lines();
+    out.width = width;
+    const QFont font = style_.font();
+    if (!wrap_) {
+        if (paragraphs_.size() == 1 && width >= natural_) {
+            out.whole = true;
+            out.texts = QStringList{text_};
+        } else {
+            out.texts = QStringList{
+                QFontMetricsF(font).elidedText(QString(text_).replace(u'\n', u' '), Qt::ElideRight, width)};
+        }
+        return out;
+    }
+    // As ZdText: at the natural width or wider each paragraph is its line.
+    if (width >= natural_ && !text_.contains(QChar::LineSeparator) && !text_.contains(QChar::ParagraphSeparator)) {
+        QStringList paragraphs = text_.split(u'\n');
+        const bool plain =
+            std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
+        if (plain && (maxLines_ <= 0 || paragraphs.size() <= maxLines_)) {
+            out.whole = true;
+            out.texts = std::move(paragraphs);
+            return out;
+        }
+    }
+    out.texts = breakLines(text_, font, width, maxLines_).texts;
+    return out;
+}
+
+void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) const {
+    if (text_.isEmpty())
+        return;
+    Lines &lines = linesAt(rect.width());
+    const QFont font = style_.font();
+    if (!lines.whole && lines.shapes.empty())
+        for (const QString &text : lines.texts)
+            lines.shapes.push_back(shapeLine(text, font));
+    const QFontMetricsF fm(font);
+    const qreal lh = style_.height;
+    const qreal baseline = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+    // Clipped to its rect as a widget of its own would be: a glyph may reach past its line's start.
+    p.save();
+    p.setClipRect(rect, Qt::IntersectClip);
+    p.setPen(color);
+    qreal top = wrap_ ? rect.top() : rect.top() + (rect.height() - lh) / 2;
+    for (qsizetype i = 0; i < lines.texts.size(); ++i) {
+        const QTextLayout *shape = lines.whole ? paragraphs_[size_t(i)].get() : lines.shapes[size_t(i)].get();
+        const QTextLine line = shape->lineAt(0);
+        // The layout draws from its top: its own ascent puts the baseline where ZdText has it.
+        if (line.isValid())
+            shape->draw(&p, QPointF(rect.left(), top + baseline - line.ascent()));
+        top += lh;
+    }
+    p.restore();
+}

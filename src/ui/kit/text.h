@@ -3,6 +3,10 @@
 #include "ui/kit/text_style.h"
 
 #include <QWidget>
+#include <memory>
+#include <vector>
+
+class QTextLayout;
 
 class ZdText : public QWidget {
     Q_OBJECT
@@ -69,4 +73,56 @@ class Mono : public ZdText {
     Q_OBJECT
 public:
     explicit Mono(const QString &text, QWidget *parent = nullptr);
+};
+
+// A plain text for widgets that draw their texts themselves: measured and
+// broken into lines as ZdText does, its paragraphs shaped once and the lines
+// of a width shaped when first drawn. Shaped again after the fonts change.
+class ShapedText {
+public:
+    ShapedText();
+    explicit ShapedText(const QString &text, Ts style = ts(), int maxLines = 0, bool wrap = true);
+    // For texts that many widgets show alike (a status, a name, a day): the
+    // shapes of their paragraphs are shared.
+    static ShapedText repeated(const QString &text, Ts style = ts(), int maxLines = 0, bool wrap = true);
+    ShapedText(ShapedText &&) noexcept;
+    ShapedText &operator=(ShapedText &&) noexcept;
+    ~ShapedText();
+
+    const QString &text() const { return text_; }
+    const Ts &style() const { return style_; }
+    int lineHeight() const;
+    int naturalWidth() const;
+    // The sizes ZdText gives with the same settings.
+    QSize sizeHint() const;
+    QSize minimumSizeHint() const;
+    // The lines shown at a width: wrapped and capped, or the one (elided) line.
+    int lineCount(int width) const;
+    int heightAt(int width) const { return lineHeight() * lineCount(width); }
+    // Draws the lines down from the rect's top at its width; a text that does
+    // not wrap is one line centred in the rect's height.
+    void paint(QPainter &p, const QRect &rect, const QColor &color) const;
+
+private:
+    // The lines at one width; shaped for drawing only when drawn.
+    struct Lines {
+        int width = -1;
+        bool whole = false;  // each line is a whole paragraph, shaped in paragraphs_
+        QStringList texts;
+        std::vector<std::unique_ptr<QTextLayout>> shapes;
+    };
+    void fresh() const;
+    Lines &linesAt(int width) const;
+
+    QString text_;
+    Ts style_;
+    int maxLines_ = 0;
+    bool wrap_ = true;
+    mutable int generation_ = -1;
+    mutable int natural_ = -1;
+    bool repeated_ = false;
+    mutable std::vector<std::shared_ptr<const QTextLayout>> paragraphs_;
+    // Layouts ask for a few widths in turn: the lines of the last ones are kept.
+    mutable Lines lines_[3];
+    mutable int nextLines_ = 0;
 };

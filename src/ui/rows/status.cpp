@@ -121,47 +121,59 @@ StatusLamp::StatusLamp(const QString &key, qreal size, bool square, QWidget *par
 
 bool StatusLamp::outlined() const { return isOutlinedKey(key_); }
 
-QString StatusLamp::iconName() const {
-    if (outlined())
-        return square_ ? kStamp : QString();
-    if (square_ && key_ == "waiting")
+QString StatusLamp::iconNameOf(const QString &key, bool square) {
+    if (isOutlinedKey(key))
+        return square ? kStamp : QString();
+    if (square && key == "waiting")
         return kStamp;
-    return lampIcon(key_);
+    return lampIcon(key);
 }
+
+QString StatusLamp::iconName() const { return iconNameOf(key_, square_); }
 
 QSize StatusLamp::sizeHint() const {
     const int s = int(std::ceil(size_));
     return {s, s};
 }
 
-void StatusLamp::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+void StatusLamp::paintAt(QPainter &p, const QRectF &box, const QString &key, bool square, const QColor &strong) {
+    const qreal size = box.width();
+    const bool outlined = isOutlinedKey(key);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor strong = zdc(this).lamp(key_).strong;
-    const QRectF box(0, 0, size_, size_);
     QPainterPath path;
-    if (square_)
-        path.addRoundedRect(outlined() ? box.adjusted(1, 1, -1, -1) : box, 0.22 * size_, 0.22 * size_);
+    if (square)
+        path.addRoundedRect(outlined ? box.adjusted(1, 1, -1, -1) : box, 0.22 * size, 0.22 * size);
     else
-        path.addEllipse(outlined() ? box.adjusted(1, 1, -1, -1) : box);
-    if (outlined()) {
+        path.addEllipse(outlined ? box.adjusted(1, 1, -1, -1) : box);
+    if (outlined) {
         p.setPen(QPen(strong, 2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
-        if (square_)
-            paintGlyph(p, box, iconName(), 0.5 * size_, strong);
-        return;
+        if (square)
+            paintGlyph(p, box, iconNameOf(key, square), 0.5 * size, strong);
+    } else {
+        p.fillPath(path, strong);
+        paintGlyph(p, box, iconNameOf(key, square), 0.55 * size, Qt::white);
     }
-    p.fillPath(path, strong);
-    paintGlyph(p, box, iconName(), 0.55 * size_, Qt::white);
+    p.restore();
+}
+
+void StatusLamp::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintAt(p, QRectF(0, 0, size_, size_), key_, square_, zdc(this).lamp(key_).strong);
 }
 
 // ---- StatusWord --------------------------------------------------------
 
+Ts StatusWord::styleOf(const Lamp &lamp, qreal size) {
+    const QString key = lamp.key;
+    return ts([key](const ZdColors &z) { return z.lamp(key).text; }, size * 20.0 / 14.0, size, 600);
+}
+
 StatusWord::StatusWord(const Lamp &lamp, qreal size, QWidget *parent)
     : ZdText(lamp.label, {}, parent), lamp_(lamp) {
-    const QString key = lamp.key;
-    setStyle(ts([key](const ZdColors &z) { return z.lamp(key).text; }, size * 20.0 / 14.0, size, 600));
+    setStyle(styleOf(lamp, size));
     setWrap(false);
 }
 
@@ -179,12 +191,12 @@ int chipWidth(const ChipMetrics &m, const QString &label) {
     return 2 * m.pad + m.icon + m.gap + int(std::ceil(fm.horizontalAdvance(label)));
 }
 
-void paintChip(QWidget *w, const ChipMetrics &m, const QString &icon, const QString &label, const QColor &face,
-               const QColor *border, const QColor &ink) {
-    QPainter p(w);
+void paintChip(QPainter &p, const QRect &rect, const ChipMetrics &m, const QString &icon, const QString &label,
+               const QColor &face, const QColor *border, const QColor &ink) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    const QRectF r = border ? QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(w->rect());
+    const QRectF r = border ? QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect);
     path.addRoundedRect(r, 6, 6);
     p.fillPath(path, face);
     if (border) {
@@ -192,14 +204,22 @@ void paintChip(QWidget *w, const ChipMetrics &m, const QString &icon, const QStr
         p.drawPath(path);
     }
     qreal x = m.pad;
-    paintGlyph(p, QRectF(x, (w->height() - m.icon) / 2.0, m.icon, m.icon), icon, m.icon, ink);
+    paintGlyph(p, QRectF(rect.x() + x, rect.y() + (rect.height() - m.icon) / 2.0, m.icon, m.icon), icon, m.icon, ink);
     x += m.icon + m.gap;
     const QFont font = zdFont(m.text, 600);
     const QFontMetricsF fm(font);
     p.setFont(font);
     p.setPen(ink);
-    const QString shown = fm.elidedText(label, Qt::ElideRight, qMax(0.0, w->width() - x - m.pad));
-    p.drawText(QPointF(x, (w->height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent()), shown);
+    const QString shown = fm.elidedText(label, Qt::ElideRight, qMax(0.0, rect.width() - x - m.pad));
+    p.drawText(QPointF(rect.x() + x, rect.y() + (rect.height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent()),
+               shown);
+    p.restore();
+}
+
+void paintChip(QWidget *w, const ChipMetrics &m, const QString &icon, const QString &label, const QColor &face,
+               const QColor *border, const QColor &ink) {
+    QPainter p(w);
+    paintChip(p, w->rect(), m, icon, label, face, border, ink);
 }
 } // namespace
 
@@ -226,17 +246,24 @@ void StatusChip::paintEvent(QPaintEvent *) {
 
 KindChip::KindChip(const QString &label, const QString &icon, QWidget *parent)
     : QWidget(parent), label_(label), icon_(icon) {
-    setFixedHeight(26);
+    setFixedHeight(fixedHeight);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(label);
 }
 
-QSize KindChip::sizeHint() const { return {chipWidth(chipMetrics(false), label_), 26}; }
-QSize KindChip::minimumSizeHint() const { return {8 + 15 + 8, 26}; }
+int KindChip::widthOf(const QString &label) { return chipWidth(chipMetrics(false), label); }
+int KindChip::minimumWidth() { return 8 + 15 + 8; }
+
+QSize KindChip::sizeHint() const { return {widthOf(label_), fixedHeight}; }
+QSize KindChip::minimumSizeHint() const { return {minimumWidth(), fixedHeight}; }
+
+void KindChip::paintAt(QPainter &p, const QRect &rect, const QString &label, const QString &icon, const ZdColors &z) {
+    paintChip(p, rect, chipMetrics(false), icon, label, z.surface, &z.outline, z.inkSoft);
+}
 
 void KindChip::paintEvent(QPaintEvent *) {
-    const ZdColors &z = zdc(this);
-    paintChip(this, chipMetrics(false), icon_, label_, z.surface, &z.outline, z.inkSoft);
+    QPainter p(this);
+    paintAt(p, rect(), label_, icon_, zdc(this));
 }
 
 // ---- counts ------------------------------------------------------------

@@ -73,8 +73,11 @@ public:
     bool outlined() const;
     // The icon inside, empty when none (a round outlined lamp).
     QString iconName() const;
+    static QString iconNameOf(const QString &key, bool square);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Draws a lamp into a square box in its strong colour (for widgets that paint their parts).
+    static void paintAt(QPainter &p, const QRectF &box, const QString &key, bool square, const QColor &strong);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -90,6 +93,8 @@ class StatusWord : public ZdText {
 public:
     explicit StatusWord(const Lamp &lamp, qreal size = 14, QWidget *parent = nullptr);
     const Lamp &lamp() const { return lamp_; }
+    // The word's text style (it does not wrap).
+    static Ts styleOf(const Lamp &lamp, qreal size = 14);
 
 private:
     Lamp lamp_;
@@ -120,6 +125,11 @@ public:
     QString icon() const { return icon_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    static constexpr int fixedHeight = 26;
+    static int widthOf(const QString &label);
+    static int minimumWidth();
+    // Draws a chip into a rect (for widgets that paint their parts).
+    static void paintAt(QPainter &p, const QRect &rect, const QString &label, const QString &icon, const ZdColors &z);
 
 protected:
     void paintEvent(QPaintEvent *) override;

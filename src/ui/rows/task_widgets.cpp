@@ -12,6 +12,7 @@
 #include "ui/kit/notes.h"
 #include "ui/kit/text.h"
 #include "ui/prompts/sheets.h"
+#include "ui/scaffold/fonts.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace {
 bool isOpenStatus(const QString &s) { return s == TaskCard::todo || s == TaskCard::inProgress; }
@@ -101,13 +103,13 @@ Fact::Fact(const QString &icon, const QString &text, ColorFn color, QWidget *ava
     const ColorFn c = color_ ? color_ : role(&ZdColors::inkSoft);
     if (avatar) {
         row->addWidget(avatar, 0, Qt::AlignVCenter);
-        row->addSpacing(6);
+        row->addSpacing(avatarGap);
     } else if (!icon.isEmpty()) {
-        row->addWidget(new Glyph(icon, 16, c), 0, Qt::AlignVCenter);
-        row->addSpacing(5);
+        row->addWidget(new Glyph(icon, iconSize, c), 0, Qt::AlignVCenter);
+        row->addSpacing(iconGap);
     }
-    text_ = new ZdText(text, ts(c, 20, 14));
-    text_->setMaxLines(2);
+    text_ = new ZdText(text, textStyle(c));
+    text_->setMaxLines(maxLines);
     QSizePolicy tp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     tp.setHeightForWidth(true);
     text_->setSizePolicy(tp);
@@ -173,6 +175,127 @@ WaitRow::WaitRow(const QString &icon, const QString &title, const QString &subti
 
 // ---- TaskRow -----------------------------------------------------------
 
+namespace {
+// The row's measures: margins, the lamp and the chevron with their gaps, the
+// gaps of the column and of its facts line.
+constexpr int kLeft = 14, kTop = 14, kRight = 10, kBottom = 14;
+constexpr int kLamp = 40, kLampGap = 14, kChevronGap = 6, kChevron = 22;
+constexpr int kColumnGap = 5, kFactsHGap = 10, kFactsVGap = 4;
+constexpr int kColumnLeft = kLeft + kLamp + kLampGap;
+constexpr int kAround = kColumnLeft + kChevronGap + kChevron + kRight;
+const QString kChevronIcon = QStringLiteral("chevron_right");
+
+// The chips' widths: a list has two labels over many rows.
+int chipWidth(const QString &label) {
+    static QHash<QString, int> widths;
+    static int generation = -1;
+    if (generation != fontsGeneration()) {
+        widths.clear();
+        generation = fontsGeneration();
+    }
+    auto it = widths.constFind(label);
+    if (it == widths.constEnd())
+        it = widths.insert(label, KindChip::widthOf(label));
+    return *it;
+}
+} // namespace
+
+// A piece of the column below the title, measured as its widget form would be.
+struct TaskRow::Piece {
+    enum Kind { Word, Chip, Text, IconFact, Person };
+    Kind kind = Text;
+    ShapedText text;  // all but the chip
+    QString label;    // the chip's
+    QString icon;     // the chip's and an icon fact's
+    QString personName, personId;
+
+    // Every text below the title repeats over a list: their shapes are shared.
+    static Piece makeWord(const Lamp &lamp) {
+        return {Word, ShapedText::repeated(lamp.label, StatusWord::styleOf(lamp), 0, false)};
+    }
+    static Piece makeChip(const QString &label, const QString &icon) { return {Chip, {}, label, icon}; }
+    static Piece makeText(const QString &text, ColorFn color) {
+        return {Text, ShapedText::repeated(text, ts(std::move(color), 20, 14))};
+    }
+    static Piece makeFact(const QString &icon, const QString &text, ColorFn color = {}) {
+        return {IconFact, factText(text, std::move(color)), {}, icon};
+    }
+    static Piece makePerson(const QString &text, const UserBrief &who) {
+        return {Person, factText(text, {}), {}, {}, who.fullName, who.id};
+    }
+    static ShapedText factText(const QString &text, ColorFn color) {
+        return ShapedText::repeated(text, Fact::textStyle(color ? std::move(color) : role(&ZdColors::inkSoft)),
+                                    Fact::maxLines);
+    }
+
+    QString shown() const { return kind == Chip ? label : text.text(); }
+    int mark() const { return kind == IconFact ? Fact::iconSize : kind == Person ? Fact::avatarSize : 0; }
+    int lead() const {
+        return kind == IconFact ? Fact::iconSize + Fact::iconGap : kind == Person ? Fact::avatarSize + Fact::avatarGap : 0;
+    }
+    bool heightFollowsWidth() const { return kind != Word && kind != Chip; }
+    QSize hint() const {
+        if (kind == Chip)
+            return {chipWidth(label), KindChip::fixedHeight};
+        const QSize t = text.sizeHint();
+        return {lead() + t.width(), qMax(mark(), t.height())};
+    }
+    QSize minimum() const {
+        if (kind == Chip)
+            return {KindChip::minimumWidth(), KindChip::fixedHeight};
+        const QSize t = text.minimumSizeHint();
+        return {lead() + t.width(), qMax(mark(), t.height())};
+    }
+    // The text's width within the piece's: a fact's text never gets less than its minimum.
+    int textWidth(int width) const {
+        return lead() ? qMax(width - lead(), text.minimumSizeHint().width()) : width;
+    }
+    int heightAt(int width) const {
+        if (!heightFollowsWidth())
+            return hint().height();
+        return qMax(mark(), text.heightAt(textWidth(width)));
+    }
+    QRect textRect(const QRect &r) const {
+        const int w = textWidth(r.width());
+        const int h = text.heightAt(w);
+        return {r.x() + lead(), r.y() + (r.height() - h) / 2, w, h};
+    }
+
+    void paint(QPainter &p, const QRect &r, const ZdColors &z) const {
+        const QColor color = text.style().colorIn(z);
+        switch (kind) {
+        case Chip:
+            KindChip::paintAt(p, r, label, icon, z);
+            return;
+        case Word:
+        case Text:
+            text.paint(p, r, color);
+            return;
+        case IconFact: {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            paintGlyph(p, QRectF(r.x(), r.y() + (r.height() - mark()) / 2, mark(), mark()), icon, mark(), color);
+            p.restore();
+            break;
+        }
+        case Person:
+            Avatar::paintAt(p, QRectF(r.x(), r.y() + (r.height() - mark()) / 2, mark(), mark()), personName,
+                            personId);
+            break;
+        }
+        text.paint(p, textRect(r), color);
+    }
+};
+
+// Where everything goes at one width.
+struct TaskRow::Geometry {
+    int width = -1;
+    int generation = -1;
+    int height = 0;
+    QRect lamp, title, chevron;
+    std::vector<QRect> pieces;
+};
+
 TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, RowEnv env,
                  QWidget *parent)
     : ZdTappable(parent), taskId_(task.id), face_(faceOf(task, showAssignee, showProject, showGiver, env.me)) {
@@ -190,43 +313,32 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
 
     setShapeRadius(0);
     setAccessibleName(task.title);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 10, 14);
-    row->setSpacing(0);
-    row->addWidget(new StatusLamp(lamp_.key, 40), 0, Qt::AlignVCenter);
-    row->addSpacing(14);
+    title_ = std::make_unique<ShapedText>(task.title, ts({}, 22, 16, 500));
 
-    // The column is a layout in the row, not a widget: a list has many rows.
-    auto *col = new QVBoxLayout;
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(5);
-    col->addWidget(new ZdText(task.title, ts({}, 22, 16, 500)));
-
-    QList<QWidget *> items;
-    items << new StatusWord(lamp_, 14);
-    items << (isGeneral(task) ? new KindChip("General work", "work_outline") : new KindChip("Project work", "folder_open"));
+    pieces_.push_back(Piece::makeWord(lamp_));
+    pieces_.push_back(isGeneral(task) ? Piece::makeChip("General work", "work_outline")
+                                      : Piece::makeChip("Project work", "folder_open"));
     if (showProject && !isGeneral(task))
-        items << new ZdText(task.project.name, ts(role(&ZdColors::inkSoft), 20, 14));
+        pieces_.push_back(Piece::makeText(task.project.name, role(&ZdColors::inkSoft)));
     if (due && task.status != TaskCard::done)
-        items << new Fact("calendar_today", *due, task.isOverdue ? role(&ZdColors::danger) : ColorFn{});
+        pieces_.push_back(Piece::makeFact("calendar_today", *due, task.isOverdue ? role(&ZdColors::danger) : ColorFn{}));
     if (person)
-        items << new Fact({}, person->id == me && !me.isEmpty() ? QStringLiteral("You") : fmt::firstName(person->fullName),
-                          {}, Avatar::of(*person, 20));
-    facts_ = wrapLine(items, 10, 4);
-    col->addWidget(facts_);
+        pieces_.push_back(Piece::makePerson(
+            person->id == me && !me.isEmpty() ? QStringLiteral("You") : fmt::firstName(person->fullName), *person));
+    lineCount_ = int(pieces_.size());
 
     if (open && task.revisionCount > 0)
-        col->addWidget(new Fact("undo", "Sent back for changes", role(&ZdColors::warn)));
+        pieces_.push_back(Piece::makeFact("undo", "Sent back for changes", role(&ZdColors::warn)));
     if (task.status == TaskCard::onHold && !task.holdReason.isEmpty())
-        col->addWidget(new Fact("hourglass_empty", task.holdReason));
+        pieces_.push_back(Piece::makeFact("hourglass_empty", task.holdReason));
     if (task.status == TaskCard::submitted && task.createdBy.id != me)
-        col->addWidget(new Fact("person_outline", fmt::firstName(task.createdBy.fullName) + " checks it"));
+        pieces_.push_back(Piece::makeFact("person_outline", fmt::firstName(task.createdBy.fullName) + " checks it"));
     if (task.isDeclined)
-        col->addWidget(new Fact("do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this",
-                          role(&ZdColors::warn)));
-    row->addLayout(col, 1);
-    row->addSpacing(6);
-    row->addWidget(chevron(), 0, Qt::AlignVCenter);
+        pieces_.push_back(Piece::makeFact("do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this",
+                                      role(&ZdColors::warn)));
+
+    // A screen reader hears the title as the row's name and the rest as its description.
+    setAccessibleDescription(texts().mid(1).join(QStringLiteral(", ")));
 
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
@@ -234,6 +346,166 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
 
     setSelectedState(env.openHere(path));
     setOnTap([env, path] { env.openPath(path); });
+}
+
+TaskRow::~TaskRow() = default;
+
+const TaskRow::Geometry &TaskRow::geometryAt(int width) const {
+    // Layouts ask for the same few widths over and over: the last ones are kept.
+    const int generation = fontsGeneration();
+    for (const auto &g : geometry_)
+        if (g && g->width == width && g->generation == generation)
+            return *g;
+    auto &slot = geometry_[nextGeometry_];
+    nextGeometry_ = (nextGeometry_ + 1) % int(std::size(geometry_));
+    if (!slot)
+        slot = std::make_unique<Geometry>();
+    Geometry &g = *slot;
+    g.width = width;
+    g.generation = generation;
+    g.pieces.assign(pieces_.size(), QRect());
+
+    // The column takes what the lamp and the chevron leave, between its
+    // least and its most; what it cannot take goes around the row's three
+    // parts in equal shares, as a box layout spreads it.
+    const int least = minimumSizeHint().width() - kAround, most = columnMost();
+    const int column = qBound(least, width - kAround, most);
+    const int spread = qMax(0, width - kAround - most) / 4;
+    const int left = kColumnLeft + 2 * spread;
+    int y = kTop;
+    g.title = QRect(left, y, column, title_->heightAt(column));
+    y += g.title.height() + kColumnGap;
+
+    // The facts flow left to right, onto a new line when the width runs out,
+    // each centred on its line; one wider than a line gets the line's width.
+    const int room = qMax(1, column);
+    std::vector<int> line;
+    int lineWidth = 0, lineHeight = 0;
+    const auto flush = [&] {
+        int x = left;
+        for (int i : line) {
+            QRect &r = g.pieces[i];
+            r.moveTo(x, y + (lineHeight - r.height()) / 2);
+            x += r.width() + kFactsHGap;
+        }
+        y += lineHeight;
+        line.clear();
+        lineWidth = 0;
+        lineHeight = 0;
+    };
+    for (int i = 0; i < lineCount_; ++i) {
+        const Piece &piece = pieces_[i];
+        const QSize hint = piece.hint();
+        if (!line.empty() && lineWidth + kFactsHGap + hint.width() > room) {
+            flush();
+            y += kFactsVGap;
+        }
+        const int w = qMin(hint.width(), room);
+        const int h = piece.heightFollowsWidth() ? piece.heightAt(w) : hint.height();
+        lineWidth = line.empty() ? w : lineWidth + kFactsHGap + w;
+        lineHeight = qMax(lineHeight, h);
+        g.pieces[i] = QRect(0, 0, w, h);
+        line.push_back(i);
+    }
+    if (!line.empty())
+        flush();
+
+    // The extra lines are as wide as their content, their height taken at the column's width.
+    for (int i = lineCount_; i < int(pieces_.size()); ++i) {
+        const Piece &piece = pieces_[i];
+        y += kColumnGap;
+        g.pieces[i] = QRect(left, y, qMin(piece.hint().width(), column), piece.heightAt(column));
+        y += g.pieces[i].height();
+    }
+
+    const int content = std::max({kLamp, y - kTop, kChevron});
+    g.height = kTop + content + kBottom;
+    g.lamp = QRect(kLeft + spread, kTop + (content - kLamp) / 2, kLamp, kLamp);
+    g.chevron = QRect(left + column + spread + kChevronGap, kTop + (content - kChevron) / 2, kChevron, kChevron);
+    return g;
+}
+
+QSize TaskRow::sizeHint() const {
+    const QSize title = title_->sizeHint();
+    int width = title.width(), height = title.height() + kColumnGap;
+    int lineWidth = 0, lineHeight = 0;
+    for (int i = 0; i < lineCount_; ++i) {
+        const QSize hint = pieces_[i].hint();
+        lineWidth += (i ? kFactsHGap : 0) + hint.width();
+        lineHeight = qMax(lineHeight, hint.height());
+    }
+    width = qMax(width, lineWidth);
+    height += lineHeight;
+    for (int i = lineCount_; i < int(pieces_.size()); ++i) {
+        const QSize hint = pieces_[i].hint();
+        width = qMax(width, hint.width());
+        height += kColumnGap + hint.height();
+    }
+    // As a layout's: the height is the one for the hinted width.
+    width = kAround + qBound(minimumSizeHint().width() - kAround, width, columnMost());
+    return {width, heightForWidth(width)};
+}
+
+QSize TaskRow::minimumSizeHint() const {
+    const QSize title = title_->minimumSizeHint();
+    int width = title.width(), height = title.height() + kColumnGap;
+    QSize line;
+    for (int i = 0; i < lineCount_; ++i)
+        line = line.expandedTo(pieces_[i].minimum());
+    width = qMax(width, line.width());
+    height += line.height();
+    for (int i = lineCount_; i < int(pieces_.size()); ++i) {
+        const QSize least = pieces_[i].minimum();
+        width = qMax(width, least.width());
+        height += kColumnGap + least.height();
+    }
+    return {kAround + width, kTop + std::max({kLamp, height, kChevron}) + kBottom};
+}
+
+int TaskRow::columnMost() const {
+    // An extra line is only as wide as its content, and the column no wider than its narrowest one.
+    int most = std::numeric_limits<int>::max();
+    for (int i = lineCount_; i < int(pieces_.size()); ++i)
+        most = qMin(most, pieces_[i].hint().width());
+    return qMax(most, minimumSizeHint().width() - kAround);
+}
+
+int TaskRow::heightForWidth(int width) const { return geometryAt(width).height; }
+
+QList<TaskRow::Placed> TaskRow::placed(int first, int count) const {
+    const Geometry &g = geometryAt(width());
+    QList<Placed> out;
+    for (int i = first; i < first + count; ++i)
+        out.append({pieces_[i].shown(), g.pieces[i], pieces_[i].minimum().width()});
+    return out;
+}
+
+QList<TaskRow::Placed> TaskRow::factsLine() const { return placed(0, lineCount_); }
+
+QList<TaskRow::Placed> TaskRow::factLines() const { return placed(lineCount_, int(pieces_.size()) - lineCount_); }
+
+QStringList TaskRow::iconNames() const {
+    QStringList out{StatusLamp::iconNameOf(lamp_.key, false)};
+    for (const Piece &piece : pieces_)
+        out << piece.icon;
+    out << kChevronIcon;
+    out.removeAll(QString());
+    return out;
+}
+
+void TaskRow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZdColors &z = zdc(this);
+    paintFace(p);
+    paintStates(p, z.ink);
+    const Geometry &g = geometryAt(width());
+    StatusLamp::paintAt(p, QRectF(g.lamp), lamp_.key, false, z.lamp(lamp_.key).strong);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    title_->paint(p, g.title, title_->style().colorIn(z));
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        pieces_[i].paint(p, g.pieces[i], z);
+    paintIcon(p, QRectF(g.chevron), kChevronIcon, kChevron, z.inkSoft);
 }
 
 QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver,
@@ -257,9 +529,10 @@ QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProjec
 }
 
 QStringList TaskRow::texts() const {
-    QStringList out;
-    for (ZdText *t : findChildren<ZdText *>())
-        out << t->text();
+    QStringList out{title_->text()};
+    for (const Piece &piece : pieces_)
+        if (piece.kind != Piece::Chip)
+            out << piece.text.text();
     return out;
 }
 

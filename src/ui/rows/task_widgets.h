@@ -5,6 +5,7 @@
 #include "api/models/task.h"
 #include "core/sync_hub.h"
 #include "ui/kit/tappable.h"
+#include "ui/kit/text.h"
 #include "ui/kit/text_style.h"
 #include "ui/rows/status.h"
 
@@ -14,9 +15,9 @@
 #include <QPair>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
-
-class ZdText;
 
 // What a list row needs from the frame around it: the signed-in user's id
 // and ownership, and the split view's way of opening a path and telling
@@ -55,6 +56,10 @@ QList<TaskGroup> groupTasks(const QList<TaskCard> &tasks, const QString &me);
 class Fact : public QWidget {
     Q_OBJECT
 public:
+    // Its measures, shared with rows that draw their facts themselves.
+    static constexpr int iconSize = 16, iconGap = 5, avatarSize = 20, avatarGap = 6, maxLines = 2;
+    static Ts textStyle(ColorFn color) { return ts(std::move(color), 20, 14); }
+
     Fact(const QString &icon, const QString &text, ColorFn color = {}, QWidget *avatar = nullptr,
          QWidget *parent = nullptr);
     QString text() const;
@@ -80,13 +85,16 @@ private:
     QString lampKey_;
 };
 
+// A task in a list: lamp, title, a wrapping line of facts, the extra fact
+// lines and a chevron. One widget that lays out and paints its parts itself
+// (a list has many rows): its geometry comes from one layout per width.
 class TaskRow : public ZdTappable {
     Q_OBJECT
 public:
     TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, RowEnv env = {},
             QWidget *parent = nullptr);
+    ~TaskRow() override;
     const Lamp &lamp() const { return lamp_; }
-    QWidget *factsLine() const { return facts_; }
     // The texts of the row's column, top to bottom (for tests and accessibility).
     QStringList texts() const;
     bool selected() const { return selectedState(); }
@@ -94,15 +102,43 @@ public:
     // Everything the row shows of its task: rows with the same face look the same.
     QString face() const { return face_; }
     static QString faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, const QString &me);
+    // The icons the row draws.
+    QStringList iconNames() const;
+
+    // Where the layout puts a piece of the row at its present width, in the row's coordinates.
+    struct Placed {
+        QString text;  // the piece's text (the chip's label)
+        QRect rect;
+        int minimumWidth = 0;  // the least the piece may get
+    };
+    // The pieces of the facts line, then the extra fact lines.
+    QList<Placed> factsLine() const;
+    QList<Placed> factLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
+    void paintEvent(QPaintEvent *) override;
     void paintFace(QPainter &p) override;
 
 private:
+    struct Piece;
+    struct Geometry;
+    const Geometry &geometryAt(int width) const;
+    int columnMost() const;
+    QList<Placed> placed(int first, int count) const;
+
     Lamp lamp_;
-    QWidget *facts_;
     QString taskId_;
     QString face_;
+    std::unique_ptr<ShapedText> title_;
+    std::vector<Piece> pieces_;  // the facts line, then the extra lines
+    int lineCount_ = 0;          // how many of pieces_ are on the facts line
+    mutable std::unique_ptr<Geometry> geometry_[3];
+    mutable int nextGeometry_ = 0;
 };
 
 class Col;

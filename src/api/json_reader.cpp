@@ -338,31 +338,31 @@ JsonReader::Found JsonReader::find(JsonKey key) const {
     if (!layout_)
         return search(key);
     const size_t n = asked_++;
-    const std::vector<JsonLayout::Place> &places = layout_->places_;
-    if (n < places.size()) {
+    std::vector<JsonLayout::Place> &places = layout_->places_;
+    // The same key asked for at this step before: it is first looked for at its old place.
+    const bool known = n < places.size() && (places[n].asked == key.name.data()
+                                                  ? places[n].name.size() == key.name.size()
+                                                  : QLatin1StringView(places[n].name) == key.name);
+    if (known) {
         const JsonLayout::Place &p = places[n];
-        if ((p.asked == key.name.data() ? p.name.size() == key.name.size() : QLatin1StringView(p.name) == key.name) &&
-            p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
+        if (p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
             const auto it = o_.constBegin() + p.index;
             const QJsonValue::Type type = it->type();
             return {it, type == QJsonValue::Null ? QJsonValue::Undefined : type};
         }
     }
-    // The key was not at its old place, or this step asked for another key before.
-    std::vector<JsonLayout::Place> &learnt = layout_->places_;
     const Found f = search(key);
     const qsizetype index = f.it == end_ ? -1 : f.it - o_.constBegin();
-    if (n < learnt.size() && (learnt[n].asked == key.name.data() ? learnt[n].name.size() == key.name.size()
-                                                                  : QLatin1StringView(learnt[n].name) == key.name)) {
-        learnt[n].index = index;
+    if (known) {
+        places[n].index = index;
         return f;
     }
     // A key not asked for at this step before (a new reader, or one that took another way).
     JsonLayout::Place p{key.name.data(), QByteArray(key.name.data(), key.name.size()), QCborValue(key.name), index};
-    if (n < learnt.size())
-        learnt[n] = std::move(p);
+    if (n < places.size())
+        places[n] = std::move(p);
     else
-        learnt.push_back(std::move(p));
+        places.push_back(std::move(p));
     return f;
 }
 

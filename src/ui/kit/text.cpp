@@ -45,19 +45,50 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
     return out;
 }
 
+// Lays a text out as one line and gives its natural width. Measured by the
+// layout that breaks the lines: the font metrics' advance can come out a
+// little narrower, and the text would then wrap at its own natural width.
+qreal layOutOneLine(QTextLayout &layout) {
+    qreal width = 0;
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    return width;
+}
+
 // One line shaped and kept for drawing; `width` gets its natural width.
 std::unique_ptr<QTextLayout> shapeLine(const QString &text, const QFont &font, qreal *width = nullptr) {
     auto layout = std::make_unique<QTextLayout>(text, font);
     layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) {
-        line.setLineWidth(1e6);
-        if (width)
-            *width = line.naturalTextWidth();
-    }
-    layout->endLayout();
+    const qreal natural = layOutOneLine(*layout);
+    if (width)
+        *width = natural;
     return layout;
+}
+
+// The lines of a wrapping text at a width. At its natural width or wider
+// (natural < 0: not known) each paragraph is one line, as breaking it would
+// find; an empty paragraph, a forced break inside one, or too many for
+// maxLines take the long way. `whole` says which way it went.
+QStringList wrappedLines(const QString &text, const QFont &font, int width, int natural, int maxLines,
+                         bool *whole = nullptr) {
+    if (whole)
+        *whole = false;
+    if (natural >= 0 && width >= natural && !text.contains(QChar::LineSeparator) &&
+        !text.contains(QChar::ParagraphSeparator)) {
+        QStringList paragraphs = text.split(u'\n');
+        const bool plain = std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
+        if (plain && (maxLines <= 0 || paragraphs.size() <= maxLines)) {
+            if (whole)
+                *whole = true;
+            return paragraphs;
+        }
+    }
+    return breakLines(text, font, width, maxLines).texts;
 }
 
 } // namespace
@@ -134,19 +165,7 @@ const QStringList &ZdText::linesAt(int width) const {
     Broken &b = broken_[nextBroken_];
     nextBroken_ = (nextBroken_ + 1) % int(std::size(broken_));
     b.width = width;
-    // At its natural width or wider each paragraph is one line, as breaking it
-    // would find; an empty paragraph, a forced break inside one, or too many
-    // for maxLines take the long way.
-    if (natural_ >= 0 && width >= natural_ && !text_.contains(QChar::LineSeparator) &&
-        !text_.contains(QChar::ParagraphSeparator)) {
-        QStringList paragraphs = text_.split(u'\n');
-        const bool plain = std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
-        if (plain && (maxLines_ <= 0 || paragraphs.size() <= maxLines_)) {
-            b.lines = std::move(paragraphs);
-            return b.lines;
-        }
-    }
-    b.lines = breakLines(text_, style_.font(), width, maxLines_).texts;
+    b.lines = wrappedLines(text_, style_.font(), width, natural_, maxLines_);
     return b.lines;
 }
 
@@ -154,20 +173,11 @@ int ZdText::naturalWidth() const {
     cacheCurrent();
     if (natural_ >= 0)
         return natural_;
-    // Measured by the layout that breaks the lines: the font metrics' advance
-    // can come out a little narrower, and the text would then wrap at its
-    // own natural width.
     const QFont font = style_.font();
     qreal w = 0;
     for (const QString &para : text_.split(u'\n')) {
         QTextLayout layout(para, font);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(1e6);
-            w = qMax(w, line.naturalTextWidth());
-        }
-        layout.endLayout();
+        w = qMax(w, layOutOneLine(layout));
     }
     natural_ = int(std::ceil(w));
     return natural_;
@@ -354,18 +364,8 @@ ShapedText::Lines &ShapedText::linesAt(int width) const {
         }
         return out;
     }
-    // As ZdText: at the natural width or wider each paragraph is its line.
-    if (width >= natural_ && !text_.contains(QChar::LineSeparator) && !text_.contains(QChar::ParagraphSeparator)) {
-        QStringList paragraphs = text_.split(u'\n');
-        const bool plain =
-            std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
-        if (plain && (maxLines_ <= 0 || paragraphs.size() <= maxLines_)) {
-            out.whole = true;
-            out.texts = std::move(paragraphs);
-            return out;
-        }
-    }
-    out.texts = breakLines(text_, font, width, maxLines_).texts;
+    // As ZdText; whole paragraphs are drawn from their shapes.
+    out.texts = wrappedLines(text_, font, width, natural_, maxLines_, &out.whole);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -251,7 +252,19 @@ KindChip::KindChip(const QString &label, const QString &icon, QWidget *parent)
     setAccessibleName(label);
 }
 
-int KindChip::widthOf(const QString &label) { return chipWidth(chipMetrics(false), label); }
+int KindChip::widthOf(const QString &label) {
+    // A list shows the same two or three labels in many rows: each is measured once per font generation.
+    static QHash<QString, int> widths;
+    static int generation = -1;
+    if (generation != fontsGeneration()) {
+        widths.clear();
+        generation = fontsGeneration();
+    }
+    auto it = widths.constFind(label);
+    if (it == widths.constEnd())
+        it = widths.insert(label, chipWidth(chipMetrics(false), label));
+    return *it;
+}
 int KindChip::minimumWidth() { return 8 + 15 + 8; }
 
 QSize KindChip::sizeHint() const { return {widthOf(label_), fixedHeight}; }

@@ -184,20 +184,6 @@ constexpr int kColumnGap = 5, kFactsHGap = 10, kFactsVGap = 4;
 constexpr int kColumnLeft = kLeft + kLamp + kLampGap;
 constexpr int kAround = kColumnLeft + kChevronGap + kChevron + kRight;
 const QString kChevronIcon = QStringLiteral("chevron_right");
-
-// The chips' widths: a list has two labels over many rows.
-int chipWidth(const QString &label) {
-    static QHash<QString, int> widths;
-    static int generation = -1;
-    if (generation != fontsGeneration()) {
-        widths.clear();
-        generation = fontsGeneration();
-    }
-    auto it = widths.constFind(label);
-    if (it == widths.constEnd())
-        it = widths.insert(label, KindChip::widthOf(label));
-    return *it;
-}
 } // namespace
 
 // A piece of the column below the title, measured as its widget form would be.
@@ -209,19 +195,30 @@ struct TaskRow::Piece {
     QString icon;     // the chip's and an icon fact's
     QString personName, personId;
 
+    static Piece make(Kind kind, ShapedText text, const QString &label = {}, const QString &icon = {},
+                      const QString &personName = {}, const QString &personId = {}) {
+        Piece p;
+        p.kind = kind;
+        p.text = std::move(text);
+        p.label = label;
+        p.icon = icon;
+        p.personName = personName;
+        p.personId = personId;
+        return p;
+    }
     // Every text below the title repeats over a list: their shapes are shared.
     static Piece makeWord(const Lamp &lamp) {
-        return {Word, ShapedText::repeated(lamp.label, StatusWord::styleOf(lamp), 0, false)};
+        return make(Word, ShapedText::repeated(lamp.label, StatusWord::styleOf(lamp), 0, false));
     }
-    static Piece makeChip(const QString &label, const QString &icon) { return {Chip, {}, label, icon}; }
+    static Piece makeChip(const QString &label, const QString &icon) { return make(Chip, {}, label, icon); }
     static Piece makeText(const QString &text, ColorFn color) {
-        return {Text, ShapedText::repeated(text, ts(std::move(color), 20, 14))};
+        return make(Text, ShapedText::repeated(text, ts(std::move(color), 20, 14)));
     }
     static Piece makeFact(const QString &icon, const QString &text, ColorFn color = {}) {
-        return {IconFact, factText(text, std::move(color)), {}, icon};
+        return make(IconFact, factText(text, std::move(color)), {}, icon);
     }
     static Piece makePerson(const QString &text, const UserBrief &who) {
-        return {Person, factText(text, {}), {}, {}, who.fullName, who.id};
+        return make(Person, factText(text, {}), {}, {}, who.fullName, who.id);
     }
     static ShapedText factText(const QString &text, ColorFn color) {
         return ShapedText::repeated(text, Fact::textStyle(color ? std::move(color) : role(&ZdColors::inkSoft)),
@@ -236,7 +233,7 @@ struct TaskRow::Piece {
     bool heightFollowsWidth() const { return kind != Word && kind != Chip; }
     QSize hint() const {
         if (kind == Chip)
-            return {chipWidth(label), KindChip::fixedHeight};
+            return {KindChip::widthOf(label), KindChip::fixedHeight};
         const QSize t = text.sizeHint();
         return {lead() + t.width(), qMax(mark(), t.height())};
     }

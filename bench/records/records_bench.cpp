@@ -1,9 +1,12 @@
-// What reading records adds to decoding: a page of 100 task details (each with a
-// checklist of 5, 2 attachments and 2 co-workers) from bytes, beside the decoding of
-// the same bytes alone. The ratio of the two is what matters; paired, alternating:
+// What reading records costs beside decoding: a page of 100 task details (each with a
+// checklist of 5, 2 attachments and 2 co-workers) read from bytes as the readers do,
+// beside Qt's decoding of the same bytes alone; and the same page read through Qt's
+// objects, as answers that come through Api::get are. Only the ratios matter; paired,
+// alternating:
 //   taskset -c 6 build/bench/records/bench_records --benchmark_repetitions=10 \
 //       --benchmark_enable_random_interleaving=true
 #include "api/models/task.h"
+#include "data/answers.h"
 #include "../support/ratio_reporter.h"
 
 #include <QJsonArray>
@@ -122,6 +125,16 @@ void DecodeAndReadRecords(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
+// The readers' way: straight from the bytes.
+void ReadRecordsFromBytes(benchmark::State &state) {
+    const QByteArray &bytes = pageBytes();
+    for (auto _ : state) {
+        QList<TaskDetail> tasks = answers::paged<TaskDetail>(bytes);
+        benchmark::DoNotOptimize(tasks);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
 // The records' share alone, from an already decoded page.
 void ReadRecordsOnly(benchmark::State &state) {
     const QJsonArray results =
@@ -139,11 +152,13 @@ void ReadRecordsOnly(benchmark::State &state) {
 
 BENCHMARK(DecodeOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DecodeAndReadRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadRecordsFromBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadRecordsOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"DecodeAndReadRecords", "DecodeOnly", 1.5, true}});
+    RatioReporter reporter(
+        {{"ReadRecordsFromBytes", "DecodeOnly", 1.5, true}, {"DecodeAndReadRecords", "DecodeOnly", 0, true}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <cmath>
 #include <limits>
@@ -39,7 +40,7 @@ const char *ReadError::what() const noexcept {
 
 // ---- times and days ----
 
-namespace {
+namespace json_reader_detail {
 
 // The parts of an ISO-8601 text, checked against the grammar and the calendar; the
 // QDate and QTime are built only by the callers that keep them.
@@ -53,27 +54,37 @@ struct Parsed {
     QTime time() const { return QTime::fromMSecsSinceStartOfDay(msOfDay); }
 };
 
-inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+} // namespace json_reader_detail
+
+using json_reader_detail::Parsed;
+
+struct JsonReader::Iso {
+    std::optional<Parsed> parsed;
+};
+
+namespace {
+
+template <typename C> inline bool isDigit(C c) { return c >= C('0') && c <= C('9'); }
 
 // Exactly n ASCII digits at s[i]; the caller has checked that they are there.
-inline bool digitsAt(const char16_t *s, qsizetype i, int n, int *out) {
+template <typename C> inline bool digitsAt(const C *s, qsizetype i, int n, int *out) {
     int v = 0;
     for (int k = 0; k < n; ++k) {
-        const char16_t c = s[i + k];
+        const C c = s[i + k];
         if (!isDigit(c))
             return false;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + (c - C('0'));
     }
     *out = v;
     return true;
 }
 
-std::optional<Parsed> parseIso(QStringView text) {
-    const char16_t *s = text.utf16();
-    const qsizetype n = text.size();
+// On UTF-16 units or on UTF-8 bytes alike: the grammar is ASCII only, so a text with
+// anything else fails either way.
+template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
     Parsed p;
     // YYYY-MM-DD
-    if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != u'-' || !digitsAt(s, 5, 2, &p.month) || s[7] != u'-' ||
+    if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != C('-') || !digitsAt(s, 5, 2, &p.month) || s[7] != C('-') ||
         !digitsAt(s, 8, 2, &p.day))
         return std::nullopt;
     if (!QDate::isValid(p.year, p.month, p.day))
@@ -82,22 +93,22 @@ std::optional<Parsed> parseIso(QStringView text) {
         return p;
     // [T ]hh:mm
     int h, mi, sec = 0, ms = 0;
-    if (n < 16 || (s[10] != u'T' && s[10] != u' ') || !digitsAt(s, 11, 2, &h) || s[13] != u':' ||
+    if (n < 16 || (s[10] != C('T') && s[10] != C(' ')) || !digitsAt(s, 11, 2, &h) || s[13] != C(':') ||
         !digitsAt(s, 14, 2, &mi))
         return std::nullopt;
     qsizetype i = 16;
     // [:ss[.fraction]]
-    if (i < n && s[i] == u':') {
+    if (i < n && s[i] == C(':')) {
         if (n - i < 3 || !digitsAt(s, i + 1, 2, &sec))
             return std::nullopt;
         i += 3;
-        if (i < n && s[i] == u'.') {
+        if (i < n && s[i] == C('.')) {
             ++i;
             // One or more digits; those past the third are dropped (QDateTime holds milliseconds).
             int count = 0;
             while (i < n && isDigit(s[i])) {
                 if (count < 3)
-                    ms = ms * 10 + (s[i] - u'0');
+                    ms = ms * 10 + (s[i] - C('0'));
                 ++count;
                 ++i;
             }
@@ -112,13 +123,13 @@ std::optional<Parsed> parseIso(QStringView text) {
     p.hasTime = true;
     p.msOfDay = ((h * 60 + mi) * 60 + sec) * 1000 + ms;
     // [Z|+hh:mm|-hh:mm]
-    if (i < n && s[i] == u'Z') {
+    if (i < n && s[i] == C('Z')) {
         p.hasZone = true;
         ++i;
-    } else if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        const int sign = s[i] == u'-' ? -1 : 1;
+    } else if (i < n && (s[i] == C('+') || s[i] == C('-'))) {
+        const int sign = s[i] == C('-') ? -1 : 1;
         int oh, om;
-        if (n - i < 6 || !digitsAt(s, i + 1, 2, &oh) || s[i + 3] != u':' || !digitsAt(s, i + 4, 2, &om) || oh > 23 ||
+        if (n - i < 6 || !digitsAt(s, i + 1, 2, &oh) || s[i + 3] != C(':') || !digitsAt(s, i + 4, 2, &om) || oh > 23 ||
             om > 59)
             return std::nullopt;
         p.hasZone = true;
@@ -257,24 +268,30 @@ QDateTime slowLocalAtWallClock(QDate date, QTime time) {
 
 } // namespace
 
-std::optional<QDateTime> parseTimeText(QStringView text) {
-    const auto p = parseIso(text);
-    if (!p)
-        return std::nullopt;
+namespace {
+QDateTime timeFrom(const Parsed *p) {
     const QDate date = p->date(); // a date alone is its midnight: msOfDay stays 0
     if (!p->hasZone) {
         if (auto t = localAtWallClock(date, p->msOfDay))
-            return t;
+            return *t;
         return slowLocalAtWallClock(date, p->time());
     }
     const qint64 utcMs = msecsAsIfUtc(date, p->msOfDay) - p->offsetSecs * 1000LL;
     if (auto t = localAtInstant(utcMs))
-        return t;
+        return *t;
     return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime();
+}
+} // namespace
+
+std::optional<QDateTime> parseTimeText(QStringView text) {
+    const auto p = parseIso(text.utf16(), text.size());
+    if (!p)
+        return std::nullopt;
+    return timeFrom(&*p);
 }
 
 std::optional<QDate> parseDayText(QStringView text) {
-    const auto p = parseIso(text);
+    const auto p = parseIso(text.utf16(), text.size());
     if (!p)
         return std::nullopt;
     return p->date();
@@ -322,19 +339,86 @@ QString jsonText(const QJsonObject &object, QLatin1StringView key) { return json
 
 // ---- the reader ----
 
+namespace {
+const QJsonObject noObject;
+}
+
+JsonReader::JsonReader(const JsonSource &source)
+    : o_(source.object_ ? source.object_ : &noObject), end_(o_->constEnd()), tape_(source.tape_), node_(source.node_),
+      cursor_(source.node_ + 1) {}
+
+JsonReader::JsonReader(const JsonSource &source, JsonLayout &layout)
+    : o_(source.object_ ? source.object_ : &noObject), end_(o_->constEnd()),
+      layout_(source.object_ ? &layout : nullptr),
+      keys_(source.object_ ? QCborMap::fromJsonObject(*source.object_) : QCborMap()),
+      size_(source.object_ ? source.object_->size() : 0), tape_(source.tape_), node_(source.node_),
+      cursor_(source.node_ + 1) {}
+
 void JsonReader::fail(ReadError::Kind kind, QLatin1StringView key, const char *detail) {
     failAt(kind, key, QString::fromLatin1(detail));
 }
 
+QJsonValue::Type JsonReader::typeOf(JsonTape::Kind kind) {
+    switch (kind) {
+    case JsonTape::Kind::Null: return QJsonValue::Null;
+    case JsonTape::Kind::False:
+    case JsonTape::Kind::True: return QJsonValue::Bool;
+    case JsonTape::Kind::Number: return QJsonValue::Double;
+    case JsonTape::Kind::String: return QJsonValue::String;
+    case JsonTape::Kind::Array: return QJsonValue::Array;
+    case JsonTape::Kind::Object: return QJsonValue::Object;
+    }
+    return QJsonValue::Undefined;
+}
+
+// Records ask for their keys mostly in the order the server writes them, so the
+// search starts at the member after the last one found and goes round once.
+JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
+    const quint32 count = tape_->count(node_);
+    quint32 at = cursor_;
+    quint32 ordinal = ordinal_;
+    for (quint32 k = 0; k < count; ++k) {
+        if (ordinal == count) {
+            at = node_ + 1;
+            ordinal = 0;
+        }
+        const quint32 value = at + 1;
+        const quint32 after = tape_->next(value);
+        const QByteArrayView name = tape_->bytes(at);
+        if (name.size() == key.name.size() && std::memcmp(name.data(), key.name.data(), size_t(name.size())) == 0) {
+            cursor_ = after;
+            ordinal_ = ordinal + 1;
+            const QJsonValue::Type type = typeOf(tape_->kind(value));
+            return {end_, value, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+        }
+        at = after;
+        ++ordinal;
+    }
+    return {end_, 0, QJsonValue::Undefined};
+}
+
+quint32 JsonReader::tapeArray(JsonKey key, quint32 *count) const {
+    const Found f = find(key);
+    *count = 0;
+    if (f.missing())
+        return 0;
+    if (f.type != QJsonValue::Array)
+        failKind(key, "an array", f.type);
+    *count = tape_->count(f.node);
+    return f.node + 1;
+}
+
 JsonReader::Found JsonReader::search(JsonKey key) const {
-    const auto it = o_.constFind(key.name);
+    const auto it = o_->constFind(key.name);
     if (it == end_)
-        return {it, QJsonValue::Undefined};
+        return {it, 0, QJsonValue::Undefined};
     const QJsonValue::Type type = it->type();
-    return {it, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+    return {it, 0, type == QJsonValue::Null ? QJsonValue::Undefined : type};
 }
 
 JsonReader::Found JsonReader::find(JsonKey key) const {
+    if (tape_)
+        return tapeFind(key);
     if (!layout_)
         return search(key);
     const size_t n = asked_++;
@@ -346,13 +430,13 @@ JsonReader::Found JsonReader::find(JsonKey key) const {
     if (known) {
         const JsonLayout::Place &p = places[n];
         if (p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
-            const auto it = o_.constBegin() + p.index;
+            const auto it = o_->constBegin() + p.index;
             const QJsonValue::Type type = it->type();
-            return {it, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+            return {it, 0, type == QJsonValue::Null ? QJsonValue::Undefined : type};
         }
     }
     const Found f = search(key);
-    const qsizetype index = f.it == end_ ? -1 : f.it - o_.constBegin();
+    const qsizetype index = f.it == end_ ? -1 : f.it - o_->constBegin();
     if (known) {
         places[n].index = index;
         return f;
@@ -370,10 +454,10 @@ void JsonReader::failKind(JsonKey key, const char *expected, QJsonValue::Type go
     failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), describe(got)));
 }
 
-QJsonObject JsonReader::objectAt(JsonKey key, const Found &f) {
+QJsonObject JsonReader::objectAt(JsonKey key, const Found &f) const {
     if (f.type != QJsonValue::Object)
         failKind(key, "an object", f.type);
-    return f.it->toObject();
+    return tape_ ? tape_->object(f.node) : f.it->toObject();
 }
 
 void JsonReader::failMissing(JsonKey key, const char *what) {
@@ -386,7 +470,7 @@ QString JsonReader::text(JsonKey key) const {
         return QString();
     if (f.type != QJsonValue::String)
         failKind(key, "a string", f.type);
-    return f.it->toString();
+    return textOf(f);
 }
 
 QString JsonReader::id(JsonKey key) const {
@@ -402,7 +486,7 @@ std::optional<QString> JsonReader::optText(JsonKey key) const {
         return std::nullopt;
     if (f.type != QJsonValue::String)
         failKind(key, "a string", f.type);
-    return f.it->toString();
+    return textOf(f);
 }
 
 void JsonReader::checkText(JsonKey key) const {
@@ -429,7 +513,7 @@ double JsonReader::number(JsonKey key) const {
         return 0;
     if (f.type != QJsonValue::Double)
         failKind(key, "a number", f.type);
-    return f.it->toDouble();
+    return tape_ ? tape_->number(f.node) : f.it->toDouble();
 }
 
 int JsonReader::integer(JsonKey key) const { return wholeNumber<int>(key, number(key)); }
@@ -442,16 +526,26 @@ bool JsonReader::flag(JsonKey key) const {
         return false;
     if (f.type != QJsonValue::Bool)
         failKind(key, "true or false", f.type);
-    return f.it->toBool();
+    return tape_ ? tape_->kind(f.node) == JsonTape::Kind::True : f.it->toBool();
 }
 
-std::optional<QString> JsonReader::timeText(JsonKey key, const char *what) const {
+// The parts of a time or day text under key; nullopt when it is missing. `bad` tells
+// that the text was there but not in the grammar.
+std::optional<JsonReader::Iso> JsonReader::iso(JsonKey key, const char *what) const {
     const Found f = find(key);
     if (f.missing())
         return std::nullopt;
     if (f.type != QJsonValue::String)
         failKind(key, what, f.type);
-    return f.it->toString();
+    Iso out;
+    if (tape_) {
+        const QByteArrayView b = tape_->bytes(f.node);
+        out.parsed = parseIso(b.data(), b.size());
+    } else {
+        const QString s = f.it->toString();
+        out.parsed = parseIso(s.utf16(), s.size());
+    }
+    return out;
 }
 
 QDateTime JsonReader::time(JsonKey key) const {
@@ -462,23 +556,22 @@ QDateTime JsonReader::time(JsonKey key) const {
 }
 
 std::optional<QDateTime> JsonReader::optTime(JsonKey key) const {
-    const auto s = timeText(key, "a time text");
+    const auto s = iso(key, "a time text");
     if (!s)
         return std::nullopt;
-    auto t = parseTimeText(*s);
-    if (!t)
+    if (!s->parsed)
         failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
-    return t;
+    return timeFrom(&*s->parsed);
 }
 
 void JsonReader::checkTime(JsonKey key, bool required) const {
-    const auto s = timeText(key, "a time text");
+    const auto s = iso(key, "a time text");
     if (!s) {
         if (required)
             failMissing(key, "time");
         return;
     }
-    if (!parseIso(*s))
+    if (!s->parsed)
         failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
 }
 
@@ -490,23 +583,22 @@ QDate JsonReader::day(JsonKey key) const {
 }
 
 std::optional<QDate> JsonReader::optDay(JsonKey key) const {
-    const auto s = timeText(key, "a day text");
+    const auto s = iso(key, "a day text");
     if (!s)
         return std::nullopt;
-    auto d = parseDayText(*s);
-    if (!d)
+    if (!s->parsed)
         failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
-    return d;
+    return s->parsed->date();
 }
 
 void JsonReader::checkDay(JsonKey key, bool required) const {
-    const auto s = timeText(key, "a day text");
+    const auto s = iso(key, "a day text");
     if (!s) {
         if (required)
             failMissing(key, "day");
         return;
     }
-    if (!parseIso(*s))
+    if (!s->parsed)
         failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
 }
 
@@ -529,6 +621,17 @@ void JsonReader::failElement(JsonKey key, qsizetype index, const char *expected,
 
 QStringList JsonReader::texts(JsonKey key) const {
     QStringList out;
+    if (tape_) {
+        quint32 n = 0;
+        quint32 e = tapeArray(key, &n);
+        out.reserve(n);
+        for (quint32 i = 0; i < n; ++i, e = tape_->next(e)) {
+            if (tape_->kind(e) != JsonTape::Kind::String)
+                failElement(key, i, "a string", typeOf(tape_->kind(e)));
+            out.append(tape_->text(e));
+        }
+        return out;
+    }
     const QJsonArray a = arrayAt(key);
     out.reserve(a.size());
     qsizetype i = 0;
@@ -542,6 +645,14 @@ QStringList JsonReader::texts(JsonKey key) const {
 }
 
 void JsonReader::checkTexts(JsonKey key) const {
+    if (tape_) {
+        quint32 n = 0;
+        quint32 e = tapeArray(key, &n);
+        for (quint32 i = 0; i < n; ++i, e = tape_->next(e))
+            if (tape_->kind(e) != JsonTape::Kind::String)
+                failElement(key, i, "a string", typeOf(tape_->kind(e)));
+        return;
+    }
     const QJsonArray a = arrayAt(key);
     qsizetype i = 0;
     for (const auto &e : a) {
@@ -567,6 +678,17 @@ std::optional<QJsonObject> JsonReader::optObject(JsonKey key) const {
 
 QList<QJsonObject> JsonReader::objects(JsonKey key) const {
     QList<QJsonObject> out;
+    if (tape_) {
+        quint32 n = 0;
+        quint32 e = tapeArray(key, &n);
+        out.reserve(n);
+        for (quint32 i = 0; i < n; ++i, e = tape_->next(e)) {
+            if (tape_->kind(e) != JsonTape::Kind::Object)
+                failElement(key, i, "an object", typeOf(tape_->kind(e)));
+            out.append(tape_->object(e));
+        }
+        return out;
+    }
     const QJsonArray a = arrayAt(key);
     out.reserve(a.size());
     qsizetype i = 0;

@@ -1,12 +1,16 @@
 #pragma once
 // Reading the server's JSON into records.
 //
-// Every record has one `fromJson(const QJsonObject &)` built on JsonReader. The rules
+// Every record has one `fromJson(const JsonSource &)` built on JsonReader, reading
+// either Qt's object or a node of a JsonTape (src/api/json_tape.h) alike. The rules
 // are the same for every record: an absent key and a null value are alike (empty text,
 // 0, false, empty list; optional parts stay absent); a value of the wrong JSON kind, a
 // time or day text that is not ISO-8601, or a missing required part fails the whole
 // read with a ReadError. Qt's own conversions are silent (toString() of a number is
 // ""), so the kind is tested before every read.
+#include "api/json_source.h"
+#include "api/json_tape.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QDate>
@@ -101,11 +105,11 @@ template <typename T> inline thread_local JsonLayout jsonLayout;
 
 class JsonReader {
 public:
-    explicit JsonReader(const QJsonObject &object) : o_(object), end_(object.constEnd()) {}
-    // The same reads, remembering where the keys stood in the layout.
-    JsonReader(const QJsonObject &object, JsonLayout &layout)
-        : o_(object), end_(object.constEnd()), layout_(&layout), keys_(QCborMap::fromJsonObject(object)),
-          size_(object.size()) {}
+    explicit JsonReader(const JsonSource &source);
+    // The same reads; from Qt's object, remembering where the keys stood in the layout.
+    // (A tape's keys are looked for from where the last one was found, which the
+    // layout would not improve on.)
+    JsonReader(const JsonSource &source, JsonLayout &layout);
 
     QString text(JsonKey key) const;
     std::optional<QString> optText(JsonKey key) const;
@@ -156,32 +160,44 @@ private:
     // The value under key and its kind; Undefined when it is absent or null (the two
     // are alike).
     struct Found {
-        QJsonObject::const_iterator it;
+        QJsonObject::const_iterator it; // Qt's object
+        quint32 node;                    // a tape
         QJsonValue::Type type;
         bool missing() const { return type == QJsonValue::Undefined; }
     };
     Found find(JsonKey key) const;
     Found search(JsonKey key) const;
+    Found tapeFind(JsonKey key) const;
+    // A tape array's first element and count; 0 elements when it is missing.
+    quint32 tapeArray(JsonKey key, quint32 *count) const;
+    static QJsonValue::Type typeOf(JsonTape::Kind kind); // null stays null here
+    QString textOf(const Found &f) const { return tape_ ? tape_->text(f.node) : f.it->toString(); }
     QJsonArray arrayAt(JsonKey key) const; // empty when missing
     double number(JsonKey key) const;
-    std::optional<QString> timeText(JsonKey key, const char *what) const;
+    struct Iso; // a time or day text in parts, or that it is not one
+    std::optional<Iso> iso(JsonKey key, const char *what) const;
     void checkTime(JsonKey key, bool required) const;
     void checkDay(JsonKey key, bool required) const;
-    static QJsonObject objectAt(JsonKey key, const Found &f);
+    QJsonObject objectAt(JsonKey key, const Found &f) const;
     [[noreturn]] static void failKind(JsonKey key, const char *expected, QJsonValue::Type got);
     [[noreturn]] static void failMissing(JsonKey key, const char *what);
     [[noreturn]] static void failElement(JsonKey key, qsizetype index, const char *expected, QJsonValue::Type got);
 
-    const QJsonObject &o_;
+    const QJsonObject *const o_;
     const QJsonObject::const_iterator end_;
     JsonLayout *const layout_ = nullptr;
     const QCborMap keys_; // the object's own keys (shared, not copied), to compare in place
     const qsizetype size_ = 0;
     mutable size_t asked_ = 0; // keys asked for so far
+    // Reading a tape: the object's node, and the member after the last one found.
+    const JsonTape *const tape_ = nullptr;
+    const quint32 node_ = 0;
+    mutable quint32 cursor_ = 0;
+    mutable quint32 ordinal_ = 0;
 };
 
 namespace json_reader_detail {
-template <typename T> T readNested(QLatin1StringView key, const QJsonObject &o) {
+template <typename T> T readNested(QLatin1StringView key, const JsonSource &o) {
     try {
         return T::fromJson(o);
     } catch (ReadError &e) {
@@ -189,7 +205,7 @@ template <typename T> T readNested(QLatin1StringView key, const QJsonObject &o) 
         throw;
     }
 }
-template <typename T> T readElement(QLatin1StringView key, qsizetype index, const QJsonObject &o) {
+template <typename T> T readElement(QLatin1StringView key, qsizetype index, const JsonSource &o) {
     try {
         return T::fromJson(o);
     } catch (ReadError &e) {
@@ -204,6 +220,11 @@ template <typename T> T JsonReader::required(JsonKey key) const {
     const Found f = find(key);
     if (f.missing())
         failMissing(key, "object");
+    if (tape_) {
+        if (f.type != QJsonValue::Object)
+            failKind(key, "an object", f.type);
+        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node));
+    }
     return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
 }
 
@@ -211,11 +232,27 @@ template <typename T> std::optional<T> JsonReader::optional(JsonKey key) const {
     const Found f = find(key);
     if (f.missing())
         return std::nullopt;
+    if (tape_) {
+        if (f.type != QJsonValue::Object)
+            failKind(key, "an object", f.type);
+        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node));
+    }
     return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
 }
 
 template <typename T> QList<T> JsonReader::list(JsonKey key) const {
     QList<T> out;
+    if (tape_) {
+        quint32 n = 0;
+        quint32 e = tapeArray(key, &n);
+        out.reserve(n);
+        for (quint32 i = 0; i < n; ++i, e = tape_->next(e)) {
+            if (tape_->kind(e) != JsonTape::Kind::Object)
+                failElement(key, i, "an object", typeOf(tape_->kind(e)));
+            out.append(json_reader_detail::readElement<T>(key.name, i, JsonSource(*tape_, e)));
+        }
+        return out;
+    }
     const QJsonArray a = arrayAt(key);
     out.reserve(a.size());
     qsizetype i = 0;
@@ -229,6 +266,16 @@ template <typename T> QList<T> JsonReader::list(JsonKey key) const {
 }
 
 template <typename T> void JsonReader::checkList(JsonKey key) const {
+    if (tape_) {
+        quint32 n = 0;
+        quint32 e = tapeArray(key, &n);
+        for (quint32 i = 0; i < n; ++i, e = tape_->next(e)) {
+            if (tape_->kind(e) != JsonTape::Kind::Object)
+                failElement(key, i, "an object", typeOf(tape_->kind(e)));
+            (void)json_reader_detail::readElement<T>(key.name, i, JsonSource(*tape_, e));
+        }
+        return;
+    }
     const QJsonArray a = arrayAt(key);
     qsizetype i = 0;
     for (const auto &e : a) {

@@ -303,6 +303,8 @@ QByteArray dispositionName(const QString &name) {
 
 } // namespace
 
+QJsonValue decodeAnswer(const QByteArray &raw) { return decodeBody(raw); }
+
 QString pathSegment(const QString &segment) {
     QByteArray encoded = QUrl::toPercentEncoding(segment);
     // "." and ".." would climb the path; their dots go encoded.
@@ -472,6 +474,12 @@ QCoro::Task<QJsonValue> Api::get(QString path, QVariantMap query) {
     auto call = send(QByteArrayLiteral("GET"), path, query, {});
     const QByteArray raw = co_await std::move(call);
     co_return decodeBody(raw);
+}
+
+QCoro::Task<QByteArray> Api::getRaw(QString path, QVariantMap query) {
+    auto call = send(QByteArrayLiteral("GET"), path, query, {});
+    QByteArray raw = co_await std::move(call);
+    co_return raw;
 }
 
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonValue data, Headers headers) {

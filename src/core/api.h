@@ -28,6 +28,10 @@ class QNetworkAccessManager;
 class QHttpMultiPart;
 class TokenStore;
 
+// An answer's body as get() gives it: JSON, null for an empty body, a bare JSON
+// value, or else the text itself.
+QJsonValue decodeAnswer(const QByteArray &raw);
+
 // Percent-encodes one path segment (an id, a room key, a name) so that it
 // cannot add segments, a query or a fragment to the path it goes into.
 QString pathSegment(const QString &segment);
@@ -64,6 +68,9 @@ public:
     // "/api/" (a stored file's download address) is taken from the server root.
     // Null query values are left out.
     QCoro::Task<QJsonValue> get(QString path, QVariantMap query = {});
+    // The same GET, its answer left as the bytes that came (for readers that decode
+    // records straight from them).
+    QCoro::Task<QByteArray> getRaw(QString path, QVariantMap query = {});
     // Request headers a call adds to the client's own (which they cannot replace).
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 

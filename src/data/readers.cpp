@@ -299,7 +299,8 @@ std::shared_ptr<CeoName> ceoNameProvider(Container &c) { return std::make_shared
 
 namespace {
 QCoro::Task<QList<Membership>> fetchMembers(Api &api, QString orgId) {
-    const QJsonValue answer = co_await api.get(org(orgId) + "/members/");
+    auto call = api.getRaw(org(orgId) + "/members/");
+    const QByteArray answer = co_await std::move(call);
     co_return many<Membership>(answer);
 }
 } // namespace

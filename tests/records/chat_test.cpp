@@ -87,7 +87,7 @@ TEST(ChatRecords, RoomsAndMessages) {
         {"file", R"({"id":"f4"})", false},
         {"project", "1", false},
     });
-    const MessagePage empty = MessagePage::fromJson({});
+    const MessagePage empty = MessagePage::fromJson(QJsonObject{});
     EXPECT_TRUE(empty.results.isEmpty());
     EXPECT_FALSE(empty.hasMore);
 }
@@ -127,7 +127,7 @@ TEST(ChatRecords, InboxAndSettings) {
 }
 
 TEST(ChatRecords, BadgesAndSearch) {
-    const Badges b = Badges::fromJson({});
+    const Badges b = Badges::fromJson(QJsonObject{});
     EXPECT_EQ(b.notifications + b.toApprove + b.stepsToCheck + b.purchasesToApprove + b.expensesToPay +
                   b.joinRequests + b.chat,
               0);
@@ -135,7 +135,7 @@ TEST(ChatRecords, BadgesAndSearch) {
         {"to_do", R"("2")", false}, // validated though not held
         {"chat", "true", false},
     });
-    const SearchResults none = SearchResults::fromJson({});
+    const SearchResults none = SearchResults::fromJson(QJsonObject{});
     EXPECT_TRUE(none.tasks.isEmpty() && none.projects.isEmpty() && none.people.isEmpty() && none.purchases.isEmpty() &&
                 none.quotations.isEmpty() && none.meetings.isEmpty());
     expectMutations<SearchResults>(fixtureObject("chat.json", "search_results"), {

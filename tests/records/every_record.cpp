@@ -12,14 +12,38 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
+#include <optional>
 
 namespace records_test {
 
 namespace {
 template <typename T> void readAs(const QJsonObject &o) { (void)T::fromJson(o); }
+
+struct Outcome {
+    bool failed = false;
+    ReadError::Kind kind = ReadError::Kind::Type;
+    QString path, detail;
+};
+
+template <typename T> Outcome readInto(std::optional<T> &out, const JsonSource &source) {
+    try {
+        out = T::fromJson(source);
+        return {};
+    } catch (const ReadError &e) {
+        return {true, e.kind(), e.path(), e.detail()};
+    }
+}
+
+template <typename T> bool sameFromTape(const QJsonObject &o, const JsonTape &tape, quint32 node) {
+    std::optional<T> qt, fromTape;
+    const Outcome a = readInto(qt, o);
+    const Outcome b = readInto(fromTape, JsonSource(tape, node));
+    return a.failed == b.failed && a.kind == b.kind && a.path == b.path && a.detail == b.detail && qt == fromTape;
+}
 } // namespace
 
-#define ZR_READER(name, type) RecordReader{name, &readAs<type>}
+#define ZR_READER(name, type) RecordReader{name, &readAs<type>, &sameFromTape<type>}
 
 const std::vector<RecordReader> &everyRecordReader() {
     static const std::vector<RecordReader> readers = {
@@ -102,19 +126,94 @@ const std::vector<RecordReader> &everyRecordReader() {
 
 #undef ZR_READER
 
+QJsonValue tapeValue(const JsonTape &tape, quint32 node) {
+    switch (tape.kind(node)) {
+    case JsonTape::Kind::Null: return QJsonValue(QJsonValue::Null);
+    case JsonTape::Kind::False: return false;
+    case JsonTape::Kind::True: return true;
+    case JsonTape::Kind::Number: return tape.number(node);
+    case JsonTape::Kind::String: return tape.text(node);
+    case JsonTape::Kind::Array: {
+        QJsonArray a;
+        quint32 e = node + 1;
+        for (quint32 i = 0; i < tape.count(node); ++i, e = tape.next(e))
+            a.append(tapeValue(tape, e));
+        return a;
+    }
+    case JsonTape::Kind::Object: {
+        QJsonObject o;
+        quint32 k = node + 1;
+        for (quint32 i = 0; i < tape.count(node); ++i, k = tape.next(k + 1))
+            o.insert(tape.text(k), tapeValue(tape, k + 1));
+        return o;
+    }
+    }
+    return QJsonValue();
+}
+
+bool sameJson(const QJsonValue &a, const QJsonValue &b) {
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case QJsonValue::Double:
+        return a.toDouble() == b.toDouble() && std::signbit(a.toDouble()) == std::signbit(b.toDouble());
+    case QJsonValue::Array: {
+        const QJsonArray x = a.toArray(), y = b.toArray();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameJson(x.at(i), y.at(i)))
+                return false;
+        return true;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject x = a.toObject(), y = b.toObject();
+        if (x.keys() != y.keys())
+            return false;
+        for (auto it = x.begin(); it != x.end(); ++it)
+            if (!sameJson(it.value(), y.value(it.key())))
+                return false;
+        return true;
+    }
+    default: return a == b;
+    }
+}
+
 namespace {
-void readWith(const RecordReader &reader, const QJsonObject &o, ReadTally &tally) {
+// Where the same object stands on the tape, when there is one.
+struct OnTape {
+    const JsonTape *tape = nullptr;
+    quint32 node = 0;
+};
+
+OnTape member(OnTape object, const QString &key) {
+    if (!object.tape)
+        return {};
+    const JsonTape &t = *object.tape;
+    quint32 k = object.node + 1;
+    for (quint32 i = 0; i < t.count(object.node); ++i, k = t.next(k + 1))
+        if (t.text(k) == key)
+            return {object.tape, k + 1};
+    return {};
+}
+
+void readWith(const RecordReader &reader, const QJsonObject &o, OnTape at, ReadTally &tally) {
     try {
         reader.read(o);
         ++tally.records;
     } catch (const ReadError &) {
         ++tally.errors;
     }
+    if (at.tape) {
+        ++tally.fromTape;
+        if (!reader.sameFromTape(o, *at.tape, at.node))
+            ++tally.mismatches;
+    }
 }
 
-void readWithAll(const QJsonObject &o, ReadTally &tally) {
+void readWithAll(const QJsonObject &o, OnTape at, ReadTally &tally) {
     for (const auto &reader : everyRecordReader())
-        readWith(reader, o, tally);
+        readWith(reader, o, at, tally);
 }
 
 const RecordReader *readerNamed(const QString &name) {
@@ -127,26 +226,46 @@ const RecordReader *readerNamed(const QString &name) {
 
 ReadTally readEveryRecordFromBytes(const QByteArray &bytes) {
     ReadTally tally;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const std::optional<JsonTape> tape = JsonTape::read(bytes);
+    OnTape top;
+    if (tape) {
+        // What the tape takes, Qt takes too, with the same values.
+        const QJsonValue qt = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        if (error.error != QJsonParseError::NoError || !sameJson(tapeValue(*tape, 0), qt))
+            ++tally.mismatches;
+        else
+            top = {&*tape, 0};
+    }
     if (doc.isObject()) {
         // A member named like a record goes to that record's reader; any other object,
         // and a document without such members, goes to every reader.
-        const QJsonObject top = doc.object();
+        const QJsonObject object = doc.object();
         bool named = false;
-        for (auto it = top.begin(); it != top.end(); ++it) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
             const RecordReader *reader = readerNamed(it.key());
             named = named || reader;
-            if (reader && it.value().isObject())
-                readWith(*reader, it.value().toObject(), tally);
-            else if (it.value().isObject())
-                readWithAll(it.value().toObject(), tally);
+            if (!it.value().isObject())
+                continue;
+            const OnTape at = member(top, it.key());
+            if (reader)
+                readWith(*reader, it.value().toObject(), at, tally);
+            else
+                readWithAll(it.value().toObject(), at, tally);
         }
         if (!named)
-            readWithAll(top, tally);
+            readWithAll(object, top, tally);
     } else if (doc.isArray()) {
-        for (const auto &e : doc.array())
-            if (e.isObject())
-                readWithAll(e.toObject(), tally);
+        const QJsonArray array = doc.array();
+        quint32 e = 1;
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const OnTape at = top.tape ? OnTape{top.tape, e} : OnTape{};
+            if (array.at(i).isObject())
+                readWithAll(array.at(i).toObject(), at, tally);
+            if (top.tape)
+                e = top.tape->next(e);
+        }
     }
     return tally;
 }

@@ -132,6 +132,8 @@ TEST(RecordMutations, DamagedBytesGiveRecordsOrReadErrors) {
             const ReadTally t = readEveryRecordFromBytes(bytes);
             total.records += t.records;
             total.errors += t.errors;
+            total.fromTape += t.fromTape;
+            EXPECT_EQ(t.mismatches, 0) << "iteration " << i << "\n" << bytes.left(400).toStdString();
         } catch (const std::exception &e) {
             FAIL() << "iteration " << i << ": " << e.what() << "\n" << bytes.left(400).toStdString();
         }
@@ -139,4 +141,6 @@ TEST(RecordMutations, DamagedBytesGiveRecordsOrReadErrors) {
     // The damage must reach the readers: some reads succeed, many fail.
     EXPECT_GT(total.records, 500);
     EXPECT_GT(total.errors, 500);
+    // Most texts are plain enough to be read from the tape as well.
+    EXPECT_GT(total.fromTape, 1000);
 }

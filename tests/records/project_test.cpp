@@ -95,7 +95,7 @@ TEST(ProjectRecords, OverviewNeedsItsParts) {
         {"meeting_count", "absent", true},
     });
     EXPECT_FALSE(ProjectOverview::fromJson(with(valid, "last_meeting", "null")).lastMeeting);
-    const ListFigures empty = ListFigures::fromJson({});
+    const ListFigures empty = ListFigures::fromJson(QJsonObject{});
     EXPECT_EQ(empty.lines, 0);
     EXPECT_EQ(empty.notRequested, 0);
 }

@@ -163,7 +163,7 @@ TEST(JsonReader, ListsOfTexts) {
 namespace {
 struct Thing {
     QString name;
-    static Thing fromJson(const QJsonObject &json) { return {JsonReader(json).text("name")}; }
+    static Thing fromJson(const JsonSource &json) { return {JsonReader(json).text("name")}; }
 };
 } // namespace
 

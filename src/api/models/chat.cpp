@@ -1,7 +1,7 @@
 #include "api/models/chat.h"
 #include "api/json_reader.h"
 
-ReplyRef ReplyRef::fromJson(const QJsonObject &json) {
+ReplyRef ReplyRef::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ReplyRef>);
     ReplyRef q;
     r.checkText("id");
@@ -10,7 +10,7 @@ ReplyRef ReplyRef::fromJson(const QJsonObject &json) {
     return q;
 }
 
-ChatMessage ChatMessage::fromJson(const QJsonObject &json) {
+ChatMessage ChatMessage::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ChatMessage>);
     ChatMessage m;
     m.id = r.id("id");
@@ -26,7 +26,7 @@ ChatMessage ChatMessage::fromJson(const QJsonObject &json) {
     return m;
 }
 
-ChatRoom ChatRoom::fromJson(const QJsonObject &json) {
+ChatRoom ChatRoom::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ChatRoom>);
     ChatRoom c;
     r.checkText("org");
@@ -37,7 +37,7 @@ ChatRoom ChatRoom::fromJson(const QJsonObject &json) {
     return c;
 }
 
-MessagePage MessagePage::fromJson(const QJsonObject &json) {
+MessagePage MessagePage::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<MessagePage>);
     MessagePage p;
     p.results = r.list<ChatMessage>("results");
@@ -45,7 +45,7 @@ MessagePage MessagePage::fromJson(const QJsonObject &json) {
     return p;
 }
 
-Notice Notice::fromJson(const QJsonObject &json) {
+Notice Notice::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Notice>);
     Notice n;
     n.id = r.id("id");
@@ -63,7 +63,7 @@ Notice Notice::fromJson(const QJsonObject &json) {
     return n;
 }
 
-PagedNotice PagedNotice::fromJson(const QJsonObject &json) {
+PagedNotice PagedNotice::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PagedNotice>);
     PagedNotice p;
     r.checkInteger("unread");
@@ -74,7 +74,7 @@ PagedNotice PagedNotice::fromJson(const QJsonObject &json) {
     return p;
 }
 
-NotificationSettings NotificationSettings::fromJson(const QJsonObject &json) {
+NotificationSettings NotificationSettings::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<NotificationSettings>);
     NotificationSettings s;
     r.checkFlag("push_enabled");
@@ -84,7 +84,7 @@ NotificationSettings NotificationSettings::fromJson(const QJsonObject &json) {
     return s;
 }
 
-Badges Badges::fromJson(const QJsonObject &json) {
+Badges Badges::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Badges>);
     Badges b;
     b.notifications = r.integer("notifications");
@@ -99,7 +99,7 @@ Badges Badges::fromJson(const QJsonObject &json) {
     return b;
 }
 
-FoundTask FoundTask::fromJson(const QJsonObject &json) {
+FoundTask FoundTask::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FoundTask>);
     FoundTask t;
     t.id = r.id("id");
@@ -111,7 +111,7 @@ FoundTask FoundTask::fromJson(const QJsonObject &json) {
     return t;
 }
 
-FoundProject FoundProject::fromJson(const QJsonObject &json) {
+FoundProject FoundProject::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FoundProject>);
     FoundProject p;
     p.id = r.id("id");
@@ -122,7 +122,7 @@ FoundProject FoundProject::fromJson(const QJsonObject &json) {
     return p;
 }
 
-FoundPerson FoundPerson::fromJson(const QJsonObject &json) {
+FoundPerson FoundPerson::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FoundPerson>);
     FoundPerson p;
     p.id = r.id("id");
@@ -134,7 +134,7 @@ FoundPerson FoundPerson::fromJson(const QJsonObject &json) {
     return p;
 }
 
-FoundPurchase FoundPurchase::fromJson(const QJsonObject &json) {
+FoundPurchase FoundPurchase::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FoundPurchase>);
     FoundPurchase p;
     p.id = r.id("id");
@@ -145,7 +145,7 @@ FoundPurchase FoundPurchase::fromJson(const QJsonObject &json) {
     return p;
 }
 
-FoundQuotation FoundQuotation::fromJson(const QJsonObject &json) {
+FoundQuotation FoundQuotation::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FoundQuotation>);
     FoundQuotation q;
     q.id = r.id("id");
@@ -156,7 +156,7 @@ FoundQuotation FoundQuotation::fromJson(const QJsonObject &json) {
     return q;
 }
 
-FoundMeeting FoundMeeting::fromJson(const QJsonObject &json) {
+FoundMeeting FoundMeeting::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FoundMeeting>);
     FoundMeeting m;
     r.checkText("id");
@@ -166,7 +166,7 @@ FoundMeeting FoundMeeting::fromJson(const QJsonObject &json) {
     return m;
 }
 
-SearchResults SearchResults::fromJson(const QJsonObject &json) {
+SearchResults SearchResults::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<SearchResults>);
     SearchResults s;
     s.tasks = r.list<FoundTask>("tasks");

@@ -14,7 +14,8 @@ struct ReplyRef {
     UserBrief author;
     QString body;
 
-    static ReplyRef fromJson(const QJsonObject &json);
+    static ReplyRef fromJson(const JsonSource &json);
+    friend bool operator==(const ReplyRef &, const ReplyRef &) = default;
 };
 
 // One chat message, from a page, the answer to a sent message or a live event.
@@ -28,7 +29,8 @@ struct ChatMessage {
     std::optional<QDateTime> editedAt;
     QDateTime createdAt;
 
-    static ChatMessage fromJson(const QJsonObject &json);
+    static ChatMessage fromJson(const JsonSource &json);
+    friend bool operator==(const ChatMessage &, const ChatMessage &) = default;
 };
 
 // One room in the chat list; the company room has no project.
@@ -38,7 +40,8 @@ struct ChatRoom {
     int unread = 0;
     std::optional<ChatMessage> lastMessage;
 
-    static ChatRoom fromJson(const QJsonObject &json);
+    static ChatRoom fromJson(const JsonSource &json);
+    friend bool operator==(const ChatRoom &, const ChatRoom &) = default;
 };
 
 // One page of a room's messages.
@@ -46,7 +49,8 @@ struct MessagePage {
     QList<ChatMessage> results;
     bool hasMore = false; // older messages exist beyond this page
 
-    static MessagePage fromJson(const QJsonObject &json);
+    static MessagePage fromJson(const JsonSource &json);
+    friend bool operator==(const MessagePage &, const MessagePage &) = default;
 };
 
 // One notification in the inbox.
@@ -60,14 +64,16 @@ struct Notice {
     bool isRead = false;
     QDateTime createdAt;
 
-    static Notice fromJson(const QJsonObject &json);
+    static Notice fromJson(const JsonSource &json);
+    friend bool operator==(const Notice &, const Notice &) = default;
 };
 
 // One page of the inbox.
 struct PagedNotice {
     QList<Notice> results;
 
-    static PagedNotice fromJson(const QJsonObject &json);
+    static PagedNotice fromJson(const JsonSource &json);
+    friend bool operator==(const PagedNotice &, const PagedNotice &) = default;
 };
 
 // The user's notification settings. Each category is an object whose "key" and
@@ -76,7 +82,8 @@ struct NotificationSettings {
     QStringList muted;
     QList<QJsonObject> categories;
 
-    static NotificationSettings fromJson(const QJsonObject &json);
+    static NotificationSettings fromJson(const JsonSource &json);
+    friend bool operator==(const NotificationSettings &, const NotificationSettings &) = default;
 };
 
 // The counters on the navigation for the chosen company.
@@ -89,7 +96,8 @@ struct Badges {
     int joinRequests = 0;
     int chat = 0;
 
-    static Badges fromJson(const QJsonObject &json);
+    static Badges fromJson(const JsonSource &json);
+    friend bool operator==(const Badges &, const Badges &) = default;
 };
 
 struct FoundTask {
@@ -98,7 +106,8 @@ struct FoundTask {
     QString status;
     UserBrief assignee;
 
-    static FoundTask fromJson(const QJsonObject &json);
+    static FoundTask fromJson(const JsonSource &json);
+    friend bool operator==(const FoundTask &, const FoundTask &) = default;
 };
 
 struct FoundProject {
@@ -107,7 +116,8 @@ struct FoundProject {
     QString client;
     QString status;
 
-    static FoundProject fromJson(const QJsonObject &json);
+    static FoundProject fromJson(const JsonSource &json);
+    friend bool operator==(const FoundProject &, const FoundProject &) = default;
 };
 
 struct FoundPerson {
@@ -116,7 +126,8 @@ struct FoundPerson {
     QString fullName;
     QString jobTitle;
 
-    static FoundPerson fromJson(const QJsonObject &json);
+    static FoundPerson fromJson(const JsonSource &json);
+    friend bool operator==(const FoundPerson &, const FoundPerson &) = default;
 };
 
 struct FoundPurchase {
@@ -126,7 +137,8 @@ struct FoundPurchase {
     QString status;
     QString vendor;
 
-    static FoundPurchase fromJson(const QJsonObject &json);
+    static FoundPurchase fromJson(const JsonSource &json);
+    friend bool operator==(const FoundPurchase &, const FoundPurchase &) = default;
 };
 
 struct FoundQuotation {
@@ -135,7 +147,8 @@ struct FoundQuotation {
     QString title;
     QString client;
 
-    static FoundQuotation fromJson(const QJsonObject &json);
+    static FoundQuotation fromJson(const JsonSource &json);
+    friend bool operator==(const FoundQuotation &, const FoundQuotation &) = default;
 };
 
 // A meeting hit is known by its project and day.
@@ -144,7 +157,8 @@ struct FoundMeeting {
     QString title;
     ProjectRef project;
 
-    static FoundMeeting fromJson(const QJsonObject &json);
+    static FoundMeeting fromJson(const JsonSource &json);
+    friend bool operator==(const FoundMeeting &, const FoundMeeting &) = default;
 };
 
 // The hits of one search, in six groups.
@@ -156,5 +170,6 @@ struct SearchResults {
     QList<FoundQuotation> quotations;
     QList<FoundMeeting> meetings;
 
-    static SearchResults fromJson(const QJsonObject &json);
+    static SearchResults fromJson(const JsonSource &json);
+    friend bool operator==(const SearchResults &, const SearchResults &) = default;
 };

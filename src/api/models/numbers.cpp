@@ -8,23 +8,23 @@ void integers(const JsonReader &r, std::initializer_list<const char *> keys) {
 }
 } // namespace
 
-OverviewTasks OverviewTasks::fromJson(const QJsonObject &json) {
+OverviewTasks OverviewTasks::fromJson(const JsonSource &json) {
     integers(JsonReader(json, jsonLayout<OverviewTasks>), {"open", "todo", "in_progress", "on_hold", "waiting_approval", "overdue", "due_today",
                                 "declined", "done_this_week"});
     return {};
 }
 
-OverviewQuotations OverviewQuotations::fromJson(const QJsonObject &json) {
+OverviewQuotations OverviewQuotations::fromJson(const JsonSource &json) {
     integers(JsonReader(json, jsonLayout<OverviewQuotations>), {"preparing", "sent", "approved_without_project"});
     return {};
 }
 
-OverviewPurchases OverviewPurchases::fromJson(const QJsonObject &json) {
+OverviewPurchases OverviewPurchases::fromJson(const JsonSource &json) {
     integers(JsonReader(json, jsonLayout<OverviewPurchases>), {"waiting_for_approval", "open"});
     return {};
 }
 
-OverviewProject OverviewProject::fromJson(const QJsonObject &json) {
+OverviewProject OverviewProject::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<OverviewProject>);
     r.checkText("id");
     r.checkText("name");
@@ -37,7 +37,7 @@ OverviewProject OverviewProject::fromJson(const QJsonObject &json) {
     return {};
 }
 
-OverviewPerson OverviewPerson::fromJson(const QJsonObject &json) {
+OverviewPerson OverviewPerson::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<OverviewPerson>);
     OverviewPerson p;
     p.user = r.required<UserBrief>("user");
@@ -49,7 +49,7 @@ OverviewPerson OverviewPerson::fromJson(const QJsonObject &json) {
     return p;
 }
 
-OrgOverview OrgOverview::fromJson(const QJsonObject &json) {
+OrgOverview OrgOverview::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<OrgOverview>);
     OrgOverview o;
     r.check<OverviewTasks>("tasks");
@@ -60,7 +60,7 @@ OrgOverview OrgOverview::fromJson(const QJsonObject &json) {
     return o;
 }
 
-Payment Payment::fromJson(const QJsonObject &json) {
+Payment Payment::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Payment>);
     Payment p;
     p.id = r.id("id");
@@ -76,7 +76,7 @@ Payment Payment::fromJson(const QJsonObject &json) {
     return p;
 }
 
-FinanceProject FinanceProject::fromJson(const QJsonObject &json) {
+FinanceProject FinanceProject::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FinanceProject>);
     FinanceProject p;
     p.id = r.id("id");
@@ -87,7 +87,7 @@ FinanceProject FinanceProject::fromJson(const QJsonObject &json) {
     return p;
 }
 
-FinanceDetail FinanceDetail::fromJson(const QJsonObject &json) {
+FinanceDetail FinanceDetail::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FinanceDetail>);
     FinanceDetail f;
     r.check<FinanceProject>("project");
@@ -114,12 +114,12 @@ FinanceDetail FinanceDetail::fromJson(const QJsonObject &json) {
     return f;
 }
 
-FinanceStatusCounts FinanceStatusCounts::fromJson(const QJsonObject &json) {
+FinanceStatusCounts FinanceStatusCounts::fromJson(const JsonSource &json) {
     integers(JsonReader(json, jsonLayout<FinanceStatusCounts>), {"no_order", "pending", "part_paid", "overdue", "paid"});
     return {};
 }
 
-FinanceSummary FinanceSummary::fromJson(const QJsonObject &json) {
+FinanceSummary FinanceSummary::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FinanceSummary>);
     FinanceSummary s;
     s.poValue = r.text("po_value");
@@ -132,7 +132,7 @@ FinanceSummary FinanceSummary::fromJson(const QJsonObject &json) {
     return s;
 }
 
-FinanceRow FinanceRow::fromJson(const QJsonObject &json) {
+FinanceRow FinanceRow::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<FinanceRow>);
     FinanceRow f;
     f.project = r.required<FinanceProject>("project");
@@ -155,7 +155,7 @@ FinanceRow FinanceRow::fromJson(const QJsonObject &json) {
     return f;
 }
 
-StatsProject StatsProject::fromJson(const QJsonObject &json) {
+StatsProject StatsProject::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StatsProject>);
     StatsProject p;
     p.id = r.id("id");
@@ -165,7 +165,7 @@ StatsProject StatsProject::fromJson(const QJsonObject &json) {
     return p;
 }
 
-PersonStats PersonStats::fromJson(const QJsonObject &json) {
+PersonStats PersonStats::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PersonStats>);
     PersonStats s;
     s.user = r.required<UserBrief>("user");
@@ -186,7 +186,7 @@ PersonStats PersonStats::fromJson(const QJsonObject &json) {
     return s;
 }
 
-StatsRow StatsRow::fromJson(const QJsonObject &json) {
+StatsRow StatsRow::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StatsRow>);
     StatsRow s;
     s.user = r.required<UserBrief>("user");
@@ -205,7 +205,7 @@ StatsRow StatsRow::fromJson(const QJsonObject &json) {
     return s;
 }
 
-PeopleStats PeopleStats::fromJson(const QJsonObject &json) {
+PeopleStats PeopleStats::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PeopleStats>);
     PeopleStats s;
     s.dateFrom = r.day("date_from");

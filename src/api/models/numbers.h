@@ -9,16 +9,20 @@
 
 // Parts of the overview that are only validated.
 struct OverviewTasks {
-    static OverviewTasks fromJson(const QJsonObject &json);
+    static OverviewTasks fromJson(const JsonSource &json);
+    friend bool operator==(const OverviewTasks &, const OverviewTasks &) = default;
 };
 struct OverviewQuotations {
-    static OverviewQuotations fromJson(const QJsonObject &json);
+    static OverviewQuotations fromJson(const JsonSource &json);
+    friend bool operator==(const OverviewQuotations &, const OverviewQuotations &) = default;
 };
 struct OverviewPurchases {
-    static OverviewPurchases fromJson(const QJsonObject &json);
+    static OverviewPurchases fromJson(const JsonSource &json);
+    friend bool operator==(const OverviewPurchases &, const OverviewPurchases &) = default;
 };
 struct OverviewProject {
-    static OverviewProject fromJson(const QJsonObject &json);
+    static OverviewProject fromJson(const JsonSource &json);
+    friend bool operator==(const OverviewProject &, const OverviewProject &) = default;
 };
 
 // One member's task figures in the overview.
@@ -28,14 +32,16 @@ struct OverviewPerson {
     int overdue = 0;
     int doneThisWeek = 0;
 
-    static OverviewPerson fromJson(const QJsonObject &json);
+    static OverviewPerson fromJson(const JsonSource &json);
+    friend bool operator==(const OverviewPerson &, const OverviewPerson &) = default;
 };
 
 // The company overview of the home dashboard.
 struct OrgOverview {
     QList<OverviewPerson> people;
 
-    static OrgOverview fromJson(const QJsonObject &json);
+    static OrgOverview fromJson(const JsonSource &json);
+    friend bool operator==(const OrgOverview &, const OrgOverview &) = default;
 };
 
 // One payment agreed with the client under the order.
@@ -48,7 +54,8 @@ struct Payment {
     bool isReceived = false; // as sent, not derived from receivedOn
     QString reference;
 
-    static Payment fromJson(const QJsonObject &json);
+    static Payment fromJson(const JsonSource &json);
+    friend bool operator==(const Payment &, const Payment &) = default;
 };
 
 // The project inside the money records.
@@ -58,7 +65,8 @@ struct FinanceProject {
     QString color;
     QString status;
 
-    static FinanceProject fromJson(const QJsonObject &json);
+    static FinanceProject fromJson(const JsonSource &json);
+    friend bool operator==(const FinanceProject &, const FinanceProject &) = default;
 };
 
 // One project's money.
@@ -79,12 +87,14 @@ struct FinanceDetail {
     std::optional<StoredFile> poFile;
     QList<Payment> payments;
 
-    static FinanceDetail fromJson(const QJsonObject &json);
+    static FinanceDetail fromJson(const JsonSource &json);
+    friend bool operator==(const FinanceDetail &, const FinanceDetail &) = default;
 };
 
 // Projects counted by payment status; only validated.
 struct FinanceStatusCounts {
-    static FinanceStatusCounts fromJson(const QJsonObject &json);
+    static FinanceStatusCounts fromJson(const JsonSource &json);
+    friend bool operator==(const FinanceStatusCounts &, const FinanceStatusCounts &) = default;
 };
 
 // The money of all projects of the company, in total.
@@ -93,7 +103,8 @@ struct FinanceSummary {
     QString received;
     QString outstanding;
 
-    static FinanceSummary fromJson(const QJsonObject &json);
+    static FinanceSummary fromJson(const JsonSource &json);
+    friend bool operator==(const FinanceSummary &, const FinanceSummary &) = default;
 };
 
 // One project's line in the money of all projects.
@@ -106,7 +117,8 @@ struct FinanceRow {
     QString spent;
     QString expenses;
 
-    static FinanceRow fromJson(const QJsonObject &json);
+    static FinanceRow fromJson(const JsonSource &json);
+    friend bool operator==(const FinanceRow &, const FinanceRow &) = default;
 };
 
 // A project in a person's numbers.
@@ -116,7 +128,8 @@ struct StatsProject {
     QString color;
     QString job; // "manager", "helper", "checker", or another word for tasks only
 
-    static StatsProject fromJson(const QJsonObject &json);
+    static StatsProject fromJson(const JsonSource &json);
+    friend bool operator==(const StatsProject &, const StatsProject &) = default;
 };
 
 // One person's numbers for a period.
@@ -135,7 +148,8 @@ struct PersonStats {
     QString expensesWaiting;
     QList<StatsProject> projects;
 
-    static PersonStats fromJson(const QJsonObject &json);
+    static PersonStats fromJson(const JsonSource &json);
+    friend bool operator==(const PersonStats &, const PersonStats &) = default;
 };
 
 // One person's line in everyone's numbers.
@@ -148,7 +162,8 @@ struct StatsRow {
     QString expensesClaimed;
     QList<StatsProject> projects;
 
-    static StatsRow fromJson(const QJsonObject &json);
+    static StatsRow fromJson(const JsonSource &json);
+    friend bool operator==(const StatsRow &, const StatsRow &) = default;
 };
 
 // Everyone's numbers for a period.
@@ -157,5 +172,6 @@ struct PeopleStats {
     QDate dateTo;
     QList<StatsRow> people;
 
-    static PeopleStats fromJson(const QJsonObject &json);
+    static PeopleStats fromJson(const JsonSource &json);
+    friend bool operator==(const PeopleStats &, const PeopleStats &) = default;
 };

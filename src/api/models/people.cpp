@@ -1,7 +1,7 @@
 #include "api/models/people.h"
 #include "api/json_reader.h"
 
-UserBrief UserBrief::fromJson(const QJsonObject &json) {
+UserBrief UserBrief::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<UserBrief>);
     UserBrief u;
     u.id = r.id("id");
@@ -11,7 +11,7 @@ UserBrief UserBrief::fromJson(const QJsonObject &json) {
     return u;
 }
 
-ProjectRef ProjectRef::fromJson(const QJsonObject &json) {
+ProjectRef ProjectRef::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ProjectRef>);
     ProjectRef p;
     p.id = r.id("id");
@@ -20,7 +20,7 @@ ProjectRef ProjectRef::fromJson(const QJsonObject &json) {
     return p;
 }
 
-StoredFile StoredFile::fromJson(const QJsonObject &json) {
+StoredFile StoredFile::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StoredFile>);
     StoredFile f;
     f.id = r.id("id");
@@ -34,7 +34,7 @@ StoredFile StoredFile::fromJson(const QJsonObject &json) {
     return f;
 }
 
-Me Me::fromJson(const QJsonObject &json) {
+Me Me::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Me>);
     Me m;
     m.id = r.id("id");
@@ -50,7 +50,7 @@ Me Me::fromJson(const QJsonObject &json) {
     return m;
 }
 
-Organisation Organisation::fromJson(const QJsonObject &json) {
+Organisation Organisation::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Organisation>);
     Organisation o;
     o.id = r.id("id");
@@ -63,7 +63,7 @@ Organisation Organisation::fromJson(const QJsonObject &json) {
     return o;
 }
 
-Membership Membership::fromJson(const QJsonObject &json) {
+Membership Membership::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Membership>);
     Membership m;
     m.id = r.id("id");
@@ -73,7 +73,7 @@ Membership Membership::fromJson(const QJsonObject &json) {
     return m;
 }
 
-JoinRequest JoinRequest::fromJson(const QJsonObject &json) {
+JoinRequest JoinRequest::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<JoinRequest>);
     JoinRequest j;
     j.id = r.id("id");

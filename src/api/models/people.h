@@ -1,6 +1,8 @@
 #pragma once
 // People, files and companies: the records embedded everywhere else, and the
 // session's own records (the user, the user's companies and join requests).
+#include "api/json_source.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -12,7 +14,8 @@ struct UserBrief {
     QString email;
     QString fullName;
 
-    static UserBrief fromJson(const QJsonObject &json);
+    static UserBrief fromJson(const JsonSource &json);
+    friend bool operator==(const UserBrief &, const UserBrief &) = default;
 };
 
 // A project as named inside other records.
@@ -21,7 +24,8 @@ struct ProjectRef {
     QString name;
     QString color;
 
-    static ProjectRef fromJson(const QJsonObject &json);
+    static ProjectRef fromJson(const JsonSource &json);
+    friend bool operator==(const ProjectRef &, const ProjectRef &) = default;
 };
 
 // A file kept by the server. `url` is handed unchanged to Api::bytes.
@@ -33,7 +37,8 @@ struct StoredFile {
     QString url;
     UserBrief uploadedBy;
 
-    static StoredFile fromJson(const QJsonObject &json);
+    static StoredFile fromJson(const JsonSource &json);
+    friend bool operator==(const StoredFile &, const StoredFile &) = default;
 };
 
 // The signed-in user.
@@ -46,7 +51,8 @@ struct Me {
     QString phone;
     QString jobTitle;
 
-    static Me fromJson(const QJsonObject &json);
+    static Me fromJson(const JsonSource &json);
+    friend bool operator==(const Me &, const Me &) = default;
 };
 
 // A company that the signed-in user belongs to.
@@ -58,7 +64,8 @@ struct Organisation {
     std::optional<QString> myRole;   // "owner" marks the CEO
     std::optional<QString> joinCode; // absent when the server does not send it
 
-    static Organisation fromJson(const QJsonObject &json);
+    static Organisation fromJson(const JsonSource &json);
+    friend bool operator==(const Organisation &, const Organisation &) = default;
 };
 
 // One member of the chosen company.
@@ -67,7 +74,8 @@ struct Membership {
     UserBrief user;
     QString role; // "owner" marks the CEO; any other role is an employee's
 
-    static Membership fromJson(const QJsonObject &json);
+    static Membership fromJson(const JsonSource &json);
+    friend bool operator==(const Membership &, const Membership &) = default;
 };
 
 // A request to join a company.
@@ -82,5 +90,6 @@ struct JoinRequest {
     QString note;
     QDateTime createdAt;
 
-    static JoinRequest fromJson(const QJsonObject &json);
+    static JoinRequest fromJson(const JsonSource &json);
+    friend bool operator==(const JoinRequest &, const JoinRequest &) = default;
 };

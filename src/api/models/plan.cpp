@@ -1,7 +1,7 @@
 #include "api/models/plan.h"
 #include "api/json_reader.h"
 
-StepAttachment StepAttachment::fromJson(const QJsonObject &json) {
+StepAttachment StepAttachment::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StepAttachment>);
     StepAttachment a;
     r.checkText("id");
@@ -10,7 +10,7 @@ StepAttachment StepAttachment::fromJson(const QJsonObject &json) {
     return a;
 }
 
-PlanStep PlanStep::fromJson(const QJsonObject &json) {
+PlanStep PlanStep::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PlanStep>);
     PlanStep s;
     s.id = r.id("id");
@@ -42,7 +42,7 @@ PlanStep PlanStep::fromJson(const QJsonObject &json) {
     return s;
 }
 
-StepTemplate StepTemplate::fromJson(const QJsonObject &json) {
+StepTemplate StepTemplate::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StepTemplate>);
     StepTemplate t;
     t.id = r.id("id");
@@ -56,7 +56,7 @@ StepTemplate StepTemplate::fromJson(const QJsonObject &json) {
     return t;
 }
 
-PlanEvent PlanEvent::fromJson(const QJsonObject &json) {
+PlanEvent PlanEvent::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PlanEvent>);
     PlanEvent e;
     r.checkText("id");

@@ -12,7 +12,8 @@
 struct StepAttachment {
     StoredFile file;
 
-    static StepAttachment fromJson(const QJsonObject &json);
+    static StepAttachment fromJson(const JsonSource &json);
+    friend bool operator==(const StepAttachment &, const StepAttachment &) = default;
 };
 
 // One step of a project's plan.
@@ -43,7 +44,8 @@ struct PlanStep {
     QStringList blockers;
     QList<StepAttachment> attachments;
 
-    static PlanStep fromJson(const QJsonObject &json);
+    static PlanStep fromJson(const JsonSource &json);
+    friend bool operator==(const PlanStep &, const PlanStep &) = default;
 };
 
 // One standard step of the company.
@@ -55,7 +57,8 @@ struct StepTemplate {
     bool needsCheck = false;
     bool defaultOn = false;
 
-    static StepTemplate fromJson(const QJsonObject &json);
+    static StepTemplate fromJson(const JsonSource &json);
+    friend bool operator==(const StepTemplate &, const StepTemplate &) = default;
 };
 
 // One line of a project plan's history.
@@ -66,5 +69,6 @@ struct PlanEvent {
     QString note;
     QDateTime createdAt;
 
-    static PlanEvent fromJson(const QJsonObject &json);
+    static PlanEvent fromJson(const JsonSource &json);
+    friend bool operator==(const PlanEvent &, const PlanEvent &) = default;
 };

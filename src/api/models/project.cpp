@@ -2,7 +2,7 @@
 #include "api/json_reader.h"
 #include "api/models/item_details.h"
 
-StepRef StepRef::fromJson(const QJsonObject &json) {
+StepRef StepRef::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StepRef>);
     StepRef s;
     r.checkText("id");
@@ -14,7 +14,7 @@ StepRef StepRef::fromJson(const QJsonObject &json) {
     return s;
 }
 
-QuotationRef QuotationRef::fromJson(const QJsonObject &json) {
+QuotationRef QuotationRef::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<QuotationRef>);
     r.checkText("id");
     r.checkInteger("number");
@@ -22,7 +22,7 @@ QuotationRef QuotationRef::fromJson(const QJsonObject &json) {
     return {};
 }
 
-Project Project::fromJson(const QJsonObject &json) {
+Project Project::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Project>);
     Project p;
     p.id = r.id("id");
@@ -62,7 +62,7 @@ Project Project::fromJson(const QJsonObject &json) {
     return p;
 }
 
-ListFigures ListFigures::fromJson(const QJsonObject &json) {
+ListFigures ListFigures::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ListFigures>);
     ListFigures f;
     f.lines = r.integer("lines");
@@ -71,7 +71,7 @@ ListFigures ListFigures::fromJson(const QJsonObject &json) {
     return f;
 }
 
-BothLists BothLists::fromJson(const QJsonObject &json) {
+BothLists BothLists::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<BothLists>);
     BothLists b;
     b.material = r.required<ListFigures>("material");
@@ -79,21 +79,21 @@ BothLists BothLists::fromJson(const QJsonObject &json) {
     return b;
 }
 
-TaskCounts TaskCounts::fromJson(const QJsonObject &json) {
+TaskCounts TaskCounts::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskCounts>);
     for (const char *key : {"todo", "in_progress", "on_hold", "waiting_approval", "done", "overdue"})
         r.checkInteger(JsonKey(QLatin1StringView(key)));
     return {};
 }
 
-PurchaseCounts PurchaseCounts::fromJson(const QJsonObject &json) {
+PurchaseCounts PurchaseCounts::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PurchaseCounts>);
     r.checkInteger("waiting_for_approval");
     r.checkInteger("open");
     return {};
 }
 
-Meeting Meeting::fromJson(const QJsonObject &json) {
+Meeting Meeting::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Meeting>);
     Meeting m;
     m.id = r.id("id");
@@ -110,7 +110,7 @@ Meeting Meeting::fromJson(const QJsonObject &json) {
     return m;
 }
 
-ProjectOverview ProjectOverview::fromJson(const QJsonObject &json) {
+ProjectOverview ProjectOverview::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ProjectOverview>);
     ProjectOverview o;
     o.project = r.required<Project>("project");
@@ -123,7 +123,7 @@ ProjectOverview ProjectOverview::fromJson(const QJsonObject &json) {
     return o;
 }
 
-MaterialLine MaterialLine::fromJson(const QJsonObject &json) {
+MaterialLine MaterialLine::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<MaterialLine>);
     MaterialLine l;
     l.id = r.id("id");

@@ -13,12 +13,14 @@
 struct StepRef {
     QString name;
 
-    static StepRef fromJson(const QJsonObject &json);
+    static StepRef fromJson(const JsonSource &json);
+    friend bool operator==(const StepRef &, const StepRef &) = default;
 };
 
 // The quotation a project was started from; only validated.
 struct QuotationRef {
-    static QuotationRef fromJson(const QJsonObject &json);
+    static QuotationRef fromJson(const JsonSource &json);
+    friend bool operator==(const QuotationRef &, const QuotationRef &) = default;
 };
 
 // A project as listed and shown.
@@ -46,7 +48,8 @@ struct Project {
     QString poState; // "waiting", "received" or "not_needed"
     QStringList warnings;
 
-    static Project fromJson(const QJsonObject &json);
+    static Project fromJson(const JsonSource &json);
+    friend bool operator==(const Project &, const Project &) = default;
 };
 
 // The figures of one list.
@@ -54,7 +57,8 @@ struct ListFigures {
     int lines = 0;
     int notRequested = 0;
 
-    static ListFigures fromJson(const QJsonObject &json);
+    static ListFigures fromJson(const JsonSource &json);
+    friend bool operator==(const ListFigures &, const ListFigures &) = default;
 };
 
 // The figures of a project's two lists.
@@ -62,17 +66,20 @@ struct BothLists {
     ListFigures material;
     ListFigures component;
 
-    static BothLists fromJson(const QJsonObject &json);
+    static BothLists fromJson(const JsonSource &json);
+    friend bool operator==(const BothLists &, const BothLists &) = default;
 };
 
 // The project's task counts in the overview; only validated.
 struct TaskCounts {
-    static TaskCounts fromJson(const QJsonObject &json);
+    static TaskCounts fromJson(const JsonSource &json);
+    friend bool operator==(const TaskCounts &, const TaskCounts &) = default;
 };
 
 // The project's purchase counts in the overview; only validated.
 struct PurchaseCounts {
-    static PurchaseCounts fromJson(const QJsonObject &json);
+    static PurchaseCounts fromJson(const JsonSource &json);
+    friend bool operator==(const PurchaseCounts &, const PurchaseCounts &) = default;
 };
 
 // The notes of one project meeting.
@@ -85,7 +92,8 @@ struct Meeting {
     UserBrief createdBy;
     bool canEdit = false;
 
-    static Meeting fromJson(const QJsonObject &json);
+    static Meeting fromJson(const JsonSource &json);
+    friend bool operator==(const Meeting &, const Meeting &) = default;
 };
 
 // The project page's overview.
@@ -94,7 +102,8 @@ struct ProjectOverview {
     BothLists lists;
     std::optional<Meeting> lastMeeting;
 
-    static ProjectOverview fromJson(const QJsonObject &json);
+    static ProjectOverview fromJson(const JsonSource &json);
+    friend bool operator==(const ProjectOverview &, const ProjectOverview &) = default;
 };
 
 // One line of a project's material or component list.
@@ -114,5 +123,6 @@ struct MaterialLine {
     // "number" and "status" with jsonText (they may arrive as other kinds).
     std::optional<QJsonObject> purchase;
 
-    static MaterialLine fromJson(const QJsonObject &json);
+    static MaterialLine fromJson(const JsonSource &json);
+    friend bool operator==(const MaterialLine &, const MaterialLine &) = default;
 };

@@ -2,7 +2,7 @@
 #include "api/json_reader.h"
 #include "api/models/item_details.h"
 
-PurchaseCard PurchaseCard::fromJson(const QJsonObject &json) {
+PurchaseCard PurchaseCard::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PurchaseCard>);
     PurchaseCard c;
     c.id = r.id("id");
@@ -27,7 +27,7 @@ PurchaseCard PurchaseCard::fromJson(const QJsonObject &json) {
     return c;
 }
 
-PurchaseDetail PurchaseDetail::fromJson(const QJsonObject &json) {
+PurchaseDetail PurchaseDetail::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PurchaseDetail>);
     PurchaseDetail d;
     d.id = r.id("id");
@@ -64,7 +64,7 @@ PurchaseDetail PurchaseDetail::fromJson(const QJsonObject &json) {
     return d;
 }
 
-PurchaseLine PurchaseLine::fromJson(const QJsonObject &json) {
+PurchaseLine PurchaseLine::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PurchaseLine>);
     PurchaseLine l;
     r.checkText("id");
@@ -78,7 +78,7 @@ PurchaseLine PurchaseLine::fromJson(const QJsonObject &json) {
     return l;
 }
 
-PurchaseAttachment PurchaseAttachment::fromJson(const QJsonObject &json) {
+PurchaseAttachment PurchaseAttachment::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PurchaseAttachment>);
     PurchaseAttachment a;
     r.checkText("id");
@@ -88,7 +88,7 @@ PurchaseAttachment PurchaseAttachment::fromJson(const QJsonObject &json) {
     return a;
 }
 
-PurchaseEvent PurchaseEvent::fromJson(const QJsonObject &json) {
+PurchaseEvent PurchaseEvent::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PurchaseEvent>);
     PurchaseEvent e;
     r.checkText("id");

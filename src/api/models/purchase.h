@@ -32,7 +32,8 @@ struct PurchaseCard {
     UserBrief requestedBy;
     QDateTime createdAt;
 
-    static PurchaseCard fromJson(const QJsonObject &json);
+    static PurchaseCard fromJson(const JsonSource &json);
+    friend bool operator==(const PurchaseCard &, const PurchaseCard &) = default;
 };
 
 // One item of a purchase request.
@@ -44,7 +45,8 @@ struct PurchaseLine {
     QString estimatedCost;
     std::optional<QString> materialLine; // the material-list line it buys, if any
 
-    static PurchaseLine fromJson(const QJsonObject &json);
+    static PurchaseLine fromJson(const JsonSource &json);
+    friend bool operator==(const PurchaseLine &, const PurchaseLine &) = default;
 };
 
 // A file of a purchase request.
@@ -53,7 +55,8 @@ struct PurchaseAttachment {
     bool isBill = false;
     QDateTime createdAt;
 
-    static PurchaseAttachment fromJson(const QJsonObject &json);
+    static PurchaseAttachment fromJson(const JsonSource &json);
+    friend bool operator==(const PurchaseAttachment &, const PurchaseAttachment &) = default;
 };
 
 // One purchase request in full.
@@ -84,7 +87,8 @@ struct PurchaseDetail {
     QString returnReason;
     QList<PurchaseAttachment> attachments;
 
-    static PurchaseDetail fromJson(const QJsonObject &json);
+    static PurchaseDetail fromJson(const JsonSource &json);
+    friend bool operator==(const PurchaseDetail &, const PurchaseDetail &) = default;
 };
 
 // One line of a purchase request's history.
@@ -94,5 +98,6 @@ struct PurchaseEvent {
     QString note;
     QDateTime createdAt;
 
-    static PurchaseEvent fromJson(const QJsonObject &json);
+    static PurchaseEvent fromJson(const JsonSource &json);
+    friend bool operator==(const PurchaseEvent &, const PurchaseEvent &) = default;
 };

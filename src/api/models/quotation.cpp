@@ -26,14 +26,14 @@ template <typename Q> void readQuotationKeys(const JsonReader &r, Q &q) {
 
 } // namespace
 
-QuotationCard QuotationCard::fromJson(const QJsonObject &json) {
+QuotationCard QuotationCard::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<QuotationCard>);
     QuotationCard q;
     readQuotationKeys(r, q);
     return q;
 }
 
-QuotationDetail QuotationDetail::fromJson(const QJsonObject &json) {
+QuotationDetail QuotationDetail::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<QuotationDetail>);
     QuotationDetail q;
     readQuotationKeys(r, q);
@@ -43,7 +43,7 @@ QuotationDetail QuotationDetail::fromJson(const QJsonObject &json) {
     return q;
 }
 
-QuotationFile QuotationFile::fromJson(const QJsonObject &json) {
+QuotationFile QuotationFile::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<QuotationFile>);
     QuotationFile f;
     r.checkText("id");
@@ -53,7 +53,7 @@ QuotationFile QuotationFile::fromJson(const QJsonObject &json) {
     return f;
 }
 
-ExpenseReceipt ExpenseReceipt::fromJson(const QJsonObject &json) {
+ExpenseReceipt ExpenseReceipt::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ExpenseReceipt>);
     ExpenseReceipt e;
     e.id = r.id("id");
@@ -62,7 +62,7 @@ ExpenseReceipt ExpenseReceipt::fromJson(const QJsonObject &json) {
     return e;
 }
 
-Expense Expense::fromJson(const QJsonObject &json) {
+Expense Expense::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Expense>);
     Expense e;
     e.id = r.id("id");
@@ -86,7 +86,7 @@ Expense Expense::fromJson(const QJsonObject &json) {
     return e;
 }
 
-PersonTotal PersonTotal::fromJson(const QJsonObject &json) {
+PersonTotal PersonTotal::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PersonTotal>);
     PersonTotal p;
     p.user = r.required<UserBrief>("user");
@@ -96,7 +96,7 @@ PersonTotal PersonTotal::fromJson(const QJsonObject &json) {
     return p;
 }
 
-ExpenseSummary ExpenseSummary::fromJson(const QJsonObject &json) {
+ExpenseSummary ExpenseSummary::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ExpenseSummary>);
     ExpenseSummary s;
     r.checkDay("date_from");

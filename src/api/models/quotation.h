@@ -23,7 +23,8 @@ struct QuotationCard {
     int openTasks = 0;
     QStringList allowedActions;
 
-    static QuotationCard fromJson(const QJsonObject &json);
+    static QuotationCard fromJson(const JsonSource &json);
+    friend bool operator==(const QuotationCard &, const QuotationCard &) = default;
 };
 
 // One PDF of a quotation.
@@ -32,7 +33,8 @@ struct QuotationFile {
     int revision = 0;
     QDateTime createdAt;
 
-    static QuotationFile fromJson(const QJsonObject &json);
+    static QuotationFile fromJson(const JsonSource &json);
+    friend bool operator==(const QuotationFile &, const QuotationFile &) = default;
 };
 
 // One quotation in full: the card's fields, then its own.
@@ -53,7 +55,8 @@ struct QuotationDetail {
     QList<QuotationFile> files;
     std::optional<ProjectRef> project; // the project started from it
 
-    static QuotationDetail fromJson(const QJsonObject &json);
+    static QuotationDetail fromJson(const JsonSource &json);
+    friend bool operator==(const QuotationDetail &, const QuotationDetail &) = default;
 };
 
 // One receipt file of an expense.
@@ -61,7 +64,8 @@ struct ExpenseReceipt {
     QString id;
     StoredFile file;
 
-    static ExpenseReceipt fromJson(const QJsonObject &json);
+    static ExpenseReceipt fromJson(const JsonSource &json);
+    friend bool operator==(const ExpenseReceipt &, const ExpenseReceipt &) = default;
 };
 
 // One expense claim.
@@ -79,7 +83,8 @@ struct Expense {
     QList<ExpenseReceipt> receipts;
     QStringList allowedActions;
 
-    static Expense fromJson(const QJsonObject &json);
+    static Expense fromJson(const JsonSource &json);
+    friend bool operator==(const Expense &, const Expense &) = default;
 };
 
 // One person's waiting claims in the expense totals.
@@ -87,7 +92,8 @@ struct PersonTotal {
     UserBrief user;
     int waitingCount = 0;
 
-    static PersonTotal fromJson(const QJsonObject &json);
+    static PersonTotal fromJson(const JsonSource &json);
+    friend bool operator==(const PersonTotal &, const PersonTotal &) = default;
 };
 
 // The expense totals of the chosen company.
@@ -99,5 +105,6 @@ struct ExpenseSummary {
     QString paid;
     QList<PersonTotal> people;
 
-    static ExpenseSummary fromJson(const QJsonObject &json);
+    static ExpenseSummary fromJson(const JsonSource &json);
+    friend bool operator==(const ExpenseSummary &, const ExpenseSummary &) = default;
 };

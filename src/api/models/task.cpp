@@ -45,14 +45,14 @@ void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
 
 } // namespace
 
-TaskCard TaskCard::fromJson(const QJsonObject &json) {
+TaskCard TaskCard::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskCard>);
     TaskCard c;
     readTaskKeys(r, c, nullptr);
     return c;
 }
 
-TaskDetail TaskDetail::fromJson(const QJsonObject &json) {
+TaskDetail TaskDetail::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskDetail>);
     TaskDetail d;
     readTaskKeys(r, d, &d);
@@ -73,7 +73,7 @@ TaskDetail TaskDetail::fromJson(const QJsonObject &json) {
     return d;
 }
 
-ChecklistItem ChecklistItem::fromJson(const QJsonObject &json) {
+ChecklistItem ChecklistItem::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ChecklistItem>);
     ChecklistItem i;
     i.id = r.id("id");
@@ -85,7 +85,7 @@ ChecklistItem ChecklistItem::fromJson(const QJsonObject &json) {
     return i;
 }
 
-TaskAttachment TaskAttachment::fromJson(const QJsonObject &json) {
+TaskAttachment TaskAttachment::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskAttachment>);
     TaskAttachment a;
     r.checkText("id");
@@ -95,7 +95,7 @@ TaskAttachment TaskAttachment::fromJson(const QJsonObject &json) {
     return a;
 }
 
-Comment Comment::fromJson(const QJsonObject &json) {
+Comment Comment::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<Comment>);
     Comment c;
     r.checkText("id");
@@ -106,7 +106,7 @@ Comment Comment::fromJson(const QJsonObject &json) {
     return c;
 }
 
-TaskEvent TaskEvent::fromJson(const QJsonObject &json) {
+TaskEvent TaskEvent::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskEvent>);
     TaskEvent e;
     r.checkText("id");
@@ -120,7 +120,7 @@ TaskEvent TaskEvent::fromJson(const QJsonObject &json) {
     return e;
 }
 
-TaskBucket TaskBucket::fromJson(const QJsonObject &json) {
+TaskBucket TaskBucket::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskBucket>);
     TaskBucket b;
     b.count = r.integer("count");
@@ -128,7 +128,7 @@ TaskBucket TaskBucket::fromJson(const QJsonObject &json) {
     return b;
 }
 
-MyWorkSummary MyWorkSummary::fromJson(const QJsonObject &json) {
+MyWorkSummary MyWorkSummary::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<MyWorkSummary>);
     MyWorkSummary s;
     s.overdue = r.integer("overdue");
@@ -136,7 +136,7 @@ MyWorkSummary MyWorkSummary::fromJson(const QJsonObject &json) {
     return s;
 }
 
-MyWork MyWork::fromJson(const QJsonObject &json) {
+MyWork MyWork::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<MyWork>);
     MyWork w;
     w.todo = r.required<TaskBucket>("todo");

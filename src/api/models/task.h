@@ -36,7 +36,8 @@ struct TaskCard {
     int checklistTotal = 0;
     int checklistDone = 0;
 
-    static TaskCard fromJson(const QJsonObject &json);
+    static TaskCard fromJson(const JsonSource &json);
+    friend bool operator==(const TaskCard &, const TaskCard &) = default;
 };
 
 // One line of a task's checklist.
@@ -45,7 +46,8 @@ struct ChecklistItem {
     QString text;
     bool isDone = false;
 
-    static ChecklistItem fromJson(const QJsonObject &json);
+    static ChecklistItem fromJson(const JsonSource &json);
+    friend bool operator==(const ChecklistItem &, const ChecklistItem &) = default;
 };
 
 // A file attached to a task.
@@ -53,7 +55,8 @@ struct TaskAttachment {
     StoredFile file;
     bool isProof = false; // given as proof of the work done
 
-    static TaskAttachment fromJson(const QJsonObject &json);
+    static TaskAttachment fromJson(const JsonSource &json);
+    friend bool operator==(const TaskAttachment &, const TaskAttachment &) = default;
 };
 
 // One task in full.
@@ -70,7 +73,8 @@ struct TaskDetail : TaskCard {
     QList<ChecklistItem> checklist;
     QList<TaskAttachment> attachments;
 
-    static TaskDetail fromJson(const QJsonObject &json);
+    static TaskDetail fromJson(const JsonSource &json);
+    friend bool operator==(const TaskDetail &, const TaskDetail &) = default;
 };
 
 // A note on a task.
@@ -79,7 +83,8 @@ struct Comment {
     QString body;
     QDateTime createdAt;
 
-    static Comment fromJson(const QJsonObject &json);
+    static Comment fromJson(const JsonSource &json);
+    friend bool operator==(const Comment &, const Comment &) = default;
 };
 
 // One line of a task's history.
@@ -89,7 +94,8 @@ struct TaskEvent {
     QString note;
     QDateTime createdAt;
 
-    static TaskEvent fromJson(const QJsonObject &json);
+    static TaskEvent fromJson(const JsonSource &json);
+    friend bool operator==(const TaskEvent &, const TaskEvent &) = default;
 };
 
 // One group of MyWork; `count` is the server's and need not equal tasks.size().
@@ -97,7 +103,8 @@ struct TaskBucket {
     int count = 0;
     QList<TaskCard> tasks;
 
-    static TaskBucket fromJson(const QJsonObject &json);
+    static TaskBucket fromJson(const JsonSource &json);
+    friend bool operator==(const TaskBucket &, const TaskBucket &) = default;
 };
 
 // The dashboard's headline counts.
@@ -105,7 +112,8 @@ struct MyWorkSummary {
     int overdue = 0;
     int dueToday = 0;
 
-    static MyWorkSummary fromJson(const QJsonObject &json);
+    static MyWorkSummary fromJson(const JsonSource &json);
+    friend bool operator==(const MyWorkSummary &, const MyWorkSummary &) = default;
 };
 
 // The signed-in user's task groups for the home dashboard.
@@ -119,5 +127,6 @@ struct MyWork {
     TaskBucket declined;
     MyWorkSummary summary;
 
-    static MyWork fromJson(const QJsonObject &json);
+    static MyWork fromJson(const JsonSource &json);
+    friend bool operator==(const MyWork &, const MyWork &) = default;
 };

@@ -1,0 +1,58 @@
+#pragma once
+// A JSON answer read once into a flat list of values, for reading records without
+// building Qt's JSON objects first.
+//
+// It takes only plain JSON: an object or array at the top, strict number and string
+// grammar, valid UTF-8 without noncharacters, no lone surrogates, no raw control
+// characters, no key twice in one object, and a modest depth. Anything else gives
+// nullopt and is left to QJsonDocument, which decides what it means; so for every text
+// the tape takes, it holds the same values that QJsonDocument would.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class JsonTape {
+public:
+    enum class Kind : quint8 { Null, False, True, Number, String, Array, Object };
+
+    // The tape of a JSON text; nullopt when the text is not plain JSON as above.
+    static std::optional<JsonTape> read(const QByteArray &json);
+
+    // Values are numbered in the order they stand in the text; the top value is 0.
+    // An object's members follow it as key, value, key, value...; an array's
+    // elements follow it in order.
+    Kind kind(quint32 node) const { return nodes_[node].kind; }
+    // The first node after this value and everything inside it.
+    quint32 next(quint32 node) const { return nodes_[node].end; }
+    // An object's members or an array's elements.
+    quint32 count(quint32 node) const { return nodes_[node].count; }
+    double number(quint32 node) const { return nodes_[node].number; }
+    // A string's text, decoded, in UTF-8.
+    QByteArrayView bytes(quint32 node) const {
+        const Node &n = nodes_[node];
+        return QByteArrayView((n.decoded ? decoded_.constData() : json_.constData()) + n.from, n.size);
+    }
+    QString text(quint32 node) const {
+        const QByteArrayView b = bytes(node);
+        return QString::fromUtf8(b.data(), b.size());
+    }
+    // An object as Qt's object, for the few records that keep loose objects.
+    QJsonObject object(quint32 node) const;
+
+private:
+    friend class JsonTapeParser;
+    struct Node {
+        Kind kind = Kind::Null;
+        bool decoded = false; // a string with escapes: its text is in decoded_
+        quint32 end = 0;
+        quint32 count = 0;
+        quint32 from = 0, size = 0; // a string's text; a container's whole text
+        double number = 0;
+    };
+    QByteArray json_;
+    QByteArray decoded_;
+    std::vector<Node> nodes_;
+};

@@ -1,0 +1,117 @@
+// The tape takes plain JSON only, with the values Qt's decoder gives; the rest is left
+// to Qt's decoder, and the answers read from bytes come out as Qt's way gives them.
+#include "api/json_tape.h"
+#include "api/models/people.h"
+#include "data/answers.h"
+#include "every_record.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using records_test::tapeValue;
+
+TEST(JsonTape, TakesPlainJsonWithQtsValues) {
+    const char *const plain[] = {
+        "{}",
+        "[]",
+        " \t\r\n{\"a\" : [ 1 , 2 ] }\n",
+        R"({"a":{"b":{"c":[[],{}]}},"d":null,"e":true,"f":false})",
+        R"(["\"\\\/\b\f\n\r\t", "\u00e9\u4e2d", "\ud83d\ude00", "x\u0041y"])",
+        "[\"\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80\"]",
+        R"({"a\u0062":1, "ab\u0063":2})",
+        "[0, -0, 12, -12, 1.5, 1e3, 1E-3, -2.5e+2, 0.1, 123456789012345678, -123456789012345678]",
+        "[1234567890123456789, 9223372036854775807, 9223372036854775808, 1e308, 2.2250738585072014e-308]",
+        "[12345678901234567890123456789, 0.30000000000000004, -0.0]",
+    };
+    for (const char *text : plain) {
+        const QByteArray bytes(text);
+        const auto tape = JsonTape::read(bytes);
+        ASSERT_TRUE(tape) << text;
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        const QJsonValue qt = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        EXPECT_TRUE(records_test::sameJson(tapeValue(*tape, 0), qt)) << text;
+    }
+}
+
+TEST(JsonTape, LeavesEverythingElseToQt) {
+    const std::string deep = std::string(201, '[') + std::string(201, ']');
+    const std::string deepEnough = std::string(200, '[') + std::string(200, ']');
+    EXPECT_TRUE(JsonTape::read(QByteArray::fromStdString(deepEnough)));
+    const QByteArray declined[] = {
+        "", "   ", "1", "\"x\"", "true", "null",                       // not an object or array
+        "[1,]", "{\"a\":1,}", "[1 2]", "{\"a\" 1}", "{a:1}", "[1]x",   // grammar
+        "[1][2]", "[tru]", "[nul]", "{", "[\"a", "[\"a\\q\"]", "[\"\\u12g4\"]",
+        "[01]", "[1.]", "[.5]", "[+1]", "[-]", "[1e]", "[1e400]", "[1e-400]", // numbers
+        "[5e-324]",
+        "{\"a\":1,\"a\":2}", "{\"a\":1,\"\\u0061\":2}",               // a key twice
+        "[\"\\ud800\"]", "[\"\\udc00\"]", "[\"\\ud800\\u0041\"]", "[\"\\u0000\"]", // escapes
+        "[\"\\ufffe\"]",
+        QByteArray("[\"\x01\"]"), QByteArray("[\"a\0b\"]", 7),        // raw control characters
+        "[\"\xc3\"]", "[\"\xc0\xaf\"]", "[\"\xed\xa0\x80\"]",           // UTF-8
+        "[\"\xef\xbf\xbe\"]", "[\"\xf4\x90\x80\x80\"]", "[\"\xff\"]",
+        "\xef\xbb\xbf[1]",                                              // a byte-order mark
+        QByteArray::fromStdString(deep),
+    };
+    for (const QByteArray &text : declined)
+        EXPECT_FALSE(JsonTape::read(text)) << text.toStdString();
+}
+
+TEST(JsonTape, AnswersFromBytesComeOutAsQtsWay) {
+    // Plain and declined texts alike: a key twice (Qt keeps the last), a lone surrogate,
+    // a blank body, a bare value, and text that is not JSON.
+    const QByteArray person = R"({"id":"u1","email":"a@b.test","full_name":"A B","avatar_url":null})";
+    const QByteArray texts[] = {
+        person,
+        R"({"id":"u1","id":"u2","full_name":"A"})",
+        R"({"id":"u1","full_name":"\ud800"})",
+        R"({"id":7})",
+        "",
+        "\"ok\"",
+        "<html>",
+        "[" + person + "]",
+    };
+    for (const QByteArray &text : texts) {
+        std::optional<UserBrief> fromBytes, fromValue;
+        QString errorFromBytes, errorFromValue;
+        try {
+            fromBytes = answers::one<UserBrief>(text);
+        } catch (const ReadError &e) {
+            errorFromBytes = QString::fromUtf8(e.what());
+        }
+        try {
+            fromValue = answers::one<UserBrief>(decodeAnswer(text));
+        } catch (const ReadError &e) {
+            errorFromValue = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(fromBytes, fromValue) << text.toStdString();
+        EXPECT_EQ(errorFromBytes, errorFromValue) << text.toStdString();
+    }
+    EXPECT_EQ(answers::one<UserBrief>(QByteArray(R"({"id":"u1","id":"u2"})")).id, QStringLiteral("u2"));
+
+    // Lists and pages, and their wrong shapes.
+    const QByteArray page = R"({"count":2,"results":[)" + person + "," + person + "]}";
+    EXPECT_EQ(answers::paged<UserBrief>(page).size(), 2);
+    EXPECT_EQ(answers::many<UserBrief>("[" + person + "]").size(), 1);
+    const struct {
+        QByteArray text;
+        bool paged;
+        const char *error;
+    } shapes[] = {
+        {R"({"results":null})", true, "the answer is not a page with results"},
+        {R"([])", true, "the answer is not a page"},
+        {R"({"results":[1]})", true, "the answer is not a list of objects"},
+        {R"({})", false, "the answer is not a list"},
+    };
+    for (const auto &s : shapes) {
+        try {
+            if (s.paged)
+                (void)answers::paged<UserBrief>(s.text);
+            else
+                (void)answers::many<UserBrief>(s.text);
+            ADD_FAILURE() << s.text.toStdString();
+        } catch (const ReadError &e) {
+            EXPECT_STREQ(e.what(), s.error) << s.text.toStdString();
+        }
+    }
+}

@@ -623,13 +623,9 @@ QStringList JsonReader::texts(JsonKey key) const {
     QStringList out;
     if (tape_) {
         quint32 n = 0;
-        quint32 e = tapeArray(key, &n);
+        const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        for (quint32 i = 0; i < n; ++i, e = tape_->next(e)) {
-            if (tape_->kind(e) != JsonTape::Kind::String)
-                failElement(key, i, "a string", typeOf(tape_->kind(e)));
-            out.append(tape_->text(e));
-        }
+        eachOnTape(key, first, n, JsonTape::Kind::String, "a string", [&](quint32, quint32 e) { out.append(tape_->text(e)); });
         return out;
     }
     const QJsonArray a = arrayAt(key);
@@ -647,10 +643,8 @@ QStringList JsonReader::texts(JsonKey key) const {
 void JsonReader::checkTexts(JsonKey key) const {
     if (tape_) {
         quint32 n = 0;
-        quint32 e = tapeArray(key, &n);
-        for (quint32 i = 0; i < n; ++i, e = tape_->next(e))
-            if (tape_->kind(e) != JsonTape::Kind::String)
-                failElement(key, i, "a string", typeOf(tape_->kind(e)));
+        const quint32 first = tapeArray(key, &n);
+        eachOnTape(key, first, n, JsonTape::Kind::String, "a string", [](quint32, quint32) {});
         return;
     }
     const QJsonArray a = arrayAt(key);
@@ -680,13 +674,9 @@ QList<QJsonObject> JsonReader::objects(JsonKey key) const {
     QList<QJsonObject> out;
     if (tape_) {
         quint32 n = 0;
-        quint32 e = tapeArray(key, &n);
+        const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        for (quint32 i = 0; i < n; ++i, e = tape_->next(e)) {
-            if (tape_->kind(e) != JsonTape::Kind::Object)
-                failElement(key, i, "an object", typeOf(tape_->kind(e)));
-            out.append(tape_->object(e));
-        }
+        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object", [&](quint32, quint32 e) { out.append(tape_->object(e)); });
         return out;
     }
     const QJsonArray a = arrayAt(key);

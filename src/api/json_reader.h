@@ -170,6 +170,15 @@ private:
     Found tapeFind(JsonKey key) const;
     // A tape array's first element and count; 0 elements when it is missing.
     quint32 tapeArray(JsonKey key, quint32 *count) const;
+    // fn(index, node) for each of the n elements from first, each of kind `want`.
+    template <typename F>
+    void eachOnTape(JsonKey key, quint32 first, quint32 n, JsonTape::Kind want, const char *expected, F &&fn) const {
+        for (quint32 i = 0, e = first; i < n; ++i, e = tape_->next(e)) {
+            if (tape_->kind(e) != want)
+                failElement(key, i, expected, typeOf(tape_->kind(e)));
+            fn(i, e);
+        }
+    }
     static QJsonValue::Type typeOf(JsonTape::Kind kind); // null stays null here
     QString textOf(const Found &f) const { return tape_ ? tape_->text(f.node) : f.it->toString(); }
     QJsonArray arrayAt(JsonKey key) const; // empty when missing
@@ -244,13 +253,11 @@ template <typename T> QList<T> JsonReader::list(JsonKey key) const {
     QList<T> out;
     if (tape_) {
         quint32 n = 0;
-        quint32 e = tapeArray(key, &n);
+        const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        for (quint32 i = 0; i < n; ++i, e = tape_->next(e)) {
-            if (tape_->kind(e) != JsonTape::Kind::Object)
-                failElement(key, i, "an object", typeOf(tape_->kind(e)));
+        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object", [&](quint32 i, quint32 e) {
             out.append(json_reader_detail::readElement<T>(key.name, i, JsonSource(*tape_, e)));
-        }
+        });
         return out;
     }
     const QJsonArray a = arrayAt(key);
@@ -268,12 +275,10 @@ template <typename T> QList<T> JsonReader::list(JsonKey key) const {
 template <typename T> void JsonReader::checkList(JsonKey key) const {
     if (tape_) {
         quint32 n = 0;
-        quint32 e = tapeArray(key, &n);
-        for (quint32 i = 0; i < n; ++i, e = tape_->next(e)) {
-            if (tape_->kind(e) != JsonTape::Kind::Object)
-                failElement(key, i, "an object", typeOf(tape_->kind(e)));
+        const quint32 first = tapeArray(key, &n);
+        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object", [&](quint32 i, quint32 e) {
             (void)json_reader_detail::readElement<T>(key.name, i, JsonSource(*tape_, e));
-        }
+        });
         return;
     }
     const QJsonArray a = arrayAt(key);

@@ -136,18 +136,11 @@ private:
                 if (!value(depth))
                     return false;
                 ++count;
-                skipSpace();
-                if (p_ == end_)
+                const After after = afterItem('}');
+                if (after == After::Bad)
                     return false;
-                if (*p_ == ',') {
-                    ++p_;
-                    skipSpace();
-                    continue;
-                }
-                if (*p_ != '}')
-                    return false;
-                ++p_;
-                break;
+                if (after == After::End)
+                    break;
             }
         }
         keys_.resize(keysFrom);
@@ -169,22 +162,32 @@ private:
                 if (!value(depth))
                     return false;
                 ++count;
-                skipSpace();
-                if (p_ == end_)
+                const After after = afterItem(']');
+                if (after == After::Bad)
                     return false;
-                if (*p_ == ',') {
-                    ++p_;
-                    skipSpace();
-                    continue;
-                }
-                if (*p_ != ']')
-                    return false;
-                ++p_;
-                break;
+                if (after == After::End)
+                    break;
             }
         }
         close(self, start, count);
         return true;
+    }
+
+    // After a member or an element: a comma for more, or the closing bracket.
+    enum class After { More, End, Bad };
+    After afterItem(char closing) {
+        skipSpace();
+        if (p_ == end_)
+            return After::Bad;
+        if (*p_ == ',') {
+            ++p_;
+            skipSpace();
+            return After::More;
+        }
+        if (*p_ != closing)
+            return After::Bad;
+        ++p_;
+        return After::End;
     }
 
     void close(quint32 self, const char *start, quint32 count) {

@@ -122,8 +122,8 @@ QCoro::Task<void> ChatController::load() {
     std::optional<ApiError> refused;
     std::exception_ptr failure;
     try {
-        auto request = api.get(path);
-        const QJsonValue answer = co_await request;
+        auto request = api.getRaw(path);
+        const QByteArray answer = co_await request;
         page = answers::one<MessagePage>(answer);
     } catch (const ApiError &e) {
         refused = e;
@@ -174,8 +174,8 @@ QCoro::Task<void> ChatController::older() {
 
     MessagePage page;
     try {
-        auto request = api.get(path, query);
-        const QJsonValue answer = co_await request;
+        auto request = api.getRaw(path, query);
+        const QByteArray answer = co_await request;
         page = answers::one<MessagePage>(answer);
     } catch (...) {
         if (self && ticket == olderTicket_) olderRunning_ = false;

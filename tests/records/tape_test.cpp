@@ -115,3 +115,33 @@ TEST(JsonTape, AnswersFromBytesComeOutAsQtsWay) {
         }
     }
 }
+
+TEST(JsonTape, TimesAndDaysReadAsFromQtsObjects) {
+    // The time grammar runs on the tape's UTF-8 bytes and on Qt's UTF-16 alike.
+    const char *const values[] = {
+        R"("2024-05-01")", R"("2024-05-01T10:00:00Z")", R"("2024-05-01 10:00")", R"("2024-05-01T10:00:00.123456+05:30")",
+        R"("2024-02-30")", R"("2024-05-01T25:00")", R"("2024-05-01T10:00:00.")", R"("2024-05-01T10:00+5:30")",
+        R"("2024\u002d05-01")", "\"\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x94-05-01\"", R"("2024-05-01é")",
+        R"(1)", R"(null)", R"([])",
+    };
+    const auto outcome = [](auto &&read) -> std::string {
+        try {
+            return read();
+        } catch (const ReadError &e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    for (const char *value : values) {
+        const QByteArray text = QByteArray("{\"k\":") + value + "}";
+        const auto tape = JsonTape::read(text);
+        ASSERT_TRUE(tape) << value;
+        const QJsonObject qt = QJsonDocument::fromJson(text).object();
+        const auto reads = [&](const JsonSource &source) {
+            const JsonReader r(source);
+            return outcome([&] { return r.optTime("k").value_or(QDateTime()).toString(Qt::ISODateWithMs).toStdString(); }) +
+                   " | " + outcome([&] { return r.optDay("k").value_or(QDate()).toString(Qt::ISODate).toStdString(); }) +
+                   " | " + outcome([&] { r.checkTime("k"); return std::string("ok"); });
+        };
+        EXPECT_EQ(reads(JsonSource(*tape, 0)), reads(JsonSource(qt))) << value;
+    }
+}

@@ -1,5 +1,6 @@
 // The reading rules shared by every record: one table per kind of value.
 #include "api/json_reader.h"
+#include "api/json_tape.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -17,6 +18,25 @@ QJsonObject objectWith(const char *json) {
     const QJsonObject o = QJsonDocument::fromJson(doc, &err).object();
     EXPECT_EQ(err.error, QJsonParseError::NoError) << json;
     return o;
+}
+
+// The same object as Qt's and on a tape: every case is read both ways.
+struct Both {
+    QJsonObject qt;
+    std::optional<JsonTape> tape;
+    std::vector<JsonSource> sources() const {
+        std::vector<JsonSource> out{JsonSource(qt)};
+        if (tape)
+            out.emplace_back(*tape, 0);
+        return out;
+    }
+};
+
+Both both(const char *json) {
+    const QByteArray doc = QByteArray("{\"k\":") + json + "}";
+    Both b{objectWith(json), JsonTape::read(QByteArray(json) == "absent" ? QByteArray("{}") : doc)};
+    EXPECT_TRUE(b.tape) << json;
+    return b;
 }
 
 enum class Outcome { Ok, TypeError, FormatError };
@@ -66,19 +86,21 @@ TEST(JsonReader, Texts) {
         {"{}", Outcome::TypeError, "", false, Outcome::TypeError},
     };
     for (const auto &c : cases) {
-        const QJsonObject o = objectWith(c.json);
-        const JsonReader r(o);
-        QString text;
-        EXPECT_EQ(outcomeOf([&] { text = r.text("k"); }), c.outcome) << c.json;
-        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.json;
-        std::optional<QString> opt;
-        EXPECT_EQ(outcomeOf([&] { opt = r.optText("k"); }), c.outcome) << c.json;
-        EXPECT_EQ(opt.has_value(), c.present) << c.json;
-        if (opt) {
-            EXPECT_EQ(*opt, QString::fromUtf8(c.text));
+        const Both b = both(c.json);
+        for (const JsonSource &source : b.sources()) {
+            const JsonReader r(source);
+            QString text;
+            EXPECT_EQ(outcomeOf([&] { text = r.text("k"); }), c.outcome) << c.json;
+            EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.json;
+            std::optional<QString> opt;
+            EXPECT_EQ(outcomeOf([&] { opt = r.optText("k"); }), c.outcome) << c.json;
+            EXPECT_EQ(opt.has_value(), c.present) << c.json;
+            if (opt) {
+                EXPECT_EQ(*opt, QString::fromUtf8(c.text));
+            }
+            // Identifiers are texts: a number is refused.
+            EXPECT_EQ(outcomeOf([&] { r.id("k"); }), c.id) << c.json;
         }
-        // Identifiers are texts: a number is refused.
-        EXPECT_EQ(outcomeOf([&] { r.id("k"); }), c.id) << c.json;
     }
 }
 
@@ -102,11 +124,13 @@ TEST(JsonReader, Integers) {
         {"[1]", Outcome::TypeError, 0},
     };
     for (const auto &c : cases) {
-        const QJsonObject o = objectWith(c.json);
-        const JsonReader r(o);
-        int v = 0;
-        EXPECT_EQ(outcomeOf([&] { v = r.integer("k"); }), c.outcome) << c.json;
-        EXPECT_EQ(v, c.value) << c.json;
+        const Both b = both(c.json);
+        for (const JsonSource &source : b.sources()) {
+            const JsonReader r(source);
+            int v = 0;
+            EXPECT_EQ(outcomeOf([&] { v = r.integer("k"); }), c.outcome) << c.json;
+            EXPECT_EQ(v, c.value) << c.json;
+        }
     }
     // Sizes in bytes take the wide form.
     const QJsonObject big = objectWith("5000000000.7");
@@ -133,10 +157,12 @@ TEST(JsonReader, Flags) {
         {R"("yes")", Outcome::TypeError, false}, {R"("true")", Outcome::TypeError, false},
     };
     for (const auto &c : cases) {
-        const QJsonObject o = objectWith(c.json);
-        bool v = false;
-        EXPECT_EQ(outcomeOf([&] { v = JsonReader(o).flag("k"); }), c.outcome) << c.json;
-        EXPECT_EQ(v, c.value) << c.json;
+        const Both b = both(c.json);
+        for (const JsonSource &source : b.sources()) {
+            bool v = false;
+            EXPECT_EQ(outcomeOf([&] { v = JsonReader(source).flag("k"); }), c.outcome) << c.json;
+            EXPECT_EQ(v, c.value) << c.json;
+        }
     }
 }
 
@@ -153,10 +179,12 @@ TEST(JsonReader, ListsOfTexts) {
         {"{}", Outcome::TypeError, {}},
     };
     for (const auto &c : cases) {
-        const QJsonObject o = objectWith(c.json);
-        QStringList v;
-        EXPECT_EQ(outcomeOf([&] { v = JsonReader(o).texts("k"); }), c.outcome) << c.json;
-        EXPECT_EQ(v, c.value) << c.json;
+        const Both b = both(c.json);
+        for (const JsonSource &source : b.sources()) {
+            QStringList v;
+            EXPECT_EQ(outcomeOf([&] { v = JsonReader(source).texts("k"); }), c.outcome) << c.json;
+            EXPECT_EQ(v, c.value) << c.json;
+        }
     }
 }
 
@@ -186,13 +214,15 @@ TEST(JsonReader, NestedRecordsAndObjects) {
         {R"([[]])", T, T, T, T, T},
     };
     for (const auto &c : cases) {
-        const QJsonObject o = objectWith(c.json);
-        const JsonReader r(o);
-        EXPECT_EQ(outcomeOf([&] { r.required<Thing>("k"); }), c.required) << c.json;
-        EXPECT_EQ(outcomeOf([&] { r.optional<Thing>("k"); }), c.optional) << c.json;
-        EXPECT_EQ(outcomeOf([&] { r.list<Thing>("k"); }), c.list) << c.json;
-        EXPECT_EQ(outcomeOf([&] { r.object("k"); }), c.object) << c.json;
-        EXPECT_EQ(outcomeOf([&] { r.objects("k"); }), c.objects) << c.json;
+        const Both b = both(c.json);
+        for (const JsonSource &source : b.sources()) {
+            const JsonReader r(source);
+            EXPECT_EQ(outcomeOf([&] { r.required<Thing>("k"); }), c.required) << c.json;
+            EXPECT_EQ(outcomeOf([&] { r.optional<Thing>("k"); }), c.optional) << c.json;
+            EXPECT_EQ(outcomeOf([&] { r.list<Thing>("k"); }), c.list) << c.json;
+            EXPECT_EQ(outcomeOf([&] { r.object("k"); }), c.object) << c.json;
+            EXPECT_EQ(outcomeOf([&] { r.objects("k"); }), c.objects) << c.json;
+        }
     }
     const QJsonObject o = objectWith(R"([{"name":"a"},{"name":"b"}])");
     const auto list = JsonReader(o).list<Thing>("k");
@@ -202,13 +232,15 @@ TEST(JsonReader, NestedRecordsAndObjects) {
 }
 
 TEST(JsonReader, ErrorNamesWhereTheReadFailed) {
-    const QJsonObject o = objectWith(R"([{"name":"a"},{"name":1}])");
-    try {
-        JsonReader(o).list<Thing>("k");
-        FAIL() << "read should fail";
-    } catch (const ReadError &e) {
-        EXPECT_EQ(e.path(), "k[1].name");
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf("k[1].name"), -1);
+    const Both b = both(R"([{"name":"a"},{"name":1}])");
+    for (const JsonSource &source : b.sources()) {
+        try {
+            JsonReader(source).list<Thing>("k");
+            ADD_FAILURE() << "read should fail";
+        } catch (const ReadError &e) {
+            EXPECT_EQ(e.path(), "k[1].name");
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf("k[1].name"), -1);
+        }
     }
 }
 
@@ -355,19 +387,21 @@ TEST(JsonReader, TimesAndDaysByKey) {
         {"1714557600", T, T, T, T},
     };
     for (const auto &c : cases) {
-        const QJsonObject o = objectWith(c.json);
-        const JsonReader r(o);
-        EXPECT_EQ(outcomeOf([&] { r.time("k"); }), c.time) << c.json;
-        EXPECT_EQ(outcomeOf([&] { r.optTime("k"); }), c.optTime) << c.json;
-        EXPECT_EQ(outcomeOf([&] { r.day("k"); }), c.day) << c.json;
-        EXPECT_EQ(outcomeOf([&] { r.optDay("k"); }), c.optDay) << c.json;
+        const Both b = both(c.json);
+        for (const JsonSource &source : b.sources()) {
+            const JsonReader r(source);
+            EXPECT_EQ(outcomeOf([&] { r.time("k"); }), c.time) << c.json;
+            EXPECT_EQ(outcomeOf([&] { r.optTime("k"); }), c.optTime) << c.json;
+            EXPECT_EQ(outcomeOf([&] { r.day("k"); }), c.day) << c.json;
+            EXPECT_EQ(outcomeOf([&] { r.optDay("k"); }), c.optDay) << c.json;
+        }
     }
     EXPECT_FALSE(JsonReader(objectWith("null")).optTime("k").has_value());
 }
 
 namespace {
 // A small record read with or without a layout: its values, or where and why it failed.
-QString readSample(const QJsonObject &o, JsonLayout *layout) {
+QString readSample(const JsonSource &o, JsonLayout *layout) {
     try {
         const JsonReader r = layout ? JsonReader(o, *layout) : JsonReader(o);
         QString s = r.id("id");
@@ -409,5 +443,9 @@ TEST(JsonReader, LayoutReadsWhatAFreshReaderReads) {
         const QJsonObject o = QJsonDocument::fromJson(c.json).object();
         EXPECT_EQ(readSample(o, &layout).toStdString(), c.read) << c.json;
         EXPECT_EQ(readSample(o, nullptr).toStdString(), c.read) << c.json;
+        // On a tape, keys are looked for from the last one found, round the object.
+        const auto tape = JsonTape::read(c.json);
+        ASSERT_TRUE(tape) << c.json;
+        EXPECT_EQ(readSample(JsonSource(*tape, 0), nullptr).toStdString(), c.read) << c.json;
     }
 }

@@ -46,7 +46,6 @@ namespace json_reader_detail {
 // QDate and QTime are built only by the callers that keep them.
 struct Parsed {
     int year = 0, month = 0, day = 0;
-    bool hasTime = false; // false for a date alone
     int msOfDay = 0;
     bool hasZone = false;
     int offsetSecs = 0; // seconds ahead of UTC
@@ -120,7 +119,6 @@ template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
     }
     if (h > 23 || mi > 59 || sec > 59)
         return std::nullopt;
-    p.hasTime = true;
     p.msOfDay = ((h * 60 + mi) * 60 + sec) * 1000 + ms;
     // [Z|+hh:mm|-hh:mm]
     if (i < n && s[i] == C('Z')) {

@@ -421,6 +421,14 @@ std::optional<JsonTape> JsonTape::read(const QByteArray &json) {
     return tape;
 }
 
+quint32 JsonTape::member(quint32 object, QByteArrayView key) const {
+    quint32 at = object + 1;
+    for (quint32 i = 0; i < count(object); ++i, at = next(at + 1))
+        if (bytes(at) == key)
+            return at + 1;
+    return 0;
+}
+
 QJsonObject JsonTape::object(quint32 node) const {
     const Node &n = nodes_[node];
     return QJsonDocument::fromJson(QByteArray::fromRawData(json_.constData() + n.from, n.size)).object();

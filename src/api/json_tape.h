@@ -3,8 +3,8 @@
 // building Qt's JSON objects first.
 //
 // It takes only plain JSON: an object or array at the top, strict number and string
-// grammar, valid UTF-8 without noncharacters, no lone surrogates, no raw control
-// characters, no key twice in one object, and a modest depth. Anything else gives
+// grammar, valid UTF-8 without noncharacters, no lone surrogates or \u0000, no raw
+// control characters, no key twice in one object, and a modest depth. Anything else gives
 // nullopt and is left to QJsonDocument, which decides what it means; so for every text
 // the tape takes, it holds the same values that QJsonDocument would.
 #include <QByteArray>
@@ -39,6 +39,9 @@ public:
         const QByteArrayView b = bytes(node);
         return QString::fromUtf8(b.data(), b.size());
     }
+    // The value under key in an object node; 0 when it is not there (0 is the top
+    // value, never a member).
+    quint32 member(quint32 object, QByteArrayView key) const;
     // An object as Qt's object, for the few records that keep loose objects.
     QJsonObject object(quint32 node) const;
 

@@ -8,15 +8,6 @@ void wrongShape(const char *what) {
     throw ReadError(ReadError::Kind::Type, QString(), QStringLiteral("the answer is not %1").arg(QLatin1String(what)));
 }
 
-quint32 detail::memberOf(const JsonTape &tape, quint32 object, QByteArrayView key) {
-    quint32 at = object + 1;
-    for (quint32 i = 0; i < tape.count(object); ++i) {
-        if (tape.bytes(at) == key) return at + 1;
-        at = tape.next(at + 1);
-    }
-    return 0;
-}
-
 } // namespace answers
 
 QVariantMap periodQuery(const QString &period, const QDate &today) {

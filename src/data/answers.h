@@ -64,8 +64,6 @@ template <typename T> QList<T> manyAt(const JsonTape &tape, quint32 node) {
     }
     return out;
 }
-// The value under key in an object node; 0 when it is not there (0 is the top, never a member).
-quint32 memberOf(const JsonTape &tape, quint32 object, QByteArrayView key);
 } // namespace detail
 
 template <typename T> QList<T> many(const QByteArray &raw) {
@@ -78,7 +76,7 @@ template <typename T> QList<T> paged(const QByteArray &raw) {
     const std::optional<JsonTape> tape = JsonTape::read(raw);
     if (!tape) return paged<T>(decodeAnswer(raw));
     if (tape->kind(0) != JsonTape::Kind::Object) wrongShape("a page");
-    const quint32 results = detail::memberOf(*tape, 0, "results");
+    const quint32 results = tape->member(0, "results");
     if (!results || tape->kind(results) != JsonTape::Kind::Array) wrongShape("a page with results");
     return detail::manyAt<T>(*tape, results);
 }

@@ -189,12 +189,8 @@ struct OnTape {
 OnTape member(OnTape object, const QString &key) {
     if (!object.tape)
         return {};
-    const JsonTape &t = *object.tape;
-    quint32 k = object.node + 1;
-    for (quint32 i = 0; i < t.count(object.node); ++i, k = t.next(k + 1))
-        if (t.text(k) == key)
-            return {object.tape, k + 1};
-    return {};
+    const quint32 value = object.tape->member(object.node, key.toUtf8());
+    return value ? OnTape{object.tape, value} : OnTape{};
 }
 
 void readWith(const RecordReader &reader, const QJsonObject &o, OnTape at, ReadTally &tally) {

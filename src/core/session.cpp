@@ -108,7 +108,7 @@ QCoro::Task<void> SessionController::reload() {
 
 QCoro::Task<void> SessionController::load(quint64 generation) {
     QPointer<SessionController> self(this);
-    bool failed = false;
+    bool failed = false, unreadable = false;
     std::optional<int> failedStatus;
     try {
         if (!api_ || !realtime_) co_return;
@@ -154,16 +154,17 @@ QCoro::Task<void> SessionController::load(quint64 generation) {
     } catch (const ReadError &) {
         // An answer we cannot read is the server's fault: offline, not signed out.
         failed = true;
+        unreadable = true;
     } catch (const std::exception &e) {
         qWarning("session: loading failed: %s", e.what());
         failed = true;
     } catch (...) {
         failed = true;
     }
-    if (failed && self && current(generation)) co_await failLoad(generation, failedStatus);
+    if (failed && self && current(generation)) co_await failLoad(generation, failedStatus, unreadable);
 }
 
-QCoro::Task<void> SessionController::failLoad(quint64 generation, std::optional<int> status) {
+QCoro::Task<void> SessionController::failLoad(quint64 generation, std::optional<int> status, bool unreadable) {
     QPointer<SessionController> self(this);
     const bool refreshHeld = api_ && api_->refresh().has_value();
     switch (session_rules::classifyLoadFailure(status, refreshHeld)) {
@@ -186,6 +187,7 @@ QCoro::Task<void> SessionController::failLoad(quint64 generation, std::optional<
         next.me = state_.me;
         next.orgs = state_.orgs;
         next.org = state_.org;
+        next.unreadable = unreadable;
         setState(std::move(next));
         break;
     }

@@ -69,7 +69,7 @@ private:
     void reloadSoon();
     QCoro::Task<void> coalescedReloads();
     QCoro::Task<void> load(quint64 generation);
-    QCoro::Task<void> failLoad(quint64 generation, std::optional<int> status);
+    QCoro::Task<void> failLoad(quint64 generation, std::optional<int> status, bool unreadable = false);
     void startDetached(QCoro::Task<void> task);
     void toSignedOut();
     void setState(SessionState next);

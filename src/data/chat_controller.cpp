@@ -43,6 +43,18 @@ QList<ChatMessage> oldestFirst(const QList<ChatMessage> &newestFirst, QSet<QStri
     return out;
 }
 
+// A page keeps its newest kChatPage messages, however many came; the rest stay
+// on the server, so the page says older ones exist and paging back from the
+// oldest kept one reaches them.
+MessagePage chatPage(const QByteArray &answer) {
+    MessagePage page = answers::one<MessagePage>(answer);
+    if (page.results.size() > answers::kChatPage) {
+        page.results.resize(answers::kChatPage);
+        page.hasMore = true;
+    }
+    return page;
+}
+
 } // namespace
 
 ChatController::ChatController(Container &container, QString scope, QObject *parent)
@@ -124,7 +136,7 @@ QCoro::Task<void> ChatController::load() {
     try {
         auto request = api.getRaw(path);
         const QByteArray answer = co_await request;
-        page = answers::one<MessagePage>(answer);
+        page = chatPage(answer);
     } catch (const ApiError &e) {
         refused = e;
     } catch (...) {
@@ -176,7 +188,7 @@ QCoro::Task<void> ChatController::older() {
     try {
         auto request = api.getRaw(path, query);
         const QByteArray answer = co_await request;
-        page = answers::one<MessagePage>(answer);
+        page = chatPage(answer);
     } catch (...) {
         if (self && ticket == olderTicket_) olderRunning_ = false;
         throw;

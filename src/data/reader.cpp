@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/session_values.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 ReaderBase::ReaderBase(Container &container, ReaderDeps deps) : container_(container), deps_(std::move(deps)) {
@@ -48,10 +49,29 @@ void ReaderBase::markValue() {
 void ReaderBase::onFlushed(const QStringList &keys) {
     for (const QString &key : keys) {
         if ((deps_.watchesAll && key == QLatin1String("all")) || deps_.keys.contains(key) || learnedKeys_.contains(key)) {
-            schedule();
+            scheduleKeyed();
             return;
         }
     }
+}
+
+// Bursts of events (a server announcing many records at once, again and again)
+// would run the reader on every flush; within the gap after a run, one run
+// waits for the gap's end instead, and takes every key counted meanwhile.
+void ReaderBase::scheduleKeyed() {
+    const ReaderPace &pace = ReaderRegistry::of(container_).pace();
+    const qint64 wait = lastRunAt_ + pace.gapMs - pace.now();
+    if (wait <= 0) {
+        if (paced_) paced_->stop();
+        schedule();
+        return;
+    }
+    if (!paced_) {
+        paced_ = new QTimer(this);
+        paced_->setSingleShot(true);
+        connect(paced_, &QTimer::timeout, this, &ReaderBase::schedule);
+    }
+    if (!paced_->isActive()) paced_->start(int(wait));
 }
 
 // Triggers that arrive together (a new client and a new company, say) give one run.
@@ -79,6 +99,8 @@ QCoro::Task<void> ReaderBase::run() {
     }
     const quint64 generation = ++generation_;
     ++runs_;
+    lastRunAt_ = ReaderRegistry::of(container_).pace().now();
+    if (paced_) paced_->stop();  // this run takes what it waited for
     running_ = true;
     emit changed();
     std::exception_ptr failure;
@@ -96,8 +118,19 @@ QCoro::Task<void> ReaderBase::run() {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+qint64 steadyMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+} // namespace
+
 ReaderRegistry::ReaderRegistry(Observable<QString> &orgId, QObject *parent)
-    : KeyedRegistry<ReaderBase>(parent), orgId_(&orgId) {}
+    : KeyedRegistry<ReaderBase>(parent), orgId_(&orgId), pace_{&steadyMs, 1000} {}
 
 void ReaderRegistry::setOrgId(Observable<QString> *orgId) {
     orgId_ = orgId;

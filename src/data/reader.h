@@ -18,11 +18,20 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
 class Api;
 class LiveTopicLease;
+class QTimer;
+
+// How often change keys may run one reader: at most once per `gapMs`, by `now`
+// (milliseconds of a steady clock; tests hand in their own).
+struct ReaderPace {
+    std::function<qint64()> now;
+    int gapMs = 1000;
+};
 
 // What a run depends on besides "all": its change keys, the live topic it
 // keeps subscribed, and whether it reads the chosen company.
@@ -68,6 +77,9 @@ private:
     void schedule();
     QCoro::Task<void> run();
     void onFlushed(const QStringList &keys);
+    // A counted key runs the reader at most once per pace gap; the last one
+    // always runs, at the end of the gap.
+    void scheduleKeyed();
     void holdTopic(const QString &topic);
 
     Container &container_;
@@ -75,6 +87,8 @@ private:
     QStringList learnedKeys_;
     std::shared_ptr<LiveTopicLease> topic_, learnedTopic_;
     QString orgSeen_;
+    qint64 lastRunAt_ = std::numeric_limits<qint64>::min() / 2;
+    QTimer *paced_ = nullptr;  // the run held back to the end of the gap
     bool scheduled_ = false;
     bool running_ = false;
     bool hasValue_ = false;
@@ -136,6 +150,9 @@ public:
         return std::static_pointer_cast<Reader<T>>(KeyedRegistry<ReaderBase>::obtain(id, make));
     }
 
+    const ReaderPace &pace() const { return pace_; }
+    void setPace(ReaderPace pace) { pace_ = std::move(pace); }
+
     // Another company source, for tests that choose the company by hand.
     void setOrgId(Observable<QString> *orgId);
     Observable<QString> *orgId() const { return orgId_; }
@@ -146,4 +163,5 @@ signals:
 
 private:
     QPointer<Observable<QString>> orgId_;
+    ReaderPace pace_;
 };

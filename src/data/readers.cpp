@@ -230,9 +230,16 @@ ReaderHandle<Badges> badgesProvider(Container &c) {
                         });
 }
 
+// The inbox is one page too: no more notices than were asked for.
+static PagedNotice inboxPage(const QByteArray &raw) {
+    PagedNotice page = one<PagedNotice>(raw);
+    if (page.results.size() > answers::kPageSize) page.results.resize(answers::kPageSize);
+    return page;
+}
+
 ReaderHandle<PagedNotice> inboxProvider(Container &c) {
     return make<PagedNotice>(c, "inbox", {}, {{keys::inbox()}, {}, false}, [](Api &api, const QString &) {
-        return getAs(api, "/me/notifications/", pageQuery(), &one<PagedNotice>);
+        return getAs(api, "/me/notifications/", pageQuery(), &inboxPage);
     });
 }
 

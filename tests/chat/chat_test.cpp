@@ -472,3 +472,22 @@ TEST_F(ChatTest, CompanyChangeStartsTheRoomOver) {
     ASSERT_TRUE(waitUntil([&] { return requests("GET", room("org") + "/messages/") == before + 1; }));
     ASSERT_TRUE(waitUntil([&] { return bodies(chat->state()) == numbered(1, 3); }));
 }
+
+// A server that answers a page far longer than a page: the room keeps the
+// newest messages of a page and pages back from the oldest it kept, so nothing
+// is skipped.
+TEST_F(ChatTest, APageKeepsItsNewestMessagesWhateverComes) {
+    QJsonArray newestFirst;
+    for (int i = 4999; i >= 0; --i) newestFirst.append(messageJson(newId(), "m" + QString::number(i)));
+    const QByteArray page = QJsonDocument(QJsonObject{{"results", newestFirst}, {"has_more", false}}).toJson(QJsonDocument::Compact);
+    server->faults().failNext("GET", room("org") + "/messages/", 200, page);
+    auto chat = chatProvider(*c, "org");
+    ASSERT_TRUE(settled(chat));
+    EXPECT_EQ(bodies(chat->state()), numbered(4950, 4999));
+    // The server said nothing is older, but the page held more than was kept.
+    EXPECT_TRUE(chat->state().hasMore);
+    const QString oldest = chat->state().messages.first().id;
+    seed({}, 0, 2);
+    await(chat->older());
+    EXPECT_EQ(server->faults().last("GET", room("org") + "/messages/")->query, "before=" + oldest);
+}

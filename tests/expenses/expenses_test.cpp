@@ -519,3 +519,34 @@ TEST_F(ExpenseScreens, Pictures) {
 
 } // namespace
 } // namespace expenses_test
+
+// Money that does not read is no "nothing to pay": the owner's pane and the
+// phone's pay-back screen show the error and "Try again", and offer no payment.
+TEST_F(ExpenseScreens, UnreadableMoneyShowsTheErrorState) {
+    const QString sanding = idOf("Sanding discs");
+    for (const char *amount : {"abc", "1e400", "99999999999999999999999"}) {
+        server->run("UPDATE expenses SET amount = ? WHERE id = ?", {QString::fromLatin1(amount), sanding});
+        open(kOwner, {1280, 800});
+        auto *list = find<ExpensesScreen>();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(waitUntil([&] { return list->payPane() && shows(list->payPane(), "Something went wrong on this screen."); }))
+            << amount;
+        EXPECT_TRUE(shows(list->payPane(), "Try again")) << amount;
+        EXPECT_FALSE(shows(list->payPane(), "Nothing to pay. Every expense is settled.")) << amount;
+        EXPECT_FALSE(list->payButton()->isVisibleTo(list)) << amount;
+
+        open(kOwner, {390, 844}, "/expenses/pay");
+        auto *pay = find<ExpensesPayScreen>();
+        ASSERT_TRUE(pay);
+        ASSERT_TRUE(waitUntil([&] { return shows(pay, "Something went wrong on this screen."); })) << amount;
+        EXPECT_FALSE(shows(pay, "Nothing to pay. Every expense is settled.")) << amount;
+        EXPECT_EQ(pay->findChild<FootBar *>(), nullptr) << amount;
+    }
+    // Read again once the money reads: the pane offers the payment.
+    server->run("UPDATE expenses SET amount = '250.00' WHERE id = ?", {sanding});
+    open(kOwner, {1280, 800});
+    auto *list = find<ExpensesScreen>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->payButton() && list->payButton()->isVisibleTo(list); }));
+    EXPECT_FALSE(shows(list->payPane(), "Something went wrong on this screen."));
+}

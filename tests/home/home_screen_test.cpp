@@ -167,16 +167,18 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
     }
     const int many = 1000;
     const QString org = "/orgs/" + server->db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
+    // A section whose reader failed says so in its place, with "Try again"; the rest stands.
     struct Case {
         QString path;
         int status;
         QStringList gone, kept;
+        QStringList failed;  // the titles of the sections that say they failed ("" under "Waiting for you")
     };
     const Case cases[] = {
-        {org + "/overview/", 403, {"Team today"}, {"Waiting for you", "Projects", "asks to join"}},
-        {org + "/purchases/", 500, {"purchase requests wait for you", "purchase request waits for you"}, {"Waiting for you", "Team today", "asks to join"}},
-        {org + "/projects/", 500, {"Projects", "steps to check", "step to check"}, {"Waiting for you", "Team today"}},
-        {"/me/badges/", 500, {"asks to join"}, {"Waiting for you", "Projects", "Team today"}},
+        {org + "/overview/", 403, {"All done", "open"}, {"Waiting for you", "Projects", "asks to join"}, {"Team today"}},
+        {org + "/purchases/", 500, {"purchase requests wait for you", "purchase request waits for you"}, {"Waiting for you", "Team today", "asks to join"}, {""}},
+        {org + "/projects/", 500, {"steps to check", "step to check"}, {"Waiting for you", "Team today"}, {"", "Projects"}},
+        {"/me/badges/", 500, {"asks to join"}, {"Waiting for you", "Projects", "Team today"}, {""}},
     };
     for (const Case &c : cases) {
         people.clear();
@@ -195,6 +197,17 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
         const QString shown = texts(s).join(" | ");
         for (const QString &g : c.gone)
             EXPECT_FALSE(shown.contains(g)) << c.path.toStdString() << " still shows " << g.toStdString();
+        QStringList failed;
+        for (QWidget *f : s->findChildren<QWidget *>("failedSection")) {
+            if (!f->isVisibleTo(s)) continue;
+            const QStringList t = texts(f);
+            failed << (t.value(0) == "Team today" || t.value(0) == "Projects" || t.value(0) == "Waiting for you" ? t.value(0) : QString());
+            EXPECT_TRUE(t.contains("Try again")) << c.path.toStdString() << ": " << t.join(" | ").toStdString();
+        }
+        failed.sort();
+        QStringList want = c.failed;
+        want.sort();
+        EXPECT_EQ(failed, want) << c.path.toStdString() << ": " << shown.toStdString();
     }
     // Badges that cannot be read count nothing on the phone's bell.
     people.clear();

@@ -112,11 +112,13 @@ OfflineScreen::OfflineScreen(GateServices services, QWidget *parent) : QWidget(p
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     auto *icon = new ZdIcon(QStringLiteral("wifi_off"), 40, role(&ZdColors::muted));
-    auto *title = new ZdText(QStringLiteral("Cannot reach the server"), ts({}, 28, 22, 600));
+    auto *title = title_ = new ZdText(QString(), ts({}, 28, 22, 600));
     title->setAlignment(Qt::AlignHCenter);
-    auto *text = new ZdText(QStringLiteral("Check the internet connection. You stay signed in."),
-                            ts(role(&ZdColors::muted)));
+    auto *text = text_ = new ZdText(QString(), ts(role(&ZdColors::muted)));
     text->setAlignment(Qt::AlignHCenter);
+    showReason();
+    if (services_.session)
+        connect(services_.session, &SessionProvider::stateChanged, this, &OfflineScreen::showReason);
     const GateServices s = services_;
     retry_ = new ActionButton(QStringLiteral("Try again"), [s] { return reloadSession(s); });
     auto *iconRow = new QWidget;
@@ -130,6 +132,14 @@ OfflineScreen::OfflineScreen(GateServices services, QWidget *parent) : QWidget(p
     outer->addStretch(1);
     column->setMinimumWidth(0);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void OfflineScreen::showReason() {
+    const bool unreadable = services_.session && services_.session->state().unreadable;
+    title_->setText(unreadable ? QStringLiteral("The server’s answer could not be read")
+                               : QStringLiteral("Cannot reach the server"));
+    text_->setText(unreadable ? QStringLiteral("The server answered, but not in a form this app reads. You stay signed in.")
+                              : QStringLiteral("Check the internet connection. You stay signed in."));
 }
 
 void OfflineScreen::paintEvent(QPaintEvent *) {

@@ -234,9 +234,9 @@ QWidget *PeopleScreen::requestCard(const JoinRequest &request) {
 
 QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
     const QList<Membership> sorted = sortedMembers(members);
-    QList<QWidget *> rows;
     QPointer<PeopleScreen> self(this);
-    for (const Membership &m : sorted) {
+    // Made as the card wants them: a long list makes the rows near the view.
+    const auto row = [self](const Membership &m) -> QWidget * {
         RowOptions o;
         o.subtitle = m.user.email;
         o.leading = Avatar::of(m.user, 32);
@@ -246,10 +246,10 @@ QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
         o.onTap = [self, m] {
             if (self) runPeopleTask(self->open(m));
         };
-        rows << new ZdRow(m.user.fullName, o);
-    }
+        return new ZdRow(m.user.fullName, o);
+    };
     return new Col(12, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())),
-                        new ListCard(rows)});
+                        new ListCard(RowMaker{int(sorted.size()), [row, sorted](int i) { return row(sorted[i]); }})});
 }
 
 QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {

@@ -436,8 +436,10 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
         count->setWrap(false);
         h->addWidget(count, 0, Qt::AlignVCenter);
         group->add(head);
-        QList<QWidget *> rows;
-        for (const PlanStep &s : members) {
+        // Made as the card wants them: a long plan makes the rows near the view.
+        Container *c = &c_;
+        const Project project = project_;
+        const auto row = [self, doing, c, project, marked, inlineLayout](const PlanStep &s) -> QWidget * {
             const bool selected = marked && *marked == s.id;
             auto tap = [self, s, selected, inlineLayout] {
                 if (self) self->tapped(s, selected, inlineLayout);
@@ -447,9 +449,9 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
                 attempt(self, [doing, s] { return stepAct(doing, s, QStringLiteral("bring_back")); },
                         QStringLiteral("Back in the plan"));
             };
-            rows << new PlanStepRow(c_, project_, s, selected, inlineLayout, tap, turnOn);
-        }
-        group->add(new ListCard(rows));
+            return new PlanStepRow(*c, project, s, selected, inlineLayout, tap, turnOn);
+        };
+        group->add(new ListCard(RowMaker{int(members.size()), [row, members](int i) { return row(members[i]); }}));
         col->add(group);
     }
     return col;

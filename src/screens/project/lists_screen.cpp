@@ -345,8 +345,9 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
                                QStringLiteral("format_list_bulleted"));
     } else {
         parts << new ZdText(linesSummary(lines), ts(role(&ZdColors::muted), 20, 14));
-        QList<QWidget *> rows;
-        for (const MaterialLine &l : lines) {
+        std::weak_ptr<PickedLines> weakPicked = picked_;
+        // Rows are made as the card wants them: a long list makes what is near the view.
+        auto row = [self, closed, weakPicked](const MaterialLine &l) -> QWidget * {
             QStringList sub{lineQuantity(l)};
             if (const auto e = lineEstimate(l)) sub << *e;
             if (l.purchase) sub << coveringNumber(l);
@@ -358,8 +359,8 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
             o.chevron = false;
             if (isTickable(l, closed)) {
                 const QString id = l.id;
-                std::weak_ptr<PickedLines> weakPicked = picked_;
-                o.leading = new TickButton(l.item, picked_->ids().contains(id), [weakPicked, id] {
+                const auto picked = weakPicked.lock();
+                o.leading = new TickButton(l.item, picked && picked->ids().contains(id), [weakPicked, id] {
                     if (auto p = weakPicked.lock()) p->toggle(id);
                 });
             }
@@ -367,9 +368,9 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
                 o.onTap = [self, l] {
                     if (self) self->openLine(l);
                 };
-            rows << new ZdRow(l.item, o);
-        }
-        parts << new ListCard(rows);
+            return new ZdRow(l.item, o);
+        };
+        parts << new ListCard(RowMaker{int(lines.size()), [row, lines](int i) { return row(lines[i]); }});
     }
     if (!closed)
         parts << new ZdButton(QStringLiteral("Add a line"), [self, kind] {

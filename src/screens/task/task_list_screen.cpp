@@ -163,7 +163,12 @@ QWidget *TaskListScreen::listView() {
         return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("check_circle"));
     auto *groups = new TaskGroups(*list, c_.myIdProvider().value(), showsAssignee(), true,
                                   QStringLiteral("No open tasks."));
-    wireRows(groups->newRows());
+    // Every row, also those a long list makes as it is scrolled and those of later updates.
+    QPointer<TaskListScreen> self(this);
+    groups->setOnNewRow([self](TaskRow *row) {
+        if (self)
+            self->wireRows({row});
+    });
     groups->setProperty(viewKey, viewName());
     return groups;
 }
@@ -194,10 +199,7 @@ bool TaskListScreen::updateView(QWidget *content) {
     const auto list = cards();
     if (!groups || !list || groups->property(viewKey).toString() != viewName())
         return false;
-    if (!groups->update(*list, c_.myIdProvider().value()))
-        return false;
-    wireRows(groups->newRows());
-    return true;
+    return groups->update(*list, c_.myIdProvider().value());
 }
 
 TaskScreen *TaskListScreen::detailScreen() const {

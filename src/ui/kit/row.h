@@ -25,6 +25,7 @@ struct RowOptions {
 class ZdRow : public ZdTappable {
     Q_OBJECT
 public:
+    static constexpr int kTitleLines = 3, kSubtitleLines = 3;
     explicit ZdRow(const QString &title, RowOptions options = {}, QWidget *parent = nullptr);
 
     bool showsChevron() const { return chevron_ != nullptr; }

@@ -33,7 +33,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent *) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     struct Broken {
@@ -57,9 +57,14 @@ private:
     // the results are kept until the text, the style or the fonts change.
     mutable int cacheGeneration_ = -1;
     mutable int natural_ = -1;
+    mutable bool cut_ = false;  // a paragraph is longer than any line
     mutable Broken broken_[2];
     mutable int nextBroken_ = 0;
 };
+
+// How many characters the kit's texts have handed to the shaper so far (for
+// tests that check a long text costs what it shows).
+qint64 shapedCharacters();
 
 // 13/18 in muted: subtitles and second lines.
 class Muted : public ZdText {
@@ -120,6 +125,7 @@ private:
     bool wrap_ = true;
     mutable int generation_ = -1;
     mutable int natural_ = -1;
+    mutable bool cut_ = false;
     bool repeated_ = false;
     mutable std::vector<std::shared_ptr<const QTextLayout>> paragraphs_;
     // Layouts ask for a few widths in turn: the lines of the last ones are kept.

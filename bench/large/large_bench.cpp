@@ -95,17 +95,19 @@ QJsonValue get(const QString &path) { return QCoro::waitFor(setup.container->api
 // The longest gap between two turns of a 1 ms timer: the longest turn of the event loop.
 class StallMeter : public QObject {
 public:
-    void start() {
-        worst_ = 0;
-        clock_.start();
-        last_ = 0;
+    StallMeter() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1);
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.nsecsElapsed();
             worst_ = std::max(worst_, double(now - last_) / 1e6);
             last_ = now;
-        }, Qt::UniqueConnection);
+        });
+    }
+    void start() {
+        worst_ = 0;
+        clock_.start();
+        last_ = 0;
         timer_.start();
     }
     double stop() {

@@ -517,9 +517,6 @@ TEST_F(ExpenseScreens, Pictures) {
     setDark(false);
 }
 
-} // namespace
-} // namespace expenses_test
-
 // Money that does not read is no "nothing to pay": the owner's pane and the
 // phone's pay-back screen show the error and "Try again", and offer no payment.
 TEST_F(ExpenseScreens, UnreadableMoneyShowsTheErrorState) {
@@ -550,3 +547,6 @@ TEST_F(ExpenseScreens, UnreadableMoneyShowsTheErrorState) {
     ASSERT_TRUE(waitUntil([&] { return list->payButton() && list->payButton()->isVisibleTo(list); }));
     EXPECT_FALSE(shows(list->payPane(), "Something went wrong on this screen."));
 }
+
+} // namespace
+} // namespace expenses_test

@@ -18,6 +18,15 @@ namespace {
 // from one. So a long text costs what it shows, however long it is.
 constexpr qsizetype kLineChars = 2000;
 
+// The most characters `lines` lines of `width` can hold in the font (no glyph
+// is narrower than 0.4 of the average), plus one so that a cut text ends elided.
+QString fitting(const QString &text, const QFont &font, int width, int lines) {
+    const qreal least = qMax<qreal>(1, 0.4 * QFontMetricsF(font).averageCharWidth());
+    const qsizetype perLine = qBound<qsizetype>(1, qsizetype(qMax(1, width) / least) + 1, kLineChars);
+    const qsizetype most = qsizetype(lines) * perLine + 1;
+    return text.size() > most ? text.left(most) : text;
+}
+
 qint64 shapedSoFar = 0;
 void shaped(qsizetype n) { shapedSoFar += n; }
 
@@ -42,6 +51,9 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
     const QFontMetricsF fm(font);
     const QStringList paragraphs = text.split(u'\n');
     for (const QString &para : paragraphs) {
+        // One line more than is shown tells that the last one is elided.
+        if (maxLines > 0 && out.texts.size() > maxLines)
+            break;
         shaped(para.size());
         QTextLayout layout(para, font);
         QTextOption opt;
@@ -54,6 +66,10 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
                 break;
             line.setLineWidth(qMax(1, width));
             out.texts << para.mid(line.textStart(), line.textLength());
+            if (maxLines > 0 && out.texts.size() > maxLines) {
+                out.texts.last() = para.mid(line.textStart());  // the rest, for the elision
+                break;
+            }
         }
         layout.endLayout();
         if (para.isEmpty())
@@ -113,7 +129,7 @@ QStringList wrappedLines(const QString &text, const QFont &font, int width, int 
             return paragraphs;
         }
     }
-    return breakLines(text, font, width, maxLines).texts;
+    return breakLines(maxLines > 0 ? fitting(text, font, width, maxLines) : text, font, width, maxLines).texts;
 }
 
 } // namespace
@@ -264,7 +280,7 @@ void ZdText::paintEvent(QPaintEvent *e) {
     }
     if (!wrap_) {
         const qreal top = (height() - lh) / 2;
-        drawLine(elided(fm, shownPart(text_, 1, false).replace(u'\n', u' '), width()), top);
+        drawLine(elided(fm, fitting(text_, font, width(), 1).replace(u'\n', u' '), width()), top);
         return;
     }
     const QStringList &lines = linesAt(width());
@@ -393,7 +409,7 @@ ShapedText::Lines &ShapedText::linesAt(int width) const {
             out.whole = true;
             out.texts = QStringList{text_};
         } else {
-            out.texts = QStringList{elided(QFontMetricsF(font), shownPart(text_, 1, false).replace(u'\n', u' '), width)};
+            out.texts = QStringList{elided(QFontMetricsF(font), fitting(text_, font, width, 1).replace(u'\n', u' '), width)};
         }
         return out;
     }

@@ -30,9 +30,11 @@ protected:
     // The client signed in as one person, in a window of the given size, at a route.
     void open(const QString &email, QSize size = {390, 844}, const QString &at = QStringLiteral("/expenses")) {
         closeClient();
-        picker = std::make_shared<FakePicker>();
-        c = testing_support::signedInClient(server->baseUrl(), email, kPassword, {.filePicker = picker});
-        w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, size, at);
+        me = signIn(email);
+        picker = me->picker;
+        c = me->c.get();
+        me->w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, size, at);
+        w = me->w.get();
     }
 
     void resize(QSize size) { w->resize(size); }
@@ -96,8 +98,7 @@ protected:
     }
 
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(30);
+        testing_support::settleForPicture(w->window.get());
         w->window->grab().save(testing_support::outputPath("expenses-" + name + ".png"));
     }
     void setDark(bool dark) {
@@ -370,6 +371,7 @@ TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {
     pay->payButton()->click();
     pay->toggle(waiting.first().id);
     ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 1 && statusOf(waiting.first().id) == "paid"; }));
+    // A second payment would be on its way by now: nothing to wait for but time.
     QTest::qWait(100);
     EXPECT_EQ(server->count("POST", path), 1);
     QStringList ids;
@@ -391,6 +393,7 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_TRUE(form->amountField()->error());
     EXPECT_TRUE(form->descriptionField()->error());
     EXPECT_EQ(server->lastBody("POST", path).value("amount").toString("x"), "") << "sent also when empty";
+    // A snack bar would stand by now: nothing to wait for but time.
     QTest::qWait(100);
     EXPECT_EQ(SnackBar::current(w->window.get()), nullptr) << "shown under the fields, no snack bar";
 

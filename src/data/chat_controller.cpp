@@ -7,6 +7,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/keyed_registry.h"
+#include "data/data_parts.h"
 #include "core/live_event.h"
 #include "core/live_topics.h"
 
@@ -280,9 +281,9 @@ void ChatController::onLive(const LiveEvent &event) {
 }
 
 std::shared_ptr<ChatController> chatProvider(Container &container, const QString &scope) {
-    return container.chats().obtain(scope, [&] { return new ChatController(container, scope); });
+    return container.part<DataParts>().chats.obtain(scope, [&] { return new ChatController(container, scope); });
 }
 
 bool chatControllerAlive(Container &container, const QString &scope) {
-    return container.chats().isAlive(scope);
+    return container.part<DataParts>().chats.isAlive(scope);
 }

@@ -305,13 +305,6 @@ QByteArray dispositionName(const QString &name) {
 
 QJsonValue decodeAnswer(const QByteArray &raw) { return decodeBody(raw); }
 
-QString pathSegment(const QString &segment) {
-    QByteArray encoded = QUrl::toPercentEncoding(segment);
-    // "." and ".." would climb the path; their dots go encoded.
-    if (encoded == "." || encoded == "..") encoded.replace(".", "%2E");
-    return QString::fromLatin1(encoded);
-}
-
 Api::Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent)
     : QObject(parent), server_(std::move(server)), base_(server_), store_(std::move(store)),
       network_(new QNetworkAccessManager(this)) {

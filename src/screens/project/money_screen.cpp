@@ -30,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPainter>
-#include <QUrl>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -50,7 +49,7 @@ QCoro::Task<void> write(Doing ref, QString projectId, bool patch, QString path, 
 }
 
 QCoro::Task<void> upload(Doing ref, QString projectId, UploadFile file) {
-    auto call = ref.api().upload(routes::pathWith(QStringLiteral("/projects/"), projectId, QStringLiteral("/finance/po-file/")),
+    auto call = ref.api().upload(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/finance/po-file/"),
                                  file);
     co_await std::move(call);
     ref.changed(moneyKeys(projectId));
@@ -275,7 +274,7 @@ QCoro::Task<void> MoneyTab::editPo() {
         QJsonObject body = QJsonObject::fromVariantMap(values);
         // An emptied value that held one is sent as null, so it is cleared.
         if (hadValue && !body.contains(QStringLiteral("po_value"))) body.insert(QStringLiteral("po_value"), QJsonValue::Null);
-        return write(ref, id, true, routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/")), body);
+        return write(ref, id, true, QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/"), body);
     };
     auto form = askForm(this, QStringLiteral("Save"), {number, value, date, none}, submit, QStringLiteral("Client’s PO"));
     co_await std::move(form);
@@ -314,11 +313,8 @@ QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
         due.initial = dayValue(payment->dueDate);
         reference.initial = payment->reference;
     }
-    const QString path = payment ? routes::pathWith(QStringLiteral("/projects/"), id,
-                                                    QStringLiteral("/finance/payments/") +
-                                                        QString::fromLatin1(QUrl::toPercentEncoding(payment->id)) +
-                                                        QLatin1Char('/'))
-                                 : routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/payments/"));
+    const QString payments = QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/payments/");
+    const QString path = payment ? payments + pathSegment(payment->id) + QLatin1Char('/') : payments;
     const bool patch = payment.has_value();
     AskSubmit submit = [ref, id, path, patch, hadAmount](QVariantMap values) {
         QJsonObject body = QJsonObject::fromVariantMap(values);

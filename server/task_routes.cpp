@@ -59,8 +59,14 @@ std::optional<Clause> bucketClause(const QString &bucket, const QString &me) {
 
 QJsonArray cards(RequestContext &ctx, const QList<QSqlRecord> &rows) {
     QJsonArray out;
-    for (const QSqlRecord &t : rows)
-        out.append(work::taskCard(ctx.db, t, ctx.me().id, work::today(ctx, t.value("org_id").toString())));
+    QHash<QString, QString> todayOf;  // per company: the list may span several
+    for (const QSqlRecord &t : rows) {
+        const QString orgId = t.value("org_id").toString();
+        auto today = todayOf.constFind(orgId);
+        if (today == todayOf.constEnd())
+            today = todayOf.insert(orgId, work::today(ctx, orgId));
+        out.append(work::taskCard(ctx.db, t, ctx.me().id, *today));
+    }
     return out;
 }
 

@@ -31,6 +31,7 @@
 #include "ui/search/search.h"
 #include "ui/prompts/update_dialog.h"
 #include "ui/kit/plain_text_guard.h"
+#include "ui/kit/press_grace.h"
 #include "ui/router/router.h"
 #include "ui/router/router_table.h"
 #include "ui/router/router_view.h"
@@ -45,6 +46,7 @@
 ZandrelApp::ZandrelApp(Container &container, QWidget *parent) : QWidget(parent), container_(container) {
     setWindowTitle(QStringLiteral("Zandrel"));
     resize(1280, 800);
+    press_grace::setGrace(this, container_.viewSettings().press.grace);
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ZandrelApp::onApplicationStateChanged);
     buildFrame();

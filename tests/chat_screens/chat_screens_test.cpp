@@ -239,6 +239,40 @@ TEST_F(ChatScreens, FailedAndSlowSendsKeepTheTextAndSendOnce) {
     EXPECT_TRUE(pane->input()->toPlainText().isEmpty());
 }
 
+// Each message carries one Idempotency-Key: sending the same again after a
+// lost answer repeats that key, so the server can tell a retry from a second
+// message; the next message gets a key of its own.
+TEST_F(ChatScreens, ARetriedSendRepeatsItsIdempotencyKey) {
+    Person &owner = as("owner");
+    auto *pane = owner.show(new ChatPane(*owner.c, "org", "Company", 300), {390, 844});
+    ASSERT_TRUE(listed(pane));
+    const QString path = "/orgs/" + orgId() + "/chat/messages/";
+    const auto keys = [&] {
+        QList<QByteArray> out;
+        for (const LoggedRequest &r : server->faults().log())
+            if (r.method == "POST" && r.path == "/api/v1" + path) out << r.header("Idempotency-Key");
+        return out;
+    };
+
+    server->faults().dropAfterNext("POST", path);
+    type(pane, "Are the panels cut?");
+    pane->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane->sending(); }));
+    EXPECT_EQ(pane->input()->toPlainText(), "Are the panels cut?");
+    pane->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane->sending() && pane->input()->toPlainText().isEmpty(); }));
+    type(pane, "And the hinges?");
+    pane->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane->sending() && pane->input()->toPlainText().isEmpty(); }));
+
+    const QList<QByteArray> sent = keys();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_FALSE(sent[0].isEmpty());
+    EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_FALSE(sent[2].isEmpty());
+    EXPECT_NE(sent[2], sent[0]);
+}
+
 TEST_F(ChatScreens, AFileGoesWithoutABodyAndACancelledPickerSendsTheTextAlone) {
     Person &owner = as("owner");
     auto *pane = owner.show(new ChatPane(*owner.c, "org", "Company", 300), {390, 844});

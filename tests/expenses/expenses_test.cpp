@@ -10,6 +10,7 @@
 #include "screens/expenses/expenses_screen.h"
 #include "core/format.h"
 #include "ui/kit/choice_list.h"
+#include "ui/kit/press_grace.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/frames/wide_frame.h"
@@ -340,6 +341,39 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
     ASSERT_TRUE(pickRow("Ravi"));
     EXPECT_EQ(list->person(), ravi);
     picture("list-wide-owner-narrower-light");
+}
+
+// After paying, every expense still waiting is ticked again and the same
+// button now pays those: a second press right after the first (a double
+// press) pays nothing more.
+TEST_F(ExpenseScreens, ASecondPressAfterPayingPaysNothingMore) {
+    open(kOwner, {1280, 800});
+    auto *list = find<ExpensesScreen>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->splitView() && list->payButton() && list->ticks().seeded(); }));
+    const QString org = c->orgIdProvider().value();
+    const QString path = "/orgs/" + org + "/expenses/pay/";
+    const QStringList waiting =
+        server->scalar("SELECT group_concat(id) FROM expenses WHERE status = 'submitted'").toString().split(',');
+    ASSERT_GE(waiting.size(), 2);
+    for (const QString &id : waiting.mid(1))
+        if (list->ticks().isTicked(id)) list->toggleTick(id);
+    settle();
+    server->clearLog();
+    list->payButton()->click();
+    press_grace::setGrace(list->window(), std::chrono::hours(1));
+    ASSERT_TRUE(waitUntil([&] { return statusOf(waiting.first()) == "paid" && !list->payButton()->busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return list->ticks().isTicked(waiting.at(1)); }));
+    list->payButton()->click();
+    EXPECT_FALSE(list->payButton()->busy());
+    settle();
+    EXPECT_EQ(server->count("POST", path), 1);
+    for (const QString &id : waiting.mid(1)) EXPECT_EQ(statusOf(id), "submitted");
+
+    // Once the grace is over the button pays again.
+    press_grace::setGrace(list->window(), std::chrono::milliseconds(0));
+    list->payButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return statusOf(waiting.at(1)) == "paid"; }));
 }
 
 TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {

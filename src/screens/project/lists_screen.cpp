@@ -446,6 +446,7 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
         QList<TRow> rows;
         for (const MaterialLine &l : lines) {
             TRow r;
+            r.record = QStringLiteral("line:") + l.id;
             QWidget *tick = nullptr;
             if (isTickable(l, closed)) {
                 const QString id = l.id;

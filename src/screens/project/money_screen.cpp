@@ -221,6 +221,7 @@ QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
         for (const Payment &p : f.payments) {
             const ColorFn color = p.isReceived ? ColorFn{} : role(&ZdColors::muted);
             TRow r;
+            r.record = QStringLiteral("payment:") + p.id;
             r.height = 52;
             r.cells = {cellText(p.label, {color}), cellText(paymentWhen(p), {color}),
                        cellText(p.reference.isEmpty() ? QStringLiteral("—") : p.reference,

@@ -235,6 +235,7 @@ QWidget *ProjectsScreen::table(const QList<Project> &projects) {
         static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(projectStatusOf(p, me, owner)), 0,
                                                                 Qt::AlignLeft);
         TRow row;
+        row.record = QStringLiteral("project:") + p.id;
         row.cells = {cellTwo(p.name, p.client), steps, chipBox};
         if (withMoney) {
             const auto found = money.constFind(p.id);

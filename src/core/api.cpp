@@ -517,8 +517,9 @@ QCoro::Task<QJsonValue> Api::del(QString path) {
     co_return decodeBody(raw);
 }
 
-QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field, QVariantMap fields) {
-    BodyBuilder build = [file, field, fields]() -> Body {
+QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field, QVariantMap fields,
+                                    Headers headers) {
+    BodyBuilder build = [file, field, fields, headers]() -> Body {
         auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
             QHttpPart part;
@@ -537,6 +538,7 @@ QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field
         form->append(part);
         Body b;
         b.multipart = std::move(form);
+        b.headers = headers;
         return b;
     };
     auto call = send(QByteArrayLiteral("POST"), path, {}, std::move(build), true);

@@ -84,7 +84,7 @@ public:
     // Multipart form: every entry of fields as a text part, then the file
     // under the name field. The file is read again for a repeated call.
     QCoro::Task<QJsonValue> upload(QString path, UploadFile file, QString field = QStringLiteral("file"),
-                                   QVariantMap fields = {});
+                                   QVariantMap fields = {}, Headers headers = {});
     QCoro::Task<QByteArray> bytes(QString path);
 
     // True when new tokens are in place. Concurrent callers share one renewal.

@@ -1,5 +1,6 @@
 #include "container.h"
 #include "api.h"
+#include "company_day.h"
 #include "live_api.h"
 #include "prefs.h"
 #include "realtime.h"
@@ -146,6 +147,13 @@ UpdatePlatform &Container::updatePlatformProvider() {
 Updates &Container::updatesProvider() {
     if (!updates_) updates_ = std::make_unique<Updates>(updatePlatformProvider(), &prefsProvider());
     return *updates_;
+}
+
+QDateTime Container::now() const { return deps_.clock ? deps_.clock() : QDateTime::currentDateTime(); }
+
+QDate Container::today() const {
+    const std::optional<Organisation> &org = session_.state().org;
+    return companyDay(now(), org ? org->timezone : std::nullopt);
 }
 
 Updates *Container::updatesIfProvided() { return deps_.updatePlatform ? &updatesProvider() : nullptr; }

@@ -4,7 +4,10 @@
 #include "sync_hub.h"
 #include "view_settings.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -33,6 +36,8 @@ struct ContainerDeps {
     std::shared_ptr<FileOpener> fileOpener{};
     std::shared_ptr<UpdatePlatform> updatePlatform{};
     ViewSettings views{};
+    // The client's clock; the computer's when empty (tests set a moment of their own).
+    std::function<QDateTime()> clock{};
 };
 
 // Raised when the container is asked for something main() did not provide.
@@ -52,6 +57,10 @@ public:
     ~Container() override;
 
     Prefs &prefsProvider();
+    // Now, by the client's clock.
+    QDateTime now() const;
+    // The chosen company's calendar day now (company_day.h): the day a form fills in by itself.
+    QDate today() const;
     // The views' delays (search typing, connection-lost strip), for the whole run.
     const ViewSettings &viewSettings() const { return deps_.views; }
     ServerController &serverProvider();

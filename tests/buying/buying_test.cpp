@@ -535,6 +535,47 @@ TEST_F(BuyingScreens, TheRightsTableDecidesEveryMove) {
     EXPECT_EQ(status(id), "requested");
 }
 
+TEST_F(BuyingScreens, ALostAnswerIsSentAgainAsTheSameRequest) {
+    open(kAsha);
+    const QString path = "/orgs/" + c->orgIdProvider().value() + "/purchases/";
+    const QString lost = "Cannot reach the server. Check the connection and try again.";
+    w->router->push("/buy");
+    AskToBuyScreen *f = form();
+    ASSERT_TRUE(f);
+    f->setKind("company");
+    type(f->items()[0].name, "Printer toner");
+    type(f->items()[0].amount, QString::fromUtf8("₹ 2,400.505"));
+    server->clearLog();
+    // A third decimal goes nowhere: its message stands under the items.
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f->linesError() && f->linesError()->isVisibleTo(f); }));
+    EXPECT_EQ(f->linesError()->text(), "Write the amount in rupees, like 1250.50.");
+    settle();
+    EXPECT_EQ(server->count("POST", path), 0);
+
+    type(f->items()[0].amount, "2400.50");
+    server->dropAfterNext("POST", path);
+    f->sendButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return snackText(w->window.get()) == lost; }));
+    ASSERT_TRUE(waitUntil([&] { return !f->sendButton()->busy(); }));
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/buying"; }));
+    const QList<QByteArray> keys = server->headers("POST", path, "Idempotency-Key");
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[1], keys[0]) << "the press after a lost answer is the same request";
+
+    // The next form is another request.
+    w->router->push("/buy");
+    AskToBuyScreen *next = find<AskToBuyScreen>([&](AskToBuyScreen *s) { return s != f && s->filled(); });
+    ASSERT_TRUE(next);
+    next->setKind("company");
+    type(next->items()[0].name, "Paper");
+    next->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 3; }));
+    EXPECT_NE(server->headers("POST", path, "Idempotency-Key").last(), keys[0]);
+}
+
 TEST_F(BuyingScreens, ThePictures) {
     for (const bool dark : {false, true}) {
         applyZdTheme(dark);

@@ -273,6 +273,59 @@ TEST_F(HomeFixture, ANewTaskInAStepIsGivenAndShown) {
                                   " AND body = 'Fit the guard mesh'", {kabir}).toInt(), 1);
 }
 
+TEST_F(HomeFixture, ATaskWhoseAnswerWasLostIsGivenOnce) {
+    Person &asha = as("asha");
+    const QString path = "/orgs/" + asha.c->orgIdProvider().value() + "/tasks/";
+    auto keys = [&] {
+        QList<QByteArray> out;
+        for (const LoggedRequest &r : server->faults().log())
+            if (r.method == "POST" && r.path == "/api/v1" + path) out << r.header("Idempotency-Key");
+        return out;
+    };
+    auto *form = show(asha, new NewTaskScreen(*asha.c, std::nullopt, std::nullopt, std::nullopt), false);
+    form->setGeneral(true);
+    form->titleField()->setText("Order the hinges");
+    server->faults().dropAfterNext("POST", path);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return keys().size() == 1 && !form->saveButton()->busy(); }));
+    EXPECT_TRUE(asha.nav.closed.isEmpty()) << "the form stays after a lost answer";
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !asha.nav.closed.isEmpty(); }));
+    ASSERT_EQ(keys().size(), 2);
+    EXPECT_FALSE(keys()[0].isEmpty());
+    EXPECT_EQ(keys()[1], keys()[0]) << "the press after a lost answer is the same task";
+
+    auto *next = show(asha, new NewTaskScreen(*asha.c, std::nullopt, std::nullopt, std::nullopt), false);
+    next->setGeneral(true);
+    next->titleField()->setText("Order the handles");
+    next->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return keys().size() == 3; }));
+    EXPECT_NE(keys()[2], keys()[0]) << "a new form, a new task";
+}
+
+// The computer runs on UTC, the company in India: just after midnight there,
+// "Today" is the company's day, not the computer's yesterday.
+TEST_F(HomeFixture, TheDueDayChipsCountFromTheCompanysToday) {
+    const testing_support::LocalZone utc("UTC");
+    struct Case {
+        int hour, minute;  // UTC on 9 March 2026
+        int today;         // the day "Today" gives, in March
+    };
+    for (const Case &k : {Case{18, 29, 9}, Case{18, 30, 10}, Case{23, 59, 10}, Case{0, 0, 9}}) {
+        SCOPED_TRACE(QStringLiteral("%1:%2 UTC").arg(k.hour).arg(k.minute).toStdString());
+        const QDateTime moment(QDate(2026, 3, 9), QTime(k.hour, k.minute), Qt::UTC);
+        Person p;
+        p.c = testing_support::signedInClient(server->baseUrl().toString(), "asha@demo.zandrel.test", kPassword,
+                                              {.clock = [moment] { return moment; }});
+        auto *form = show(p, new NewTaskScreen(*p.c, std::nullopt, std::nullopt, std::nullopt), false);
+        form->tapWhen("today");
+        EXPECT_EQ(form->due(), QDate(2026, 3, k.today));
+        form->tapWhen("tomorrow");
+        EXPECT_EQ(form->due(), QDate(2026, 3, k.today + 1));
+        p.window.reset();
+    }
+}
+
 TEST_F(HomeFixture, LocalChecksAndServerFieldErrors) {
     Person &asha = as("asha");
     // Opened from a quotation: general work; switched to project work without a project, nothing is sent.

@@ -189,7 +189,9 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     Sheet *form = sheet();
     ASSERT_TRUE(form);
     EXPECT_TRUE(texts(form).contains("Meeting notes"));
-    EXPECT_TRUE(texts(form).contains(fmt::day(QDate::currentDate())));
+    // Today is the company's day (the demo company keeps India's time).
+    const QDate today = me->c->today();
+    EXPECT_TRUE(texts(form).contains(fmt::day(today)));
     // A second press while the form stands opens nothing more.
     s->addButton()->click();
     settle();
@@ -201,12 +203,12 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     const QString path = "/projects/" + sharma + "/meetings/";
     EXPECT_EQ(server->count("POST", path), 1);
     const QJsonObject sent = server->lastBody("POST", path);
-    EXPECT_EQ(sent, (QJsonObject{{"held_on", QDate::currentDate().toString(Qt::ISODate)},
+    EXPECT_EQ(sent, (QJsonObject{{"held_on", today.toString(Qt::ISODate)},
                                  {"attendees", "Asha, the client"},
                                  {"points", "Floor tiles chosen."},
                                  {"decisions", ""}}));
     ASSERT_TRUE(waitUntil([&] { return cards(s).size() == 4; }));
-    EXPECT_EQ(texts(cards(s)[0]).mid(0, 3), (QStringList{fmt::day(QDate::currentDate()), "noted by Asha",
+    EXPECT_EQ(texts(cards(s)[0]).mid(0, 3), (QStringList{fmt::day(today), "noted by Asha",
                                                          "With Asha, the client"}));
     // The other client learns of it from the live event.
     ASSERT_TRUE(waitUntil([&] { return cards(other).size() == 4; }));
@@ -224,7 +226,7 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     ASSERT_TRUE(noSheet());
     EXPECT_EQ(server->scalar("SELECT decisions FROM meetings WHERE id = ?", {id}).toString(), "Grey matt tiles");
     EXPECT_EQ(server->lastBody("PATCH", "/meetings/" + id + "/").value("held_on").toString(),
-              QDate::currentDate().toString(Qt::ISODate));
+              today.toString(Qt::ISODate));
     ASSERT_TRUE(waitUntil([&] { return texts(cards(s)[0]).contains("Decided: Grey matt tiles"); }));
 
     // Ravi's notes are refused by the server: the form stays with its message, nothing is saved.

@@ -183,9 +183,10 @@ TEST_F(PlanFlowTest, ClientStepTakesTheDayAndNote) {
     const auto body = server->faults().last("POST", "/api/v1/steps/" + id + "/finish/");
     ASSERT_TRUE(body);
     const QJsonObject sent = QJsonDocument::fromJson(body->body).object();
-    EXPECT_EQ(sent.value("client_approved_on").toString(), QDate::currentDate().toString(Qt::ISODate));
+    // Today is the company's day (the demo company keeps India's time).
+    EXPECT_EQ(sent.value("client_approved_on").toString(), asha.c->today().toString(Qt::ISODate));
     EXPECT_EQ(sent.value("note").toString(), "Signed by Anil Sharma");
-    ASSERT_TRUE(waitUntil([&] { return shows(screen, "The client approved on " + fmt::day(QDate::currentDate())); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(screen, "The client approved on " + fmt::day(asha.c->today())); }));
     EXPECT_TRUE(shows(screen, "Signed by Anil Sharma"));
     EXPECT_EQ(stepState(id), "finished");
 

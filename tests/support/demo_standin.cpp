@@ -40,6 +40,18 @@ void DemoStandin::failNext(const QByteArray &method, const QString &path, int st
     d->server->faults().failNext(method, path, status, body, times);
 }
 
+void DemoStandin::dropAfterNext(const QByteArray &method, const QString &path, int times) {
+    d->server->faults().dropAfterNext(method, path, times);
+}
+
+QList<QByteArray> DemoStandin::headers(const QByteArray &method, const QString &path, const QByteArray &name) const {
+    QList<QByteArray> out;
+    const QString full = Faults::fullPrefix(path);
+    for (const LoggedRequest &r : d->server->faults().log())
+        if (r.method == method && r.path == full) out << r.header(name);
+    return out;
+}
+
 void DemoStandin::delayNext(const QByteArray &method, const QString &path, int delayMs) {
     d->server->faults().delayNext(method, path, delayMs);
 }

@@ -155,7 +155,8 @@ std::unique_ptr<Container> signedInClient(const QString &server, const QString &
     auto c = std::make_unique<Container>(ContainerDeps{.prefs = prefs,
                                                        .tokenStore = std::make_shared<MemoryTokenStore>(),
                                                        .filePicker = std::move(fakes.filePicker),
-                                                       .fileOpener = std::move(fakes.fileOpener)});
+                                                       .fileOpener = std::move(fakes.fileOpener),
+                                                       .clock = std::move(fakes.clock)});
     await(c->sessionController().signIn(email, password));
     EXPECT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; })) << email.toStdString();
     return c;

@@ -81,6 +81,7 @@ QString waitForSnack(const QWidget *window);
 struct ClientFakes {
     std::shared_ptr<FilePicker> filePicker{};
     std::shared_ptr<FileOpener> fileOpener{};
+    std::function<QDateTime()> clock{};
 };
 
 // A client of the stand-in at `server`, signed in as `email` (its session ready,

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/change_keys.h"
+#include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
@@ -38,12 +39,13 @@ namespace {
 
 QStringList moneyKeys(const QString &projectId) { return {keys::project(projectId), keys::projects()}; }
 
-QCoro::Task<void> write(Doing ref, QString projectId, bool patch, QString path, QJsonObject body) {
+QCoro::Task<void> write(Doing ref, QString projectId, bool patch, QString path, QJsonObject body,
+                        Api::Headers headers = {}) {
     if (patch) {
         auto call = ref.api().patch(path, body);
         co_await std::move(call);
     } else {
-        auto call = ref.api().post(path, body);
+        auto call = ref.api().post(path, body, headers);
         co_await std::move(call);
     }
     ref.changed(moneyKeys(projectId));
@@ -320,11 +322,13 @@ QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
                                                         QLatin1Char('/'))
                                  : routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/payments/"));
     const bool patch = payment.has_value();
-    AskSubmit submit = [ref, id, path, patch, hadAmount](QVariantMap values) {
+    // A new payment goes once per opened form, however often a lost answer is sent again.
+    const CreateKey key;
+    AskSubmit submit = [ref, id, path, patch, hadAmount, key](QVariantMap values) {
         QJsonObject body = QJsonObject::fromVariantMap(values);
         // An emptied amount draws the server's field error instead of being kept.
         if (hadAmount && !body.contains(QStringLiteral("amount"))) body.insert(QStringLiteral("amount"), QJsonValue::Null);
-        return write(ref, id, patch, path, body);
+        return write(ref, id, patch, path, body, patch ? Api::Headers{} : key.headers());
     };
     auto form = askForm(this, QStringLiteral("Save"), {label, amount, received, due, reference}, submit,
                         payment ? QStringLiteral("Change the payment") : QStringLiteral("Payment from the client"));

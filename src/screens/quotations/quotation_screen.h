@@ -5,6 +5,7 @@
 // list's pane at full width.
 #include "api/models/quotation.h"
 #include "api/models/task.h"
+#include "core/create_key.h"
 #include "data/readers.h"
 #include "ui/scaffold/screen.h"
 
@@ -53,4 +54,5 @@ private:
     quint64 chromeVersion_ = 0;
     QPointer<QWidget> footer_;
     QList<QWidget *> actions_;
+    CreateKey fileKey_;  // a PDF goes once, however often a lost answer is sent again
 };

@@ -102,7 +102,21 @@ void ChatController::publish(ChatState next) {
 }
 
 void ChatController::startLoad() { detached(load(), "chat load"); }
-void ChatController::startMarkRead() { detached(markRead(), "chat read mark"); }
+void ChatController::startMarkRead() {
+    if (onScreen_ == 0) {
+        owesReadMark_ = true;
+        return;
+    }
+    owesReadMark_ = false;
+    detached(markRead(), "chat read mark");
+}
+
+std::shared_ptr<void> ChatController::onScreen() {
+    if (++onScreen_ == 1 && owesReadMark_) startMarkRead();
+    return std::shared_ptr<void>(nullptr, [self = QPointer<ChatController>(this)](void *) {
+        if (self) --self->onScreen_;
+    });
+}
 
 QCoro::Task<void> ChatController::load() {
     QPointer<ChatController> self(this);

@@ -21,6 +21,7 @@
 #include "test_support.h"
 #include "ui/kit/kit.h"
 #include "ui/lists/split_view.h"
+#include "ui/rows/status.h"
 #include "ui/lists/table.h"
 #include "ui/prompts/sheets.h"
 #include "ui/router/router.h"
@@ -256,6 +257,61 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     }));
     EXPECT_TRUE(s->footButtons().isEmpty());
     picture("request-phone-received");
+}
+
+// The approval's live event comes before its answer: the request leaves the
+// "wait" filter and the pane moves on, taking the pressed button with it. The
+// confirmation still shows, above the foot bar of the pane now open.
+TEST_F(BuyingScreens, AnApprovalsConfirmationOutlivesThePaneThatAskedForIt) {
+    open(kOwner, {1280, 800});
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    auto *list = find<PurchasesScreen>();
+    ASSERT_TRUE(list);
+    int row = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        row = -1;
+        for (int i = 0; list->table() && i < list->table()->rowCount(); ++i)
+            if (list->table()->rowWidget(i)->findChildren<ZdText *>().value(0) &&
+                list->table()->rowWidget(i)->findChildren<ZdText *>().value(0)->text() == "Drawer channels and 2 more")
+                row = i;
+        return row >= 0 && list->splitView();
+    }));
+    static_cast<QAbstractButton *>(list->table()->rowWidget(row))->click();
+    QPointer<PurchaseScreen> pane = purchaseScreen(id);
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(waitUntil([&] { return !pane->footButtons().isEmpty(); }));
+    QPointer<ZdButton> approve = pane->footButtons().first();
+    server->holdAnswerNext("POST", "/purchases/" + id + "/approve/", 1500);
+    approve->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane && !approve; })) << "the pane moved on before the answer";
+    EXPECT_EQ(snack(), "Approved. Asha has been told");
+    EXPECT_EQ(status(id), "approved");
+    PurchaseScreen *next = find<PurchaseScreen>([](PurchaseScreen *s) { return !s->footButtons().isEmpty(); });
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(snackStandsAboveTheFloors(w->window.get()));
+}
+
+// A confirmation on a phone page stands above the page's foot bar; the kind
+// chip of a project request does not wear the icon of the More button.
+TEST_F(BuyingScreens, OnAPhoneTheSnackBarStandsAboveTheFootBar) {
+    open(kOwner);
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    w->router->push("/purchase/" + id);
+    PurchaseScreen *s = purchaseScreen(id);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return !s->footButtons().isEmpty() && s->moreButton(); }));
+    KindChip *kind = s->findChild<KindChip *>();
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->label(), "Project");
+    EXPECT_NE(kind->icon(), static_cast<IconAction *>(s->moreButton())->icon());
+    EXPECT_FALSE(iconGlyph(kind->icon()).isEmpty());
+
+    s->footButtons().first()->click();
+    EXPECT_EQ(snack(), "Approved. Asha has been told");
+    ASSERT_TRUE(waitUntil([&] { return status(id) == "approved" && !s->footButtons().isEmpty(); }));
+    settle();
+    EXPECT_TRUE(snackStandsAboveTheFloors(w->window.get()));
+    picture("snack-phone");
 }
 
 TEST_F(BuyingScreens, AReturnedRequestIsChangedAndSentAgainThoughTheFirstResendFails) {

@@ -226,6 +226,29 @@ TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePer
     for (const StatsRow &r : list->rows()) EXPECT_NE(r.user.id, third);
 }
 
+// The owner alone: the detail's note reads in full, wrapped over the lines it
+// needs at the note's own width.
+TEST_F(StatsScreens, AtFullWidthTheNobodyNoteWrapsInFull) {
+    server->run("DELETE FROM memberships WHERE user_id != ?", {server->userId(kOwner)});
+    for (const QSize size : {QSize(1280, 800), QSize(1400, 900)}) {
+        SCOPED_TRACE(size.width());
+        open(kOwner, size, "/stats/people");
+        auto *list = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->splitView() != nullptr; });
+        ASSERT_TRUE(list);
+        ZdText *note = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            settle();
+            note = nullptr;
+            for (ZdText *t : list->splitView()->findChildren<ZdText *>())
+                if (t->text() == "Choose a person on the left to see their numbers." && t->isVisible()) note = t;
+            return note != nullptr;
+        }));
+        settle();
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        EXPECT_LE(note->width(), NothingOpen::noteWidth);
+    }
+}
+
 TEST_F(StatsScreens, BelowFullWidthATapPushesTheSlideOver) {
     open(kOwner, {1000, 800}, "/stats/people");
     auto *list = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->table() != nullptr; });

@@ -58,6 +58,10 @@ void DemoStandin::delayNext(const QByteArray &method, const QString &path, int d
     d->server->faults().delayNext(method, path, delayMs);
 }
 
+void DemoStandin::holdAnswerNext(const QByteArray &method, const QString &path, int delayMs) {
+    d->server->faults().holdAnswerNext(method, path, delayMs);
+}
+
 QByteArray DemoStandin::lastRaw(const QByteArray &method, const QString &path) const {
     const auto r = d->server->faults().last(method, path);
     return r ? r->raw : QByteArray();

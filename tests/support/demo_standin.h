@@ -33,6 +33,8 @@ public:
     void dropAfterNext(const QByteArray &method, const QString &path, int times = 1);
     // Holds the next such request back for the delay, then answers it as the server would.
     void delayNext(const QByteArray &method, const QString &path, int delayMs);
+    // Does the next such request at once (its live events go out) and answers it after the delay.
+    void holdAnswerNext(const QByteArray &method, const QString &path, int delayMs);
     int count(const QByteArray &method, const QString &path) const;
     // The queries of the requests to exactly this path, oldest first.
     QStringList queries(const QByteArray &method, const QString &path) const;

@@ -9,6 +9,7 @@
 #include "ui/kit/loaded.h"
 #include "ui/kit/text.h"
 #include "ui/kit/toast.h"
+#include "ui/scaffold/foot_bar.h"
 #include "ui/prompts/sheet.h"
 #include "ui/router/router_table.h"
 #include "ui/rows/task_widgets.h"
@@ -139,6 +140,28 @@ QString snackText(const QWidget *window) {
 QString waitForSnack(const QWidget *window) {
     waitUntil([&] { return SnackBar::current(window) != nullptr; });
     return snackText(window);
+}
+
+::testing::AssertionResult snackStandsAboveTheFloors(const QWidget *window) {
+    const SnackBar *snack = SnackBar::current(window);
+    if (!snack) return ::testing::AssertionFailure() << "no snack bar";
+    const QRect s(snack->mapTo(window, QPoint()), snack->size());
+    QList<const QWidget *> floors;
+    for (const FootBar *f : window->findChildren<FootBar *>()) floors << f;
+    for (const QWidget *w : window->findChildren<QWidget *>(QStringLiteral("composer"))) floors << w;
+    int seen = 0;
+    for (const QWidget *f : floors) {
+        if (!f->isVisible()) continue;
+        const QRect r(f->mapTo(window, QPoint()), f->size());
+        if (r.right() < s.left() || r.left() > s.right()) continue;
+        ++seen;
+        if (s.intersects(r) || s.bottom() >= r.top())
+            return ::testing::AssertionFailure() << "the snack bar at y " << s.top() << ".." << s.bottom()
+                                                 << " covers a " << f->metaObject()->className() << " at y "
+                                                 << r.top() << ".." << r.bottom();
+    }
+    if (seen == 0) return ::testing::AssertionFailure() << "no shown floor under the snack bar";
+    return ::testing::AssertionSuccess();
 }
 
 std::unique_ptr<Container> signedInClient(const QString &server, const QString &email, const QString &password,

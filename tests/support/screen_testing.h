@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 class FileOpener;
@@ -81,6 +82,9 @@ Sheet *waitForSheet(const QWidget *window);
 // The text of the snack bar shown in the window now, or waiting for one.
 QString snackText(const QWidget *window);
 QString waitForSnack(const QWidget *window);
+// The snack bar shown in the window stands clear of, and above, every shown
+// foot bar and chat composer that it spans.
+::testing::AssertionResult snackStandsAboveTheFloors(const QWidget *window);
 
 struct ClientFakes {
     std::shared_ptr<FilePicker> filePicker{};

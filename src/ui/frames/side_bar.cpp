@@ -8,6 +8,7 @@
 #include "ui/router/router.h"
 #include "ui/prompts/sheets.h"
 #include "ui/rows/status.h"
+#include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
@@ -69,8 +70,13 @@ NavGroups sideBarNav(const std::optional<Badges> &badges, bool owner) {
     if (owner) g.main << entry("Quotations", "description", "description", "/quotations");
     g.main << entry("Chat", "chat_bubble_outline", "chat_bubble", "/chat", b.chat)
            << entry("Numbers", "bar_chart", "bar_chart", owner ? "/stats/people" : "/stats/me");
+    // The More menu's company entries in its order, but for those the main group
+    // already leads to (quotations, everyone's numbers, paying back on the
+    // expenses page), so each of their screens is one click away here too.
     g.company << entry("People", "people_outline", "people", "/people", owner ? b.joinRequests : 0);
-    if (owner) g.company << entry("Standard steps", "format_list_bulleted", "format_list_bulleted", "/standard-steps");
+    if (owner)
+        g.company << entry("Money, all projects", "currency_rupee", "currency_rupee", "/money")
+                  << entry("Standard steps", "format_list_bulleted", "format_list_bulleted", "/standard-steps");
     g.company << entry("Settings", "settings", "settings", "/profile");
     return g;
 }
@@ -111,6 +117,9 @@ NavItem::NavItem(const NavEntry &entry, bool active, bool compact, std::function
     : ZdTappable(parent), entry_(entry), active_(active), compact_(compact) {
     setShapeRadius(10);
     setOnTap(std::move(onTap));
+    // A slide-over left open (a phone page become one after a resize) dims the
+    // side bar; a tap on an entry still goes there.
+    presentations::reachThroughDimming(this);
     setAccessibleRole(QAccessible::Button);
     setAccessibleName(navAccessibleName(entry_));
     setSelectedState(active_);

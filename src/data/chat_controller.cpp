@@ -7,6 +7,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/keyed_registry.h"
+#include "data/data_parts.h"
 #include "core/live_event.h"
 #include "core/live_topics.h"
 
@@ -101,7 +102,21 @@ void ChatController::publish(ChatState next) {
 }
 
 void ChatController::startLoad() { detached(load(), "chat load"); }
-void ChatController::startMarkRead() { detached(markRead(), "chat read mark"); }
+void ChatController::startMarkRead() {
+    if (onScreen_ == 0) {
+        owesReadMark_ = true;
+        return;
+    }
+    owesReadMark_ = false;
+    detached(markRead(), "chat read mark");
+}
+
+std::shared_ptr<void> ChatController::onScreen() {
+    if (++onScreen_ == 1 && owesReadMark_) startMarkRead();
+    return std::shared_ptr<void>(nullptr, [self = QPointer<ChatController>(this)](void *) {
+        if (self) --self->onScreen_;
+    });
+}
 
 QCoro::Task<void> ChatController::load() {
     QPointer<ChatController> self(this);
@@ -290,9 +305,9 @@ void ChatController::onLive(const LiveEvent &event) {
 }
 
 std::shared_ptr<ChatController> chatProvider(Container &container, const QString &scope) {
-    return container.chats().obtain(scope, [&] { return new ChatController(container, scope); });
+    return container.part<DataParts>().chats.obtain(scope, [&] { return new ChatController(container, scope); });
 }
 
 bool chatControllerAlive(Container &container, const QString &scope) {
-    return container.chats().isAlive(scope);
+    return container.part<DataParts>().chats.isAlive(scope);
 }

@@ -52,6 +52,10 @@ public:
     static QString newSendKey();
     // Marks the room read for the user; a refusal is ignored.
     QCoro::Task<void> markRead();
+    // Held by a view while it shows the room on screen. Only then is the room
+    // marked read: after each load and each new message, and when it comes on
+    // screen with messages that came while nobody saw them.
+    std::shared_ptr<void> onScreen();
 
 signals:
     void changed();
@@ -79,6 +83,8 @@ private:
     // What arrived while a load ran, so its page does not lose it.
     QList<ChatMessage> addedDuringLoad_;
     QHash<QString, ChatMessage> changedDuringLoad_;
+    int onScreen_ = 0;
+    bool owesReadMark_ = false;  // loaded or heard something while off screen
     bool olderRunning_ = false;
     quint64 olderTicket_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/api.h"
 #include "core/session.h"
 #include "core/session_values.h"
+#include "data/data_parts.h"
 
 #include <QTimer>
 
@@ -117,6 +118,8 @@ QCoro::Task<void> ReaderBase::run() {
 }
 
 // ---------------------------------------------------------------------------
+
+ReaderRegistry &ReaderRegistry::of(Container &container) { return container.part<DataParts>().readers; }
 
 ReaderRegistry::ReaderRegistry(Observable<QString> &orgId, QObject *parent)
     : KeyedRegistry<ReaderBase>(parent), orgId_(&orgId) {}

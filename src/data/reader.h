@@ -126,15 +126,15 @@ private:
 
 template <typename T> using ReaderHandle = std::shared_ptr<Reader<T>>;
 
-// The readers of one container, keyed by name and argument; a member of the
-// container, so it and its readers go before the services they use.
+// The readers of one container, keyed by name and argument; kept in the
+// container (data_parts.h), so it and its readers go before the services they use.
 class ReaderRegistry : public KeyedRegistry<ReaderBase> {
     Q_OBJECT
 public:
     // Readers put the id of `orgId` (the session's chosen company) into their paths.
     ReaderRegistry(Observable<QString> &orgId, QObject *parent = nullptr);
 
-    static ReaderRegistry &of(Container &container) { return container.readers(); }
+    static ReaderRegistry &of(Container &container);
 
     template <typename T>
     ReaderHandle<T> obtain(const QString &id, const std::function<Reader<T> *()> &make) {

@@ -98,7 +98,7 @@ TEST_F(Actions, ActionButtonRunsOneActionAtATime) {
     EXPECT_EQ(runs, 2);
 }
 
-TEST_F(Actions, ActionButtonClearsBusyAfterAFailureAndSurvivesItsOwnDeletion) {
+TEST_F(Actions, ActionButtonClearsBusyAfterAFailureAndItsConfirmationOutlivesIt) {
     Screen s;
     auto *button = new ActionButton("Go", []() -> QCoro::Task<void> {
         co_await later(5);
@@ -115,7 +115,8 @@ TEST_F(Actions, ActionButtonClearsBusyAfterAFailureAndSurvivesItsOwnDeletion) {
     gone->click();
     delete gone;
     EXPECT_TRUE(testing_support::waitUntil([&] { return finished; }));  // the action still ran to its end
-    EXPECT_EQ(s.snack(), "");
+    // Its confirmation belongs to the window, not to the button.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return s.snack() == "Done"; }));
 }
 
 // Within the window's grace a press is dropped on a button that has just run

@@ -272,9 +272,7 @@ TEST_F(TaskListTest, Pictures) {
             ASSERT_TRUE(listed(list));
             if (QString(name) == "full")
                 ASSERT_TRUE(waitUntil([&] { return list->detailScreen() && list->detailScreen()->task(); }));
-            settle();
-            QTest::qWait(300);
-            settle();
+            testing_support::settleForPicture(asha.window.get());
             EXPECT_TRUE(asha.window->grab().save(outputPath(QString("task-list-%1-%2.png").arg(name, dark ? "dark" : "light"))));
         }
     }

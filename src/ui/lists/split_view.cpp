@@ -167,9 +167,16 @@ NothingOpen::NothingOpen(const QString &text, const QString &icon, QWidget *pare
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     note_ = new EmptyNote(text, icon, this);
-    note_->setFixedWidth(noteWidth);
+    note_->setMaximumWidth(noteWidth);
+    // Centred in a row of its own: a column would measure the note's wrapped
+    // height at the column's width, not at the note's, and cut its lines.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(note_, 100);
+    row->addStretch(1);
     col->addStretch(1);
-    col->addWidget(note_, 0, Qt::AlignHCenter);
+    col->addLayout(row);
     col->addStretch(1);
 }
 

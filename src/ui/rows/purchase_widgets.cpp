@@ -111,7 +111,7 @@ PurchaseRow::PurchaseRow(const PurchaseCard &purchase, const QString &ceoName, R
 
     if (purchase.kind == "general") kind_ = new KindChip("General", "work_outline");
     else if (purchase.kind == "company") kind_ = new KindChip("Company", "business");
-    else kind_ = new KindChip("Project", "more_horiz");
+    else kind_ = new KindChip("Project", "pending");
     const QString place = purchase.kind == "company" ? QStringLiteral("Company")
                           : purchase.project         ? purchase.project->name
                                                      : QString();

@@ -1,4 +1,5 @@
 #include "api.h"
+#include "file_types.h"
 #include "token_store.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -305,13 +306,6 @@ QByteArray dispositionName(const QString &name) {
 
 QJsonValue decodeAnswer(const QByteArray &raw) { return decodeBody(raw); }
 
-QString pathSegment(const QString &segment) {
-    QByteArray encoded = QUrl::toPercentEncoding(segment);
-    // "." and ".." would climb the path; their dots go encoded.
-    if (encoded == "." || encoded == "..") encoded.replace(".", "%2E");
-    return QString::fromLatin1(encoded);
-}
-
 Api::Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent)
     : QObject(parent), server_(std::move(server)), base_(server_), store_(std::move(store)),
       network_(new QNetworkAccessManager(this)) {
@@ -334,24 +328,7 @@ QByteArray Api::contentTypeFor(const QString &fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return "application/octet-stream";
     const QString ext = fileName.mid(dot + 1).toLower();
-    static const QHash<QString, QByteArray> table = {
-        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},
-        {"png", "image/png"},
-        {"webp", "image/webp"},
-        {"gif", "image/gif"},
-        {"pdf", "application/pdf"},
-        {"txt", "text/plain"},
-        {"csv", "text/csv"},
-        {"doc", "application/msword"},
-        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-        {"xls", "application/vnd.ms-excel"},
-        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-        {"zip", "application/zip"},
-        {"dwg", "application/acad"},
-        {"dxf", "application/dxf"},
-    };
-    if (const auto it = table.constFind(ext); it != table.constEnd()) return *it;
+    if (const auto known = fileTypeByExtension(ext)) return known->contentType;
     if (ext.isEmpty()) return "application/octet-stream";
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + ext, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return "application/octet-stream";

@@ -1,5 +1,6 @@
 #pragma once
 #include "api_error.h"
+#include "path_segment.h"
 #include "upload_file.h"
 #include <QByteArray>
 #include <QCoroTask>
@@ -31,10 +32,6 @@ class TokenStore;
 // An answer's body as get() gives it: JSON, null for an empty body, a bare JSON
 // value, or else the text itself.
 QJsonValue decodeAnswer(const QByteArray &raw);
-
-// Percent-encodes one path segment (an id, a room key, a name) so that it
-// cannot add segments, a query or a fragment to the path it goes into.
-QString pathSegment(const QString &segment);
 
 // The client's one way to the server's REST interface: JSON under /api/v1 with
 // the bearer access token. Holds the two tokens, renews them once on a 401

@@ -269,8 +269,17 @@ QCoro::Task<void> SessionController::coalescedReloads() {
 void SessionController::chooseOrg(const QString &id) {
     prefs_.set(kOrgPref, id);
     // Not coalesced: a load on its way is for the company left, so this one overtakes it.
-    startDetached(reload());
-    if (hub_) hub_->changed({keys::all()});
+    startDetached(switchOrg());
+}
+
+QCoro::Task<void> SessionController::switchOrg() {
+    QPointer<SessionController> self(this);
+    const quint64 generation = ++generation_;
+    co_await load(generation);
+    // Announced once the company has changed, so no reader runs once more for
+    // the company left; a load that was overtaken leaves it to the newer one.
+    if (!self || !current(generation) || !hub_) co_return;
+    hub_->changed({keys::all()});
 }
 
 void SessionController::signedOutByServer() { toSignedOut(); }

@@ -64,6 +64,8 @@ signals:
 
 private:
     QCoro::Task<void> restore();
+    // chooseOrg's load, then "all" once the new company is in place.
+    QCoro::Task<void> switchOrg();
     // A "load again" trigger (a live event, a new company): one load runs, at
     // most one more waits, however many triggers come meanwhile.
     void reloadSoon();

@@ -43,8 +43,13 @@ public:
     // The page before the oldest held message, put in front. Ignored while one
     // runs, or when there is nothing older. Failures go to the caller.
     QCoro::Task<void> older();
-    // Adds the message once the server stored it. Failures go to the caller.
-    QCoro::Task<void> send(QString text, std::optional<UploadFile> file = std::nullopt);
+    // Adds the message once the server stored it, unless the room has started
+    // over since (another company, another server): the answer is of a room
+    // no longer shown. The Idempotency-Key makes a repeat of the same send
+    // (after a lost answer) the same message; none given, a new one is made.
+    // Failures go to the caller.
+    QCoro::Task<void> send(QString text, std::optional<UploadFile> file = std::nullopt, QString idempotencyKey = {});
+    static QString newSendKey();
     // Marks the room read for the user; a refusal is ignored.
     QCoro::Task<void> markRead();
 
@@ -68,6 +73,7 @@ private:
     std::shared_ptr<LiveTopicLease> topic_;
     ChatState state_;
 
+    quint64 roomGen_ = 0;  // grows when the room starts over
     quint64 loadGen_ = 0;  // grows with every load; older pages of an earlier one are dropped
     bool loadRunning_ = false;
     // What arrived while a load ran, so its page does not lose it.

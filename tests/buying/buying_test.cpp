@@ -3,8 +3,7 @@
 // ordering and receiving with a bill, changing a returned request while the
 // resend fails once, every move of the rights table, refusals and bad answers,
 // and pictures of each screen.
-#include "demo_standin.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -45,34 +44,32 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kPassword = testing_support::demoPassword;
 const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
 
-class BuyingScreens : public ::testing::Test {
+class BuyingScreens : public DemoCompanyTest<> {
 protected:
-    static void SetUpTestSuite() {
-        loadFonts();
-        installPlainTextGuard();
-        presentations::setDurationScale(0);
+    void TearDown() override {
+        closeClient();
+        DemoCompanyTest::TearDown();
     }
 
-    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
-
-    void TearDown() override { closeClient(); }
-
     void closeClient() {
-        w.reset();
-        c.reset();
+        w = nullptr;
+        c = nullptr;
+        person.reset();
     }
 
     // The client signed in as one person, in a window of the given size.
     void open(const QString &email, QSize size = {390, 844}) {
         closeClient();
-        picker = std::make_shared<FakePicker>();
-        c = signedInClient(server->baseUrl(), email, kPassword, {.filePicker = picker});
-        w = std::make_unique<RoutedWindow>(*c, registerBuyingScreens, size, "/buying");
+        person = signIn(email);
+        picker = person->picker;
+        c = person->c.get();
+        person->w = std::make_unique<RoutedWindow>(*c, registerBuyingScreens, size, "/buying");
+        w = person->w.get();
     }
 
     void resize(QSize size) { w->resize(size); }
@@ -101,15 +98,14 @@ protected:
     quint64 ticks(const QString &key) { return c->changeTicks().value(key); }
 
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(30);
+        settleForPicture(w->window.get());
         w->window->grab().save(testing_support::outputPath("buying-" + name + ".png"));
     }
 
-    std::unique_ptr<DemoStandin> server;
+    std::unique_ptr<DemoPerson> person;
     std::shared_ptr<FakePicker> picker;
-    std::unique_ptr<Container> c;
-    std::unique_ptr<RoutedWindow> w;
+    Container *c = nullptr;
+    RoutedWindow *w = nullptr;
 };
 
 TEST_F(BuyingScreens, AMemberAsksForListLinesInTheListsOrder) {
@@ -528,36 +524,29 @@ TEST_F(BuyingScreens, ThePictures) {
         const QString theme = dark ? "dark" : "light";
         open(kOwner);
         find<PurchasesScreen>();
-        QTest::qWait(200);
         picture("list-phone-" + theme);
         resize({1100, 800});
-        QTest::qWait(200);
         picture("list-wide-" + theme);
         resize({1280, 800});
-        QTest::qWait(300);
         picture("list-full-" + theme);
 
         open(kAsha, {1280, 800});
         const QString project = server->scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
         w->router->push("/buy?project=" + project + "&lines=" + lineId("Plywood"));
         form();
-        QTest::qWait(200);
         picture("form-dialog-new-" + theme);
         w->router->pop();
         const QString mine = purchaseByTitle("Drawer channels and 2 more");
         w->router->push("/buy?edit=" + mine);
         form();
-        QTest::qWait(200);
         picture("form-dialog-edit-" + theme);
         w->router->pop();
         for (const char *title : {"Drawer channels and 2 more", "Exhaust hood", "Floor sockets", "Glass partitions"}) {
             const QString id = purchaseByTitle(title);
             w->router->push("/purchase/" + id);
             purchaseScreen(id);
-            QTest::qWait(250);
             picture(QString("request-slide-%1-%2").arg(status(id), theme));
             resize({390, 844});
-            QTest::qWait(250);
             picture(QString("request-phone-%1-%2").arg(status(id), theme));
             resize({1280, 800});
             w->router->pop();
@@ -566,7 +555,6 @@ TEST_F(BuyingScreens, ThePictures) {
         open(kAsha);
         w->router->push("/buy");
         form();
-        QTest::qWait(200);
         picture("form-phone-" + theme);
     }
     applyZdTheme(false);

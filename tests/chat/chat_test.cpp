@@ -445,6 +445,29 @@ TEST_F(ChatTest, DroppedWithItsLastHandle) {
 // The company room belongs to the chosen company: another company (or a new
 // chain) drops what is held, an answer still on its way for the old one is
 // dropped, and the room loads afresh.
+// A message sent in one company's room stays there: its answer, coming back
+// while the next company's room loads, is not added to that room.
+TEST_F(ChatTest, ASendAnsweredAfterACompanySwitchStaysInItsRoom) {
+    seed({}, 1, 2);
+    auto chat = chatProvider(*c, "org");
+    ASSERT_TRUE(settled(chat));
+    server->faults().delayNext("POST", room("org") + "/messages/", 300);
+    server->faults().delayNext("GET", roomPath(otherCo, "org") + "/messages/", 700);
+    auto sending = chat->send("For Acme only");
+    ASSERT_TRUE(waitUntil([&] { return requests("POST", room("org") + "/messages/") == 1; }));
+    const auto key = server->faults().last("POST", room("org") + "/messages/")->header("Idempotency-Key");
+    EXPECT_FALSE(key.isEmpty());
+    org.set(otherCo);
+    await(std::move(sending));
+    EXPECT_TRUE(chat->state().messages.isEmpty());
+    ASSERT_TRUE(settled(chat));
+    EXPECT_TRUE(bodies(chat->state()).isEmpty());
+
+    // Back in Acme the message is where it was sent.
+    org.set(acme);
+    ASSERT_TRUE(waitUntil([&] { return bodies(chat->state()) == QStringList({"m1", "m2", "For Acme only"}); }));
+}
+
 TEST_F(ChatTest, CompanyChangeStartsTheRoomOver) {
     seed({}, 1, 3);
     auto chat = chatProvider(*c, "org");

@@ -104,7 +104,7 @@ TEST_F(Profile, PasswordChangeKeepsThisDeviceSignedIn) {
     fields[1]->setText("a-new-password-1");
     QTest::mouseClick(buttonIn(sheet, "Change the password"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return fields[0]->error().has_value(); }));
-    fields[0]->setText("demo-password-1");
+    fields[0]->setText(testing_support::demoPassword);
     QTest::mouseClick(buttonIn(sheet, "Change the password"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return topSheet(asha.window.get()) == nullptr; }));
     // The next read works with the new pair.

@@ -190,10 +190,20 @@ TEST_F(SessionTest, ChoosingACompanyMovesItsTopicOnceAndRefreshesEverything) {
     QSignalSpy orgIdChanges(&provider.orgId(), &ObservableBase::changed);
     QSignalSpy myIdChanges(&provider.myId(), &ObservableBase::changed);
 
+    // "all" is announced once the new company is in place, not before: readers
+    // that ran on it would read the company left once more.
+    std::optional<bool> allBeforeTheSwitch;
+    QObject watch;
+    QObject::connect(session.get(), &SessionController::stateChanged, &watch, [&](const SessionState &s) {
+        if (s.org && s.org->id == to && !allBeforeTheSwitch)
+            allBeforeTheSwitch = hub->pendingKeys().contains(QStringLiteral("all"));
+    });
+    const quint64 allBefore = ticks.value(QStringLiteral("all"));
     session->chooseOrg(to);
     EXPECT_EQ(prefs.get(QStringLiteral("org")), to);
-    EXPECT_TRUE(hub->pendingKeys().contains(QStringLiteral("all")));
     ASSERT_TRUE(waitUntil([&] { return session->state().org && session->state().org->id == to; }));
+    EXPECT_EQ(allBeforeTheSwitch, std::optional<bool>(false));
+    ASSERT_TRUE(waitUntil([&] { return ticks.value(QStringLiteral("all")) == allBefore + 1; }));
     EXPECT_EQ(live->topics(), QStringList{QStringLiteral("org:") + to});
     EXPECT_EQ(live->topicCount(QStringLiteral("org:") + to), 1);
 

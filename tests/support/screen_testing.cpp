@@ -6,6 +6,7 @@
 #include "core/token_store.h"
 #include "ui/kit/button.h"
 #include "ui/kit/field.h"
+#include "ui/kit/loaded.h"
 #include "ui/kit/text.h"
 #include "ui/kit/toast.h"
 #include "ui/prompts/sheet.h"
@@ -35,6 +36,21 @@ void useClientFonts() {
 
 void settle(int rounds) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+void settleForPicture(const QWidget *window) {
+    auto loading = [&] {
+        for (const Loaded *l : window->findChildren<Loaded *>())
+            if (l->isVisibleTo(window) && l->showing() == Loaded::Showing::spinner) return true;
+        return false;
+    };
+    // A picture of a spinner is still a picture: the time out is no failure.
+    waitUntil([&] {
+        settle();
+        return !loading();
+    }, std::chrono::seconds(5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
 }
 
 FormWindow showInForm(QWidget *screen, Form form, Navigation *nav, bool dark) {

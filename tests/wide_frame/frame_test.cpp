@@ -8,6 +8,7 @@
 #include "data/reader.h"
 #include "demo_server.h"
 #include "test_support.h"
+#include "app.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"

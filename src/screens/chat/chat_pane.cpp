@@ -373,15 +373,22 @@ QCoro::Task<void> ChatPane::send(bool withFile) {
     if (text.isEmpty() && !file)
         co_return;
     setSending(true);
+    const QString what = text + QChar(0) + (file ? file->path : QString());
+    if (retryOf_ != what) {
+        retryOf_ = what;
+        retryKey_ = ChatController::newSendKey();
+    }
     auto chat = chat_;
-    auto run = attempt(this, [chat, text, file]() -> QCoro::Task<void> {
-        auto sent = chat->send(text, file);
+    auto run = attempt(this, [chat, text, file, key = retryKey_]() -> QCoro::Task<void> {
+        auto sent = chat->send(text, file, key);
         co_await std::move(sent);
     });
     const bool ok = co_await std::move(run);
     if (!self)
         co_return;
     setSending(false);
+    if (ok)
+        retryOf_.clear();
     // What was typed while the message went out stays.
     if (ok && input_->toPlainText().trimmed() == text)
         input_->clear();

@@ -59,6 +59,9 @@ private:
     int bubbleWidth_;
     std::shared_ptr<ChatController> chat_;
     bool sending_ = false;
+    // The key of a send that failed, with what it carried: sending the same
+    // again is a retry, which the server must not take as a second message.
+    QString retryKey_, retryOf_;
     QString showing_;
 
     QStackedLayout *stack_ = nullptr;

@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,8 +83,7 @@ ScreenParams roomsParams(Container &c, QWidget *wideBody) {
 }
 
 QString roomLocation(const ChatRoom &room) {
-    return routes::pathWith(QStringLiteral("/chat/"), roomKey(room)) + QStringLiteral("?title=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(room.title));
+    return routes::pathWith(QStringLiteral("/chat/"), roomKey(room)) + routes::pathWith(QStringLiteral("?title="), room.title);
 }
 
 } // namespace

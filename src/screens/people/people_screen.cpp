@@ -258,6 +258,7 @@ QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
     QList<TRow> rows;
     for (const Membership &m : sortedMembers(members)) {
         TRow row;
+        row.record = QStringLiteral("member:") + m.user.id;
         row.height = 60;
         CellTwoStyle person;
         person.left = Avatar::of(m.user, 32);

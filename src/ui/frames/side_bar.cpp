@@ -210,8 +210,9 @@ QCoro::Task<void> switchCompany(QWidget *context, Container &container) {
 
 // ---------------------------------------------------------------- SideBar
 
-SideBar::SideBar(Container &container, Router *router, bool compact, QWidget *parent)
-    : QWidget(parent), container_(container), router_(router), compact_(compact) {
+SideBar::SideBar(Container &container, Router *router, bool compact,
+                 std::function<QCoro::Task<void>(QWidget *context)> askSignOut, QWidget *parent)
+    : QWidget(parent), container_(container), router_(router), compact_(compact), askSignOut_(std::move(askSignOut)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 1, 0); // the right border
@@ -408,8 +409,7 @@ QWidget *SideBar::buildFooter() {
     logout->setGeometry(10, 10, 20, 20);
     signOut->setOnTap([self] {
         if (!self) return;
-        SessionController *session = self->container_.sessionProvider().controller();
-        if (session) guarded(confirmSignOut(self, *session), "sign-out");
+        if (self->askSignOut_) guarded(self->askSignOut_(self), "sign-out");
     });
 
     if (compact_) {

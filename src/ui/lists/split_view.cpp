@@ -1,8 +1,10 @@
 #include "ui/lists/split_view.h"
 
 #include "ui/kit/notes.h"
+#include "ui/kit/press_grace.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -134,7 +136,29 @@ void watchOpenHere(QWidget *row, const QString &path, std::function<void(bool op
 
 Detail::Detail(const QString &key, QWidget *screen, std::function<void()> onClose, QWidget *parent)
     : PaneScope(PaneKind::pane, std::move(onClose), parent), key_(key) {
+    press_grace::markArrivalArea(this);
     setContent(screen);
+}
+
+void Detail::setShownName(const QString &name) {
+    setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("Now showing ") + name);
+    announced_ = false;
+    if (isVisible())
+        announce();
+}
+
+void Detail::showEvent(QShowEvent *e) {
+    PaneScope::showEvent(e);
+    if (!announced_)
+        announce();
+}
+
+void Detail::announce() {
+    if (accessibleName().isEmpty())
+        return;
+    announced_ = true;
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 // ---------------------------------------------------------------- NothingOpen

@@ -33,6 +33,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -545,7 +546,7 @@ TEST_F(BuyingScreens, ALostAnswerIsSentAgainAsTheSameRequest) {
     // A third decimal goes nowhere: its message stands under the items.
     f->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f->linesError() && f->linesError()->isVisibleTo(f); }));
-    EXPECT_EQ(f->linesError()->text(), "Write the amount in rupees, like 1250.50.");
+    EXPECT_EQ(f->linesError()->text(), "An amount has at most two decimals (paise), like 1250.50.");
     settle();
     EXPECT_EQ(server->count("POST", path), 0);
 
@@ -554,6 +555,7 @@ TEST_F(BuyingScreens, ALostAnswerIsSentAgainAsTheSameRequest) {
     f->sendButton()->click();
     EXPECT_TRUE(waitUntil([&] { return snackText(w->window.get()) == lost; }));
     ASSERT_TRUE(waitUntil([&] { return !f->sendButton()->busy(); }));
+    const QPointer<AskToBuyScreen> first(f);
     f->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/buying"; }));
     const QList<QByteArray> keys = server->headers("POST", path, "Idempotency-Key");
@@ -563,7 +565,7 @@ TEST_F(BuyingScreens, ALostAnswerIsSentAgainAsTheSameRequest) {
 
     // The next form is another request.
     w->router->push("/buy");
-    AskToBuyScreen *next = find<AskToBuyScreen>([&](AskToBuyScreen *s) { return s != f && s->filled(); });
+    AskToBuyScreen *next = find<AskToBuyScreen>([&](AskToBuyScreen *s) { return s != first.data() && s->filled(); });
     ASSERT_TRUE(next);
     next->setKind("company");
     type(next->items()[0].name, "Paper");

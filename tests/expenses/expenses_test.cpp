@@ -503,7 +503,7 @@ TEST_F(ExpenseScreens, ALostAnswerIsSentAgainAsTheSameExpense) {
     type(form->descriptionField(), "Parking at the site");
     form->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return form->amountField()->error().has_value(); }));
-    EXPECT_EQ(*form->amountField()->error(), "Write the amount in rupees, like 1250.50.");
+    EXPECT_EQ(*form->amountField()->error(), "An amount has at most two decimals (paise), like 1250.50.");
     settle();
     EXPECT_EQ(server->count("POST", path), 0);
     EXPECT_EQ(SnackBar::current(w->window.get()), nullptr) << "shown under the field only";

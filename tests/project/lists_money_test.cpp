@@ -287,7 +287,7 @@ TEST_F(Lists, AnAddedLineGoesOnceAndTakesNoThirdDecimal) {
     fields[4]->setText("1500.125");
     button(form, "Add the line")->click();
     ASSERT_TRUE(waitUntil([&] { return fields[4]->error().has_value(); }));
-    EXPECT_EQ(*fields[4]->error(), "Write the amount in rupees, like 1250.50.");
+    EXPECT_EQ(*fields[4]->error(), "An amount has at most two decimals (paise), like 1250.50.");
     settle();
     EXPECT_EQ(server->count("POST", path), before) << "refused before sending";
 

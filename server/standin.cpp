@@ -290,6 +290,14 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             write(socket, reply, request);
             return;
         }
+        case Faults::Kind::AnswerAfter: {
+            const HttpReply reply = handle(request);
+            QTimer::singleShot(fault->delayMs, this, [this, reply, request, guard] {
+                if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                    write(guard, reply, request);
+            });
+            return;
+        }
         case Faults::Kind::Delay:
             QTimer::singleShot(fault->delayMs, this, [this, request, guard, late = *fault] {
                 if (late.body.isEmpty()) {

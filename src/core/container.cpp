@@ -10,17 +10,11 @@
 #include "update_platform.h"
 #include "updates.h"
 
-#include "data/chat_controller.h"
-#include "data/reader.h"
-
-Container::Container(ContainerDeps deps, QObject *parent)
-    : QObject(parent), deps_(std::move(deps)), readers_(std::make_unique<ReaderRegistry>(session_.orgId())),
-      chats_(std::make_unique<KeyedRegistry<ChatController>>()) {}
+Container::Container(ContainerDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {}
 
 Container::~Container() {
-    // What holds on to the services goes first: chats, then the readers.
-    chats_.reset();
-    readers_.reset();
+    // What holds on to the services goes first, the last made first.
+    while (!parts_.empty()) parts_.pop_back();
     updates_.reset();
     tearDownChain();
     server_.reset();

@@ -10,6 +10,7 @@
 #include "screens/expenses/expenses_screen.h"
 #include "core/format.h"
 #include "ui/kit/choice_list.h"
+#include "ui/kit/press_grace.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/frames/wide_frame.h"
@@ -30,9 +31,11 @@ protected:
     // The client signed in as one person, in a window of the given size, at a route.
     void open(const QString &email, QSize size = {390, 844}, const QString &at = QStringLiteral("/expenses")) {
         closeClient();
-        picker = std::make_shared<FakePicker>();
-        c = testing_support::signedInClient(server->baseUrl(), email, kPassword, {.filePicker = picker});
-        w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, size, at);
+        me = signIn(email);
+        picker = me->picker;
+        c = me->c.get();
+        me->w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, size, at);
+        w = me->w.get();
     }
 
     void resize(QSize size) { w->resize(size); }
@@ -96,8 +99,7 @@ protected:
     }
 
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(30);
+        testing_support::settleForPicture(w->window.get());
         w->window->grab().save(testing_support::outputPath("expenses-" + name + ".png"));
     }
     void setDark(bool dark) {
@@ -341,6 +343,39 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
     picture("list-wide-owner-narrower-light");
 }
 
+// After paying, every expense still waiting is ticked again and the same
+// button now pays those: a second press right after the first (a double
+// press) pays nothing more.
+TEST_F(ExpenseScreens, ASecondPressAfterPayingPaysNothingMore) {
+    open(kOwner, {1280, 800});
+    auto *list = find<ExpensesScreen>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->splitView() && list->payButton() && list->ticks().seeded(); }));
+    const QString org = c->orgIdProvider().value();
+    const QString path = "/orgs/" + org + "/expenses/pay/";
+    const QStringList waiting =
+        server->scalar("SELECT group_concat(id) FROM expenses WHERE status = 'submitted'").toString().split(',');
+    ASSERT_GE(waiting.size(), 2);
+    for (const QString &id : waiting.mid(1))
+        if (list->ticks().isTicked(id)) list->toggleTick(id);
+    settle();
+    server->clearLog();
+    list->payButton()->click();
+    press_grace::setGrace(list->window(), std::chrono::hours(1));
+    ASSERT_TRUE(waitUntil([&] { return statusOf(waiting.first()) == "paid" && !list->payButton()->busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return list->ticks().isTicked(waiting.at(1)); }));
+    list->payButton()->click();
+    EXPECT_FALSE(list->payButton()->busy());
+    settle();
+    EXPECT_EQ(server->count("POST", path), 1);
+    for (const QString &id : waiting.mid(1)) EXPECT_EQ(statusOf(id), "submitted");
+
+    // Once the grace is over the button pays again.
+    press_grace::setGrace(list->window(), std::chrono::milliseconds(0));
+    list->payButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return statusOf(waiting.at(1)) == "paid"; }));
+}
+
 TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {
     open(kOwner, {390, 844}, "/expenses/pay");
     auto *pay = find<ExpensesPayScreen>();
@@ -370,6 +405,7 @@ TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {
     pay->payButton()->click();
     pay->toggle(waiting.first().id);
     ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 1 && statusOf(waiting.first().id) == "paid"; }));
+    // A second payment would be on its way by now: nothing to wait for but time.
     QTest::qWait(100);
     EXPECT_EQ(server->count("POST", path), 1);
     QStringList ids;
@@ -391,6 +427,7 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_TRUE(form->amountField()->error());
     EXPECT_TRUE(form->descriptionField()->error());
     EXPECT_EQ(server->lastBody("POST", path).value("amount").toString("x"), "") << "sent also when empty";
+    // A snack bar would stand by now: nothing to wait for but time.
     QTest::qWait(100);
     EXPECT_EQ(SnackBar::current(w->window.get()), nullptr) << "shown under the fields, no snack bar";
 

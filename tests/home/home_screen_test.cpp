@@ -7,11 +7,12 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
+#include "data/readers.h"
 #include "screens/home/home_screen.h"
 #include "screens/task_new/new_task_screen.h"
 #include "screen_testing.h"
 #include "standin.h"
-#include "demo_server.h"
+#include "demo_company.h"
 #include "test_support.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/button.h"
@@ -37,48 +38,15 @@ using testing_support::waitUntil;
 
 namespace {
 
-const char *kPassword = "demo-password-1";
-
 using testing_support::FakeNavigation;
 using testing_support::settle;
 
-struct Person {
-    QString id;
-    std::unique_ptr<Container> c;
-    std::unique_ptr<QWidget> window;
-    FakeNavigation nav;
-};
+using Person = testing_support::DemoPerson;
 
 QStringList texts(const QWidget *root) { return testing_support::shownTexts(root); }
 
-class HomeFixture : public ::testing::Test {
+class HomeFixture : public testing_support::DemoCompanyTest<> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        presentations::setDurationScale(0);
-        server = testing_support::startDemoServer(dir.path(), kPassword);
-        ASSERT_TRUE(server);
-    }
-    void TearDown() override {
-        for (auto &[n, p] : people) {
-            p->window.reset();
-            p->c.reset();
-        }
-        people.clear();
-        server.reset();
-    }
-    QString userId(const QString &name) {
-        return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
-    }
-    Person &as(const QString &name) {
-        auto &slot = people[name];
-        if (slot) return *slot;
-        slot = std::make_unique<Person>();
-        Person &p = *slot;
-        p.id = userId(name);
-        p.c = testing_support::signedInClient(server->baseUrl().toString(), name + "@demo.zandrel.test", kPassword);
-        return p;
-    }
     template <typename S> S *show(Person &p, S *screen, bool wide, bool dark = false) {
         using testing_support::Form;
         p.window = testing_support::showInForm(screen, wide ? Form::wide : Form::phone, &p.nav, dark).window;
@@ -91,14 +59,9 @@ protected:
         return s;
     }
     void picture(Person &p, const QString &name) {
-        settle();
-        QTest::qWait(300);
-        settle();
+        testing_support::settleForPicture(p.window.get());
         EXPECT_TRUE(p.window->grab().toImage().save(outputPath(name + ".png"))) << name.toStdString();
     }
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::map<QString, std::unique_ptr<Person>> people;
 };
 
 TEST_F(HomeFixture, AnEmployeeSeesTheirWorkAndWhatTheyGave) {
@@ -143,7 +106,6 @@ TEST_F(HomeFixture, TheFilterShowsEveryoneAndIsRemembered) {
     whoseProvider(*asha.c).set("something");
     EXPECT_EQ(whoseProvider(*asha.c).value(), "mine");
     ASSERT_TRUE(waitUntil([&] { return s->findChild<QWidget *>("everyonesTasks") == nullptr; }));
-    QTest::qWait(50);
 }
 
 // A reader that failed drops only what it shows; /me/work/ failing is the
@@ -204,7 +166,9 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
     HomeScreen *phone = home(asha, false);
     auto *bell = phone->findChild<QWidget *>("inboxButton");
     ASSERT_NE(bell, nullptr);
-    QTest::qWait(100);
+    auto badges = badgesProvider(*asha.c);
+    ASSERT_TRUE(waitUntil([&] { return badges->error() != nullptr; }));
+    settle();
     EXPECT_EQ(bell->accessibleName(), "Inbox");
 }
 
@@ -315,7 +279,7 @@ TEST_F(HomeFixture, TheDueDayChipsCountFromTheCompanysToday) {
         SCOPED_TRACE(QStringLiteral("%1:%2 UTC").arg(k.hour).arg(k.minute).toStdString());
         const QDateTime moment(QDate(2026, 3, 9), QTime(k.hour, k.minute), Qt::UTC);
         Person p;
-        p.c = testing_support::signedInClient(server->baseUrl().toString(), "asha@demo.zandrel.test", kPassword,
+        p.c = testing_support::signedInClient(server->baseUrl(), "asha@demo.zandrel.test", testing_support::demoPassword,
                                               {.clock = [moment] { return moment; }});
         auto *form = show(p, new NewTaskScreen(*p.c, std::nullopt, std::nullopt, std::nullopt), false);
         form->tapWhen("today");

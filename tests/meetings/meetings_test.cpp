@@ -2,8 +2,7 @@
 // stand-in's demo company: adding and changing notes (and a second person seeing
 // them live), a closed project read only, the stand-in's refusals, the history's
 // lines and bad answers, and pictures of both screens.
-#include "demo_standin.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -44,39 +43,26 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kPassword = testing_support::demoPassword;
 const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
 const QString kKabir = QStringLiteral("kabir@demo.zandrel.test");
 
-struct Person {
-    std::unique_ptr<Container> c;
-    std::unique_ptr<RoutedWindow> w;
-
-    ~Person() {
-        w.reset();
-        c.reset();
-    }
+struct Person : testing_support::DemoPerson {
     Api &api() { return c->doing().api(); }
 };
 
-class MeetingScreens : public ::testing::Test {
+class MeetingScreens : public testing_support::DemoCompanyTest<Person> {
 protected:
-    static void SetUpTestSuite() {
-        loadFonts();
-        installPlainTextGuard();
-        presentations::setDurationScale(0);
-    }
-    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
     void TearDown() override {
         second.reset();
         me.reset();
+        DemoCompanyTest::TearDown();
     }
 
     std::unique_ptr<Person> signIn(const QString &email, QSize size = {390, 844}) {
-        auto p = std::make_unique<Person>();
-        p->c = signedInClient(server->baseUrl(), email, kPassword);
+        auto p = DemoCompanyTest::signIn(email);
         p->w = std::make_unique<RoutedWindow>(*p->c, registerMeetingScreens, size, "/projects");
         return p;
     }
@@ -150,12 +136,10 @@ protected:
         }
     }
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(60);
+        testing_support::settleForPicture(me->w->window.get());
         me->w->window->grab().save(testing_support::outputPath("meetings-" + name + ".png"));
     }
 
-    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<Person> me, second;
 };
 

@@ -372,8 +372,10 @@ TEST_F(PlanFlowTest, FullLayoutPanelFollowsTheChoiceAndKeepsItOverARefetch) {
     const QString app = stepId("Sharma residence", "Home automation app");
     shownChild<PlanStepHead>(tab, "stepRow:" + app)->click();
     ASSERT_TRUE(waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == app; }));
+    auto steps = stepsProvider(*asha.c, project);
+    const quint64 before = steps->version();
     asha.c->doing().changed({"project:" + project});
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return steps->version() > before; })) << "the plan is read again";
     settle();
     EXPECT_EQ(tab->openStep(), std::optional<QString>(app));
     EXPECT_EQ(shownChild<StepPanel>(tab)->stepId(), app);

@@ -11,12 +11,14 @@ struct DemoStandin::Impl {
     std::unique_ptr<StandinServer> server;
 };
 
-DemoStandin::DemoStandin(const QString &demoPassword) : d(std::make_unique<Impl>()) {
+DemoStandin::DemoStandin(const QString &demoPassword, const std::function<void(StandinOptions &)> &adjust)
+    : d(std::make_unique<Impl>()) {
     StandinOptions o;
     o.dataDir = d->dir.path();
-    o.passwordIterations = 1000;
+    o.passwordIterations = 1000; // the store's hashing, cheap enough for tests
     o.demo = true;
     o.demoPassword = demoPassword;
+    if (adjust) adjust(o);
     d->server = std::make_unique<StandinServer>(o);
     QString error;
     if (!d->server->start(&error)) throw std::runtime_error(error.toStdString());
@@ -56,6 +58,10 @@ void DemoStandin::delayNext(const QByteArray &method, const QString &path, int d
     d->server->faults().delayNext(method, path, delayMs);
 }
 
+void DemoStandin::holdAnswerNext(const QByteArray &method, const QString &path, int delayMs) {
+    d->server->faults().holdAnswerNext(method, path, delayMs);
+}
+
 QByteArray DemoStandin::lastRaw(const QByteArray &method, const QString &path) const {
     const auto r = d->server->faults().last(method, path);
     return r ? r->raw : QByteArray();
@@ -84,3 +90,11 @@ QPair<QString, QString> DemoStandin::tokens(const QString &userId) {
     const auto t = d->server->signIn(userId);
     return {t.access, t.refresh};
 }
+
+QString DemoStandin::addCompany(const QString &name, const QString &ownerId) {
+    return d->server->createOrg(name, ownerId);
+}
+
+StandinServer &DemoStandin::raw() { return *d->server; }
+Database &DemoStandin::db() { return d->server->db(); }
+Faults &DemoStandin::faults() { return d->server->faults(); }

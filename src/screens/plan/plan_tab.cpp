@@ -32,7 +32,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,8 +86,7 @@ void pushFrom(const QWidget *w, const QString &path) {
 }
 
 QString stepTasksPath(const Project &project, const PlanStep &step) {
-    return QStringLiteral("/projects/") + pathSegment(project.id) + QStringLiteral("/tasks/?step=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(step.id));
+    return QStringLiteral("/projects/") + pathSegment(project.id) + QStringLiteral("/tasks/?step=") + pathSegment(step.id);
 }
 
 Ask planFormField(const QString &key, const QString &label, AskKind kind, const QVariant &initial) {
@@ -180,8 +178,8 @@ void StepTasks::rebuild() {
     }
     QList<QWidget *> after;
     if (step_.state == PlanStep::inProgress && project_.status != Project::closed) {
-        const QString path = QStringLiteral("/task/new?project=") + QString::fromLatin1(QUrl::toPercentEncoding(project_.id)) +
-                             QStringLiteral("&step=") + QString::fromLatin1(QUrl::toPercentEncoding(step_.id));
+        const QString path = routes::pathWith(QStringLiteral("/task/new?project="), project_.id) +
+                             routes::pathWith(QStringLiteral("&step="), step_.id);
         auto *add = new ZdButton(QStringLiteral("New task"), [self, path] {
             if (self) pushFrom(self, path);
         }, Btn::grey, QStringLiteral("add"));

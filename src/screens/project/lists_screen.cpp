@@ -33,7 +33,6 @@
 #include <QJsonObject>
 #include <QScrollArea>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -65,7 +64,7 @@ QCoro::Task<void> send(Doing ref, QString projectId, QString method, QString pat
     ref.changed(listKeys(projectId));
 }
 
-QString linePath(const QString &lineId) { return routes::pathWith(QStringLiteral("/materials/"), lineId, QStringLiteral("/")); }
+QString linePath(const QString &lineId) { return QStringLiteral("/materials/") + pathSegment(lineId) + QStringLiteral("/"); }
 
 // A tick box that ticks its line, announced as "Select <item>".
 class TickButton : public ZdTappable {
@@ -447,6 +446,7 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
         QList<TRow> rows;
         for (const MaterialLine &l : lines) {
             TRow r;
+            r.record = QStringLiteral("line:") + l.id;
             QWidget *tick = nullptr;
             if (isTickable(l, closed)) {
                 const QString id = l.id;
@@ -528,8 +528,8 @@ void ProjectListsScreen::askToBuy() {
     if (ids.isEmpty()) return;
     picked_->clear();
     if (Navigation *nav = Navigation::of(this))
-        nav->push(QStringLiteral("/buy?project=") + QString::fromLatin1(QUrl::toPercentEncoding(projectId_)) +
-                  QStringLiteral("&lines=") + QString::fromLatin1(QUrl::toPercentEncoding(ids.join(QLatin1Char(',')), ",")));
+        nav->push(routes::pathWith(QStringLiteral("/buy?project="), projectId_) +
+                  routes::pathWith(QStringLiteral("&lines="), ids.join(QLatin1Char(','))));
 }
 
 QCoro::Task<void> ProjectListsScreen::add(QString kind) {
@@ -560,7 +560,7 @@ QCoro::Task<void> ProjectListsScreen::add(QString kind) {
         QJsonObject body = QJsonObject::fromVariantMap(values);
         body.insert(QStringLiteral("kind"), kind);
         return send(ref, id, QStringLiteral("POST"),
-                    routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/materials/")), body,
+                    QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/materials/"), body,
                     key.headers());
     };
     auto form = askForm(this, QStringLiteral("Add the line"), asks, submit,

@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPainter>
-#include <QUrl>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -52,7 +51,7 @@ QCoro::Task<void> write(Doing ref, QString projectId, bool patch, QString path, 
 }
 
 QCoro::Task<void> upload(Doing ref, QString projectId, UploadFile file) {
-    auto call = ref.api().upload(routes::pathWith(QStringLiteral("/projects/"), projectId, QStringLiteral("/finance/po-file/")),
+    auto call = ref.api().upload(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/finance/po-file/"),
                                  file);
     co_await std::move(call);
     ref.changed(moneyKeys(projectId));
@@ -222,6 +221,7 @@ QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
         for (const Payment &p : f.payments) {
             const ColorFn color = p.isReceived ? ColorFn{} : role(&ZdColors::muted);
             TRow r;
+            r.record = QStringLiteral("payment:") + p.id;
             r.height = 52;
             r.cells = {cellText(p.label, {color}), cellText(paymentWhen(p), {color}),
                        cellText(p.reference.isEmpty() ? QStringLiteral("—") : p.reference,
@@ -277,7 +277,7 @@ QCoro::Task<void> MoneyTab::editPo() {
         QJsonObject body = QJsonObject::fromVariantMap(values);
         // An emptied value that held one is sent as null, so it is cleared.
         if (hadValue && !body.contains(QStringLiteral("po_value"))) body.insert(QStringLiteral("po_value"), QJsonValue::Null);
-        return write(ref, id, true, routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/")), body);
+        return write(ref, id, true, QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/"), body);
     };
     auto form = askForm(this, QStringLiteral("Save"), {number, value, date, none}, submit, QStringLiteral("Client’s PO"));
     co_await std::move(form);
@@ -316,11 +316,8 @@ QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
         due.initial = dayValue(payment->dueDate);
         reference.initial = payment->reference;
     }
-    const QString path = payment ? routes::pathWith(QStringLiteral("/projects/"), id,
-                                                    QStringLiteral("/finance/payments/") +
-                                                        QString::fromLatin1(QUrl::toPercentEncoding(payment->id)) +
-                                                        QLatin1Char('/'))
-                                 : routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/payments/"));
+    const QString payments = QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/payments/");
+    const QString path = payment ? payments + pathSegment(payment->id) + QLatin1Char('/') : payments;
     const bool patch = payment.has_value();
     // A new payment goes once per opened form, however often a lost answer is sent again.
     const CreateKey key;

@@ -45,11 +45,13 @@ private:
     QWidget *body(const QuotationDetail &q);
     QWidget *footer(const QuotationDetail &q);
     void refreshChrome();
+    void bindTasks();
 
     Container &c_;
     QString id_;
     ReaderHandle<QuotationDetail> quotation_;
     ReaderHandle<QList<TaskCard>> tasks_;
+    quint64 tasksBound_ = 0;
     Loaded *loaded_ = nullptr;
     quint64 chromeVersion_ = 0;
     QPointer<QWidget> footer_;

@@ -185,6 +185,7 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
         }
         const QString path = routes::pathWith(QStringLiteral("/quotation/"), q.id);
         TRow row;
+        row.record = QStringLiteral("quotation:") + q.id;
         row.cells = {cellTwo(q.title, sub, CellTwoStyle{.left = nullptr, .size = 15, .subColor = {}, .weight = picked ? 600 : 500}), chipBox, next};
         row.onTap = [self, path] {
             if (self && self->table_) openPath(self->table_, path);
@@ -292,13 +293,16 @@ void QuotationsScreen::renderPane() {
         return;
     }
     QPointer<QuotationsScreen> self(this);
-    split_->setDetail(new Detail(*open, new QuotationScreen(c_, *open), [self] {
+    auto *detail = new Detail(*open, new QuotationScreen(c_, *open), [self] {
         if (!self) return;
         self->openQuotation_.reset();
         ++self->extra_;
         if (self->wideLoaded_) self->wideLoaded_->refresh();
         self->renderPane();
-    }));
+    });
+    for (const QuotationCard &q : *list_->value())
+        if (q.id == *open) detail->setShownName(q.title);
+    split_->setDetail(detail);
 }
 
 // ---- a new quotation -----------------------------------------------------

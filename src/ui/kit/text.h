@@ -2,6 +2,7 @@
 // The kit's text: always plain text, laid out with an exact line height.
 #include "ui/kit/text_style.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -73,6 +74,18 @@ class Mono : public ZdText {
     Q_OBJECT
 public:
     explicit Mono(const QString &text, QWidget *parent = nullptr);
+};
+
+// One line of plain text the user can select and copy (a company code), in a
+// kit style; its colour follows the theme.
+class SelectableText : public QLabel {
+    Q_OBJECT
+public:
+    explicit SelectableText(const QString &text, Ts style = ts(), QWidget *parent = nullptr);
+    const Ts &style() const { return style_; }
+
+private:
+    Ts style_;
 };
 
 // A plain text for widgets that draw their texts themselves: measured and

@@ -13,9 +13,10 @@ class Database;
 
 namespace fields {
 
-// The field error texts, one for each way an amount is wrong.
+// The field error texts. Too many decimals reads as the client's own check of a typed
+// amount does, so the form shows one message whichever side refused it.
 inline const char *const kMoneyNotAmount = "Write the amount in rupees, like 1250.50.";
-inline const char *const kMoneyTooPrecise = "An amount has at most two decimals (paise), like 1250.50.";
+inline const char *const kMoneyTooPrecise = kMoneyNotAmount;
 inline const char *const kMoneyNotAboveZero = "The amount must be more than 0.";
 
 // An amount of rupees: digits with at most two decimals, as text or as a JSON number

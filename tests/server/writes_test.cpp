@@ -317,7 +317,7 @@ TEST_F(WritesTest, MoneyTakesAtMostTwoDecimalsOnEveryMoneyField) {
             body.insert(f.key, amount);
             const Reply r = write(f.method, f.path, body, ownerToken);
             EXPECT_EQ(r.status, 400) << r.body.toStdString();
-            EXPECT_EQ(r.errorField(f.errorKey), "An amount has at most two decimals (paise), like 1250.50.");
+            EXPECT_EQ(r.errorField(f.errorKey), "Write the amount in rupees, like 1250.50.");
         }
     }
     // Purchase lines carry their message under "lines"; two decimals go through everywhere.
@@ -325,7 +325,7 @@ TEST_F(WritesTest, MoneyTakesAtMostTwoDecimalsOnEveryMoneyField) {
     const Reply lines = write("POST", "/orgs/" + org + "/purchases/",
                               {{"kind", "company"}, {"description", "Paper"}, {"lines", QJsonArray{line}}}, ownerToken);
     EXPECT_EQ(lines.status, 400);
-    EXPECT_EQ(lines.errorField("lines"), "An amount has at most two decimals (paise), like 1250.50.");
+    EXPECT_EQ(lines.errorField("lines"), "Write the amount in rupees, like 1250.50.");
     for (const Field &f : money) {
         SCOPED_TRACE(f.name);
         QJsonObject body = f.body;

@@ -3,8 +3,10 @@
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -200,6 +202,32 @@ QSize ZdText::minimumSizeHint() const {
     if (wrap_ && !shrink_)
         return {qMin(naturalWidth(), 40), int(std::ceil(style_.height))};
     return {qMin(naturalWidth(), 24), int(std::ceil(style_.height))};
+}
+
+bool ZdText::elided() const {
+    if (text_.isEmpty() || shrink_)
+        return false;
+    if (!wrap_)
+        return naturalWidth() > width() || text_.contains(u'\n');
+    if (maxLines_ <= 0)
+        return false;
+    // Capped lines end in an ellipsis where the text went on.
+    const QStringList &lines = linesAt(width());
+    return wrappedLines(text_, style_.font(), width(), natural_, 0).size() > lines.size();
+}
+
+bool ZdText::event(QEvent *e) {
+    // A cut text offers the whole of it; the tooltip label is plain text (the
+    // plain-text guard), so what came from outside is shown as written.
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (!elided()) {
+            e->ignore();
+            return false;
+        }
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text_, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 int ZdText::heightForWidth(int width) const { return int(std::ceil(style_.height)) * lineCount(width); }

@@ -206,6 +206,27 @@ QCoro::Task<void> SessionController::signIn(QString email, QString password) {
     co_await reload();
 }
 
+QCoro::Task<void> SessionController::changePassword(QString oldPassword, QString newPassword) {
+    QPointer<SessionController> self(this);
+    QPointer<Api> api = api_;
+    if (!api) co_return;
+    // The server revokes every token of the user and closes the live channel
+    // (4401) before it answers; a renewal started by that close waits for the
+    // new pair instead of spending the revoked refresh token.
+    Api::Hold hold = api->holdRenewals();
+    QJsonObject body;
+    body.insert(QStringLiteral("old_password"), oldPassword);
+    body.insert(QStringLiteral("new_password"), newPassword);
+    const QJsonValue answer = co_await api->post(QStringLiteral("/auth/password/change/"), body);
+    if (!api) co_return;
+    // Only a full pair replaces the held tokens; never store empty ones.
+    const QJsonObject tokens = answer.toObject().value(QStringLiteral("tokens")).toObject();
+    const QJsonValue access = tokens.value(QStringLiteral("access"));
+    const QJsonValue refresh = tokens.value(QStringLiteral("refresh"));
+    if (access.isString() && refresh.isString() && !access.toString().isEmpty() && !refresh.toString().isEmpty())
+        co_await api->setTokens(access.toString(), refresh.toString());
+}
+
 QCoro::Task<void> SessionController::registerAccount(QString email, QString password, QString fullName,
                                                      std::optional<QString> joinCode, std::optional<QString> orgName) {
     QPointer<SessionController> self(this);
@@ -269,8 +290,17 @@ QCoro::Task<void> SessionController::coalescedReloads() {
 void SessionController::chooseOrg(const QString &id) {
     prefs_.set(kOrgPref, id);
     // Not coalesced: a load on its way is for the company left, so this one overtakes it.
-    startDetached(reload());
-    if (hub_) hub_->changed({keys::all()});
+    startDetached(switchOrg());
+}
+
+QCoro::Task<void> SessionController::switchOrg() {
+    QPointer<SessionController> self(this);
+    const quint64 generation = ++generation_;
+    co_await load(generation);
+    // Announced once the company has changed, so no reader runs once more for
+    // the company left; a load that was overtaken leaves it to the newer one.
+    if (!self || !current(generation) || !hub_) co_return;
+    hub_->changed({keys::all()});
 }
 
 void SessionController::signedOutByServer() { toSignedOut(); }

@@ -3,6 +3,7 @@
 #include "core/api.h"
 #include "core/session.h"
 #include "core/session_values.h"
+#include "data/data_parts.h"
 
 #include <QTimer>
 
@@ -13,12 +14,12 @@ ReaderBase::ReaderBase(Container &container, ReaderDeps deps) : container_(conta
     if (deps_.watchesOrg) {
         auto follow = [this, &registry] {
             if (ObservableBase *org = registry.orgId())
-                connect(org, &ObservableBase::changed, this, &ReaderBase::schedule, Qt::UniqueConnection);
+                connect(org, &ObservableBase::changed, this, &ReaderBase::onOrgChanged, Qt::UniqueConnection);
         };
         follow();
         connect(&registry, &ReaderRegistry::orgIdSourceChanged, this, [this, follow] {
             follow();
-            schedule();
+            onOrgChanged();
         });
     }
     holdTopic(deps_.topic);
@@ -42,7 +43,25 @@ void ReaderBase::setLearnedDeps(QStringList keys, QString topic) {
 void ReaderBase::markValue() {
     hasValue_ = true;
     error_ = nullptr;
+    heldOrg_ = runOrg_;
     ++version_;
+}
+
+// Another company's records never stand under this one's name, not even until
+// its answer comes: the reader shows that it loads, and an answer of the old
+// company still on its way is dropped.
+void ReaderBase::onOrgChanged() {
+    const QString org = ReaderRegistry::of(container_).currentOrgId();
+    if (runOrg_ != org) ++generation_;
+    if ((hasValue_ || error_) && heldOrg_ != org) {
+        hasValue_ = false;
+        error_ = nullptr;
+        dropValue();
+        ++version_;
+        running_ = true;
+        emit changed();
+    }
+    schedule();
 }
 
 void ReaderBase::onFlushed(const QStringList &keys) {
@@ -78,6 +97,7 @@ QCoro::Task<void> ReaderBase::run() {
         co_return;
     }
     const quint64 generation = ++generation_;
+    runOrg_ = org;
     ++runs_;
     running_ = true;
     emit changed();
@@ -90,11 +110,16 @@ QCoro::Task<void> ReaderBase::run() {
     // A dropped reader, or one that started a newer run, ignores this answer.
     if (!self || !isCurrent(generation)) co_return;
     running_ = false;
-    if (failure) error_ = failure;
+    if (failure) {
+        error_ = failure;
+        heldOrg_ = org;
+    }
     emit changed();
 }
 
 // ---------------------------------------------------------------------------
+
+ReaderRegistry &ReaderRegistry::of(Container &container) { return container.part<DataParts>().readers; }
 
 ReaderRegistry::ReaderRegistry(Observable<QString> &orgId, QObject *parent)
     : KeyedRegistry<ReaderBase>(parent), orgId_(&orgId) {}

@@ -63,9 +63,13 @@ protected:
     void setLearnedDeps(QStringList keys, QString topic);
     bool isCurrent(quint64 generation) const { return generation == generation_; }
     void markValue();
+    // Forgets the value (a company reader's, once its company is no longer chosen).
+    virtual void dropValue() = 0;
 
 private:
     void schedule();
+    // A company reader's value and failure belong to the company they were read for.
+    void onOrgChanged();
     QCoro::Task<void> run();
     void onFlushed(const QStringList &keys);
     void holdTopic(const QString &topic);
@@ -74,7 +78,7 @@ private:
     ReaderDeps deps_;
     QStringList learnedKeys_;
     std::shared_ptr<LiveTopicLease> topic_, learnedTopic_;
-    QString orgSeen_;
+    QString runOrg_, heldOrg_;  // the company of the latest run, and of the value or failure held
     bool scheduled_ = false;
     bool running_ = false;
     bool hasValue_ = false;
@@ -112,6 +116,7 @@ protected:
         }
         markValue();
     }
+    void dropValue() override { value_.reset(); }
 
 private:
     Fetch fetch_;
@@ -121,15 +126,15 @@ private:
 
 template <typename T> using ReaderHandle = std::shared_ptr<Reader<T>>;
 
-// The readers of one container, keyed by name and argument; a member of the
-// container, so it and its readers go before the services they use.
+// The readers of one container, keyed by name and argument; kept in the
+// container (data_parts.h), so it and its readers go before the services they use.
 class ReaderRegistry : public KeyedRegistry<ReaderBase> {
     Q_OBJECT
 public:
     // Readers put the id of `orgId` (the session's chosen company) into their paths.
     ReaderRegistry(Observable<QString> &orgId, QObject *parent = nullptr);
 
-    static ReaderRegistry &of(Container &container) { return container.readers(); }
+    static ReaderRegistry &of(Container &container);
 
     template <typename T>
     ReaderHandle<T> obtain(const QString &id, const std::function<Reader<T> *()> &make) {

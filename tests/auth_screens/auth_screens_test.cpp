@@ -17,6 +17,7 @@
 #include "ui/kit/toast.h"
 #include "ui/router/router.h"
 #include "ui/router/router_view.h"
+#include "screens/auth/confirm_sign_out.h"
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/theme_apply.h"
 

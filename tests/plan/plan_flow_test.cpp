@@ -183,9 +183,10 @@ TEST_F(PlanFlowTest, ClientStepTakesTheDayAndNote) {
     const auto body = server->faults().last("POST", "/api/v1/steps/" + id + "/finish/");
     ASSERT_TRUE(body);
     const QJsonObject sent = QJsonDocument::fromJson(body->body).object();
-    EXPECT_EQ(sent.value("client_approved_on").toString(), QDate::currentDate().toString(Qt::ISODate));
+    // Today is the company's day (the demo company keeps India's time).
+    EXPECT_EQ(sent.value("client_approved_on").toString(), asha.c->today().toString(Qt::ISODate));
     EXPECT_EQ(sent.value("note").toString(), "Signed by Anil Sharma");
-    ASSERT_TRUE(waitUntil([&] { return shows(screen, "The client approved on " + fmt::day(QDate::currentDate())); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(screen, "The client approved on " + fmt::day(asha.c->today())); }));
     EXPECT_TRUE(shows(screen, "Signed by Anil Sharma"));
     EXPECT_EQ(stepState(id), "finished");
 
@@ -371,8 +372,10 @@ TEST_F(PlanFlowTest, FullLayoutPanelFollowsTheChoiceAndKeepsItOverARefetch) {
     const QString app = stepId("Sharma residence", "Home automation app");
     shownChild<PlanStepHead>(tab, "stepRow:" + app)->click();
     ASSERT_TRUE(waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == app; }));
+    auto steps = stepsProvider(*asha.c, project);
+    const quint64 before = steps->version();
     asha.c->doing().changed({"project:" + project});
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return steps->version() > before; })) << "the plan is read again";
     settle();
     EXPECT_EQ(tab->openStep(), std::optional<QString>(app));
     EXPECT_EQ(shownChild<StepPanel>(tab)->stepId(), app);

@@ -362,6 +362,46 @@ TEST_F(ReadersTest, CompanyChangeRunsCompanyReadersAgain) {
     EXPECT_EQ(once.size(), 1);
 }
 
+// A company reader's records belong to the company they were read for: after a
+// switch the reader shows that it loads until the new company answers (an
+// answer of the old one still on its way is dropped), and a failed load of the
+// new company shows its error, never the old company's records.
+TEST_F(ReadersTest, AnotherCompanysRecordsNeverStandUnderTheChosenOne) {
+    const QString ravi = server->createUser("ravi@example.com", "a-long-password", "Ravi", "Nair");
+    server->addMember(orgId, ravi);
+    auto members = membersProvider(*c);
+    ASSERT_TRUE(settled(members));
+    ASSERT_EQ(members->value()->size(), 2);
+
+    // A run for the first company is on its way when the switch comes.
+    const QString second = server->createOrg("Second Co", userId);
+    server->faults().delayNext("GET", "/orgs/" + orgId + "/members/", 300);
+    members->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return server->faults().count("GET", "/orgs/" + orgId + "/members/") == 2; }));
+    server->faults().delayNext("GET", "/orgs/" + second + "/members/", 600);
+    org.set(second);
+    EXPECT_FALSE(members->hasValue());
+    EXPECT_FALSE(members->value().has_value());
+    EXPECT_TRUE(members->running());
+    EXPECT_FALSE(members->error());
+    QTest::qWait(450);  // the first company's late answer has come by now
+    EXPECT_FALSE(members->hasValue());
+    ASSERT_TRUE(settled(members));
+    ASSERT_TRUE(members->hasValue());
+    ASSERT_EQ(members->value()->size(), 1);
+    EXPECT_EQ(members->value()->first().user.id, userId);
+
+    // The next company's load fails: its error shows, not the records before.
+    const QString third = server->createOrg("Third Co", userId);
+    server->faults().failNext("GET", "/orgs/" + third + "/members/", 500);
+    org.set(third);
+    EXPECT_FALSE(members->hasValue());
+    ASSERT_TRUE(settled(members));
+    EXPECT_FALSE(members->hasValue());
+    ASSERT_TRUE(members->error());
+    EXPECT_THROW(std::rethrow_exception(members->error()), ApiError);
+}
+
 // Every key the refresh hub can announce for a live event reaches at least one
 // reader: a key nobody watches is a change the screens never see.
 TEST_F(ReadersTest, EveryKeyTheHubAnnouncesIsWatched) {

@@ -1,6 +1,7 @@
 #include "screens/auth/gate_screens.h"
 
 #include "core/api.h"
+#include "core/create_key.h"
 #include "core/session.h"
 #include "core/session_values.h"
 #include "screens/auth/auth_frame.h"
@@ -31,10 +32,11 @@ QCoro::Task<void> askToJoin(GateServices s, QPointer<ZdField> code) {
     co_await s.controller().reload();
 }
 
-QCoro::Task<void> startCompany(GateServices s, QPointer<ZdField> name) {
+QCoro::Task<void> startCompany(GateServices s, QPointer<ZdField> name, std::shared_ptr<CreateKey> key) {
     const QString orgName = name ? name->text().trimmed() : QString();
-    auto sent = s.rest().post(QStringLiteral("/orgs/"), QJsonObject{{"name", orgName}});
+    auto sent = s.rest().post(QStringLiteral("/orgs/"), QJsonObject{{"name", orgName}}, key->headers());
     co_await std::move(sent);
+    key->renew();
     co_await s.controller().reload();
 }
 
@@ -56,7 +58,9 @@ WaitingScreen::WaitingScreen(GateServices services, QWidget *parent)
     QPointer<ZdField> code = code_;
     QPointer<ZdField> name = name_;
     join_ = new ActionButton(QStringLiteral("Ask to join"), [s, code] { return askToJoin(s, code); }, Btn::outline);
-    create_ = new ActionButton(QStringLiteral("Create my company"), [s, name] { return startCompany(s, name); },
+    // One company however often a lost answer is sent again.
+    auto key = std::make_shared<CreateKey>();
+    create_ = new ActionButton(QStringLiteral("Create my company"), [s, name, key] { return startCompany(s, name, key); },
                                Btn::grey);
     check_ = new ActionButton(QStringLiteral("Check again"), [s] { return reloadSession(s); }, Btn::text);
     check_->setFixedButtonHeight(44);

@@ -393,6 +393,7 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
             static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(chipOf(e), 0, Qt::AlignLeft);
             cells << chipBox;
             TRow row;
+            row.record = QStringLiteral("expense:") + e.id;
             row.cells = cells;
             row.onTap = [self, e] {
                 if (self) self->open(e);

@@ -162,12 +162,17 @@ void PeopleScreen::drawCode() {
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(8);
-    lay->addWidget(new ZdText(QStringLiteral("COMPANY CODE"), ts(role(&ZdColors::muted), 18, 13, 600)));
+    Ts labelStyle = ts(role(&ZdColors::muted), 18, 13, 600);
+    labelStyle.letterSpacing = 0.8;
+    auto *label = new ZdText(QStringLiteral("COMPANY CODE"), labelStyle);
+    label->setObjectName(QStringLiteral("companyCodeLabel"));
+    lay->addWidget(label);
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
     Ts codeStyle = ts({}, 32, 24, 500);
     codeStyle.mono = true;
-    auto *codeText = new ZdText(code, codeStyle);
+    codeStyle.letterSpacing = 1;
+    auto *codeText = new SelectableText(code, codeStyle);
     codeText->setObjectName(QStringLiteral("companyCode"));
     line->addWidget(codeText, 1);
     QPointer<PeopleScreen> self(this);
@@ -228,8 +233,7 @@ QWidget *PeopleScreen::requestCard(const JoinRequest &request) {
             }
         },
         Btn::grey);
-    auto *card = new ActionCard(who, new Two(approve, reject));
-    return new ZdCard(card);
+    return new ActionCard(who, new Two(approve, reject));
 }
 
 QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
@@ -258,6 +262,7 @@ QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
     QList<TRow> rows;
     for (const Membership &m : sortedMembers(members)) {
         TRow row;
+        row.record = QStringLiteral("member:") + m.user.id;
         row.height = 60;
         CellTwoStyle person;
         person.left = Avatar::of(m.user, 32);

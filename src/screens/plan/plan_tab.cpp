@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/change_keys.h"
+#include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
@@ -31,7 +32,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,8 +86,7 @@ void pushFrom(const QWidget *w, const QString &path) {
 }
 
 QString stepTasksPath(const Project &project, const PlanStep &step) {
-    return QStringLiteral("/projects/") + pathSegment(project.id) + QStringLiteral("/tasks/?step=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(step.id));
+    return QStringLiteral("/projects/") + pathSegment(project.id) + QStringLiteral("/tasks/?step=") + pathSegment(step.id);
 }
 
 Ask planFormField(const QString &key, const QString &label, AskKind kind, const QVariant &initial) {
@@ -99,12 +98,13 @@ Ask planFormField(const QString &key, const QString &label, AskKind kind, const 
     return a;
 }
 
-QCoro::Task<void> postNewStep(Doing ref, QString projectId, QVariantMap values) {
+QCoro::Task<void> postNewStep(Doing ref, QString projectId, QVariantMap values, Api::Headers headers) {
     QJsonObject body;
     body.insert(QStringLiteral("name"), values.value(QStringLiteral("name")).toString().trimmed());
     body.insert(QStringLiteral("track"), values.value(QStringLiteral("track")).toString());
     body.insert(QStringLiteral("needs_check"), values.value(QStringLiteral("needs_check")).toBool());
-    auto post = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/steps/"), body);
+    auto post = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/steps/"), body,
+                               headers);
     co_await std::move(post);
     ref.changed({keys::projects(), keys::project(projectId)});
 }
@@ -178,8 +178,8 @@ void StepTasks::rebuild() {
     }
     QList<QWidget *> after;
     if (step_.state == PlanStep::inProgress && project_.status != Project::closed) {
-        const QString path = QStringLiteral("/task/new?project=") + QString::fromLatin1(QUrl::toPercentEncoding(project_.id)) +
-                             QStringLiteral("&step=") + QString::fromLatin1(QUrl::toPercentEncoding(step_.id));
+        const QString path = routes::pathWith(QStringLiteral("/task/new?project="), project_.id) +
+                             routes::pathWith(QStringLiteral("&step="), step_.id);
         auto *add = new ZdButton(QStringLiteral("New task"), [self, path] {
             if (self) pushFrom(self, path);
         }, Btn::grey, QStringLiteral("add"));
@@ -508,7 +508,11 @@ QCoro::Task<bool> addStep(QWidget *context, Doing ref, QString projectId) {
     Ask check = planFormField(QStringLiteral("needs_check"), QStringLiteral("The checker must approve it"),
                               AskKind::toggle, false);
     const QList<Ask> asks{name, track, check};
-    AskSubmit submit = [ref, projectId](QVariantMap values) { return postNewStep(ref, projectId, std::move(values)); };
+    // One step per opened form, however often a lost answer is sent again.
+    const CreateKey key;
+    AskSubmit submit = [ref, projectId, key](QVariantMap values) {
+        return postNewStep(ref, projectId, std::move(values), key.headers());
+    };
     auto form = askForm(context, QStringLiteral("Add the step"), asks, submit, QStringLiteral("Add a step"));
     const bool ok = co_await std::move(form);
     co_return ok;

@@ -278,14 +278,17 @@ void TaskListScreen::refreshOpen() {
     if (!list)
         return;
     // The held task while it is listed, else the first one left.
-    QString open;
+    QString open, openTitle;
     for (const TaskCard &t : *list)
-        if (held_ && t.id == *held_ && !deleted_.contains(t.id))
+        if (held_ && t.id == *held_ && !deleted_.contains(t.id)) {
             open = t.id;
+            openTitle = t.title;
+        }
     if (open.isEmpty())
         for (const TaskCard &t : *list)
             if (!deleted_.contains(t.id)) {
                 open = t.id;
+                openTitle = t.title;
                 break;
             }
     if (open == shown_)
@@ -310,5 +313,6 @@ void TaskListScreen::refreshOpen() {
                 self->refreshOpen();
         }, Qt::QueuedConnection);
     });
+    detail->setShownName(openTitle);
     setDetail(detailCard(detail));
 }

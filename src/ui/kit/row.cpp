@@ -2,6 +2,7 @@
 
 #include "ui/kit/icon.h"
 #include "ui/kit/text.h"
+#include "ui/kit/view_state.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ ZdRow::ZdRow(const QString &title, RowOptions o, QWidget *parent) : ZdTappable(p
     setText(title);
     setAccessibleName(title);
     setAccessibleRole(o.onTap ? QAccessible::Button : QAccessible::ListItem);
+    if (!o.record.isEmpty()) ViewState::markRecord(this, o.record);
     const bool chevron = o.chevron.value_or(bool(o.onTap) && !o.trailing);
     setMinimumHeight(o.subtitle ? 64 : 56);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

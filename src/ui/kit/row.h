@@ -20,6 +20,7 @@ struct RowOptions {
     std::optional<int> titleWeight = {}; // else 400
     bool selected = false;
     QWidget *chips = nullptr;
+    QString record = {};              // the record the row stands for (ViewState::markRecord)
 };
 
 class ZdRow : public ZdTappable {

@@ -29,6 +29,9 @@ public:
     // inside it left out: they are named on their own).
     virtual QString spokenName() const { return text(); }
 
+    // Whether it draws the focus ring now (keyboard focus, not a click's).
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
+
     // Corner radius of the shape that the hover, pressed and focus looks follow.
     void setShapeRadius(qreal radius) { radius_ = radius; }
 

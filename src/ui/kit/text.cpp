@@ -423,3 +423,19 @@ void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) cons
     }
     p.restore();
 }
+
+SelectableText::SelectableText(const QString &text, Ts style, QWidget *parent)
+    : QLabel(parent), style_(std::move(style)) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setCursor(Qt::IBeamCursor);
+    setFont(style_.font());
+    setMinimumHeight(int(std::ceil(style_.height)));
+    setAccessibleName(text);
+    onThemeChange(this, [this] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, style_.colorIn(zdc(this)));
+        setPalette(pal);
+    });
+}

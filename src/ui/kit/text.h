@@ -3,6 +3,7 @@
 #include "ui/kit/text_style.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -85,6 +86,18 @@ class Mono : public ZdText {
     Q_OBJECT
 public:
     explicit Mono(const QString &text, QWidget *parent = nullptr);
+};
+
+// One line of plain text the user can select and copy (a company code), in a
+// kit style; its colour follows the theme.
+class SelectableText : public QLabel {
+    Q_OBJECT
+public:
+    explicit SelectableText(const QString &text, Ts style = ts(), QWidget *parent = nullptr);
+    const Ts &style() const { return style_; }
+
+private:
+    Ts style_;
 };
 
 // A plain text for widgets that draw their texts themselves: measured and

@@ -1,4 +1,5 @@
 #include "ui/rows/task_widgets.h"
+#include "ui/kit/view_state.h"
 #include "ui/router/router_table.h"
 
 #include "core/api.h"
@@ -297,6 +298,7 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
                  QWidget *parent)
     : ZdTappable(parent), taskId_(task.id), face_(faceOf(task, showAssignee, showProject, showGiver, env.me)) {
     const QString &me = env.me;
+    ViewState::markRecord(this, QStringLiteral("task:") + task.id);
     lamp_ = taskLamp(task, me.isEmpty() ? std::nullopt : std::optional<QString>(me));
     const std::optional<QString> due = dueText(task);
     const bool open = isOpenStatus(task.status);

@@ -1,21 +1,28 @@
 // Geometry of the fitting columns, the table and the filter row.
 #include "sample_split.h"
+#include "test_support.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A block of a fixed natural height, as wide as it is given.
+// A block of a fixed natural size, as wide as it is given.
 class Block : public QWidget {
 public:
-    explicit Block(int h) : h_(h) {}
-    QSize sizeHint() const override { return {50, h_}; }
+    explicit Block(int h, int w = 50) : h_(h), w_(w) {}
+    QSize sizeHint() const override { return {w_, h_}; }
 
 private:
-    int h_;
+    int h_, w_;
 };
 
 // The widget inside a window of the given width, its height its own.
@@ -91,19 +98,33 @@ ZdTable *sampleTable(QList<TRow> rows) {
 
 QRect inCard(ZdTable *t, QWidget *w) { return QRect(w->mapTo(t->card(), QPoint(0, 0)), w->size()); }
 
-TEST(TableLayout, FillsTheWidthOnlyWhenItsColumnsFit) {
+TEST(TableLayout, ColumnsGiveWayBeforeTheTableScrolls) {
+    // The name column's widest cell needs 200 of its 260, the sum's 40 of its
+    // 70: 90 of empty room. At its widths the table needs 594; the fixed
+    // columns at what they need and the flexible one at 120, 424.
     struct Case {
         int width;
         bool scrolls;
         int cardWidth;
-        int flexWidth;
+        int name, flex, sum;
     };
-    const Case cases[] = {{594, false, 594, 200}, {593, true, 594, 200}, {400, true, 594, 200}, {1000, false, 1000, 606}};
+    const Case cases[] = {
+        {1000, false, 1000, 260, 606, 70},  // the flexible column takes the rest
+        {594, false, 594, 260, 200, 70},    // every column at its own width
+        {564, false, 564, 240, 200, 60},    // the fixed ones give 30 of their room, by its share
+        {504, false, 504, 200, 200, 40},    // all their room
+        {464, false, 464, 200, 160, 40},    // then the flexible one narrows
+        {424, false, 424, 200, 120, 40},    // to its least
+        {423, true, 424, 200, 120, 40},     // and only then does the table scroll
+        {300, true, 424, 200, 120, 40},
+    };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.width);
-        auto *t = sampleTable({TRow{{}, {cellText("Gate"), cellText("North yard"), cellText("12")}, {}, false, 48}});
+        auto *t = sampleTable({TRow{{}, {new Block(20, 200), cellText("North yard"), new Block(20, 40)}, {}, false, 48},
+                               TRow{{}, {cellText("Gate"), cellText("x"), cellText("12")}, {}, false, 48}});
         Host host(t, k.width);
         EXPECT_EQ(t->minWidth(), 594);
+        EXPECT_EQ(t->leastWidth(), 424);
         EXPECT_EQ(t->width(), k.width);
         EXPECT_EQ(t->scrolls(), k.scrolls);
         EXPECT_EQ(t->card()->width(), k.cardWidth);
@@ -111,14 +132,113 @@ TEST(TableLayout, FillsTheWidthOnlyWhenItsColumnsFit) {
         // The header's labels stand exactly over their columns, the empty one too.
         const QList<ZdText *> labels = t->headerLabels();
         ASSERT_EQ(labels.size(), 3);
-        EXPECT_EQ(inCard(t, labels[0]), QRect(16, 11, 260, 16));
-        EXPECT_EQ(inCard(t, labels[1]), QRect(292, 11, k.flexWidth, 16));
+        EXPECT_EQ(inCard(t, labels[0]), QRect(16, 11, k.name, 16));
+        EXPECT_EQ(inCard(t, labels[1]), QRect(16 + k.name + 16, 11, k.flex, 16));
         EXPECT_EQ(labels[1]->text(), "");
-        EXPECT_EQ(inCard(t, labels[2]), QRect(292 + k.flexWidth + 16, 11, 70, 16));
+        EXPECT_EQ(inCard(t, labels[2]), QRect(16 + k.name + 16 + k.flex + 16, 11, k.sum, 16));
         EXPECT_EQ(k.cardWidth - inCard(t, labels[2]).right() - 1, 16);
         // The strip shows the whole card, and the bar under it when it scrolls.
         EXPECT_EQ(t->height(), t->card()->height() + (k.scrolls ? t->strip()->horizontalScrollBar()->height() : 0));
     }
+}
+
+TEST(TableLayout, AFixedColumnNeverGivesWayBelowItsHeadOrCells) {
+    // Cells and head wider than the column: it keeps its width and has no room to give.
+    auto *t = new ZdTable({{"A head wider than its column", 60, false}, {"", std::nullopt, false}},
+                          {TRow{{}, {new Block(20, 300), cellText("y")}, {}, false, 48}}, 200);
+    Host host(t, 300);
+    EXPECT_EQ(t->columnNeeds(), (QList<int>{60, 120}));
+    EXPECT_EQ(t->leastWidth(), 60 + 120 + 16 + 32);
+    // A flexible least never exceeds what the screen counts it as.
+    auto *narrow = new ZdTable({{"Sum", 70, true}, {"", std::nullopt, false}}, {}, 90);
+    EXPECT_EQ(narrow->columnNeeds()[1], 90);
+    delete narrow;
+}
+
+TEST(TableLayout, ACutTextOffersTheWholeOfItAsPlainText) {
+    const QString whole = QStringLiteral("<b>North</b> yard & the long road beyond the gate");
+    auto *cut = cellText(whole);
+    auto *fits = cellText(QStringLiteral("Gate"));
+    auto *t = sampleTable({TRow{{}, {fits, cut, cellText("12")}, {}, false, 48}});
+    Host host(t, 424);
+    ASSERT_LT(cut->width(), cut->sizeHint().width());
+    EXPECT_TRUE(cut->elided());
+    EXPECT_FALSE(fits->elided());
+
+    QHelpEvent onCut(QEvent::ToolTip, QPoint(4, 4), cut->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(cut, &onCut);
+    settle();
+    EXPECT_EQ(QToolTip::text(), whole);
+    QLabel *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) tip = qobject_cast<QLabel *>(w);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+    QToolTip::hideText();
+    ASSERT_TRUE(testing_support::waitUntil([] { return !QToolTip::isVisible(); }));
+
+    // A text shown whole offers nothing of its own.
+    QHelpEvent onFits(QEvent::ToolTip, QPoint(2, 2), fits->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(fits, &onFits);
+    settle();
+    EXPECT_FALSE(onFits.isAccepted());
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    // Wide enough, the same text is whole again.
+    t->window()->resize(1400, 900);
+    settle();
+    EXPECT_FALSE(cut->elided());
+}
+
+TEST(TableAccessibility, RowsCellsAndHeadsAreNamedByWhatTheyShow) {
+    int ticks = 0;
+    auto *tick = new TickButton(QStringLiteral("Select Gate"), true, [&] { ++ticks; });
+    auto *person = cellTwo(QStringLiteral("Asha"), QStringLiteral("Manager of 1 project"),
+                           {new Avatar(QStringLiteral("Asha Rao"), QStringLiteral("u1"), 32), 15, {}, 500});
+    auto *t = new ZdTable({{"", 28, false}, {"Person", std::nullopt, false}, {"Sum", 70, true}},
+                          {TRow{{}, {tick, person, cellText(QStringLiteral("₹450"))}, [] {}, false, 48},
+                           TRow{{}, {new QWidget, cellText(QStringLiteral("Ravi")), nullptr}, {}, false, 48}}, 200);
+    Host host(t, 800);
+
+    auto *row = QAccessible::queryAccessibleInterface(t->rowWidget(0));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::Button);
+    // The tick box names itself; the row is read as its other cells.
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Asha Rao, Manager of 1 project, ₹450"));
+    auto *tickIface = QAccessible::queryAccessibleInterface(tick);
+    EXPECT_EQ(tickIface->role(), QAccessible::CheckBox);
+    EXPECT_EQ(tickIface->text(QAccessible::Name), QStringLiteral("Select Gate"));
+    EXPECT_TRUE(tickIface->state().checked);
+
+    // Each cell is a table cell named by its content; an empty one is no cell.
+    QStringList cells;
+    QList<QAccessible::Role> roles;
+    for (int i = 0; i < row->childCount(); ++i) {
+        cells << row->child(i)->text(QAccessible::Name);
+        roles << row->child(i)->role();
+    }
+    EXPECT_EQ(cells, (QStringList{"Select Gate", "Asha Rao, Manager of 1 project", "₹450"}));
+    EXPECT_EQ(roles, (QList<QAccessible::Role>{QAccessible::Cell, QAccessible::Cell, QAccessible::Cell}));
+    auto *second = QAccessible::queryAccessibleInterface(t->rowWidget(1));
+    EXPECT_EQ(second->role(), QAccessible::Row);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("Ravi"));
+    ASSERT_EQ(second->childCount(), 2);
+    EXPECT_EQ(second->child(0)->role(), QAccessible::Client);
+
+    // The heads say their columns; the unlabelled one is no header.
+    QList<QAccessible::Role> headRoles;
+    QStringList heads;
+    for (ZdText *label : t->headerLabels()) {
+        auto *iface = QAccessible::queryAccessibleInterface(label);
+        headRoles << iface->role();
+        heads << iface->text(QAccessible::Name);
+    }
+    EXPECT_EQ(headRoles, (QList<QAccessible::Role>{QAccessible::Client, QAccessible::ColumnHeader, QAccessible::ColumnHeader}));
+    EXPECT_EQ(heads, (QStringList{"", "Person", "Sum"}));
+
+    // The tick box is pressed through its own action, not the row's.
+    tickIface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(ticks, 1);
 }
 
 TEST(TableLayout, RowsCellsAndHeadings) {

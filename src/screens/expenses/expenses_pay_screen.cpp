@@ -16,16 +16,8 @@
 namespace expenses {
 
 PayTick::PayTick(const Expense &e, bool ticked, std::function<void()> onTap, QWidget *parent)
-    : ZdTappable(parent), ticked_(ticked) {
-    setOnTap(std::move(onTap));
-    setAccessibleRole(QAccessible::CheckBox);
-    setCheckedState(ticked);
-    setAccessibleName("Pay " + e.description);
+    : TickButton(QStringLiteral("Pay ") + e.description, ticked, std::move(onTap), parent) {
     setShapeRadius(8);
-    setFixedSize(28, 28);
-    auto *lay = new QHBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(new TickBox(ticked));
 }
 
 QCoro::Task<void> payBack(Doing ref, QString orgId, QStringList ids, QString paidHow) {

@@ -5,7 +5,7 @@
 #include "api/models/quotation.h"
 #include "data/readers.h"
 #include "screens/expenses/expense_lines.h"
-#include "ui/kit/tappable.h"
+#include "ui/kit/tick.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
@@ -19,15 +19,10 @@ class TickBox;
 namespace expenses {
 
 // The tick box of one claim, announced as "Pay <description>" with its ticked state.
-class PayTick : public ZdTappable {
+class PayTick : public TickButton {
     Q_OBJECT
 public:
     PayTick(const Expense &e, bool ticked, std::function<void()> onTap, QWidget *parent = nullptr);
-    bool ticked() const { return ticked_; }
-    QSize sizeHint() const override { return {28, 28}; }
-
-private:
-    bool ticked_;
 };
 
 // POST the payment of the ids (in the list's order) and announce it.

@@ -66,24 +66,6 @@ QCoro::Task<void> send(Doing ref, QString projectId, QString method, QString pat
 
 QString linePath(const QString &lineId) { return QStringLiteral("/materials/") + pathSegment(lineId) + QStringLiteral("/"); }
 
-// A tick box that ticks its line, announced as "Select <item>".
-class TickButton : public ZdTappable {
-public:
-    TickButton(const QString &item, bool ticked, std::function<void()> onTap) {
-        setAccessibleName(QStringLiteral("Select ") + item);
-        setText(accessibleName());
-        setCheckedState(ticked);
-        setShapeRadius(6);
-        setOnTap(std::move(onTap));
-        setFixedSize(28, 28);
-        auto *lay = new QHBoxLayout(this);
-        lay->setContentsMargins(2, 2, 2, 2);
-        auto *box = new TickBox(ticked, this);
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        lay->addWidget(box);
-    }
-};
-
 // The line tables' columns, by the room the page gives them: every column;
 // or, where they do not fit, the make / part no. under the item as its second
 // line; or, narrower still, also the fixed columns narrowed. The tables fit
@@ -361,7 +343,7 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
             if (isTickable(l, closed)) {
                 const QString id = l.id;
                 const auto picked = weakPicked.lock();
-                o.leading = new TickButton(l.item, picked && picked->ids().contains(id), [weakPicked, id] {
+                o.leading = new TickButton(QStringLiteral("Select ") + l.item, picked && picked->ids().contains(id), [weakPicked, id] {
                     if (auto p = weakPicked.lock()) p->toggle(id);
                 });
             }
@@ -452,7 +434,7 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
             if (isTickable(l, closed)) {
                 const QString id = l.id;
                 std::weak_ptr<PickedLines> weakPicked = picked_;
-                tick = new TickButton(l.item, picked_->ids().contains(id), [weakPicked, id] {
+                tick = new TickButton(QStringLiteral("Select ") + l.item, picked_->ids().contains(id), [weakPicked, id] {
                     if (auto p = weakPicked.lock()) p->toggle(id);
                 });
             }

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ZdSwitch::ZdSwitch(bool on, std::function<void()> onTap, QWidget *parent) : ZdTappable(parent), on_(on) {
+ZdSwitch::ZdSwitch(const QString &name, bool on, std::function<void()> onTap, QWidget *parent)
+    : ZdTappable(parent), on_(on) {
+    setAccessibleName(name);
     radius_ = 16;
     inertSwallows_ = true;
     setFixedSize(52, 32);
@@ -30,8 +32,8 @@ void ZdSwitch::paintFace(QPainter &p) {
 }
 
 namespace {
-ZdSwitch *makeSwitch(bool value, const std::function<void(bool)> &change) {
-    return new ZdSwitch(value, [change, value] {
+ZdSwitch *makeSwitch(const QString &label, bool value, const std::function<void(bool)> &change) {
+    return new ZdSwitch(label, value, [change, value] {
         if (change)
             change(!value);
     });
@@ -42,7 +44,7 @@ SwitchRow::SwitchRow(const QString &label, std::optional<QString> subtitle, bool
                      QWidget *parent)
     : ZdRow(label,
             RowOptions{.subtitle = std::move(subtitle),
-                       .trailing = makeSwitch(value, change),
+                       .trailing = makeSwitch(label, value, change),
                        .onTap = [change, value] { if (change) change(!value); },
                        .chevron = false,
                        .titleWeight = 500},

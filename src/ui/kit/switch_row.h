@@ -6,7 +6,8 @@
 class ZdSwitch : public ZdTappable {
     Q_OBJECT
 public:
-    ZdSwitch(bool on, std::function<void()> onTap, QWidget *parent = nullptr);
+    // Named by what it switches (a switch row's label).
+    ZdSwitch(const QString &name, bool on, std::function<void()> onTap, QWidget *parent = nullptr);
     bool isOn() const { return on_; }
     QSize sizeHint() const override { return {52, 32}; }
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEvent>
+#include <functional>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -187,6 +188,31 @@ void ZdTappable::paintStates(QPainter &p, const QColor &ink) {
 
 namespace {
 
+// Gathers the names under `iface` (its own too, when `own`) into `parts`.
+void gatherNames(QAccessibleInterface *iface, bool skipControls, bool own, QStringList &parts) {
+    if (!iface)
+        return;
+    if (auto *w = qobject_cast<QWidget *>(iface->object()); w && w->isHidden())
+        return;
+    if (own) {
+        const QAccessible::Role r = iface->role();
+        if (skipControls && (r == QAccessible::Button || r == QAccessible::CheckBox || r == QAccessible::Link ||
+                             r == QAccessible::RadioButton))
+            return;
+        const QString name = iface->text(QAccessible::Name).simplified();
+        if (!name.isEmpty()) {
+            for (const QString &p : std::as_const(parts))
+                if (p.contains(name))
+                    return;
+            parts.removeIf([&](const QString &p) { return name.contains(p); });
+            parts << name;
+            return;
+        }
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        gatherNames(iface->child(i), skipControls, true, parts);
+}
+
 class TappableAccessible : public QAccessibleWidget {
 public:
     explicit TappableAccessible(ZdTappable *w) : QAccessibleWidget(w, w->accessibleRole()) {
@@ -197,8 +223,16 @@ public:
     QAccessible::Role role() const override { return tappable()->accessibleRole(); }
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return tappable()->text();
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            // Without a name or text of its own, a tappable surface (a card, a
+            // row) is read as what it shows.
+            const QString spoken = tappable()->spokenName();
+            if (!spoken.isEmpty())
+                return spoken;
+            QStringList parts;
+            gatherNames(const_cast<TappableAccessible *>(this), true, false, parts);
+            return parts.join(QStringLiteral(", "));
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -234,6 +268,7 @@ public:
 class TextAccessible : public QAccessibleWidget {
 public:
     explicit TextAccessible(ZdText *w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QAccessible::Role role() const override { return static_cast<ZdText *>(widget())->spokenRole(); }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return static_cast<ZdText *>(widget())->text();
@@ -250,6 +285,13 @@ QAccessibleInterface *kitFactory(const QString &, QObject *object) {
 }
 
 } // namespace
+
+
+QString accessibleContentName(QWidget *widget, bool skipControls) {
+    QStringList parts;
+    gatherNames(QAccessible::queryAccessibleInterface(widget), skipControls, true, parts);
+    return parts.join(QStringLiteral(", "));
+}
 
 void installKitAccessibility() {
     static bool done = false;

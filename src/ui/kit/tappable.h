@@ -23,6 +23,12 @@ public:
     void setCheckedState(std::optional<bool> checked);
     std::optional<bool> checkedState() const { return checked_; }
 
+    // The name a screen reader hears when no accessible name is set: the
+    // button's text, or what a subclass works out from what it shows. When
+    // that is empty too, the names of what it shows are read (controls
+    // inside it left out: they are named on their own).
+    virtual QString spokenName() const { return text(); }
+
     // Whether it draws the focus ring now (keyboard focus, not a click's).
     bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
 
@@ -61,3 +67,10 @@ private:
 
 // Registers the accessibility interfaces of the kit's widgets (once).
 void installKitAccessibility();
+
+// A name for a piece of the screen, from what it shows: the accessible names
+// of the parts under it, in order (a named part speaks for the parts inside
+// it; a name already said within a longer one is said once), joined with ", ".
+// With `skipControls`, buttons, tick boxes and links under it are left out:
+// they are named on their own.
+QString accessibleContentName(QWidget *widget, bool skipControls = false);

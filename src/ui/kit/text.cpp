@@ -3,9 +3,11 @@
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -244,6 +246,34 @@ QSize ZdText::minimumSizeHint() const {
     if (wrap_ && !shrink_)
         return {qMin(naturalWidth(), 40), int(std::ceil(style_.height))};
     return {qMin(naturalWidth(), 24), int(std::ceil(style_.height))};
+}
+
+bool ZdText::elided() const {
+    if (text_.isEmpty() || shrink_)
+        return false;
+    if (!wrap_)
+        return naturalWidth() > width() || text_.contains(u'\n');
+    if (maxLines_ <= 0)
+        return false;
+    // Capped lines end in an ellipsis where the text went on.
+    const QStringList &lines = linesAt(width());
+    // One line past the cap is enough to know, and keeps a long text cheap.
+    return wrappedLines(shownPart(text_, maxLines_ + 1, true), style_.font(), width(), cut_ ? -1 : natural_,
+                        maxLines_ + 1).size() > lines.size();
+}
+
+bool ZdText::event(QEvent *e) {
+    // A cut text offers the whole of it; the tooltip label is plain text (the
+    // plain-text guard), so what came from outside is shown as written.
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (!elided()) {
+            e->ignore();
+            return false;
+        }
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text_, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 int ZdText::heightForWidth(int width) const { return int(std::ceil(style_.height)) * lineCount(width); }

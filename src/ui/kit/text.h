@@ -2,6 +2,7 @@
 // The kit's text: always plain text, laid out with an exact line height.
 #include "ui/kit/text_style.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QWidget>
 #include <memory>
@@ -28,6 +29,15 @@ public:
     // One line shrunk as a whole to fit the width, never enlarged.
     void setShrinkToFit(bool shrink);
 
+    // What a screen reader takes the text for: plain text unless set (a
+    // table's column head is a column header).
+    void setSpokenRole(QAccessible::Role role) { spokenRole_ = role; }
+    QAccessible::Role spokenRole() const { return spokenRole_; }
+
+    // The text is cut short at its present width (one line too long, or more
+    // lines than it may show); it then shows the whole text as its tooltip.
+    bool elided() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return wrap_ && !shrink_; }
@@ -35,6 +45,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     struct Broken {
@@ -51,6 +62,7 @@ private:
     QString text_;
     Ts style_;
     Qt::Alignment align_ = Qt::AlignLeft;
+    QAccessible::Role spokenRole_ = QAccessible::StaticText;
     bool wrap_ = true;
     bool shrink_ = false;
     int maxLines_ = 0;

@@ -3,6 +3,7 @@
 #include "ui/kit/icon.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,6 +27,20 @@ void TickBox::paintEvent(QPaintEvent *) {
         p.fillPath(path, z.surface);
         p.strokePath(path, QPen(z.outline, 2));
     }
+}
+
+TickButton::TickButton(const QString &name, bool ticked, std::function<void()> onTap, QWidget *parent)
+    : ZdTappable(parent) {
+    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleName(name);
+    setText(name);
+    setCheckedState(ticked);
+    setShapeRadius(6);
+    setOnTap(std::move(onTap));
+    setFixedSize(28, 28);
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(new TickBox(ticked, this));
 }
 
 TickRow::TickRow(const QString &title, std::optional<QString> subtitle, bool ticked, std::function<void()> onTap,

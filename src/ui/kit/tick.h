@@ -17,6 +17,17 @@ private:
     bool ticked_;
 };
 
+// A tick box to press on its own (in a table cell, as a row's leading mark),
+// announced as a tick box with its state and named by what it ticks
+// ("Select <item>", "Pay <description>").
+class TickButton : public ZdTappable {
+    Q_OBJECT
+public:
+    TickButton(const QString &name, bool ticked, std::function<void()> onTap, QWidget *parent = nullptr);
+    bool ticked() const { return checkedState().value_or(false); }
+    QSize sizeHint() const override { return {28, 28}; }
+};
+
 class TickRow : public ZdRow {
     Q_OBJECT
 public:

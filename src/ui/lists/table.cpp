@@ -6,6 +6,8 @@
 #include "ui/kit/text.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -70,11 +72,36 @@ int cellHeight(const QWidget *cell, int width) {
     return heightAtWidth(cell, width);
 }
 
+// One cell of a data row: holds the screen's widget where its column places
+// it, and is announced as a table cell named by what the widget shows.
+class CellBox : public QWidget {
+public:
+    CellBox(QWidget *content, std::function<void()> relayout, QWidget *parent)
+        : QWidget(parent), content(content), relayout_(std::move(relayout)) {
+        content->setParent(this);
+        content->show();
+    }
+    QWidget *content;
+
+protected:
+    bool event(QEvent *e) override {
+        // The cell changed its size: the row's height and the columns may follow.
+        if (e->type() == QEvent::LayoutRequest && relayout_)
+            relayout_();
+        return QWidget::event(e);
+    }
+
+private:
+    std::function<void()> relayout_;
+};
+
 class HeaderRow : public QWidget {
 public:
     HeaderRow(const QList<TCol> &columns, QWidget *parent) : QWidget(parent) {
         for (const TCol &c : columns) {
             auto *label = new ZdText(c.label, ts(role(&ZdColors::muted), 16, 12, 600), this);
+            // A column's head is its column's header; an unlabelled one says nothing.
+            label->setSpokenRole(c.label.isEmpty() ? QAccessible::Client : QAccessible::ColumnHeader);
             label->setWrap(false);
             label->setAlignment(c.right ? Qt::AlignRight : Qt::AlignLeft);
             labels.append(label);
@@ -131,20 +158,30 @@ public:
         if (!row.record.isEmpty()) ViewState::markRecord(this, row.record);
         for (int i = 0; i < row.cells.size(); ++i) {
             QWidget *cell = row.cells[i];
-            if (!cell)
-                continue;
             if (i >= columns) {
                 // No column to stand in: dropped with the row's other leftovers.
-                cell->setParent(this);
-                cell->hide();
+                if (cell) {
+                    cell->setParent(this);
+                    cell->hide();
+                }
                 continue;
             }
-            cell->setParent(this);
-            cell->show();
+            cells.append(cell ? new CellBox(cell, relayout_, this) : nullptr);
         }
-        cells = row.cells.mid(0, columns);
     }
-    QList<QWidget *> cells; // by column; null for an empty cell
+    QList<CellBox *> cells; // by column; null for an empty cell
+
+    // Read out as its cells, left to right; controls inside them speak for themselves.
+    QString spokenName() const override {
+        QStringList parts;
+        for (const CellBox *c : cells)
+            if (c && !c->isHidden()) {
+                const QString name = accessibleContentName(c->content, true);
+                if (!name.isEmpty())
+                    parts << name;
+            }
+        return parts.join(QStringLiteral(", "));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -156,7 +193,6 @@ protected:
         paintStates(p, zdc(this).ink);
     }
     bool event(QEvent *e) override {
-        // A cell changed its size: the row's height may follow.
         if (e->type() == QEvent::LayoutRequest && relayout_)
             relayout_();
         return ZdTappable::event(e);
@@ -165,6 +201,27 @@ protected:
 private:
     std::function<void()> relayout_;
 };
+
+class CellAccessible : public QAccessibleWidget {
+public:
+    explicit CellAccessible(CellBox *box) : QAccessibleWidget(box, QAccessible::Cell) {}
+    CellBox *box() const { return static_cast<CellBox *>(widget()); }
+    // A cell that shows nothing is no cell to stop at.
+    QAccessible::Role role() const override {
+        return accessibleContentName(box()->content, false).isEmpty() ? QAccessible::Client : QAccessible::Cell;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return accessibleContentName(box()->content, false);
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *tableFactory(const QString &, QObject *object) {
+    if (auto *box = dynamic_cast<CellBox *>(object))
+        return new CellAccessible(box);
+    return nullptr;
+}
 
 } // namespace
 
@@ -187,10 +244,8 @@ public:
         minHeights.clear();
         QPointer<ZdTable> table = table_;
         auto relayout = [table] {
-            if (table) {
-                table->updateGeometry();
-                table->arrange();
-            }
+            if (table)
+                table->contentChanged();
         };
         for (const TRow &r : rows) {
             QWidget *w;
@@ -218,9 +273,9 @@ public:
         const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
         int h = 0;
         for (int c = 0; c < row->cells.size(); ++c) {
-            const QWidget *cell = row->cells[c];
-            if (cell && !cell->isHidden())
-                h = qMax(h, cellHeight(cell, cellWidth(cell, spans[c].second)));
+            const CellBox *box = row->cells[c];
+            if (box && !box->content->isHidden())
+                h = qMax(h, cellHeight(box->content, cellWidth(box->content, spans[c].second)));
         }
         return qMax(minHeights[index], h + 12);
     }
@@ -231,6 +286,22 @@ public:
         for (int i = 0; i < rowWidgets.size(); ++i)
             h += 1 + rowHeight(i, spans);
         return h + 1;
+    }
+
+    // What each column's head and shown cells need at their natural widths.
+    QList<int> naturalWidths() const {
+        QList<int> out;
+        for (ZdText *label : header->labels)
+            out.append(label->sizeHint().width());
+        for (int i = 0; i < rowWidgets.size(); ++i) {
+            if (groups[i])
+                continue;
+            const auto *row = static_cast<const DataRow *>(rowWidgets[i]);
+            for (int c = 0; c < row->cells.size(); ++c)
+                if (const CellBox *box = row->cells[c]; box && !box->content->isHidden())
+                    out[c] = qMax(out[c], box->content->sizeHint().width());
+        }
+        return out;
     }
 
     void arrange() {
@@ -252,13 +323,19 @@ public:
             if (!groups[i]) {
                 const auto *row = static_cast<const DataRow *>(w);
                 for (int c = 0; c < row->cells.size(); ++c) {
-                    QWidget *cell = row->cells[c];
-                    if (!cell || cell->isHidden())
+                    CellBox *box = row->cells[c];
+                    if (!box)
+                        continue;
+                    // The box spans its column and the row; the cell stands in it
+                    // at its own width, centred down and aligned like its column.
+                    box->setGeometry(spans[c].first - 1, 0, spans[c].second, h);
+                    QWidget *cell = box->content;
+                    if (cell->isHidden())
                         continue;
                     const int cw = cellWidth(cell, spans[c].second);
                     const int ch = qMin(h, cellHeight(cell, cw));
-                    const int x = table_->columns_[c].right ? spans[c].first + spans[c].second - cw : spans[c].first;
-                    cell->setGeometry(x - 1, (h - ch) / 2, cw, ch);
+                    const int x = table_->columns_[c].right ? spans[c].second - cw : 0;
+                    cell->setGeometry(x, (h - ch) / 2, cw, ch);
                 }
             }
             y += h;
@@ -307,6 +384,11 @@ ZdTable::ZdTable(QList<TCol> columns, QList<TRow> rows, qreal flexMin, QWidget *
     strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip_->viewport()->setAutoFillBackground(false);
     strip_->setAutoFillBackground(false);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(table_detail::tableFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     card_ = new Card(this, nullptr);
     strip_->setWidget(card_);
     card_->setRows(rows);
@@ -320,6 +402,11 @@ ZdTable::~ZdTable() = default;
 
 void ZdTable::setRows(QList<TRow> rows) {
     card_->setRows(rows);
+    contentChanged();
+}
+
+void ZdTable::contentChanged() {
+    needsKnown_ = false;
     updateGeometry();
     arrange();
 }
@@ -331,21 +418,64 @@ int ZdTable::minWidth() const {
     return int(std::ceil(sum + columnGap * qMax<qsizetype>(0, columns_.size() - 1) + 2 * sidePadding));
 }
 
+QList<int> ZdTable::columnNeeds() const {
+    if (needsKnown_)
+        return needs_;
+    const QList<int> natural = card_->naturalWidths();
+    needs_.clear();
+    const int least = qMin(flexLeast, int(std::ceil(flexMin_)));
+    for (int c = 0; c < columns_.size(); ++c) {
+        const TCol &col = columns_[c];
+        needs_.append(col.width ? qMin(int(std::ceil(*col.width)), natural.value(c)) : least);
+    }
+    needsKnown_ = true;
+    return needs_;
+}
+
+int ZdTable::leastWidth() const {
+    int sum = 0;
+    for (int need : columnNeeds())
+        sum += need;
+    return sum + columnGap * qMax<int>(0, int(columns_.size()) - 1) + 2 * sidePadding;
+}
+
 QList<QPair<int, int>> ZdTable::columnSpans(int cardWidth) const {
-    QList<QPair<int, int>> out;
-    qreal fixed = 0;
+    // Each column's width, giving way in turn: the flexible columns share what
+    // the fixed ones leave, down to flexMin; then the fixed columns give up
+    // their empty room, each by its share of all of it; then the flexible
+    // columns narrow to flexLeast. A card narrower than that (it scrolls) has
+    // every column at its least.
+    const QList<int> needs = columnNeeds();
+    qreal fixed = 0, slack = 0;
     int flexible = 0;
-    for (const TCol &c : columns_) {
-        if (c.width)
-            fixed += *c.width;
-        else
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].width) {
+            fixed += *columns_[c].width;
+            slack += *columns_[c].width - needs[c];
+        } else {
             ++flexible;
+        }
     }
     const qreal inner = cardWidth - 2 * sidePadding - columnGap * qMax<qsizetype>(0, columns_.size() - 1);
-    const qreal share = flexible ? qMax<qreal>(0, inner - fixed) / flexible : 0;
+    const qreal wanted = fixed + flexible * flexMin_;
+    qreal give = 0;          // taken from the fixed columns' empty room, in all
+    qreal share = 0;         // each flexible column's width
+    if (inner >= wanted) {
+        share = flexible ? (inner - fixed) / flexible : 0;
+    } else if (inner >= wanted - slack) {
+        give = wanted - inner;
+        share = flexMin_;
+    } else {
+        give = slack;
+        share = flexible ? qMax<qreal>(qMin<qreal>(flexLeast, flexMin_), (inner - fixed + slack) / flexible) : 0;
+    }
+    QList<QPair<int, int>> out;
     qreal x = sidePadding;
-    for (const TCol &c : columns_) {
-        const qreal w = c.width ? *c.width : share;
+    for (int c = 0; c < columns_.size(); ++c) {
+        const TCol &col = columns_[c];
+        qreal w = share;
+        if (col.width)
+            w = *col.width - (slack > 0 ? give * (*col.width - needs[c]) / slack : 0);
         const int left = qRound(x);
         out.append({left, qMax(0, qRound(x + w) - left)});
         x += w + columnGap;
@@ -369,7 +499,7 @@ int ZdTable::stripBarHeight() const { return strip_->horizontalScrollBar()->size
 
 int ZdTable::heightForWidth(int width) const {
     const int cardWidth = cardWidthFor(width);
-    return card_->heightFor(cardWidth) + (width < minWidth() ? stripBarHeight() : 0);
+    return card_->heightFor(cardWidth) + (width < leastWidth() ? stripBarHeight() : 0);
 }
 
 QSize ZdTable::sizeHint() const { return {minWidth(), heightForWidth(minWidth())}; }

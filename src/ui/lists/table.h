@@ -1,7 +1,12 @@
 #pragma once
 // The desktop table: a header of column labels, data rows and group headings
-// in a rounded card. It fills the width it is given while its columns fit;
-// narrower, it keeps its least width and scrolls sideways.
+// in a rounded card. It fills the width it is given. Narrower than its columns'
+// widths, the flexible columns give way first, down to `flexMin`; then the
+// fixed columns give up the room their cells leave empty; then the flexible
+// columns narrow further, to `flexLeast`, their texts cut short (the whole
+// text in a tooltip). Only narrower still does it scroll sideways.
+// For a screen reader the rows are named by their cells, each cell by what it
+// holds and each column head by its label.
 #include "ui/kit/tappable.h"
 #include "ui/kit/text_style.h"
 
@@ -57,6 +62,9 @@ public:
     static constexpr int columnGap = 16;
     static constexpr int sidePadding = 16;
     static constexpr int headerHeight = 36;
+    // The least width of a flexible column, reached only after the fixed
+    // columns have given up their empty room.
+    static constexpr int flexLeast = 120;
 
     ZdTable(QList<TCol> columns, QList<TRow> rows, qreal flexMin = 200, QWidget *parent = nullptr);
     ~ZdTable() override;
@@ -65,14 +73,18 @@ public:
     void setRows(QList<TRow> rows);
 
     const QList<TCol> &columns() const { return columns_; }
-    // The least width at which the columns fit.
+    // The width at which every column has its own width (a flexible one `flexMin`).
     int minWidth() const;
+    // The least width the columns give way to; narrower, the table scrolls.
+    int leastWidth() const;
     // The table is narrower than its least width and scrolls sideways.
-    bool scrolls() const { return width() < minWidth(); }
+    bool scrolls() const { return width() < leastWidth(); }
     // The card's width for a given width of the table.
-    int cardWidthFor(int width) const { return qMax(width, minWidth()); }
+    int cardWidthFor(int width) const { return qMax(width, leastWidth()); }
     // Each column's left edge and width inside a card of the given width.
     QList<QPair<int, int>> columnSpans(int cardWidth) const;
+    // The width each column's head and cells need whole (a flexible column: flexLeast).
+    QList<int> columnNeeds() const;
 
     QScrollArea *strip() const { return strip_; }
     QWidget *card() const;
@@ -96,10 +108,14 @@ protected:
 private:
     friend class table_detail::Card;
     void arrange();
+    void contentChanged();
     int stripBarHeight() const;
 
     QList<TCol> columns_;
     qreal flexMin_;
+    // What the cells need, measured again after they change.
+    mutable QList<int> needs_;
+    mutable bool needsKnown_ = false;
     QScrollArea *strip_;
     table_detail::Card *card_;
 };

@@ -11,13 +11,16 @@
 
 #include "data/chat_controller.h"
 #include "data/reader.h"
+#include "keyed_registry.h"
 
 Container::Container(ContainerDeps deps, QObject *parent)
     : QObject(parent), deps_(std::move(deps)), readers_(std::make_unique<ReaderRegistry>(session_.orgId())),
-      chats_(std::make_unique<KeyedRegistry<ChatController>>()) {}
+      chats_(std::make_unique<KeyedRegistry<ChatController>>()),
+      choices_(std::make_unique<KeyedRegistry<Observable<QString>>>()) {}
 
 Container::~Container() {
-    // What holds on to the services goes first: chats, then the readers.
+    // What holds on to the services goes first: choices, chats, then the readers.
+    choices_.reset();
     chats_.reset();
     readers_.reset();
     updates_.reset();

@@ -96,6 +96,9 @@ public:
     // (data/chat_controller.h) held by key for the whole run.
     ReaderRegistry &readers() { return *readers_; }
     KeyedRegistry<ChatController> &chats() { return *chats_; }
+    // Choices that screens share while any of them holds one, by key (the plan
+    // tab's open step of a project); each goes one turn after its last holder.
+    KeyedRegistry<Observable<QString>> &choices() { return *choices_; }
 
 signals:
     // The old chain is gone and a new one is in place.
@@ -129,4 +132,5 @@ private:
     // Last, so that they and their entries go before the services they use.
     std::unique_ptr<ReaderRegistry> readers_;
     std::unique_ptr<KeyedRegistry<ChatController>> chats_;
+    std::unique_ptr<KeyedRegistry<Observable<QString>>> choices_;
 };

@@ -4,6 +4,7 @@
 #include "records.h"
 #include "router.h"
 #include "standin.h"
+#include "write_path.h"
 
 namespace {
 
@@ -180,5 +181,5 @@ void addAuthRoutes(StandinRouter &router) {
     router.add("POST", "/auth/otp/send/", otpSend);
     router.add("POST", "/auth/otp/verify/", otpVerify);
     router.add("POST", "/auth/password/reset/", passwordReset);
-    router.add("POST", "/auth/password/change/", passwordChange, StandinRouter::Access::User);
+    router.add("POST", "/auth/password/change/", writes::path(passwordChange), StandinRouter::Access::User);
 }

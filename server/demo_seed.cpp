@@ -5,6 +5,7 @@
 // counted from the server's clock, so the demo always looks current.
 #include "demo_seed_meetings.h"
 #include "demo_seed_inbox.h"
+#include "fields.h"
 #include "files.h"
 #include "standin.h"
 #include "work_records.h"
@@ -99,7 +100,7 @@ class DemoWork {
 public:
     DemoWork(StandinServer &server, const QString &org, const QString &owner, const QStringList &staff)
         : server(server), db(server.db()), org(org), owner(owner), asha(staff.value(0)), ravi(staff.value(1)),
-          meera(staff.value(2)), kabir(staff.value(3)), now(server.now()), today(now.date()) {}
+          meera(staff.value(2)), kabir(staff.value(3)), now(server.now()), today(fields::companyToday(db, org)) {}
 
     void seed() {
         projectsAndPlans();

@@ -4,6 +4,7 @@
 #include "demo_seed_inbox.h"
 
 #include "database.h"
+#include "fields.h"
 #include "standin.h"
 
 #include <QDate>
@@ -13,7 +14,7 @@ namespace {
 class DemoInbox {
 public:
     DemoInbox(StandinServer &server, const QString &org)
-        : server(server), db(server.db()), org(org), now(server.now()), today(now.date()) {
+        : server(server), db(server.db()), org(org), now(server.now()), today(fields::companyToday(db, org)) {
         owner = person("owner");
         asha = person("asha");
         ravi = person("ravi");

@@ -2,13 +2,14 @@
 // the owner's rejection, removing it and the owner's pay-back of several at once.
 // Every write checks the "expense" rights, state and fields first, changes the claims
 // and the notifications in one transaction, and only then announces "expense.changed".
+#include "fields.h"
 #include "files.h"
 #include "role_rules.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace expense_writes {
 namespace {
@@ -34,37 +35,27 @@ QJsonObject fieldsOfParts(const QList<MultipartPart> &parts) {
 
 // Rupees above 0 with at most two decimals, digits only ("1,250" is refused).
 void readAmount(const QJsonObject &body, ClaimDraft &d, FieldErrors &errors) {
-    const QJsonValue v = body.value("amount");
-    QString t;
-    if (v.isString())
-        t = v.toString().trimmed();
-    else if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())))
-        t = QString::number(qint64(v.toDouble()));
-    static const QRegularExpression amountPattern("^\\d{1,12}(\\.\\d{1,2})?$");
-    if (!amountPattern.match(t).hasMatch()) {
-        errors.add("amount", "Write the amount in rupees, like 1250.50.");
-        return;
-    }
-    if (work::toCents(t) <= 0) {
-        errors.add("amount", "The amount must be more than 0.");
-        return;
-    }
-    d.amount = work::fromCents(work::toCents(t));
+    QString problem;
+    if (const auto amount = fields::moneyValue(body.value("amount"), true, &problem))
+        d.amount = work::fromCents(work::toCents(*amount));
+    else
+        errors.add("amount", problem);
 }
 
-// An ISO day that is not after the server's today.
-void readSpentOn(RequestContext &ctx, const QJsonObject &body, ClaimDraft &d, FieldErrors &errors) {
-    const QJsonValue v = body.value("spent_on");
-    const QDate day = v.isString() ? QDate::fromString(v.toString().trimmed(), Qt::ISODate) : QDate();
-    if (!day.isValid()) {
-        errors.add("spent_on", "Choose the day you spent it.");
+// An ISO day that is not after the company's today.
+void readSpentOn(RequestContext &ctx, const QJsonObject &body, const QString &orgId, ClaimDraft &d, FieldErrors &errors) {
+    const QString chooseDay = "Choose the day you spent it.";
+    const std::optional<QDate> day = fields::day(body, "spent_on", errors, nullptr, chooseDay);
+    if (!day) {
+        if (!errors.fields().contains("spent_on"))
+            errors.add("spent_on", chooseDay);
         return;
     }
-    if (day > ctx.now().toLocalTime().date()) {
+    if (*day > fields::companyToday(ctx.db, orgId)) {
         errors.add("spent_on", "The day cannot be after today.");
         return;
     }
-    d.spentOn = day.toString(Qt::ISODate);
+    d.spentOn = day->toString(Qt::ISODate);
 }
 
 void readDescription(const QJsonObject &body, ClaimDraft &d, FieldErrors &errors) {
@@ -160,7 +151,7 @@ HttpReply createExpense(RequestContext &ctx) {
     ClaimDraft d;
     FieldErrors errors;
     readAmount(body, d, errors);
-    readSpentOn(ctx, body, d, errors);
+    readSpentOn(ctx, body, orgId, d, errors);
     readDescription(body, d, errors);
     readProject(ctx, body, orgId, d, errors);
     errors.throwIfAny();
@@ -192,7 +183,7 @@ HttpReply correctExpense(RequestContext &ctx) {
     if (ctx.body.contains("amount"))
         readAmount(ctx.body, d, errors);
     if (ctx.body.contains("spent_on"))
-        readSpentOn(ctx, ctx.body, d, errors);
+        readSpentOn(ctx, ctx.body, orgId, d, errors);
     if (ctx.body.contains("description"))
         readDescription(ctx.body, d, errors);
     errors.throwIfAny();
@@ -263,8 +254,7 @@ HttpReply rejectExpense(RequestContext &ctx) {
 
 HttpReply payExpenses(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
-    if (rights::requireMember(ctx, orgId) != "owner")
-        throw Refusal::forbidden("Only the CEO marks expenses as paid.");
+    rights::require("org", "*", rights::requireMember(ctx, orgId), "pay_expenses", "Only the CEO marks expenses as paid.");
     FieldErrors errors;
     QStringList ids;
     const QJsonValue idsValue = ctx.body.value("ids");
@@ -278,7 +268,7 @@ HttpReply payExpenses(RequestContext &ctx) {
         errors.add("paid_how", "Choose how you paid.");
     errors.throwIfAny();
     const QString now = isoTime(ctx.now());
-    const QString today = ctx.now().toLocalTime().date().toString(Qt::ISODate);
+    const QString today = work::today(ctx, orgId);
     QStringList told;
     ctx.db.transaction([&] {
         // All or nothing: a claim that is not waiting in this company stops the whole payment.
@@ -324,10 +314,10 @@ HttpReply payExpenses(RequestContext &ctx) {
 
 void addExpenseRoutes(StandinRouter &router) {
     using namespace expense_writes;
-    router.add("POST", "/orgs/{org}/expenses/", createExpense);
-    router.add("POST", "/orgs/{org}/expenses/pay/", payExpenses);
-    router.add("PATCH", "/expenses/{expense}/", correctExpense);
-    router.add("DELETE", "/expenses/{expense}/", removeExpense);
-    router.add("POST", "/expenses/{expense}/receipts/", addReceipt);
-    router.add("POST", "/expenses/{expense}/reject/", rejectExpense);
+    router.add("POST", "/orgs/{org}/expenses/", writes::path(createExpense));
+    router.add("POST", "/orgs/{org}/expenses/pay/", writes::path(payExpenses));
+    router.add("PATCH", "/expenses/{expense}/", writes::path(correctExpense));
+    router.add("DELETE", "/expenses/{expense}/", writes::path(removeExpense));
+    router.add("POST", "/expenses/{expense}/receipts/", writes::path(addReceipt));
+    router.add("POST", "/expenses/{expense}/reject/", writes::path(rejectExpense));
 }

@@ -59,6 +59,10 @@ void Faults::trickleNext(const QByteArray &method, const QString &pathPrefix, in
     addRule(method, pathPrefix, times, Action{Kind::Trickle, 0, {}, msPerByte});
 }
 
+void Faults::holdAnswerNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times) {
+    addRule(method, pathPrefix, times, Action{Kind::AnswerAfter, 0, {}, delayMs});
+}
+
 void Faults::answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,
                         const QByteArray &body, int times) {
     addRule(method, pathPrefix, times, Action{Kind::Delay, status, body, delayMs});

@@ -23,7 +23,7 @@ struct LoggedRequest {
 
 class Faults {
 public:
-    enum class Kind { Status, Stall, Drop, Delay, Trickle, DropAfter, BodyAfter };
+    enum class Kind { Status, Stall, Drop, Delay, Trickle, DropAfter, BodyAfter, AnswerAfter };
     struct Action {
         Kind kind = Kind::Status;
         int status = 500;
@@ -41,6 +41,9 @@ public:
     // The server does the request and answers its own status with this body.
     void bodyAfterNext(const QByteArray &method, const QString &pathPrefix, const QByteArray &body, int times = 1);
     void delayNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times = 1);
+    // The server does the request at once (and sends its live events); its own
+    // answer goes out after the delay.
+    void holdAnswerNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times = 1);
     // The whole answer goes out one byte every msPerByte.
     void trickleNext(const QByteArray &method, const QString &pathPrefix, int msPerByte, int times = 1);
     // After the delay, answers the status and body instead of the server's own answer.

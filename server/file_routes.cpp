@@ -1,6 +1,7 @@
 #include "files.h"
 #include "records.h"
 #include "rights.h"
+#include "role_rules.h"
 #include "router.h"
 #include "standin.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSet>
+#include <QSqlRecord>
 
 namespace files {
 
@@ -49,24 +52,75 @@ MultipartPart filePart(const QList<MultipartPart> &parts, const QString &field) 
 
 namespace {
 
+// Types a download keeps: documents and images of known kinds. Anything else (pages and
+// scripts a browser would run, say) goes out as plain bytes.
+bool keepsItsType(const QByteArray &type) {
+    static const QSet<QByteArray> allowed = {
+        "application/pdf",
+        "image/jpeg",
+        "image/png",
+        "image/gif",
+        "image/webp",
+        "text/plain",
+        "text/csv",
+        "application/msword",
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+        "application/vnd.ms-excel",
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+    };
+    return allowed.contains(type.trimmed().toLower());
+}
+
+// A file is read by the rights of the records it belongs to (any one of them is
+// enough); a file that belongs to none only by who uploaded it.
+bool mayRead(RequestContext &ctx, const QSqlRecord &file, const QString &role) {
+    const QString me = ctx.me().id;
+    const QVariant id = file.value("id");
+    bool owned = false;
+    for (const QSqlRecord &r : ctx.db.all("SELECT owner_kind, owner_id FROM record_files WHERE file_id = ?", {id})) {
+        owned = true;
+        const QString kind = r.value("owner_kind").toString();
+        if (kind != "expense")
+            return true;  // steps, purchases and quotations are read by every member
+        const auto claim = ctx.db.one("SELECT user_id FROM expenses WHERE id = ?", {r.value("owner_id")});
+        if (claim && rights::allows("receipt", "*", claim->value("user_id").toString() == me ? "claimant" : role, "read"))
+            return true;
+    }
+    for (const QSqlRecord &p : ctx.db.all("SELECT * FROM projects WHERE po_file_id = ?", {id})) {
+        owned = true;
+        if (work::projectActions(ctx.db, p, me).contains("see_money"))
+            return true;
+    }
+    // Task files and chat files: every member reads tasks and the rooms.
+    if (ctx.db.scalar("SELECT COUNT(*) FROM task_attachments WHERE file_id = ?", {id}).toInt() > 0 ||
+        ctx.db.scalar("SELECT COUNT(*) FROM chat_messages WHERE file_id = ?", {id}).toInt() > 0)
+        return true;
+    return !owned && file.value("uploaded_by").toString() == me;
+}
+
 HttpReply download(RequestContext &ctx) {
     const auto row = ctx.db.one("SELECT * FROM files WHERE id = ?", {ctx.param("file")});
     if (!row)
         throw Refusal::notFound();
     const QString orgId = row->value("org_id").toString();
-    if (!orgId.isEmpty())
-        rights::requireMember(ctx, orgId);
-    else if (row->value("uploaded_by").toString() != ctx.me().id)
+    if (!orgId.isEmpty()) {
+        // A file the user may not read is not even confirmed to exist.
+        if (!mayRead(ctx, *row, rights::requireMember(ctx, orgId)))
+            throw Refusal::notFound();
+    } else if (row->value("uploaded_by").toString() != ctx.me().id) {
         throw Refusal::notFound();
+    }
     QFile f(QDir(ctx.server.filesDir()).filePath(row->value("stored_name").toString()));
     if (!f.open(QIODevice::ReadOnly))
         throw Refusal::notFound("The file is gone.");
     HttpReply reply;
     reply.body = f.readAll();
-    reply.contentType = row->value("content_type").toByteArray();
+    const QByteArray type = row->value("content_type").toByteArray();
+    reply.contentType = keepsItsType(type) ? type : QByteArray("application/octet-stream");
     QString name = row->value("name").toString();
     name.remove('"').remove('\r').remove('\n');
     reply.extraHeaders.append({"Content-Disposition", "attachment; filename=\"" + name.toUtf8() + "\""});
+    reply.extraHeaders.append({QByteArray("X-Content-Type-Options"), QByteArray("nosniff")});
     return reply;
 }
 

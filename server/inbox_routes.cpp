@@ -4,11 +4,20 @@
 #include "records.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 #include <tuple>
 
 namespace {
+
+// The user's notifications, of companies the user is still in (a removed member reads
+// nothing of the company, its old notices included) and of none.
+const char *const kMyNotices = "SELECT %1 FROM notifications WHERE user_id = ?"
+                               " AND (org_id IS NULL OR org_id IN (SELECT org_id FROM memberships m"
+                               " WHERE m.user_id = notifications.user_id))";
+
+QString myNotices(const char *what, const QString &more = {}) { return QString(kMyNotices).arg(QLatin1String(what)) + more; }
 
 // Unread messages of one room for the user: others' messages after the user last read it.
 int unreadIn(Database &db, const QString &orgId, const QString &room, const QString &userId) {
@@ -42,10 +51,8 @@ HttpReply badges(RequestContext &ctx) {
     }
     return jsonReply(QJsonObject{
         {"notifications",
-         orgId.isEmpty() ? count("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {me})
-                         : count("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0"
-                                 " AND (org_id = ? OR org_id IS NULL)",
-                                 {me, orgId})},
+         orgId.isEmpty() ? count(myNotices("COUNT(*)", " AND is_read = 0"), {me})
+                         : count(myNotices("COUNT(*)", " AND is_read = 0 AND (org_id = ? OR org_id IS NULL)"), {me, orgId})},
         {"to_do", count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'todo' AND is_declined = 0 AND " + mine,
                         {orgId, me, me})},
         {"to_approve", count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'submitted' AND needs_approval = 1"
@@ -69,11 +76,11 @@ HttpReply badges(RequestContext &ctx) {
 HttpReply notifications(RequestContext &ctx) {
     const QString me = ctx.me().id;
     QJsonArray items;
-    for (const QSqlRecord &n : ctx.db.all("SELECT * FROM notifications WHERE user_id = ? ORDER BY created_at DESC", {me}))
+    for (const QSqlRecord &n : ctx.db.all(myNotices("*", " ORDER BY created_at DESC"), {me}))
         items.append(work::notice(ctx.db, n));
     HttpReply reply = pagedReply(ctx.request, items);
     QJsonObject page = QJsonDocument::fromJson(reply.body).object();
-    page.insert("unread", ctx.db.scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {me}).toInt());
+    page.insert("unread", ctx.db.scalar(myNotices("COUNT(*)", " AND is_read = 0"), {me}).toInt());
     return jsonReply(page);
 }
 
@@ -295,10 +302,19 @@ QSqlRecord messageIn(RequestContext &ctx, const Room &room) {
     return *row;
 }
 
+// Who the user is to a message, as the "chat_message" rights name them.
+QStringList messageRoles(RequestContext &ctx, const Room &room, const QSqlRecord &m) {
+    QStringList roles{room.role};
+    if (m.value("author_id").toString() == ctx.me().id)
+        roles << "author";
+    return roles;
+}
+
 // Its author may change the text of a message that is still there.
 HttpReply editMessage(RequestContext &ctx, const Room &room) {
     const QSqlRecord m = messageIn(ctx, room);
-    if (m.value("author_id").toString() != ctx.me().id || m.value("is_deleted").toInt() != 0)
+    rights::requireAny("chat_message", "*", messageRoles(ctx, room, m), "edit");
+    if (m.value("is_deleted").toInt() != 0)
         throw Refusal::forbidden();
     FieldErrors errors;
     const QString body = textField(ctx.body, "body", errors, m.value("file_id").isNull());
@@ -313,8 +329,7 @@ HttpReply editMessage(RequestContext &ctx, const Room &room) {
 // Its author or the company's owner may remove a message; it stays in the room as removed.
 HttpReply removeMessage(RequestContext &ctx, const Room &room) {
     const QSqlRecord m = messageIn(ctx, room);
-    if (m.value("author_id").toString() != ctx.me().id && room.role != "owner")
-        throw Refusal::forbidden();
+    rights::requireAny("chat_message", "*", messageRoles(ctx, room, m), "remove");
     const QString id = m.value("id").toString();
     if (m.value("is_deleted").toInt() == 0) {
         ctx.db.run("UPDATE chat_messages SET is_deleted = 1 WHERE id = ?", {id});
@@ -341,7 +356,7 @@ HttpReply markNotificationsRead(RequestContext &ctx) {
                 ctx.db.run("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?", {id.toString(), me});
         });
     }
-    const int unread = ctx.db.scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {me}).toInt();
+    const int unread = ctx.db.scalar(myNotices("COUNT(*)", " AND is_read = 0"), {me}).toInt();
     ctx.live().publishToUser(me, "notifications.read", {{"unread", unread}});
     return jsonReply(QJsonObject{{"unread", unread}});
 }
@@ -351,7 +366,7 @@ HttpReply markNotificationsRead(RequestContext &ctx) {
 void addInboxRoutes(StandinRouter &router) {
     router.add("GET", "/me/badges/", badges);
     router.add("GET", "/me/notifications/", notifications);
-    router.add("POST", "/me/notifications/read/", markNotificationsRead);
+    router.add("POST", "/me/notifications/read/", writes::path(markNotificationsRead));
     router.add("GET", "/orgs/{org}/search/", search);
     router.add("GET", "/me/chat/rooms/", chatRooms);
     using RoomHandler = HttpReply (*)(RequestContext &, const Room &);
@@ -367,5 +382,9 @@ void addInboxRoutes(StandinRouter &router) {
     for (const auto &[base, room] : rooms)
         for (const auto &[method, path, handler] : actions)
             router.add(method, QLatin1String(base) + QLatin1String(path),
-                       [room, handler](RequestContext &ctx) { return handler(ctx, room(ctx)); });
+                       [room, handler, write = QByteArray(method) != "GET"](RequestContext &ctx) {
+                           if (!write)
+                               return handler(ctx, room(ctx));
+                           return writes::run(ctx, [&] { return handler(ctx, room(ctx)); });
+                       });
 }

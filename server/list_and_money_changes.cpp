@@ -2,9 +2,11 @@
 // adding, changing and removing lines; the client's PO, its file and the
 // client's payments. Each checks rights, state and fields inside the
 // transaction that writes and publishes project.changed.
+#include "fields.h"
 #include "files.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -19,14 +21,14 @@ void announce(RequestContext &ctx, const QString &projectId, const QString &orgI
     ctx.live().publish("org:" + orgId, "project.changed", data);
 }
 
-// A decimal text as the client sends it (a JSON number is taken too). Absent:
-// none; null: a null value; anything else that is no plain decimal: a field error.
+// A quantity as the client sends it (a JSON number is taken too). Absent: none;
+// null: a null value; anything else that is no plain decimal: a field error.
 struct Decimal {
     bool present = false;
     bool null = false;
     QString text;
 };
-Decimal decimalField(const QJsonObject &body, const QString &key, FieldErrors &errors, bool mustBePositive) {
+Decimal quantityField(const QJsonObject &body, const QString &key, FieldErrors &errors) {
     Decimal d;
     if (!body.contains(key))
         return d;
@@ -36,13 +38,15 @@ Decimal decimalField(const QJsonObject &body, const QString &key, FieldErrors &e
         d.null = true;
         return d;
     }
-    QString text = v.isDouble() ? QString::number(v.toDouble(), 'f', 2) : v.isString() ? v.toString().trimmed() : QString("x");
+    QString text = v.isDouble() ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
+                   : v.isString() ? v.toString().trimmed()
+                                  : QString("x");
     static const QRegularExpression plain("^\\d+(\\.\\d{1,3})?$");
     if (!plain.match(text).hasMatch()) {
         errors.add(key, "Enter a number.");
         return d;
     }
-    if (mustBePositive && QString(text).remove('0').remove('.').isEmpty()) {
+    if (QString(text).remove('0').remove('.').isEmpty()) {
         errors.add(key, "Enter more than 0.");
         return d;
     }
@@ -51,26 +55,16 @@ Decimal decimalField(const QJsonObject &body, const QString &key, FieldErrors &e
 }
 
 std::optional<QString> dayField(const QJsonObject &body, const QString &key, FieldErrors &errors, bool *present) {
-    *present = body.contains(key);
-    const QJsonValue v = body.value(key);
-    if (!*present || v.isNull())
-        return std::nullopt;
-    const QDate d = v.isString() ? QDate::fromString(v.toString(), Qt::ISODate) : QDate();
-    if (!d.isValid()) {
-        errors.add(key, "Enter a day as YYYY-MM-DD.");
-        return std::nullopt;
-    }
-    return d.toString(Qt::ISODate);
+    const std::optional<QDate> day = fields::day(body, key, errors, present);
+    return day ? std::optional<QString>(day->toString(Qt::ISODate)) : std::nullopt;
 }
 
 // ---- lines ----
 
 // Owner of the company or someone with a job on the project may change its lists.
-void requireListRights(RequestContext &ctx, const QSqlRecord &project, const QString &orgRole) {
-    if (orgRole == "owner")
-        return;
-    if (work::projectRoles(ctx.db, project, ctx.me().id).isEmpty())
-        throw Refusal::forbidden();
+void requireListRights(RequestContext &ctx, const QSqlRecord &project) {
+    rights::requireAny("project_list", project.value("status").toString(), work::projectRoles(ctx.db, project, ctx.me().id),
+                       "edit");
 }
 
 void requireOpen(const QSqlRecord &project) {
@@ -104,14 +98,14 @@ LineFields readLine(const QJsonObject &body, FieldErrors &errors, bool adding) {
         out.sets.append({"details", textField(body, "specification", errors).trimmed()});
     if (body.contains("unit"))
         out.sets.append({"unit", textField(body, "unit", errors).trimmed()});
-    const Decimal quantity = decimalField(body, "quantity", errors, true);
+    const Decimal quantity = quantityField(body, "quantity", errors);
     if (quantity.present && quantity.null)
         errors.add("quantity", "Enter how many.");
     else if (quantity.present && !quantity.text.isEmpty())
         out.sets.append({"quantity", quantity.text});
     else if (adding && !quantity.present)
         out.sets.append({"quantity", QString("1")});
-    const Decimal cost = decimalField(body, "estimated_cost", errors, false);
+    const fields::Money cost = fields::money(body, "estimated_cost", errors, false);
     if (cost.present && cost.null)
         out.sets.append({"estimated_cost", QVariant()});
     else if (cost.present && !cost.text.isEmpty())
@@ -132,7 +126,7 @@ HttpReply addLine(RequestContext &ctx) {
     ctx.db.transaction([&] {
         const auto found = work::findInOrg(ctx, "projects", projectId);
         orgId = found.row.value("org_id").toString();
-        requireListRights(ctx, found.row, found.role);
+        requireListRights(ctx, found.row);
         requireOpen(found.row);
         FieldErrors errors;
         const QString kind = textField(ctx.body, "kind", errors, true);
@@ -163,7 +157,7 @@ std::pair<QSqlRecord, QSqlRecord> ownLine(RequestContext &ctx) {
     if (!line)
         throw Refusal::notFound();
     const auto found = work::findInOrg(ctx, "projects", line->value("project_id").toString());
-    requireListRights(ctx, found.row, found.role);
+    requireListRights(ctx, found.row);
     requireOpen(found.row);
     requireUncovered(ctx, *line);
     return {*line, found.row};
@@ -221,7 +215,7 @@ HttpReply changeFinance(RequestContext &ctx) {
         if (body.contains("po_number"))
             number = textField(body, "po_number", errors).trimmed();
         QString value = project.value("po_value").toString();
-        const Decimal v = decimalField(body, "po_value", errors, false);
+        const fields::Money v = fields::money(body, "po_value", errors, false);
         if (v.present)
             value = v.null ? QString("0.00") : v.text;
         bool datePresent = false;
@@ -288,7 +282,7 @@ HttpReply writePayment(RequestContext &ctx, bool adding) {
             if (!label.isEmpty())
                 sets.append({"label", label});
         }
-        const Decimal amount = decimalField(body, "amount", errors, true);
+        const fields::Money amount = fields::money(body, "amount", errors, true);
         if ((adding && !amount.present) || amount.null)
             errors.add("amount", "Enter the amount.");
         else if (amount.present && !amount.text.isEmpty())
@@ -326,12 +320,12 @@ HttpReply writePayment(RequestContext &ctx, bool adding) {
 } // namespace
 
 void addListAndMoneyRoutes(StandinRouter &router) {
-    router.add("POST", "/projects/{project}/materials/", addLine);
-    router.add("PATCH", "/materials/{line}/", changeLine);
-    router.add("DELETE", "/materials/{line}/", removeLine);
-    router.add("PATCH", "/projects/{project}/finance/", changeFinance);
-    router.add("POST", "/projects/{project}/finance/po-file/", addPoFile);
-    router.add("POST", "/projects/{project}/finance/payments/", [](RequestContext &ctx) { return writePayment(ctx, true); });
+    router.add("POST", "/projects/{project}/materials/", writes::path(addLine));
+    router.add("PATCH", "/materials/{line}/", writes::path(changeLine));
+    router.add("DELETE", "/materials/{line}/", writes::path(removeLine));
+    router.add("PATCH", "/projects/{project}/finance/", writes::path(changeFinance));
+    router.add("POST", "/projects/{project}/finance/po-file/", writes::path(addPoFile));
+    router.add("POST", "/projects/{project}/finance/payments/", writes::path([](RequestContext &ctx) { return writePayment(ctx, true); }));
     router.add("PATCH", "/projects/{project}/finance/payments/{payment}/",
-               [](RequestContext &ctx) { return writePayment(ctx, false); });
+               writes::path([](RequestContext &ctx) { return writePayment(ctx, false); }));
 }

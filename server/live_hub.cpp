@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QWebSocket>
+#include <utility>
 
 LiveHub::LiveHub(QObject *parent) : QObject(parent), m_expiry(new QTimer(this)) {
     m_expiry->setInterval(250);
@@ -139,6 +140,10 @@ void LiveHub::onMessage(QWebSocket *socket, const QString &text) {
 }
 
 void LiveHub::publish(const QString &topic, const QString &type, const QVariantMap &data) {
+    if (m_holdDepth > 0) {
+        m_held.append([this, topic, type, data] { publish(topic, type, data); });
+        return;
+    }
     const QVariantMap message{{"type", type}, {"topic", topic}, {"data", data}};
     for (const Client &c : std::as_const(m_clients))
         if (!c.userId.isEmpty() && c.topics.contains(topic))
@@ -146,6 +151,10 @@ void LiveHub::publish(const QString &topic, const QString &type, const QVariantM
 }
 
 void LiveHub::publishToUser(const QString &userId, const QString &type, const QVariantMap &data) {
+    if (m_holdDepth > 0) {
+        m_held.append([this, userId, type, data] { publishToUser(userId, type, data); });
+        return;
+    }
     const QVariantMap message{{"type", type}, {"data", data}};
     for (const Client &c : std::as_const(m_clients))
         if (!c.userId.isEmpty() && c.userId == userId)
@@ -154,10 +163,23 @@ void LiveHub::publishToUser(const QString &userId, const QString &type, const QV
 
 void LiveHub::publishToTopicAndUsers(const QString &topic, const QStringList &userIds, const QString &type,
                                      const QVariantMap &data) {
+    if (m_holdDepth > 0) {
+        m_held.append([this, topic, userIds, type, data] { publishToTopicAndUsers(topic, userIds, type, data); });
+        return;
+    }
     const QVariantMap message{{"type", type}, {"topic", topic}, {"data", data}};
     for (const Client &c : std::as_const(m_clients))
         if (!c.userId.isEmpty() && (c.topics.contains(topic) || userIds.contains(c.userId)))
             send(c.socket, message);
+}
+
+void LiveHub::release(bool deliver) {
+    if (m_holdDepth == 0 || --m_holdDepth > 0)
+        return;
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    if (deliver)
+        for (const auto &send : held)
+            send();
 }
 
 void LiveHub::dropAll() {

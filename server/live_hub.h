@@ -4,6 +4,7 @@
 // those topics or to their user. Frames are never logged.
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -53,6 +54,11 @@ public:
     void publishToTopicAndUsers(const QString &topic, const QStringList &userIds, const QString &type,
                                 const QVariantMap &data = {});
 
+    // While held, events wait and go out in order on release; a write holds them until
+    // its transaction has committed, and drops them when it was refused.
+    void hold() { ++m_holdDepth; }
+    void release(bool deliver);
+
     void dropAll();                                     // closes every socket without a close code
     void closeUser(const QString &userId, int code);    // closes the user's sockets with the code
     void closePair(const QString &pair, int code);      // closes the sockets signed in with the token pair
@@ -89,6 +95,8 @@ private:
     Authenticate m_authenticate;
     TopicCheck m_mayWatch;
     std::function<QDateTime()> m_clock;
+    int m_holdDepth = 0;
+    QList<std::function<void()>> m_held;
     QTimer *m_expiry = nullptr;
     bool m_answerPings = true;
     int m_dropAfterReady = 0;

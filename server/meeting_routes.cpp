@@ -5,6 +5,7 @@
 #include "role_rules.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 namespace {
 
@@ -109,6 +110,6 @@ HttpReply changeMeeting(RequestContext &ctx) {
 } // namespace
 
 void addMeetingRoutes(StandinRouter &router) {
-    router.add("POST", "/projects/{project}/meetings/", addMeeting);
-    router.add("PATCH", "/meetings/{meeting}/", changeMeeting);
+    router.add("POST", "/projects/{project}/meetings/", writes::path(addMeeting));
+    router.add("PATCH", "/meetings/{meeting}/", writes::path(changeMeeting));
 }

@@ -5,6 +5,7 @@
 #include "router.h"
 #include "standin.h"
 #include "task_notices.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 
@@ -46,7 +47,7 @@ HttpReply decide(RequestContext &ctx, bool approve) {
     const QString status = request->value("status").toString();
     const QString action = approve ? "approve" : "reject";
     if (!rights::allows("join_request", status, role, action)) {
-        if (role == "owner")
+        if (rights::allows("join_request", "pending", role, action))
             throw Refusal::badRequest("This request was already decided.");
         throw Refusal::forbidden();
     }
@@ -201,10 +202,10 @@ HttpReply rotateJoinCode(RequestContext &ctx) {
 
 void addMemberRoutes(StandinRouter &router) {
     router.add("GET", "/orgs/{org}/members/", listMembers);
-    router.add("DELETE", "/orgs/{org}/members/{membership}/", removeMember);
+    router.add("DELETE", "/orgs/{org}/members/{membership}/", writes::path(removeMember));
     router.add("GET", "/orgs/{org}/join-requests/", listJoinRequests);
-    router.add("POST", "/orgs/{org}/join-requests/{request}/approve/", [](RequestContext &c) { return decide(c, true); });
-    router.add("POST", "/orgs/{org}/join-requests/{request}/reject/", [](RequestContext &c) { return decide(c, false); });
-    router.add("POST", "/orgs/{org}/transfer/", transfer);
-    router.add("POST", "/orgs/{org}/join-code/rotate/", rotateJoinCode);
+    router.add("POST", "/orgs/{org}/join-requests/{request}/approve/", writes::path([](RequestContext &c) { return decide(c, true); }));
+    router.add("POST", "/orgs/{org}/join-requests/{request}/reject/", writes::path([](RequestContext &c) { return decide(c, false); }));
+    router.add("POST", "/orgs/{org}/transfer/", writes::path(transfer));
+    router.add("POST", "/orgs/{org}/join-code/rotate/", writes::path(rotateJoinCode));
 }

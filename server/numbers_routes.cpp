@@ -126,7 +126,7 @@ HttpReply projectFinance(RequestContext &ctx) {
     const QStringList allowed = work::projectActions(ctx.db, found.row, ctx.me().id);
     if (!allowed.contains("see_money"))
         throw Refusal::forbidden("Only the CEO and the people who run this project see its money.");
-    QJsonObject out = financeRow(ctx.db, found.row, work::today(ctx));
+    QJsonObject out = financeRow(ctx.db, found.row, work::today(ctx, found.row.value("org_id").toString()));
     out.insert("can_edit", allowed.contains("edit_money"));
     QJsonValue file(QJsonValue::Null);
     if (!found.row.value("po_file_id").isNull()) {
@@ -152,7 +152,7 @@ QList<QSqlRecord> moneyProjects(RequestContext &ctx, const QString &orgId) {
 HttpReply financeList(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     requireOrgAction(ctx, orgId, "see_finance");
-    const QString today = work::today(ctx);
+    const QString today = work::today(ctx, orgId);
     QJsonArray out;
     for (const QSqlRecord &p : moneyProjects(ctx, orgId))
         out.append(financeRow(ctx.db, p, today));
@@ -162,7 +162,7 @@ HttpReply financeList(RequestContext &ctx) {
 HttpReply financeSummary(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     requireOrgAction(ctx, orgId, "see_finance");
-    const QString today = work::today(ctx);
+    const QString today = work::today(ctx, orgId);
     Money total;
     int poWaiting = 0;
     QJsonObject counts{{"no_order", 0}, {"pending", 0}, {"part_paid", 0}, {"overdue", 0}, {"paid", 0}};
@@ -202,8 +202,8 @@ HttpReply orgOverview(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     requireOrgAction(ctx, orgId, "see_overview");
     Database &db = ctx.db;
-    const QString today = work::today(ctx);
-    const QString monday = weekStart(ctx.now().date());
+    const QString today = work::today(ctx, orgId);
+    const QString monday = weekStart(fields::companyToday(db, orgId));
     auto tasks = [&](const QString &where, QVariantList extra = {}) {
         return count(db, "SELECT COUNT(*) FROM tasks WHERE org_id = ? AND " + where, QVariantList{orgId} + extra);
     };
@@ -294,8 +294,8 @@ struct Period {
 };
 
 // from and to (YYYY-MM-DD) of the query; this month up to today when absent.
-Period periodOf(RequestContext &ctx) {
-    const QDate today = ctx.now().date();
+Period periodOf(RequestContext &ctx, const QString &orgId) {
+    const QDate today = fields::companyToday(ctx.db, orgId);
     Period p{QDate(today.year(), today.month(), 1).toString(Qt::ISODate), today.toString(Qt::ISODate)};
     FieldErrors errors;
     for (auto [key, target] : {std::pair{"from", &p.from}, std::pair{"to", &p.to}}) {
@@ -339,7 +339,7 @@ QJsonArray statsProjects(Database &db, const QString &orgId, const QString &user
 
 QJsonObject personFigures(RequestContext &ctx, const QString &orgId, const QString &userId, const Period &period) {
     Database &db = ctx.db;
-    const QString today = work::today(ctx);
+    const QString today = work::today(ctx, orgId);
     auto tasks = [&](const QString &where, QVariantList extra = {}) {
         return count(db, "SELECT COUNT(*) FROM tasks WHERE org_id = ? AND assignee_id = ? AND " + where,
                      QVariantList{orgId, userId} + extra);
@@ -372,7 +372,7 @@ QJsonObject personFigures(RequestContext &ctx, const QString &orgId, const QStri
 }
 
 HttpReply personReply(RequestContext &ctx, const QString &orgId, const QString &userId) {
-    const Period period = periodOf(ctx);
+    const Period period = periodOf(ctx, orgId);
     QJsonObject out = personFigures(ctx, orgId, userId, period);
     out.insert("date_from", period.from);
     out.insert("date_to", period.to);
@@ -399,7 +399,7 @@ HttpReply personStats(RequestContext &ctx) {
 HttpReply peopleStats(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     requireOrgAction(ctx, orgId, "see_people_stats");
-    const Period period = periodOf(ctx);
+    const Period period = periodOf(ctx, orgId);
     QJsonArray people;
     for (const QSqlRecord &m : ctx.db.all("SELECT m.user_id FROM memberships m JOIN users u ON u.id = m.user_id"
                                           " WHERE m.org_id = ? ORDER BY u.first_name, u.last_name",

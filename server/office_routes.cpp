@@ -68,7 +68,7 @@ HttpReply listQuotations(RequestContext &ctx) {
     if (ctx.request.queryValue("state") == "open")
         sql += " AND status IN ('preparing', 'sent', 'rework')";
     QJsonArray out;
-    const QString today = work::today(ctx);
+    const QString today = work::today(ctx, orgId);
     for (const QSqlRecord &q : ctx.db.all(sql + " ORDER BY number DESC", values))
         out.append(work::quotationCard(ctx.db, q, ctx.me().id, today));
     return pagedReply(ctx.request, out);
@@ -76,7 +76,7 @@ HttpReply listQuotations(RequestContext &ctx) {
 
 HttpReply getQuotation(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "quotations", ctx.param("quotation"));
-    return jsonReply(work::quotationDetail(ctx.db, found.row, ctx.me().id, work::today(ctx)));
+    return jsonReply(work::quotationDetail(ctx.db, found.row, ctx.me().id, work::today(ctx, found.row.value("org_id").toString())));
 }
 
 HttpReply listExpenses(RequestContext &ctx) {
@@ -105,7 +105,7 @@ HttpReply listExpenses(RequestContext &ctx) {
 HttpReply expenseSummary(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     const QString role = rights::requireMember(ctx, orgId);
-    const QDate today = ctx.now().date();
+    const QDate today = fields::companyToday(ctx.db, orgId);
     const QString from = ctx.request.queryValue("from").isEmpty() ? QDate(today.year(), today.month(), 1).toString(Qt::ISODate)
                                                                    : ctx.request.queryValue("from");
     const QString to = ctx.request.queryValue("to").isEmpty() ? today.toString(Qt::ISODate) : ctx.request.queryValue("to");

@@ -3,6 +3,7 @@
 #include "records.h"
 #include "router.h"
 #include "standin.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 
@@ -86,9 +87,9 @@ HttpReply createOrg(RequestContext &ctx) {
 
 void addOrgRoutes(StandinRouter &router) {
     router.add("GET", "/me/", getMe);
-    router.add("PATCH", "/me/", patchMe);
+    router.add("PATCH", "/me/", writes::path(patchMe));
     router.add("GET", "/orgs/", listOrgs);
-    router.add("POST", "/orgs/", createOrg);
+    router.add("POST", "/orgs/", writes::path(createOrg));
     router.add("GET", "/orgs/my-join-requests/", myJoinRequests);
-    router.add("POST", "/orgs/join/", joinOrg);
+    router.add("POST", "/orgs/join/", writes::path(joinOrg));
 }

@@ -4,6 +4,7 @@
 // and publishes project.changed.
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 
@@ -35,8 +36,7 @@ QSqlRecord ownedProject(RequestContext &ctx, const QString &id) {
     const auto found = work::findInOrg(ctx, "projects", id);
     if (found.row.value("kind").toString() != "project")
         throw Refusal::notFound();
-    if (found.role != "owner")
-        throw Refusal::forbidden();
+    rights::require("org", "*", found.role, "change_projects");
     return found.row;
 }
 
@@ -185,6 +185,6 @@ HttpReply reopenProject(RequestContext &ctx) {
 } // namespace
 
 void addProjectChangeRoutes(StandinRouter &router) {
-    router.add("PATCH", "/projects/{project}/", changeProject);
-    router.add("POST", "/projects/{project}/reopen/", reopenProject);
+    router.add("PATCH", "/projects/{project}/", writes::path(changeProject));
+    router.add("POST", "/projects/{project}/reopen/", writes::path(reopenProject));
 }

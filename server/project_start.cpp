@@ -1,17 +1,16 @@
 // Starting a project: from the project list, or from an approved quotation. The
 // people, the client-order choice and the plan copied from the company's standard
-// steps are checked and written in one transaction; a repeat with the same
-// Idempotency-Key gets the project the first request made.
+// steps are checked and written in one transaction (writes::run, which also answers a
+// repeat with the same Idempotency-Key with the project the first request made).
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 #include <QSet>
 #include <iterator>
 
 namespace {
-
-constexpr qint64 kStartKeyLifeMs = 24LL * 60 * 60 * 1000;
 
 const char *const kStartColors[] = {"#E57373", "#64B5F6", "#81C784", "#FFB74D", "#BA68C8", "#4DB6AC", "#F06292", "#A1887F"};
 
@@ -138,24 +137,8 @@ void addStartEvent(RequestContext &ctx, const QString &projectId, const QString 
                {newId(), projectId, stepId, stepName, type, ctx.me().id, note, isoTime(ctx.now())});
 }
 
-// The project an earlier start with this key made, while the key is fresh.
-std::optional<QSqlRecord> startedBefore(RequestContext &ctx, const QString &key) {
-    if (key.isEmpty())
-        return std::nullopt;
-    const auto row = ctx.db.one("SELECT p.*, k.created_at AS key_at FROM start_keys k JOIN projects p ON p.id = k.project_id"
-                                " WHERE k.user_id = ? AND k.key = ?",
-                                {ctx.me().id, key});
-    if (!row)
-        return std::nullopt;
-    const QDateTime at = QDateTime::fromString(row->value("key_at").toString(), Qt::ISODateWithMs);
-    if (at.isValid() && at.msecsTo(ctx.now()) > kStartKeyLifeMs)
-        return std::nullopt;
-    return row;
-}
-
 // Writes the project; the row as written. quotationId is empty for a start from the list.
-QSqlRecord writeProject(RequestContext &ctx, const QString &orgId, const StartDraft &d, const QString &quotationId,
-                        const QString &key) {
+QSqlRecord writeProject(RequestContext &ctx, const QString &orgId, const StartDraft &d, const QString &quotationId) {
     const QString id = newId();
     const QString now = isoTime(ctx.now());
     const int count = ctx.db.scalar("SELECT COUNT(*) FROM projects WHERE org_id = ?", {orgId}).toInt();
@@ -163,7 +146,7 @@ QSqlRecord writeProject(RequestContext &ctx, const QString &orgId, const StartDr
     ctx.db.run("INSERT INTO projects (id, org_id, kind, name, client, color, status, start_date, manager_id, checker_id,"
                " quotation_id, po_state, created_at, updated_at)"
                " VALUES (?, ?, 'project', ?, ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?)",
-               {id, orgId, d.name, d.client, color, work::today(ctx), d.manager,
+               {id, orgId, d.name, d.client, color, work::today(ctx, orgId), d.manager,
                 d.checker.isEmpty() ? QVariant() : QVariant(d.checker),
                 quotationId.isEmpty() ? QVariant() : QVariant(quotationId), d.poNotNeeded ? "not_needed" : "waiting", now,
                 now});
@@ -183,9 +166,6 @@ QSqlRecord writeProject(RequestContext &ctx, const QString &orgId, const StartDr
         if (first)
             addStartEvent(ctx, id, "opened", stepId, t.value("name").toString(), {});
     }
-    if (!key.isEmpty())
-        ctx.db.run("INSERT OR REPLACE INTO start_keys (user_id, key, project_id, created_at) VALUES (?, ?, ?, ?)",
-                   {ctx.me().id, key, id, now});
     return *ctx.db.one("SELECT * FROM projects WHERE id = ?", {id});
 }
 
@@ -196,57 +176,32 @@ void announceStart(RequestContext &ctx, const QString &projectId, const QString 
 
 HttpReply startProject(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
-    if (rights::requireMember(ctx, orgId) != "owner")
-        throw Refusal::forbidden();
-    const QString key = QString::fromUtf8(ctx.request.header("Idempotency-Key")).trimmed();
-    QSqlRecord project;
-    bool repeat = false;
-    ctx.db.transaction([&] {
-        if (const auto earlier = startedBefore(ctx, key)) {
-            project = *earlier;
-            repeat = true;
-            return;
-        }
-        const StartDraft d = readStart(ctx, orgId);
-        project = writeProject(ctx, orgId, d, {}, key);
-    });
-    if (!repeat)
-        announceStart(ctx, project.value("id").toString(), orgId);
-    return jsonReply(work::project(ctx.db, project, ctx.me().id), repeat ? 200 : 201);
+    rights::require("org", "*", rights::requireMember(ctx, orgId), "start_project");
+    const StartDraft d = readStart(ctx, orgId);
+    const QSqlRecord project = writeProject(ctx, orgId, d, {});
+    announceStart(ctx, project.value("id").toString(), orgId);
+    return jsonReply(work::project(ctx.db, project, ctx.me().id), 201);
 }
 
 HttpReply startFromQuotation(RequestContext &ctx) {
-    const QString key = QString::fromUtf8(ctx.request.header("Idempotency-Key")).trimmed();
-    QSqlRecord project;
-    QString orgId, quotationId;
-    bool repeat = false;
-    ctx.db.transaction([&] {
-        const work::Found found = work::findInOrg(ctx, "quotations", ctx.param("quotation"));
-        quotationId = found.row.value("id").toString();
-        orgId = found.row.value("org_id").toString();
-        if (const auto earlier = startedBefore(ctx, key)) {
-            project = *earlier;
-            repeat = true;
-            return;
-        }
-        if (found.role == "owner" &&
-            ctx.db.scalar("SELECT COUNT(*) FROM projects WHERE quotation_id = ?", {quotationId}).toInt() > 0)
-            throw Refusal{409, "conflict", "A project was already started from this quotation.", {}};
-        if (!work::quotationActions(ctx.db, found.row, ctx.me().id).contains("start_project"))
-            throw Refusal::forbidden();
-        const StartDraft d = readStart(ctx, orgId);
-        project = writeProject(ctx, orgId, d, quotationId, key);
-    });
-    if (!repeat) {
-        announceStart(ctx, project.value("id").toString(), orgId);
-        ctx.live().publish("org:" + orgId, "quotation.changed", {{"quotation_id", quotationId}, {"org_id", orgId}});
-    }
-    return jsonReply(work::project(ctx.db, project, ctx.me().id), repeat ? 200 : 201);
+    const work::Found found = work::findInOrg(ctx, "quotations", ctx.param("quotation"));
+    const QString quotationId = found.row.value("id").toString();
+    const QString orgId = found.row.value("org_id").toString();
+    if (found.role == "owner" &&
+        ctx.db.scalar("SELECT COUNT(*) FROM projects WHERE quotation_id = ?", {quotationId}).toInt() > 0)
+        throw Refusal{409, "conflict", "A project was already started from this quotation.", {}};
+    if (!work::quotationActions(ctx.db, found.row, ctx.me().id).contains("start_project"))
+        throw Refusal::forbidden();
+    const StartDraft d = readStart(ctx, orgId);
+    const QSqlRecord project = writeProject(ctx, orgId, d, quotationId);
+    announceStart(ctx, project.value("id").toString(), orgId);
+    ctx.live().publish("org:" + orgId, "quotation.changed", {{"quotation_id", quotationId}, {"org_id", orgId}});
+    return jsonReply(work::project(ctx.db, project, ctx.me().id), 201);
 }
 
 } // namespace
 
 void addProjectStartRoutes(StandinRouter &router) {
-    router.add("POST", "/orgs/{org}/projects/", startProject);
-    router.add("POST", "/quotations/{quotation}/start-project/", startFromQuotation);
+    router.add("POST", "/orgs/{org}/projects/", writes::path(startProject));
+    router.add("POST", "/quotations/{quotation}/start-project/", writes::path(startFromQuotation));
 }

@@ -6,6 +6,8 @@
 #include "role_rules.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "fields.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -46,7 +48,7 @@ struct Draft {
     }
 };
 
-// A decimal text of digits with at most `decimals` places; absent when it is not one.
+// A quantity: digits with at most `decimals` places; absent when it is not one.
 std::optional<QString> decimalText(const QJsonValue &v, int decimals) {
     QString t;
     if (v.isString())
@@ -117,9 +119,11 @@ QList<DraftLine> readLines(RequestContext &ctx, const QJsonValue &value, const Q
         }
         line.quantity = *q;
         const QJsonValue cost = o.value("estimated_cost");
-        const auto c = cost.isUndefined() || cost.isNull() ? std::optional<QString>("0") : decimalText(cost, 2);
+        QString problem;
+        const auto c = cost.isUndefined() || cost.isNull() ? std::optional<QString>("0")
+                                                           : fields::moneyValue(cost, false, &problem);
         if (!c) {
-            errors.add("lines", "Write each amount as rupees and paise, like 1250.50.");
+            errors.add("lines", problem);
             return {};
         }
         line.cents = work::toCents(*c);
@@ -392,10 +396,12 @@ Move moveFor(RequestContext &ctx, const QSqlRecord &p, const QString &action) {
         const QJsonValue cost = ctx.body.value("actual_cost");
         if (cost.isUndefined() || cost.isNull() || (cost.isString() && cost.toString().trimmed().isEmpty())) {
             m.sets.append({"actual_cost", QVariant()});
-        } else if (const auto c = decimalText(cost, 2)) {
-            m.sets.append({"actual_cost", work::fromCents(work::toCents(*c))});
         } else {
-            errors.add("actual_cost", "Write the amount on the bill, like 1250.50.");
+            QString problem;
+            if (const auto c = fields::moneyValue(cost, false, &problem))
+                m.sets.append({"actual_cost", work::fromCents(work::toCents(*c))});
+            else
+                errors.add("actual_cost", problem);
         }
     }
     errors.throwIfAny();
@@ -448,9 +454,10 @@ HttpReply addAttachment(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "purchases", ctx.param("purchase"));
     const QSqlRecord &p = found.row;
     const QString status = p.value("status").toString();
-    const bool mayAdd = found.role == "owner" || p.value("requested_by").toString() == ctx.me().id;
-    if (!mayAdd || status == "rejected" || status == "cancelled")
-        throw Refusal::forbidden();
+    QStringList roles{found.role};
+    if (p.value("requested_by").toString() == ctx.me().id)
+        roles << "requester";
+    rights::requireAny("purchase_file", status, roles, "add");
     const QList<MultipartPart> parts = ctx.parts();
     const MultipartPart file = files::filePart(parts);
     bool bill = false;
@@ -474,11 +481,11 @@ HttpReply addAttachment(RequestContext &ctx) {
 } // namespace
 
 void addPurchaseRoutes(StandinRouter &router) {
-    router.add("POST", "/orgs/{org}/purchases/", createPurchase);
-    router.add("PATCH", "/purchases/{purchase}/", editPurchase);
-    router.add("DELETE", "/purchases/{purchase}/", deletePurchase);
-    router.add("POST", "/purchases/{purchase}/attachments/", addAttachment);
+    router.add("POST", "/orgs/{org}/purchases/", writes::path(createPurchase));
+    router.add("PATCH", "/purchases/{purchase}/", writes::path(editPurchase));
+    router.add("DELETE", "/purchases/{purchase}/", writes::path(deletePurchase));
+    router.add("POST", "/purchases/{purchase}/attachments/", writes::path(addAttachment));
     for (const char *action : {"approve", "return", "reject", "resend", "order", "receive", "cancel"})
         router.add("POST", QString("/purchases/{purchase}/%1/").arg(QLatin1String(action)),
-                   [a = QString(action)](RequestContext &ctx) { return act(ctx, a); });
+                   writes::path([a = QString(action)](RequestContext &ctx) { return act(ctx, a); }));
 }

@@ -6,6 +6,7 @@
 #include "role_rules.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 
@@ -46,7 +47,7 @@ void announceQuotation(RequestContext &ctx, const QString &id, const QString &or
 
 HttpReply quotationReply(RequestContext &ctx, const QString &id, int status = 200) {
     const QSqlRecord q = *ctx.db.one("SELECT * FROM quotations WHERE id = ?", {id});
-    return jsonReply(work::quotationDetail(ctx.db, q, ctx.me().id, work::today(ctx)), status);
+    return jsonReply(work::quotationDetail(ctx.db, q, ctx.me().id, work::today(ctx, q.value("org_id").toString())), status);
 }
 
 // The row of a quotation the user may do `action` on: 404 outside their companies, 403 when not allowed now.
@@ -59,8 +60,7 @@ work::Found allowedQuotation(RequestContext &ctx, const QString &action) {
 
 HttpReply createQuotation(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
-    if (rights::requireMember(ctx, orgId) != "owner")
-        throw Refusal::forbidden();
+    rights::require("org", "*", rights::requireMember(ctx, orgId), "add_quotation");
     const QuotationDraft d = readQuotationDraft(ctx);
     const QString id = newId();
     const QString now = isoTime(ctx.now());
@@ -109,8 +109,7 @@ bool isPdf(const MultipartPart &part) {
 HttpReply addQuotationFile(RequestContext &ctx) {
     const work::Found found = work::findInOrg(ctx, "quotations", ctx.param("quotation"));
     const QSqlRecord &q = found.row;
-    if (found.role != "owner" || q.value("status").toString() == "rejected")
-        throw Refusal::forbidden();
+    rights::require("quotation_file", q.value("status").toString(), found.role, "add");
     const MultipartPart file = files::filePart(ctx.parts());
     if (!isPdf(file))
         throw Refusal::field("file", "Upload a PDF.");
@@ -171,11 +170,11 @@ HttpReply moveQuotation(RequestContext &ctx, const QString &action) {
 } // namespace
 
 void addQuotationRoutes(StandinRouter &router) {
-    router.add("POST", "/orgs/{org}/quotations/", createQuotation);
-    router.add("PATCH", "/quotations/{quotation}/", editQuotation);
-    router.add("DELETE", "/quotations/{quotation}/", deleteQuotation);
-    router.add("POST", "/quotations/{quotation}/files/", addQuotationFile);
+    router.add("POST", "/orgs/{org}/quotations/", writes::path(createQuotation));
+    router.add("PATCH", "/quotations/{quotation}/", writes::path(editQuotation));
+    router.add("DELETE", "/quotations/{quotation}/", writes::path(deleteQuotation));
+    router.add("POST", "/quotations/{quotation}/files/", writes::path(addQuotationFile));
     for (const char *action : {"send", "approve", "rework", "reject", "reopen"})
         router.add("POST", QString("/quotations/{quotation}/%1/").arg(QLatin1String(action)),
-                   [a = QString(action)](RequestContext &ctx) { return moveQuotation(ctx, a); });
+                   writes::path([a = QString(action)](RequestContext &ctx) { return moveQuotation(ctx, a); }));
 }

@@ -23,7 +23,8 @@ const QHash<QString, QList<Rule>> &tables() {
          {
              {"*", "owner",
               {"see_members", "see_join_requests", "transfer", "remove_member", "rotate_join_code", "see_overview",
-               "see_finance", "see_people_stats"}},
+               "see_finance", "see_people_stats", "start_project", "change_projects", "edit_step_template",
+               "add_quotation", "pay_expenses"}},
              {"*", "member", {"see_members"}},
          }},
         // Project roles are the viewer's jobs on the project (work_records.cpp):
@@ -51,6 +52,20 @@ const QHash<QString, QList<Rule>> &tables() {
              {"on_hold", "helper", {"add"}},
              {"active", "author", {"edit"}},
              {"on_hold", "author", {"edit"}},
+         }},
+        // A project's material and component lists: whoever has a job on the project.
+        {"project_list",
+         {
+             {"*", "owner", {"edit"}},
+             {"*", "manager", {"edit"}},
+             {"*", "checker", {"edit"}},
+             {"*", "helper", {"edit"}},
+         }},
+        // Chat messages: "author" wrote it; the company's owner may remove any.
+        {"chat_message",
+         {
+             {"*", "author", {"edit", "remove"}},
+             {"*", "owner", {"remove"}},
          }},
         {"join_request",
          {
@@ -85,6 +100,29 @@ const QHash<QString, QList<Rule>> &tables() {
              {"approved", "requester", {"order", "receive", "cancel"}},
              {"ordered", "requester", {"receive"}},
          }},
+        // Files added to a purchase request: by who asked for it or the owner, while it is not
+        // turned down or called off.
+        {"purchase_file",
+         {
+             {"requested", "owner", {"add"}},
+             {"returned", "owner", {"add"}},
+             {"approved", "owner", {"add"}},
+             {"ordered", "owner", {"add"}},
+             {"received", "owner", {"add"}},
+             {"requested", "requester", {"add"}},
+             {"returned", "requester", {"add"}},
+             {"approved", "requester", {"add"}},
+             {"ordered", "requester", {"add"}},
+             {"received", "requester", {"add"}},
+         }},
+        // Files of a quotation's revisions, until it is turned down.
+        {"quotation_file",
+         {
+             {"preparing", "owner", {"add"}},
+             {"rework", "owner", {"add"}},
+             {"sent", "owner", {"add"}},
+             {"approved", "owner", {"add"}},
+         }},
         {"quotation",
          {
              {"preparing", "owner", {"edit", "delete", "send"}},
@@ -92,6 +130,12 @@ const QHash<QString, QList<Rule>> &tables() {
              {"sent", "owner", {"approve", "rework", "reject"}},
              {"rejected", "owner", {"reopen"}},
              {"approved", "owner", {"start_project"}},
+         }},
+        // Reading an expense's receipts: its claimant and the owner.
+        {"receipt",
+         {
+             {"*", "owner", {"read"}},
+             {"*", "claimant", {"read"}},
          }},
         {"expense",
          {
@@ -113,6 +157,7 @@ QString requireMember(RequestContext &ctx, const QString &orgId) {
     const QString role = roleIn(ctx, orgId);
     if (role.isEmpty())
         throw Refusal::notFound();
+    ctx.checkedOrg = orgId;
     return role;
 }
 
@@ -130,9 +175,17 @@ bool allows(const QString &kind, const QString &state, const QString &role, cons
     return allowedActions(kind, state, role).contains(action);
 }
 
-void require(const QString &kind, const QString &state, const QString &role, const QString &action) {
+void require(const QString &kind, const QString &state, const QString &role, const QString &action,
+             const QString &message) {
     if (!allows(kind, state, role, action))
-        throw Refusal::forbidden();
+        throw message.isEmpty() ? Refusal::forbidden() : Refusal::forbidden(message);
+}
+
+void requireAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action) {
+    for (const QString &role : roles)
+        if (allows(kind, state, role, action))
+            return;
+    throw Refusal::forbidden();
 }
 
 } // namespace rights

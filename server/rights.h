@@ -18,7 +18,10 @@ QString requireMember(RequestContext &ctx, const QString &orgId);
 // Actions of a kind of record in a state for a role; state "*" applies to every state.
 QStringList allowedActions(const QString &kind, const QString &state, const QString &role);
 bool allows(const QString &kind, const QString &state, const QString &role, const QString &action);
-// Throws 403 when the table does not allow the action.
-void require(const QString &kind, const QString &state, const QString &role, const QString &action);
+// Throws 403 (with the message, when given) when the table does not allow the action.
+void require(const QString &kind, const QString &state, const QString &role, const QString &action,
+             const QString &message = {});
+// Throws 403 unless one of the roles may do the action.
+void requireAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action);
 
 } // namespace rights

@@ -29,6 +29,8 @@ struct RequestContext {
     QHash<QString, QString> params;
     std::optional<AuthUser> user;
     QJsonObject body;  // the JSON body ({} when there is none or it is multipart)
+    // The company whose membership the request was last checked against (rights::requireMember).
+    QString checkedOrg;
 
     const AuthUser &me() const;  // the signed-in user; throws 401 when none
     QString param(const QString &name) const { return params.value(name); }

@@ -432,6 +432,21 @@ const QList<QStringList> &schemaSteps() {
             " created_at TEXT NOT NULL,"
             " PRIMARY KEY (user_id, key))",
         },
+        // 8: the first answer to a write with an Idempotency-Key, per user and key, so a
+        // repeat gets it again and changes nothing; org_id is the company it was checked in
+        {
+            "CREATE TABLE request_keys ("
+            " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+            " key TEXT NOT NULL,"
+            " method TEXT NOT NULL,"
+            " path TEXT NOT NULL,"
+            " org_id TEXT,"
+            " status INTEGER NOT NULL,"
+            " content_type TEXT NOT NULL,"
+            " body BLOB NOT NULL,"
+            " created_at TEXT NOT NULL,"
+            " PRIMARY KEY (user_id, key))",
+        },
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "http_util.h"
 #include "router.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,5 +74,5 @@ HttpReply changeNotificationSettings(RequestContext &ctx) {
 
 void addSettingsRoutes(StandinRouter &router) {
     router.add("GET", "/me/notification-settings/", notificationSettings);
-    router.add("PATCH", "/me/notification-settings/", changeNotificationSettings);
+    router.add("PATCH", "/me/notification-settings/", writes::path(changeNotificationSettings));
 }

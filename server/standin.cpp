@@ -290,6 +290,14 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             write(socket, reply, request);
             return;
         }
+        case Faults::Kind::AnswerAfter: {
+            const HttpReply reply = handle(request);
+            QTimer::singleShot(fault->delayMs, this, [this, reply, request, guard] {
+                if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                    write(guard, reply, request);
+            });
+            return;
+        }
         case Faults::Kind::Delay:
             QTimer::singleShot(fault->delayMs, this, [this, request, guard, late = *fault] {
                 if (late.body.isEmpty()) {
@@ -355,7 +363,7 @@ HttpReply StandinServer::handle(const HttpRequest &request) {
                 return errorReply(405, "method_not_allowed", "This method is not allowed here.");
             return errorReply(404, "not_found", "Not found.");
         }
-        RequestContext ctx{*this, m_db, request, match.params, std::nullopt, {}};
+        RequestContext ctx{*this, m_db, request, match.params, std::nullopt, {}, {}};
         const QByteArray auth = request.header("Authorization");
         if (auth.startsWith("Bearer "))
             ctx.user = authenticate(QString::fromLatin1(auth.mid(7).trimmed()));
@@ -453,6 +461,8 @@ HttpReply StandinServer::handleTestControl(const HttpRequest &request) {
         return jsonReply(QJsonObject{});
     }
     if (path == "/__test__/clock/" && request.method == "POST") {
+        if (body.contains("at"))
+            setClock(QDateTime::fromString(body.value("at").toString(), Qt::ISODateWithMs));
         advanceClock(body.value("advance_seconds").toInteger());
         return jsonReply(QJsonObject{{"now", isoTime(now())}});
     }

@@ -76,6 +76,11 @@ public:
     // The server's clock (UTC). Tests move it forward instead of waiting.
     QDateTime now() const;
     void advanceClock(qint64 seconds) { m_clockOffsetMs += seconds * 1000; }
+    // Sets the clock to a moment (it runs on from there); an invalid one is ignored.
+    void setClock(const QDateTime &at) {
+        if (at.isValid())
+            m_clockOffsetMs = QDateTime::currentDateTimeUtc().msecsTo(at);
+    }
 
     // The user of a valid, unexpired access token.
     std::optional<AuthUser> authenticate(const QString &accessToken);

@@ -8,6 +8,7 @@
 #include "live_hub.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <functional>
 #include <QDate>
@@ -183,7 +184,7 @@ HttpReply stepFinish(RequestContext &ctx) {
             if (!errors.fields().contains("client_approved_on")) {
                 if (!day.isValid())
                     errors.add("client_approved_on", "Give a day as YYYY-MM-DD.");
-                else if (day > ctx.now().date())
+                else if (day > fields::companyToday(ctx.db, at.project.value("org_id").toString()))
                     errors.add("client_approved_on", "The day cannot be after today.");
             }
             note = textField(ctx.body, "note", errors).trimmed();
@@ -337,14 +338,14 @@ HttpReply attachToStep(RequestContext &ctx) {
 } // namespace
 
 void addStepRoutes(StandinRouter &router) {
-    router.add("POST", "/steps/{step}/hand-in/", stepHandIn);
-    router.add("POST", "/steps/{step}/approve/", stepApprove);
-    router.add("POST", "/steps/{step}/return/", stepSendBack);
-    router.add("POST", "/steps/{step}/finish/", stepFinish);
-    router.add("POST", "/steps/{step}/leave-out/", stepLeaveOut);
-    router.add("POST", "/steps/{step}/bring-back/", stepBringBack);
-    router.add("PATCH", "/steps/{step}/", renameStep);
-    router.add("DELETE", "/steps/{step}/", removeStep);
-    router.add("POST", "/steps/{step}/attachments/", attachToStep);
-    router.add("POST", "/projects/{project}/steps/", addPlanStep);
+    router.add("POST", "/steps/{step}/hand-in/", writes::path(stepHandIn));
+    router.add("POST", "/steps/{step}/approve/", writes::path(stepApprove));
+    router.add("POST", "/steps/{step}/return/", writes::path(stepSendBack));
+    router.add("POST", "/steps/{step}/finish/", writes::path(stepFinish));
+    router.add("POST", "/steps/{step}/leave-out/", writes::path(stepLeaveOut));
+    router.add("POST", "/steps/{step}/bring-back/", writes::path(stepBringBack));
+    router.add("PATCH", "/steps/{step}/", writes::path(renameStep));
+    router.add("DELETE", "/steps/{step}/", writes::path(removeStep));
+    router.add("POST", "/steps/{step}/attachments/", writes::path(attachToStep));
+    router.add("POST", "/projects/{project}/steps/", writes::path(addPlanStep));
 }

@@ -3,14 +3,14 @@
 // close and client steps stay: their kind is what a plan needs.
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 namespace {
 
 const QStringList kTemplateTracks{"hardware", "software", "common"};
 
 void requireTemplateOwner(RequestContext &ctx, const QString &orgId) {
-    if (rights::requireMember(ctx, orgId) != "owner")
-        throw Refusal::forbidden();
+    rights::require("org", "*", rights::requireMember(ctx, orgId), "edit_step_template");
 }
 
 // An optional flag of the body: absent keeps `fallback`, anything but true/false an error.
@@ -119,7 +119,7 @@ HttpReply removeTemplate(RequestContext &ctx) {
 } // namespace
 
 void addStepTemplateRoutes(StandinRouter &router) {
-    router.add("POST", "/orgs/{org}/step-template/", addTemplate);
-    router.add("PATCH", "/orgs/{org}/step-template/{template}/", changeTemplate);
-    router.add("DELETE", "/orgs/{org}/step-template/{template}/", removeTemplate);
+    router.add("POST", "/orgs/{org}/step-template/", writes::path(addTemplate));
+    router.add("PATCH", "/orgs/{org}/step-template/{template}/", writes::path(changeTemplate));
+    router.add("DELETE", "/orgs/{org}/step-template/{template}/", writes::path(removeTemplate));
 }

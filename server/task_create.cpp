@@ -3,6 +3,7 @@
 #include "task_notices.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -133,7 +134,7 @@ HttpReply createTask(RequestContext &ctx, const QSqlRecord &project, const QVari
     ctx.live().publish("project:" + project.value("id").toString(), "task.changed", data);
     ctx.live().publish("org:" + orgId, "task.changed", data);
     task_notices::announce(ctx, told);
-    return jsonReply(work::taskDetail(ctx.db, row, ctx.me().id, work::today(ctx)), 201);
+    return jsonReply(work::taskDetail(ctx.db, row, ctx.me().id, work::today(ctx, orgId)), 201);
 }
 
 HttpReply generalTask(RequestContext &ctx) {
@@ -174,6 +175,6 @@ HttpReply projectTask(RequestContext &ctx) {
 } // namespace
 
 void addTaskCreateRoutes(StandinRouter &router) {
-    router.add("POST", "/orgs/{org}/tasks/", generalTask);
-    router.add("POST", "/projects/{project}/tasks/", projectTask);
+    router.add("POST", "/orgs/{org}/tasks/", writes::path(generalTask));
+    router.add("POST", "/projects/{project}/tasks/", writes::path(projectTask));
 }

@@ -3,6 +3,7 @@
 #include "task_notices.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QJsonArray>
 #include <optional>
@@ -59,9 +60,14 @@ std::optional<Clause> bucketClause(const QString &bucket, const QString &me) {
 
 QJsonArray cards(RequestContext &ctx, const QList<QSqlRecord> &rows) {
     QJsonArray out;
-    const QString today = work::today(ctx);
-    for (const QSqlRecord &t : rows)
-        out.append(work::taskCard(ctx.db, t, ctx.me().id, today));
+    QHash<QString, QString> todayOf;  // per company: the list may span several
+    for (const QSqlRecord &t : rows) {
+        const QString orgId = t.value("org_id").toString();
+        auto today = todayOf.constFind(orgId);
+        if (today == todayOf.constEnd())
+            today = todayOf.insert(orgId, work::today(ctx, orgId));
+        out.append(work::taskCard(ctx.db, t, ctx.me().id, *today));
+    }
     return out;
 }
 
@@ -130,7 +136,8 @@ HttpReply myWork(RequestContext &ctx) {
         // The dashboard shows the first few of each group; the count is the whole group.
         out.insert(bucket, QJsonObject{{"count", int(rows.size())}, {"tasks", cards(ctx, rows.mid(0, 20))}});
     }
-    const QString today = work::today(ctx);
+    // Without a company the summary counts by the day it is in UTC.
+    const QString today = org.isEmpty() ? ctx.now().date().toString(Qt::ISODate) : work::today(ctx, org);
     auto summary = [&](const QString &dueCond) {
         const Clause where = plain("t.status IN ('todo', 'in_progress', 'on_hold') AND ") + mine(me) +
                              Clause{" AND " + dueCond, {today}} + myScope(ctx);
@@ -142,7 +149,7 @@ HttpReply myWork(RequestContext &ctx) {
 
 HttpReply getTask(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "tasks", ctx.param("task"));
-    return jsonReply(work::taskDetail(ctx.db, found.row, ctx.me().id, work::today(ctx)));
+    return jsonReply(work::taskDetail(ctx.db, found.row, ctx.me().id, work::today(ctx, found.row.value("org_id").toString())));
 }
 
 HttpReply taskComments(RequestContext &ctx) {
@@ -249,7 +256,7 @@ HttpReply act(RequestContext &ctx, const QString &action) {
     task_notices::publish(ctx, t, "task.changed", change.status);
     task_notices::announce(ctx, told);
     const auto row = ctx.db.one("SELECT * FROM tasks WHERE id = ?", {taskId});
-    return jsonReply(work::taskDetail(ctx.db, *row, ctx.me().id, work::today(ctx)));
+    return jsonReply(work::taskDetail(ctx.db, *row, ctx.me().id, work::today(ctx, orgId)));
 }
 
 } // namespace
@@ -264,7 +271,7 @@ void addTaskRoutes(StandinRouter &router) {
     router.add("GET", "/me/work/", myWork);
     for (const char *action : {"start", "submit", "approve", "return", "hold", "resume", "decline", "cancel", "reopen", "reassign"})
         router.add("POST", QString("/tasks/{task}/%1/").arg(QLatin1String(action)),
-                   [a = QString(action)](RequestContext &ctx) { return act(ctx, a); });
+                   writes::path([a = QString(action)](RequestContext &ctx) { return act(ctx, a); }));
 }
 
 // Who may watch a project's or a task's live topic: the members of its company.

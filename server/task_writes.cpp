@@ -5,6 +5,7 @@
 #include "task_notices.h"
 #include "work_access.h"
 #include "work_records.h"
+#include "write_path.h"
 
 #include <QDate>
 
@@ -15,7 +16,8 @@ const QStringList priorities{"none", "high", "critical"};
 QSqlRecord reread(RequestContext &ctx, const QString &taskId) { return *ctx.db.one("SELECT * FROM tasks WHERE id = ?", {taskId}); }
 
 HttpReply detailOf(RequestContext &ctx, const QString &taskId) {
-    return jsonReply(work::taskDetail(ctx.db, reread(ctx, taskId), ctx.me().id, work::today(ctx)));
+    const QSqlRecord t = reread(ctx, taskId);
+    return jsonReply(work::taskDetail(ctx.db, t, ctx.me().id, work::today(ctx, t.value("org_id").toString())));
 }
 
 // Work on the task is under way for the viewer: the only time its checklist is
@@ -173,9 +175,9 @@ HttpReply addComment(RequestContext &ctx) {
 } // namespace
 
 void addTaskWriteRoutes(StandinRouter &router) {
-    router.add("PATCH", "/tasks/{task}/", editTask);
-    router.add("DELETE", "/tasks/{task}/", deleteTask);
-    router.add("PATCH", "/tasks/{task}/checklist/{item}/", tickItem);
-    router.add("POST", "/tasks/{task}/attachments/", attach);
-    router.add("POST", "/tasks/{task}/comments/", addComment);
+    router.add("PATCH", "/tasks/{task}/", writes::path(editTask));
+    router.add("DELETE", "/tasks/{task}/", writes::path(deleteTask));
+    router.add("PATCH", "/tasks/{task}/checklist/{item}/", writes::path(tickItem));
+    router.add("POST", "/tasks/{task}/attachments/", writes::path(attach));
+    router.add("POST", "/tasks/{task}/comments/", writes::path(addComment));
 }

@@ -2,6 +2,7 @@
 // Finding a record for the signed-in user: it must exist and belong to one of the
 // user's companies; otherwise 404, so another company's records are not even confirmed.
 #include "database.h"
+#include "fields.h"
 #include "http_util.h"
 #include "rights.h"
 #include "router.h"
@@ -25,7 +26,10 @@ inline Found findInOrg(RequestContext &ctx, const char *table, const QString &id
     return {*row, role};
 }
 
-inline QString today(RequestContext &ctx) { return ctx.now().date().toString(Qt::ISODate); }
+// The day it is now for the company (its own time zone), as YYYY-MM-DD.
+inline QString today(RequestContext &ctx, const QString &orgId) {
+    return fields::companyToday(ctx.db, orgId).toString(Qt::ISODate);
+}
 
 // "%", "_" and the escape itself lose their meaning in a LIKE pattern (used with ESCAPE '\').
 inline QString likeContains(const QString &text) {

@@ -1,6 +1,7 @@
 #include "work_records.h"
 
 #include "database.h"
+#include "fields.h"
 #include "http_util.h"
 #include "records.h"
 #include "role_rules.h"
@@ -129,7 +130,7 @@ QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) 
     const int taskOverdue =
         db.scalar("SELECT COUNT(*) FROM tasks WHERE project_id = ? AND status IN ('todo', 'in_progress', 'on_hold')"
                   " AND due_date IS NOT NULL AND due_date < ?",
-                  {id, db.now().date().toString(Qt::ISODate)})
+                  {id, fields::companyToday(db, p.value("org_id").toString()).toString(Qt::ISODate)})
             .toInt();
     QStringList warnings;
     if (taskOverdue > 0)
@@ -334,7 +335,7 @@ QJsonObject meeting(Database &db, const QSqlRecord &m, const QString &viewerId) 
 
 QJsonObject projectOverview(Database &db, const QSqlRecord &p, const QString &viewerId) {
     const QString id = p.value("id").toString();
-    const QString today = db.now().date().toString(Qt::ISODate);
+    const QString today = fields::companyToday(db, p.value("org_id").toString()).toString(Qt::ISODate);
     QJsonArray steps;
     for (const QSqlRecord &s : db.all("SELECT * FROM plan_steps WHERE project_id = ? ORDER BY position", {id}))
         steps.append(stepRef(s));

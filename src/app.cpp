@@ -22,12 +22,16 @@
 #include "screens/plan/meeting_screens.h"
 #include "screens/expenses/expense_screens.h"
 #include "screens/stats/stats_screens.h"
+#include "screens/auth/confirm_sign_out.h"
+#include "screens/inbox/inbox_card.h"
 #include "ui/frames/app_frame.h"
+#include "ui/frames/live_strip.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
 #include "ui/search/search.h"
 #include "ui/prompts/update_dialog.h"
 #include "ui/kit/plain_text_guard.h"
+#include "ui/kit/press_grace.h"
 #include "ui/router/router.h"
 #include "ui/router/router_table.h"
 #include "ui/router/router_view.h"
@@ -42,6 +46,7 @@
 ZandrelApp::ZandrelApp(Container &container, QWidget *parent) : QWidget(parent), container_(container) {
     setWindowTitle(QStringLiteral("Zandrel"));
     resize(1280, 800);
+    press_grace::setGrace(this, container_.viewSettings().press.grace);
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ZandrelApp::onApplicationStateChanged);
     buildFrame();
@@ -70,6 +75,24 @@ QString areaName(const QString &screenClass) {
     return spaced;
 }
 }  // namespace
+
+WideServices clientWideServices(Container &container, Router &router) {
+    WideServices s;
+    s.container = &container;
+    s.router = &router;
+    SearchServices search{&container, &router};
+    s.searchBox = [search](QWidget *parent) -> QWidget * { return new SearchBox(search, parent); };
+    s.liveStrip = [c = &container](QWidget *parent) -> QWidget * { return new LiveStrip(*c, parent); };
+    s.showInbox = [c = &container, r = &router](QWidget *context) {
+        showInboxCard(context, *c, [r](const QString &route) { r->push(route); });
+    };
+    s.askSignOut = [c = &container](QWidget *context) -> QCoro::Task<void> {
+        // The controller of the moment: a new server address makes a new one.
+        if (SessionController *session = c->sessionProvider().controller()) return confirmSignOut(context, *session);
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    return s;
+}
 
 // The router shows the gate screens; areas whose screens are not built yet
 // show their name until they are.

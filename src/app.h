@@ -4,11 +4,16 @@
 #include <memory>
 
 class Container;
+struct WideServices;
 class QKeyEvent;
 class Router;
 class ThemeModeController;
 class RouterView;
 class ScreenRegistry;
+
+// What the app hands the wide frame: the client's own search box, connection-lost
+// strip, inbox card and sign-out question.
+WideServices clientWideServices(Container &container, Router &router);
 
 // The root window. It makes no service itself: reading the chain from the
 // container creates it; the parts that hold a link follow chainChanged().

@@ -1,4 +1,5 @@
 #include "api.h"
+#include "file_types.h"
 #include "token_store.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <coroutine>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 struct Api::Body {
@@ -33,6 +35,14 @@ struct Api::Outcome {
 struct Api::Renewal {
     std::optional<bool> result;
     std::vector<std::coroutine_handle<>> waiters;
+};
+
+// Waits for the last hold to go.
+struct Api::HoldEnd {
+    Api *api;
+    bool await_ready() const noexcept { return api->holds_ == 0; }
+    void await_suspend(std::coroutine_handle<> h) { api->holdWaiters_.push_back(h); }
+    void await_resume() const noexcept {}
 };
 
 // The connect, send and receive limits of one call, and its end. One object per
@@ -305,13 +315,6 @@ QByteArray dispositionName(const QString &name) {
 
 QJsonValue decodeAnswer(const QByteArray &raw) { return decodeBody(raw); }
 
-QString pathSegment(const QString &segment) {
-    QByteArray encoded = QUrl::toPercentEncoding(segment);
-    // "." and ".." would climb the path; their dots go encoded.
-    if (encoded == "." || encoded == "..") encoded.replace(".", "%2E");
-    return QString::fromLatin1(encoded);
-}
-
 Api::Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent)
     : QObject(parent), server_(std::move(server)), base_(server_), store_(std::move(store)),
       network_(new QNetworkAccessManager(this)) {
@@ -328,30 +331,16 @@ Api::Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent)
 Api::~Api() {
     delete network_;
     network_ = nullptr;
+    // Renewals waiting for a hold end now: they find the client gone.
+    for (std::coroutine_handle<> h : std::exchange(holdWaiters_, {}))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 QByteArray Api::contentTypeFor(const QString &fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return "application/octet-stream";
     const QString ext = fileName.mid(dot + 1).toLower();
-    static const QHash<QString, QByteArray> table = {
-        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},
-        {"png", "image/png"},
-        {"webp", "image/webp"},
-        {"gif", "image/gif"},
-        {"pdf", "application/pdf"},
-        {"txt", "text/plain"},
-        {"csv", "text/csv"},
-        {"doc", "application/msword"},
-        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-        {"xls", "application/vnd.ms-excel"},
-        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-        {"zip", "application/zip"},
-        {"dwg", "application/acad"},
-        {"dxf", "application/dxf"},
-    };
-    if (const auto it = table.constFind(ext); it != table.constEnd()) return *it;
+    if (const auto known = fileTypeByExtension(ext)) return known->contentType;
     if (ext.isEmpty()) return "application/octet-stream";
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + ext, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return "application/octet-stream";
@@ -505,8 +494,9 @@ QCoro::Task<QJsonValue> Api::del(QString path) {
     co_return decodeBody(raw);
 }
 
-QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field, QVariantMap fields) {
-    BodyBuilder build = [file, field, fields]() -> Body {
+QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field, QVariantMap fields,
+                                    Headers headers) {
+    BodyBuilder build = [file, field, fields, headers]() -> Body {
         auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
             QHttpPart part;
@@ -525,6 +515,7 @@ QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field
         form->append(part);
         Body b;
         b.multipart = std::move(form);
+        b.headers = headers;
         return b;
     };
     auto call = send(QByteArrayLiteral("POST"), path, {}, std::move(build), true);
@@ -550,11 +541,19 @@ QCoro::Task<bool> Api::renew() {
         renewal = std::make_shared<Renewal>();
         renewal_ = renewal;
         // Runs on its own; every caller, this one included, waits for its end.
-        [](QPointer<Api> self, std::shared_ptr<Renewal> r) -> QCoro::Task<void> {
+        [](QPointer<Api> self, std::shared_ptr<Renewal> r, quint64 askedAt) -> QCoro::Task<void> {
             bool ok = false;
             try {
-                auto run = self->runRenewal();
-                ok = co_await std::move(run);
+                while (self && self->holds_ > 0) co_await HoldEnd{self.data()};
+                if (!self) {
+                    ok = false;
+                } else if (self->tokenGeneration_ != askedAt) {
+                    // The call under the hold brought a new pair: that is the renewal.
+                    ok = self->access_.has_value();
+                } else {
+                    auto run = self->runRenewal();
+                    ok = co_await std::move(run);
+                }
             } catch (const std::exception &e) {
                 qWarning("token renewal failed: %s", e.what());
             } catch (...) {
@@ -564,7 +563,7 @@ QCoro::Task<bool> Api::renew() {
             r->result = ok;
             const auto waiters = std::move(r->waiters);
             for (auto h : waiters) h.resume();
-        }(QPointer<Api>(this), renewal);
+        }(QPointer<Api>(this), renewal, tokenGeneration_);
     }
     Join join{renewal};
     const bool renewed = co_await join;
@@ -575,12 +574,16 @@ QCoro::Task<bool> Api::runRenewal() {
     if (!refresh_) co_return false;
     QPointer<Api> self(this);
     const QString sentRefresh = *refresh_;
+    const quint64 generation = tokenGeneration_;
     QJsonObject request;
     request.insert(QStringLiteral("refresh"), sentRefresh);
     const QUrl url = urlFor(QStringLiteral("/auth/refresh/"));
     auto call = perform(QByteArrayLiteral("POST"), url, QByteArray(), jsonBody(request));
     const Outcome out = co_await std::move(call);
     if (!self) co_return false;
+    // Other tokens came meanwhile (a password change, a sign-out): they stand,
+    // whatever this answer says.
+    if (tokenGeneration_ != generation) co_return access_.has_value();
     if (out.ok()) {
         const QJsonObject answer = decodeBody(out.body).toObject();
         const QJsonValue access = answer.value(QLatin1String("access"));
@@ -594,10 +597,9 @@ QCoro::Task<bool> Api::runRenewal() {
         co_return true;
     }
     if (out.status == 400 || out.status == 401) {
-        // A new pair came meanwhile (a password change): the old refresh token
-        // was revoked for it, so the refusal signs nobody out and the call
-        // repeats with the new token.
-        if (refresh_ && *refresh_ != sentRefresh) co_return true;
+        // Refused for a refresh token that is no longer the one held: nobody
+        // is signed out for it.
+        if (refresh_ && *refresh_ != sentRefresh) co_return access_.has_value();
         auto clear = clearTokens();
         co_await std::move(clear);
         if (self && onSignedOut) onSignedOut();
@@ -610,8 +612,32 @@ void Api::setAccess(std::optional<QString> access) {
     authorization_ = access_ ? "Bearer " + access_->toUtf8() : QByteArray();
 }
 
+Api::Hold::Hold(Api *api) : api_(api) { ++api->holds_; }
+Api::Hold::Hold(Hold &&other) noexcept : api_(std::exchange(other.api_, nullptr)) {}
+Api::Hold &Api::Hold::operator=(Hold &&other) noexcept {
+    if (this != &other) {
+        release();
+        api_ = std::exchange(other.api_, nullptr);
+    }
+    return *this;
+}
+Api::Hold::~Hold() { release(); }
+void Api::Hold::release() {
+    if (Api *api = std::exchange(api_, nullptr).data()) api->endHold();
+}
+
+Api::Hold Api::holdRenewals() { return Hold(this); }
+
+void Api::endHold() {
+    if (--holds_ > 0) return;
+    // On the next turn: a hold often ends inside the frame of the call it covered.
+    for (std::coroutine_handle<> h : std::exchange(holdWaiters_, {}))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+}
+
 QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
     QPointer<Api> self(this);
+    ++tokenGeneration_;
     setAccess(nonEmpty(access));
     refresh_ = nonEmpty(refresh);
     const auto store = store_;
@@ -626,6 +652,7 @@ QCoro::Task<void> Api::setTokens(QString access, QString refresh) {
 }
 
 QCoro::Task<void> Api::clearTokens() {
+    ++tokenGeneration_;
     setAccess(std::nullopt);
     refresh_.reset();
     const auto store = store_;
@@ -648,6 +675,7 @@ QCoro::Task<void> Api::load() {
         qWarning("could not read the sign-in tokens: %s", e.what());
     }
     if (!self) co_return;
+    ++tokenGeneration_;
     setAccess(pair ? nonEmpty(pair->access) : std::nullopt);
     refresh_ = pair ? nonEmpty(pair->refresh) : std::nullopt;
 }

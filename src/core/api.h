@@ -1,5 +1,6 @@
 #pragma once
 #include "api_error.h"
+#include "path_segment.h"
 #include "upload_file.h"
 #include <QByteArray>
 #include <QCoroTask>
@@ -8,10 +9,12 @@
 #include <QList>
 #include <QPair>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,10 +34,6 @@ class TokenStore;
 // An answer's body as get() gives it: JSON, null for an empty body, a bare JSON
 // value, or else the text itself.
 QJsonValue decodeAnswer(const QByteArray &raw);
-
-// Percent-encodes one path segment (an id, a room key, a name) so that it
-// cannot add segments, a query or a fragment to the path it goes into.
-QString pathSegment(const QString &segment);
 
 // The client's one way to the server's REST interface: JSON under /api/v1 with
 // the bearer access token. Holds the two tokens, renews them once on a 401
@@ -82,11 +81,33 @@ public:
     // Multipart form: every entry of fields as a text part, then the file
     // under the name field. The file is read again for a repeated call.
     QCoro::Task<QJsonValue> upload(QString path, UploadFile file, QString field = QStringLiteral("file"),
-                                   QVariantMap fields = {});
+                                   QVariantMap fields = {}, Headers headers = {});
     QCoro::Task<QByteArray> bytes(QString path);
 
     // True when new tokens are in place. Concurrent callers share one renewal.
     QCoro::Task<bool> renew();
+
+    // While one is held, renewals wait for it to go. A call whose answer brings
+    // new tokens (a password change, which revokes the refresh token held) runs
+    // under one: nothing spends the revoked token meanwhile, and a renewal asked
+    // for before the new pair is stored takes that pair instead of asking.
+    class Hold {
+    public:
+        Hold() = default;
+        Hold(Hold &&other) noexcept;
+        Hold &operator=(Hold &&other) noexcept;
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+        ~Hold();
+
+    private:
+        friend class Api;
+        explicit Hold(Api *api);
+        void release();
+        QPointer<Api> api_;
+    };
+    [[nodiscard]] Hold holdRenewals();
+
     QCoro::Task<void> setTokens(QString access, QString refresh);
     QCoro::Task<void> clearTokens();
     QCoro::Task<void> load();
@@ -121,6 +142,8 @@ private:
     QCoro::Task<Outcome> perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
                                  bool wholeAnswer = true);
     QCoro::Task<bool> runRenewal();
+    void endHold();
+    struct HoldEnd;
     void setAccess(std::optional<QString> access);
     // Makes the limit timer fire no later than deadline.
     void limitBy(LimitClock::time_point deadline);
@@ -138,6 +161,11 @@ private:
     QByteArray authorization_;  // "Bearer <access>", made when the token changes
     std::optional<QString> refresh_;
     std::shared_ptr<Renewal> renewal_;
+    // Grows with every change of the tokens: a renewal whose answer comes after
+    // another pair was put in place leaves that pair alone.
+    quint64 tokenGeneration_ = 0;
+    int holds_ = 0;
+    std::vector<std::coroutine_handle<>> holdWaiters_;
     // The calls under way, and the one timer that looks after their limits.
     std::vector<CallWatch *> watched_;
     int limitTimer_ = 0;

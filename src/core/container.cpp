@@ -1,5 +1,6 @@
 #include "container.h"
 #include "api.h"
+#include "company_day.h"
 #include "live_api.h"
 #include "prefs.h"
 #include "realtime.h"
@@ -9,20 +10,11 @@
 #include "update_platform.h"
 #include "updates.h"
 
-#include "data/chat_controller.h"
-#include "data/reader.h"
-#include "keyed_registry.h"
-
-Container::Container(ContainerDeps deps, QObject *parent)
-    : QObject(parent), deps_(std::move(deps)), readers_(std::make_unique<ReaderRegistry>(session_.orgId())),
-      chats_(std::make_unique<KeyedRegistry<ChatController>>()),
-      choices_(std::make_unique<KeyedRegistry<Observable<QString>>>()) {}
+Container::Container(ContainerDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {}
 
 Container::~Container() {
-    // What holds on to the services goes first: choices, chats, then the readers.
-    choices_.reset();
-    chats_.reset();
-    readers_.reset();
+    // What holds on to the services goes first, the last made first.
+    while (!parts_.empty()) parts_.pop_back();
     updates_.reset();
     tearDownChain();
     server_.reset();
@@ -149,6 +141,13 @@ UpdatePlatform &Container::updatePlatformProvider() {
 Updates &Container::updatesProvider() {
     if (!updates_) updates_ = std::make_unique<Updates>(updatePlatformProvider(), &prefsProvider());
     return *updates_;
+}
+
+QDateTime Container::now() const { return deps_.clock ? deps_.clock() : QDateTime::currentDateTime(); }
+
+QDate Container::today() const {
+    const std::optional<Organisation> &org = session_.state().org;
+    return companyDay(now(), org ? org->timezone : std::nullopt);
 }
 
 Updates *Container::updatesIfProvided() { return deps_.updatePlatform ? &updatesProvider() : nullptr; }

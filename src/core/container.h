@@ -4,22 +4,25 @@
 #include "sync_hub.h"
 #include "view_settings.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 class Api;
-class ChatController;
 class FileOpener;
 class FilePicker;
 class Prefs;
 class Realtime;
-class ReaderRegistry;
 class SessionController;
 class ServerController;
 class TokenStore;
 class UpdatePlatform;
-template <typename T> class KeyedRegistry;
 class Updates;
 
 // What main() (or a test) hands to the container. Everything left empty is
@@ -33,12 +36,22 @@ struct ContainerDeps {
     std::shared_ptr<FileOpener> fileOpener{};
     std::shared_ptr<UpdatePlatform> updatePlatform{};
     ViewSettings views{};
+    // The client's clock; the computer's when empty (tests set a moment of their own).
+    std::function<QDateTime()> clock{};
 };
 
 // Raised when the container is asked for something main() did not provide.
 class NotProvidedError : public std::logic_error {
 public:
     using std::logic_error::logic_error;
+};
+
+// What a layer above keeps in the container for the run (the data readers and
+// the chat controllers, data/data_parts.h): made on first use, and dropped
+// before the services it uses when the container goes.
+class ContainerPart {
+public:
+    virtual ~ContainerPart() = default;
 };
 
 // Owns the services for the whole run. The chain below the server address
@@ -52,6 +65,10 @@ public:
     ~Container() override;
 
     Prefs &prefsProvider();
+    // Now, by the client's clock.
+    QDateTime now() const;
+    // The chosen company's calendar day now (company_day.h): the day a form fills in by itself.
+    QDate today() const;
     // The views' delays (search typing, connection-lost strip), for the whole run.
     const ViewSettings &viewSettings() const { return deps_.views; }
     ServerController &serverProvider();
@@ -92,13 +109,21 @@ public:
     // not look for updates): what the look after the first frame takes.
     Updates *updatesIfProvided();
 
-    // The data readers (data/reader.h) and the chat rooms' controllers
-    // (data/chat_controller.h) held by key for the whole run.
-    ReaderRegistry &readers() { return *readers_; }
-    KeyedRegistry<ChatController> &chats() { return *chats_; }
-    // Choices that screens share while any of them holds one, by key (the plan
-    // tab's open step of a project); each goes one turn after its last holder.
-    KeyedRegistry<Observable<QString>> &choices() { return *choices_; }
+    // The session's values without making the session (parts made before it
+    // is wanted follow them from the start).
+    SessionProvider &sessionValues() { return session_; }
+
+    // The part of type P, made from the container on first use and kept for
+    // the run. P is a ContainerPart constructible from a Container &.
+    template <typename P> P &part() {
+        const std::type_index key(typeid(P));
+        for (auto &[k, held] : parts_)
+            if (k == key) return static_cast<P &>(*held);
+        auto made = std::make_unique<P>(*this);
+        P &out = *made;
+        parts_.emplace_back(key, std::move(made));
+        return out;
+    }
 
 signals:
     // The old chain is gone and a new one is in place.
@@ -129,8 +154,6 @@ private:
     SessionProvider session_;
     bool sessionWanted_ = false;
     std::unique_ptr<Updates> updates_;
-    // Last, so that they and their entries go before the services they use.
-    std::unique_ptr<ReaderRegistry> readers_;
-    std::unique_ptr<KeyedRegistry<ChatController>> chats_;
-    std::unique_ptr<KeyedRegistry<Observable<QString>>> choices_;
+    // Last, so that they go before the services they use.
+    std::vector<std::pair<std::type_index, std::unique_ptr<ContainerPart>>> parts_;
 };

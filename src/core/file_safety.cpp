@@ -1,5 +1,7 @@
 #include "file_safety.h"
 
+#include "file_types.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,17 +77,9 @@ QString storedCopyName(const QString &fileId, const QString &name) {
     return safeNamePart(fileId.left(8)) + u'-' + safeNamePart(name);
 }
 
-bool runsAsProgram(const QString &name) {
-    static const QSet<QString> programs{
-        QStringLiteral("exe"), QStringLiteral("bat"), QStringLiteral("cmd"),     QStringLiteral("com"),
-        QStringLiteral("scr"), QStringLiteral("msi"), QStringLiteral("ps1"),     QStringLiteral("vbs"),
-        QStringLiteral("js"),  QStringLiteral("jse"), QStringLiteral("wsf"),     QStringLiteral("hta"),
-        QStringLiteral("lnk"), QStringLiteral("url"), QStringLiteral("reg"),     QStringLiteral("jar"),
-        QStringLiteral("sh"),  QStringLiteral("desktop"), QStringLiteral("appimage")};
-    const QString stripped = withoutTrailingDotsAndSpaces(name);
-    const qsizetype dot = stripped.lastIndexOf(u'.');
-    if (dot < 0) return false;
-    return programs.contains(stripped.mid(dot + 1).toLower());
+bool opensOnThisComputer(const QString &name) {
+    const std::optional<KnownFileType> type = fileTypeOf(name);
+    return type && (type->kind == FileKind::document || type->kind == FileKind::image);
 }
 
 QString privateCopyFolder(const QString &tempFolder) {

@@ -1,7 +1,7 @@
 #pragma once
 // Where downloaded copies of stored files go, and under which names: a
 // folder only this user can enter, names that cannot leave it or become a
-// device, and no copy of a program to be opened.
+// device, and only documents and images handed to the system to open.
 #include <QString>
 #include <stdexcept>
 
@@ -22,10 +22,11 @@ QString safeNamePart(const QString &part);
 // each part made safe on its own.
 QString storedCopyName(const QString &fileId, const QString &name);
 
-// Whether a file of this name starts a program when it is opened (.exe, .bat,
-// .ps1, .sh, .desktop, …), judged case-insensitively after trailing dots and
-// spaces, which Windows drops, are stripped.
-bool runsAsProgram(const QString &name);
+// Whether a file of this name may be handed to the system's opener: only
+// documents and images of the known types (file_types.h), judged as Windows
+// judges the name. Anything else (programs, scripts, shortcuts, disk images,
+// web pages, macro documents, archives, unknown types) is only saved.
+bool opensOnThisComputer(const QString &name);
 
 // The copies' folder inside tempFolder, for this user alone (mode 0700),
 // made when missing. Throws LocalFileError when tempFolder is missing or the

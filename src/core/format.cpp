@@ -146,6 +146,17 @@ std::optional<qint64> toPaise(const QString &text) {
     return d->negative ? -v : v;
 }
 
+std::optional<QString> amountEntryError(const QString &typed) {
+    QString t = typed;
+    t.remove(QStringLiteral("₹")).remove(u',');
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    t.remove(space);
+    const auto d = parseDecimal(t);
+    if (d && d->fraction.size() > 2)
+        return tooManyDecimals;
+    return std::nullopt;
+}
+
 QString sumAmounts(const QStringList &amounts) {
     qint64 sum = 0;
     for (const QString &a : amounts) {

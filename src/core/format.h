@@ -20,6 +20,12 @@ std::optional<qint64> toPaise(const QString &text);
 // Exact sum of decimal amounts (each read as for money; non-numbers count 0),
 // as decimal text with two decimals ("1234.50").
 QString sumAmounts(const QStringList &amounts);
+// What the client refuses in a typed amount before it is sent: more than two
+// decimals, since paise are the smallest amount kept (in the words of the
+// server's own field error). The message, else none; a rupee sign, "," and
+// white space are looked past, and anything else is the server's to judge.
+std::optional<QString> amountEntryError(const QString &typed);
+inline const QString tooManyDecimals = QStringLiteral("An amount has at most two decimals (paise), like 1250.50.");
 // Rupee text of an amount in paise, as money() writes it.
 QString moneyFromPaise(qint64 paise);
 

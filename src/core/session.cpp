@@ -108,7 +108,7 @@ QCoro::Task<void> SessionController::reload() {
 
 QCoro::Task<void> SessionController::load(quint64 generation) {
     QPointer<SessionController> self(this);
-    bool failed = false;
+    bool failed = false, unreadable = false;
     std::optional<int> failedStatus;
     try {
         if (!api_ || !realtime_) co_return;
@@ -154,16 +154,17 @@ QCoro::Task<void> SessionController::load(quint64 generation) {
     } catch (const ReadError &) {
         // An answer we cannot read is the server's fault: offline, not signed out.
         failed = true;
+        unreadable = true;
     } catch (const std::exception &e) {
         qWarning("session: loading failed: %s", e.what());
         failed = true;
     } catch (...) {
         failed = true;
     }
-    if (failed && self && current(generation)) co_await failLoad(generation, failedStatus);
+    if (failed && self && current(generation)) co_await failLoad(generation, failedStatus, unreadable);
 }
 
-QCoro::Task<void> SessionController::failLoad(quint64 generation, std::optional<int> status) {
+QCoro::Task<void> SessionController::failLoad(quint64 generation, std::optional<int> status, bool unreadable) {
     QPointer<SessionController> self(this);
     const bool refreshHeld = api_ && api_->refresh().has_value();
     switch (session_rules::classifyLoadFailure(status, refreshHeld)) {
@@ -186,6 +187,7 @@ QCoro::Task<void> SessionController::failLoad(quint64 generation, std::optional<
         next.me = state_.me;
         next.orgs = state_.orgs;
         next.org = state_.org;
+        next.unreadable = unreadable;
         setState(std::move(next));
         break;
     }
@@ -204,6 +206,27 @@ QCoro::Task<void> SessionController::signIn(QString email, QString password) {
     co_await api_->setTokens(access, refresh);
     if (!self) co_return;
     co_await reload();
+}
+
+QCoro::Task<void> SessionController::changePassword(QString oldPassword, QString newPassword) {
+    QPointer<SessionController> self(this);
+    QPointer<Api> api = api_;
+    if (!api) co_return;
+    // The server revokes every token of the user and closes the live channel
+    // (4401) before it answers; a renewal started by that close waits for the
+    // new pair instead of spending the revoked refresh token.
+    Api::Hold hold = api->holdRenewals();
+    QJsonObject body;
+    body.insert(QStringLiteral("old_password"), oldPassword);
+    body.insert(QStringLiteral("new_password"), newPassword);
+    const QJsonValue answer = co_await api->post(QStringLiteral("/auth/password/change/"), body);
+    if (!api) co_return;
+    // Only a full pair replaces the held tokens; never store empty ones.
+    const QJsonObject tokens = answer.toObject().value(QStringLiteral("tokens")).toObject();
+    const QJsonValue access = tokens.value(QStringLiteral("access"));
+    const QJsonValue refresh = tokens.value(QStringLiteral("refresh"));
+    if (access.isString() && refresh.isString() && !access.toString().isEmpty() && !refresh.toString().isEmpty())
+        co_await api->setTokens(access.toString(), refresh.toString());
 }
 
 QCoro::Task<void> SessionController::registerAccount(QString email, QString password, QString fullName,
@@ -269,8 +292,17 @@ QCoro::Task<void> SessionController::coalescedReloads() {
 void SessionController::chooseOrg(const QString &id) {
     prefs_.set(kOrgPref, id);
     // Not coalesced: a load on its way is for the company left, so this one overtakes it.
-    startDetached(reload());
-    if (hub_) hub_->changed({keys::all()});
+    startDetached(switchOrg());
+}
+
+QCoro::Task<void> SessionController::switchOrg() {
+    QPointer<SessionController> self(this);
+    const quint64 generation = ++generation_;
+    co_await load(generation);
+    // Announced once the company has changed, so no reader runs once more for
+    // the company left; a load that was overtaken leaves it to the newer one.
+    if (!self || !current(generation) || !hub_) co_return;
+    hub_->changed({keys::all()});
 }
 
 void SessionController::signedOutByServer() { toSignedOut(); }

@@ -45,6 +45,10 @@ public:
     // Creates an account (joining a company by code or creating one); throws its ApiError.
     QCoro::Task<void> registerAccount(QString email, QString password, QString fullName,
                                       std::optional<QString> joinCode, std::optional<QString> orgName);
+    // Changes the user's password; this device stays signed in with the pair
+    // the answer brings, stored before anything may renew the revoked one.
+    // Throws the call's ApiError (field messages for the form).
+    QCoro::Task<void> changePassword(QString oldPassword, QString newPassword);
     // Never throws; a refused logout call still signs out here.
     QCoro::Task<void> signOut();
     // Works in another of the user's companies: stores it, reloads, refreshes every reader.
@@ -64,12 +68,14 @@ signals:
 
 private:
     QCoro::Task<void> restore();
+    // chooseOrg's load, then "all" once the new company is in place.
+    QCoro::Task<void> switchOrg();
     // A "load again" trigger (a live event, a new company): one load runs, at
     // most one more waits, however many triggers come meanwhile.
     void reloadSoon();
     QCoro::Task<void> coalescedReloads();
     QCoro::Task<void> load(quint64 generation);
-    QCoro::Task<void> failLoad(quint64 generation, std::optional<int> status);
+    QCoro::Task<void> failLoad(quint64 generation, std::optional<int> status, bool unreadable = false);
     void startDetached(QCoro::Task<void> task);
     void toSignedOut();
     void setState(SessionState next);

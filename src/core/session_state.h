@@ -20,6 +20,7 @@ struct SessionState {
     QList<Organisation> orgs;             // the user's companies
     std::optional<Organisation> org;      // the chosen company, one of orgs
     QList<JoinRequest> joinRequests;      // only in noCompany
+    bool unreadable = false;              // offline because the server answered what cannot be read
 
     // The user owns the chosen company.
     bool isOwner() const;

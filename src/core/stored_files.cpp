@@ -44,14 +44,17 @@ QCoro::Task<std::optional<UploadFile>> pickFile(Container &ref, QStringList exte
 QCoro::Task<void> openStoredFile(Container &ref, StoredFile file) {
     std::shared_ptr<FileOpener> opener = ref.fileOpenerShared();
     const QString copyName = storedCopyName(file.id, file.name);
-    if (runsAsProgram(copyName))
-        throw ApiError(0, QStringLiteral("For your safety, %1 was not opened: it is a program.").arg(file.name));
 
     auto download = ref.apiProvider().bytes(file.url);
     const QByteArray data = co_await download;
 
     const QString path = QDir(privateCopyFolder(QDir::tempPath())).filePath(copyName);
     writeWhole(path, data);
+    // Only documents and images go to the system's opener; anything else could
+    // run, so it is left where the user can find it.
+    if (!opensOnThisComputer(copyName))
+        throw ApiError(0, QStringLiteral("For your safety, %1 was not opened. It is saved as %2.")
+                              .arg(file.name, QDir::toNativeSeparators(path)));
     if (!opener->openFile(path))
         throw ApiError(0, QStringLiteral("No app on this device can open %1.").arg(file.name));
 }

@@ -18,8 +18,8 @@ QCoro::Task<std::optional<UploadFile>> pickFile(Container &ref, QStringList exte
 // Downloads file through the container's Api into this user's folder inside
 // the temporary folder, named by storedCopyName(), and hands it to the
 // container's file opener. Completes once the system opened it.
-// Throws ApiError (status 0) for a program, which is neither written nor
-// opened, and when no application opens the copy; the download's own
-// ApiError when it fails (nothing is written); LocalFileError when the copy
-// cannot be written.
+// Throws ApiError (status 0) naming where the copy is for a type that is not
+// opened here (opensOnThisComputer), and when no application opens the copy;
+// the download's own ApiError when it fails (nothing is written);
+// LocalFileError when the copy cannot be written.
 QCoro::Task<void> openStoredFile(Container &ref, StoredFile file);

@@ -244,7 +244,9 @@ QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QS
         throw UpdateError(QStringLiteral("The update could not be saved: %1").arg(file.errorString()));
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is looked at before it is followed: the archive comes from
+    // the host it was offered on, and never over a less safe scheme.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(int(inactivity.count()));
     ReplyGuard guard{network.get(request)};
@@ -258,6 +260,17 @@ QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QS
         if (failure.isEmpty()) failure = why;
         reply->abort();
     };
+    QObject::connect(reply, &QNetworkReply::redirected, &handlers, [&, reply](const QUrl &to) {
+        if (to.host().isEmpty() || to.host().compare(url.host(), Qt::CaseInsensitive) != 0) {
+            stop(QStringLiteral("The download was sent away from the update server."));
+            return;
+        }
+        if (url.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https")) {
+            stop(QStringLiteral("The download left HTTPS."));
+            return;
+        }
+        emit reply->redirectAllowed();
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &handlers, [&, reply] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status > 299) return;  // a redirect's own length says nothing

@@ -95,8 +95,8 @@ QCoro::Task<ManifestAnswer> fetchManifest(QNetworkAccessManager &network, QUrl u
 // Downloads url into path (replacing it only when the download is complete).
 // The byte count must equal expectedSize when it is above 0, and the length
 // the server announced when it announced one; the SHA-256 digest must equal
-// expectedSha256 (hex) when that is given. Redirects may not lead to a less
-// safe scheme. onProgress gets received / total, never above 1. Returns the
+// expectedSha256 (hex) when that is given. A redirect to another host than
+// url's, or to a less safe scheme, ends the download. onProgress gets received / total, never above 1. Returns the
 // byte count; throws UpdateError.
 QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QString path, qint64 expectedSize,
                                     std::function<void(double)> onProgress, std::chrono::milliseconds inactivity,

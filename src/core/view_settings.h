@@ -13,7 +13,15 @@ struct LiveStripSettings {
     std::chrono::milliseconds delay{4000};
 };
 
+struct PressSettings {
+    // A button that has just run its action, or just appeared in a detail
+    // pane, takes no press this long: long enough for a double press, short
+    // enough that nobody waits on it.
+    std::chrono::milliseconds grace{600};
+};
+
 struct ViewSettings {
     SearchSettings search{};
     LiveStripSettings liveStrip{};
+    PressSettings press{};
 };

@@ -10,8 +10,14 @@
 #include <QJsonValue>
 #include <QList>
 #include <QVariantMap>
+#include <limits>
 
 namespace answers {
+
+// A list reader asks for one page of this many and keeps no more, whatever the
+// server sends; a chat page keeps the newest kChatPage of its messages.
+constexpr int kPageSize = 100;
+constexpr int kChatPage = 50;
 
 [[noreturn]] void wrongShape(const char *what);
 
@@ -21,25 +27,34 @@ template <typename T> T one(const QJsonValue &json) {
     return T::fromJson(json.toObject());
 }
 
-// The answer must be an array of objects, read in order.
-template <typename T> QList<T> many(const QJsonValue &json) {
+namespace detail {
+template <typename T> QList<T> manyOf(const QJsonValue &json, qsizetype most) {
     if (!json.isArray()) wrongShape("a list");
     const QJsonArray array = json.toArray();
+    const qsizetype n = qMin(array.size(), most);
     QList<T> out;
-    out.reserve(array.size());
-    for (const QJsonValue &item : array) {
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QJsonValue item = array.at(i);
         if (!item.isObject()) wrongShape("a list of objects");
         out.append(T::fromJson(item.toObject()));
     }
     return out;
 }
+} // namespace detail
 
-// The first page only: an object whose `results` is read with many().
+// The answer must be an array of objects, read in order.
+template <typename T> QList<T> many(const QJsonValue &json) {
+    return detail::manyOf<T>(json, std::numeric_limits<qsizetype>::max());
+}
+
+// The first page only: an object whose `results` is read as many() reads, up to
+// the page's size; what a server sends beyond it is not read.
 template <typename T> QList<T> paged(const QJsonValue &json) {
     if (!json.isObject()) wrongShape("a page");
     const QJsonValue results = json.toObject().value(QLatin1String("results"));
     if (!results.isArray()) wrongShape("a page with results");
-    return many<T>(results);
+    return detail::manyOf<T>(results, kPageSize);
 }
 
 // The same from the answer's bytes. Plain JSON is read straight from them; anything
@@ -52,9 +67,10 @@ template <typename T> T one(const QByteArray &raw) {
 }
 
 namespace detail {
-template <typename T> QList<T> manyAt(const JsonTape &tape, quint32 node) {
+template <typename T>
+QList<T> manyAt(const JsonTape &tape, quint32 node, quint32 most = std::numeric_limits<quint32>::max()) {
     if (tape.kind(node) != JsonTape::Kind::Array) wrongShape("a list");
-    const quint32 n = tape.count(node);
+    const quint32 n = qMin(tape.count(node), most);
     QList<T> out;
     out.reserve(n);
     quint32 e = node + 1;
@@ -78,7 +94,7 @@ template <typename T> QList<T> paged(const QByteArray &raw) {
     if (tape->kind(0) != JsonTape::Kind::Object) wrongShape("a page");
     const quint32 results = tape->member(0, "results");
     if (!results || tape->kind(results) != JsonTape::Kind::Array) wrongShape("a page with results");
-    return detail::manyAt<T>(*tape, results);
+    return detail::manyAt<T>(*tape, results, kPageSize);
 }
 
 } // namespace answers

@@ -7,6 +7,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/keyed_registry.h"
+#include "data/data_parts.h"
 #include "core/live_event.h"
 #include "core/live_topics.h"
 
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QUuid>
 #include <utility>
 
 namespace {
@@ -41,6 +43,18 @@ QList<ChatMessage> oldestFirst(const QList<ChatMessage> &newestFirst, QSet<QStri
         out.append(*it);
     }
     return out;
+}
+
+// A page keeps its newest kChatPage messages, however many came; the rest stay
+// on the server, so the page says older ones exist and paging back from the
+// oldest kept one reaches them.
+MessagePage chatPage(const QByteArray &answer) {
+    MessagePage page = answers::one<MessagePage>(answer);
+    if (page.results.size() > answers::kChatPage) {
+        page.results.resize(answers::kChatPage);
+        page.hasMore = true;
+    }
+    return page;
 }
 
 } // namespace
@@ -75,6 +89,7 @@ ChatController::ChatController(Container &container, QString scope, QObject *par
 }
 
 void ChatController::startOver() {
+    ++roomGen_;
     ++loadGen_; // pages still on their way are for the old room
     loadRunning_ = false;
     olderRunning_ = false;
@@ -99,7 +114,21 @@ void ChatController::publish(ChatState next) {
 }
 
 void ChatController::startLoad() { detached(load(), "chat load"); }
-void ChatController::startMarkRead() { detached(markRead(), "chat read mark"); }
+void ChatController::startMarkRead() {
+    if (onScreen_ == 0) {
+        owesReadMark_ = true;
+        return;
+    }
+    owesReadMark_ = false;
+    detached(markRead(), "chat read mark");
+}
+
+std::shared_ptr<void> ChatController::onScreen() {
+    if (++onScreen_ == 1 && owesReadMark_) startMarkRead();
+    return std::shared_ptr<void>(nullptr, [self = QPointer<ChatController>(this)](void *) {
+        if (self) --self->onScreen_;
+    });
+}
 
 QCoro::Task<void> ChatController::load() {
     QPointer<ChatController> self(this);
@@ -124,7 +153,7 @@ QCoro::Task<void> ChatController::load() {
     try {
         auto request = api.getRaw(path);
         const QByteArray answer = co_await request;
-        page = answers::one<MessagePage>(answer);
+        page = chatPage(answer);
     } catch (const ApiError &e) {
         refused = e;
     } catch (...) {
@@ -176,7 +205,7 @@ QCoro::Task<void> ChatController::older() {
     try {
         auto request = api.getRaw(path, query);
         const QByteArray answer = co_await request;
-        page = answers::one<MessagePage>(answer);
+        page = chatPage(answer);
     } catch (...) {
         if (self && ticket == olderTicket_) olderRunning_ = false;
         throw;
@@ -192,24 +221,32 @@ QCoro::Task<void> ChatController::older() {
     publish(ChatState{std::move(messages), false, page.hasMore, std::nullopt});
 }
 
-QCoro::Task<void> ChatController::send(QString text, std::optional<UploadFile> file) {
+QString ChatController::newSendKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QCoro::Task<void> ChatController::send(QString text, std::optional<UploadFile> file, QString idempotencyKey) {
     QPointer<ChatController> self(this);
-    const QString path = base() + QStringLiteral("/messages/");
+    // The room it goes to: the answer is shown only while that room is still
+    // the one held (no new company, no new server since).
+    const QString room = base();
+    const quint64 roomGen = roomGen_;
+    const QString path = room + QStringLiteral("/messages/");
+    if (idempotencyKey.isEmpty()) idempotencyKey = newSendKey();
+    const Api::Headers headers{{QByteArrayLiteral("Idempotency-Key"), idempotencyKey.toUtf8()}};
     Api &api = container_.apiProvider();
     QJsonValue answer;
     if (file) {
         QVariantMap fields;
         if (!text.isEmpty()) fields.insert(QStringLiteral("body"), text);
-        auto request = api.upload(path, *file, QStringLiteral("file"), fields);
+        auto request = api.upload(path, *file, QStringLiteral("file"), fields, headers);
         answer = co_await request;
     } else {
         const QJsonObject body{{QStringLiteral("body"), text}};
-        auto request = api.post(path, body);
+        auto request = api.post(path, body, headers);
         answer = co_await request;
     }
     const ChatMessage message = answers::one<ChatMessage>(answer);
     if (!self) co_return;
-    add(message);
+    if (roomGen == roomGen_ && room == base()) add(message);
     container_.doing().changed({keys::chat()});
 }
 
@@ -280,9 +317,9 @@ void ChatController::onLive(const LiveEvent &event) {
 }
 
 std::shared_ptr<ChatController> chatProvider(Container &container, const QString &scope) {
-    return container.chats().obtain(scope, [&] { return new ChatController(container, scope); });
+    return container.part<DataParts>().chats.obtain(scope, [&] { return new ChatController(container, scope); });
 }
 
 bool chatControllerAlive(Container &container, const QString &scope) {
-    return container.chats().isAlive(scope);
+    return container.part<DataParts>().chats.isAlive(scope);
 }

@@ -43,10 +43,19 @@ public:
     // The page before the oldest held message, put in front. Ignored while one
     // runs, or when there is nothing older. Failures go to the caller.
     QCoro::Task<void> older();
-    // Adds the message once the server stored it. Failures go to the caller.
-    QCoro::Task<void> send(QString text, std::optional<UploadFile> file = std::nullopt);
+    // Adds the message once the server stored it, unless the room has started
+    // over since (another company, another server): the answer is of a room
+    // no longer shown. The Idempotency-Key makes a repeat of the same send
+    // (after a lost answer) the same message; none given, a new one is made.
+    // Failures go to the caller.
+    QCoro::Task<void> send(QString text, std::optional<UploadFile> file = std::nullopt, QString idempotencyKey = {});
+    static QString newSendKey();
     // Marks the room read for the user; a refusal is ignored.
     QCoro::Task<void> markRead();
+    // Held by a view while it shows the room on screen. Only then is the room
+    // marked read: after each load and each new message, and when it comes on
+    // screen with messages that came while nobody saw them.
+    std::shared_ptr<void> onScreen();
 
 signals:
     void changed();
@@ -68,11 +77,14 @@ private:
     std::shared_ptr<LiveTopicLease> topic_;
     ChatState state_;
 
+    quint64 roomGen_ = 0;  // grows when the room starts over
     quint64 loadGen_ = 0;  // grows with every load; older pages of an earlier one are dropped
     bool loadRunning_ = false;
     // What arrived while a load ran, so its page does not lose it.
     QList<ChatMessage> addedDuringLoad_;
     QHash<QString, ChatMessage> changedDuringLoad_;
+    int onScreen_ = 0;
+    bool owesReadMark_ = false;  // loaded or heard something while off screen
     bool olderRunning_ = false;
     quint64 olderTicket_ = 0;
 };

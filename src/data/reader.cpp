@@ -3,7 +3,9 @@
 #include "core/api.h"
 #include "core/session.h"
 #include "core/session_values.h"
+#include "data/data_parts.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 ReaderBase::ReaderBase(Container &container, ReaderDeps deps) : container_(container), deps_(std::move(deps)) {
@@ -13,12 +15,12 @@ ReaderBase::ReaderBase(Container &container, ReaderDeps deps) : container_(conta
     if (deps_.watchesOrg) {
         auto follow = [this, &registry] {
             if (ObservableBase *org = registry.orgId())
-                connect(org, &ObservableBase::changed, this, &ReaderBase::schedule, Qt::UniqueConnection);
+                connect(org, &ObservableBase::changed, this, &ReaderBase::onOrgChanged, Qt::UniqueConnection);
         };
         follow();
         connect(&registry, &ReaderRegistry::orgIdSourceChanged, this, [this, follow] {
             follow();
-            schedule();
+            onOrgChanged();
         });
     }
     holdTopic(deps_.topic);
@@ -42,16 +44,53 @@ void ReaderBase::setLearnedDeps(QStringList keys, QString topic) {
 void ReaderBase::markValue() {
     hasValue_ = true;
     error_ = nullptr;
+    heldOrg_ = runOrg_;
     ++version_;
+}
+
+// Another company's records never stand under this one's name, not even until
+// its answer comes: the reader shows that it loads, and an answer of the old
+// company still on its way is dropped.
+void ReaderBase::onOrgChanged() {
+    const QString org = ReaderRegistry::of(container_).currentOrgId();
+    if (runOrg_ != org) ++generation_;
+    if ((hasValue_ || error_) && heldOrg_ != org) {
+        hasValue_ = false;
+        error_ = nullptr;
+        dropValue();
+        ++version_;
+        running_ = true;
+        emit changed();
+    }
+    schedule();
 }
 
 void ReaderBase::onFlushed(const QStringList &keys) {
     for (const QString &key : keys) {
         if ((deps_.watchesAll && key == QLatin1String("all")) || deps_.keys.contains(key) || learnedKeys_.contains(key)) {
-            schedule();
+            scheduleKeyed();
             return;
         }
     }
+}
+
+// Bursts of events (a server announcing many records at once, again and again)
+// would run the reader on every flush; within the gap after a run, one run
+// waits for the gap's end instead, and takes every key counted meanwhile.
+void ReaderBase::scheduleKeyed() {
+    const ReaderPace &pace = ReaderRegistry::of(container_).pace();
+    const qint64 wait = lastRunAt_ + pace.gapMs - pace.now();
+    if (wait <= 0) {
+        if (paced_) paced_->stop();
+        schedule();
+        return;
+    }
+    if (!paced_) {
+        paced_ = new QTimer(this);
+        paced_->setSingleShot(true);
+        connect(paced_, &QTimer::timeout, this, &ReaderBase::schedule);
+    }
+    if (!paced_->isActive()) paced_->start(int(wait));
 }
 
 // Triggers that arrive together (a new client and a new company, say) give one run.
@@ -78,7 +117,10 @@ QCoro::Task<void> ReaderBase::run() {
         co_return;
     }
     const quint64 generation = ++generation_;
+    runOrg_ = org;
     ++runs_;
+    lastRunAt_ = ReaderRegistry::of(container_).pace().now();
+    if (paced_) paced_->stop();  // this run takes what it waited for
     running_ = true;
     emit changed();
     std::exception_ptr failure;
@@ -90,14 +132,29 @@ QCoro::Task<void> ReaderBase::run() {
     // A dropped reader, or one that started a newer run, ignores this answer.
     if (!self || !isCurrent(generation)) co_return;
     running_ = false;
-    if (failure) error_ = failure;
+    if (failure) {
+        error_ = failure;
+        heldOrg_ = org;
+    }
     emit changed();
 }
 
 // ---------------------------------------------------------------------------
 
+namespace {
+qint64 steadyMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+} // namespace
+ReaderRegistry &ReaderRegistry::of(Container &container) { return container.part<DataParts>().readers; }
+
 ReaderRegistry::ReaderRegistry(Observable<QString> &orgId, QObject *parent)
-    : KeyedRegistry<ReaderBase>(parent), orgId_(&orgId) {}
+    : KeyedRegistry<ReaderBase>(parent), orgId_(&orgId), pace_{&steadyMs, 1000} {}
 
 void ReaderRegistry::setOrgId(Observable<QString> *orgId) {
     orgId_ = orgId;

@@ -18,11 +18,20 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
 class Api;
 class LiveTopicLease;
+class QTimer;
+
+// How often change keys may run one reader: at most once per `gapMs`, by `now`
+// (milliseconds of a steady clock; tests hand in their own).
+struct ReaderPace {
+    std::function<qint64()> now;
+    int gapMs = 1000;
+};
 
 // What a run depends on besides "all": its change keys, the live topic it
 // keeps subscribed, and whether it reads the chosen company.
@@ -63,18 +72,27 @@ protected:
     void setLearnedDeps(QStringList keys, QString topic);
     bool isCurrent(quint64 generation) const { return generation == generation_; }
     void markValue();
+    // Forgets the value (a company reader's, once its company is no longer chosen).
+    virtual void dropValue() = 0;
 
 private:
     void schedule();
+    // A company reader's value and failure belong to the company they were read for.
+    void onOrgChanged();
     QCoro::Task<void> run();
     void onFlushed(const QStringList &keys);
+    // A counted key runs the reader at most once per pace gap; the last one
+    // always runs, at the end of the gap.
+    void scheduleKeyed();
     void holdTopic(const QString &topic);
 
     Container &container_;
     ReaderDeps deps_;
     QStringList learnedKeys_;
     std::shared_ptr<LiveTopicLease> topic_, learnedTopic_;
-    QString orgSeen_;
+    QString runOrg_, heldOrg_;  // the company of the latest run, and of the value or failure held
+    qint64 lastRunAt_ = std::numeric_limits<qint64>::min() / 2;
+    QTimer *paced_ = nullptr;  // the run held back to the end of the gap
     bool scheduled_ = false;
     bool running_ = false;
     bool hasValue_ = false;
@@ -112,6 +130,7 @@ protected:
         }
         markValue();
     }
+    void dropValue() override { value_.reset(); }
 
 private:
     Fetch fetch_;
@@ -121,20 +140,23 @@ private:
 
 template <typename T> using ReaderHandle = std::shared_ptr<Reader<T>>;
 
-// The readers of one container, keyed by name and argument; a member of the
-// container, so it and its readers go before the services they use.
+// The readers of one container, keyed by name and argument; kept in the
+// container (data_parts.h), so it and its readers go before the services they use.
 class ReaderRegistry : public KeyedRegistry<ReaderBase> {
     Q_OBJECT
 public:
     // Readers put the id of `orgId` (the session's chosen company) into their paths.
     ReaderRegistry(Observable<QString> &orgId, QObject *parent = nullptr);
 
-    static ReaderRegistry &of(Container &container) { return container.readers(); }
+    static ReaderRegistry &of(Container &container);
 
     template <typename T>
     ReaderHandle<T> obtain(const QString &id, const std::function<Reader<T> *()> &make) {
         return std::static_pointer_cast<Reader<T>>(KeyedRegistry<ReaderBase>::obtain(id, make));
     }
+
+    const ReaderPace &pace() const { return pace_; }
+    void setPace(ReaderPace pace) { pace_ = std::move(pace); }
 
     // Another company source, for tests that choose the company by hand.
     void setOrgId(Observable<QString> *orgId);
@@ -146,4 +168,5 @@ signals:
 
 private:
     QPointer<Observable<QString>> orgId_;
+    ReaderPace pace_;
 };

@@ -230,9 +230,16 @@ ReaderHandle<Badges> badgesProvider(Container &c) {
                         });
 }
 
+// The inbox is one page too: no more notices than were asked for.
+static PagedNotice inboxPage(const QByteArray &raw) {
+    PagedNotice page = one<PagedNotice>(raw);
+    if (page.results.size() > answers::kPageSize) page.results.resize(answers::kPageSize);
+    return page;
+}
+
 ReaderHandle<PagedNotice> inboxProvider(Container &c) {
     return make<PagedNotice>(c, "inbox", {}, {{keys::inbox()}, {}, false}, [](Api &api, const QString &) {
-        return getAs(api, "/me/notifications/", pageQuery(), &one<PagedNotice>);
+        return getAs(api, "/me/notifications/", pageQuery(), &inboxPage);
     });
 }
 
@@ -260,23 +267,23 @@ ReaderHandle<QList<ChatRoom>> chatRoomsProvider(Container &c) {
 
 ReaderHandle<PersonStats> myStatsProvider(Container &c, const QString &period) {
     return make<PersonStats>(c, "myStats", period, {{keys::tasks(), keys::expenses()}, {}, true},
-                             [period](Api &api, const QString &orgId) {
-                                 return getAs(api, org(orgId) + "/stats/me/", periodQuery(period), &one<PersonStats>);
+                             [period, &c](Api &api, const QString &orgId) {
+                                 return getAs(api, org(orgId) + "/stats/me/", periodQuery(period, c.today()), &one<PersonStats>);
                              });
 }
 
 ReaderHandle<PersonStats> personStatsProvider(Container &c, const QString &personId, const QString &period) {
     return make<PersonStats>(c, "personStats", personId + QChar(0x1f) + period, {{keys::tasks(), keys::expenses()}, {}, true},
-                             [personId, period](Api &api, const QString &orgId) {
+                             [personId, period, &c](Api &api, const QString &orgId) {
                                  return getAs(api, org(orgId) + "/stats/people/" + pathSegment(personId) + "/",
-                                              periodQuery(period), &one<PersonStats>);
+                                              periodQuery(period, c.today()), &one<PersonStats>);
                              });
 }
 
 ReaderHandle<PeopleStats> peopleStatsProvider(Container &c, const QString &period) {
     return make<PeopleStats>(c, "peopleStats", period, {{keys::tasks(), keys::expenses(), keys::org()}, {}, true},
-                             [period](Api &api, const QString &orgId) {
-                                 return getAs(api, org(orgId) + "/stats/people/", periodQuery(period),
+                             [period, &c](Api &api, const QString &orgId) {
+                                 return getAs(api, org(orgId) + "/stats/people/", periodQuery(period, c.today()),
                                               &one<PeopleStats>);
                              });
 }

@@ -9,7 +9,7 @@ namespace readers_detail {
 
 inline QString org(const QString &id) { return QStringLiteral("/orgs/") + pathSegment(id); }
 inline QVariantMap pageQuery(QVariantMap query = {}) {
-    query.insert(QStringLiteral("page_size"), 100);
+    query.insert(QStringLiteral("page_size"), answers::kPageSize);
     return query;
 }
 

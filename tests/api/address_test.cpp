@@ -5,6 +5,7 @@
 #include "core/token_store.h"
 
 #include <QSignalSpy>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 TEST(ServerAddress, Normalising) {
@@ -60,6 +61,18 @@ TEST(ApiPaths, SegmentsAreEncoded) {
     EXPECT_EQ(api.urlFor("/tasks/" + pathSegment("../a/b?c") + "/").toEncoded(),
               "http://host:8000/api/v1/tasks/..%2Fa%2Fb%3Fc/");
     EXPECT_EQ(api.urlFor("/api/v1/files/3/download/").toString(), "http://host:8000/api/v1/files/3/download/");
+    // An id stays one segment of the path and one value of the query, whatever it
+    // holds (".." as a segment is refused below).
+    for (const QString id : {QStringLiteral("a/b"), QStringLiteral("7?x=1"), QStringLiteral("x#top"),
+                             QStringLiteral("two words"), QStringLiteral("a&b=c+d")}) {
+        const QUrl url = api.urlFor("/projects/" + pathSegment(id) + "/tasks/?step=" + pathSegment(id) + "&page_size=100");
+        const QStringList segments = url.path(QUrl::FullyEncoded).split('/');
+        ASSERT_EQ(segments.size(), 7) << url.toEncoded().toStdString();
+        EXPECT_EQ(QUrl::fromPercentEncoding(segments[4].toUtf8()), id);
+        const QUrlQuery query(url);
+        EXPECT_EQ(query.queryItemValue("step", QUrl::FullyDecoded), id) << url.toEncoded().toStdString();
+        EXPECT_EQ(query.queryItems().size(), 2) << url.toEncoded().toStdString();
+    }
     // Dots cannot climb out of the API, encoded or not.
     for (const QString &bad : QStringList{"//other.example/x", "http://other.example/x", "x/", "", "/tasks/../../admin/",
                                            "/tasks/" + pathSegment("..") + "/", "/a/./b/"})

@@ -79,6 +79,40 @@ TEST_F(ApiFixture, RenewalRefusedWith400AlsoSignsOut) {
     EXPECT_FALSE(api->refresh());
 }
 
+// Another pair is put in place while a renewal is on its way (a password change
+// answered meanwhile): whatever the renewal's answer, that pair stands, nobody is
+// signed out, and the call repeats with it.
+TEST_F(ApiFixture, APairThatCameDuringARenewalStandsWhateverItsAnswer) {
+    struct Case {
+        const char *name;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"refused", 401, R"({"error": {"code": "token_invalid", "message": "Sign in again."}})"},
+        {"renewed", 200, R"({"access": "renewed-access", "refresh": "renewed-refresh"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn();
+        const ::TokenPair fresh = server->signIn(userId);
+        int signedOut = 0;
+        api->onSignedOut = [&] { ++signedOut; };
+        server->faults().clearLog();
+        server->faults().failNext("GET", "/me/", 401);
+        server->faults().answerLate("POST", "/auth/refresh/", 300, c.status, c.body);
+        Call<QJsonValue> call(api->get("/me/"));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return count("POST", "/auth/refresh/") == 1; }));
+        await(api->setTokens(fresh.access, fresh.refresh));
+        const auto &r = call.finish();
+        EXPECT_TRUE(r.value.has_value());
+        EXPECT_EQ(signedOut, 0);
+        EXPECT_EQ(api->access(), fresh.access);
+        EXPECT_EQ(api->refresh(), fresh.refresh);
+        EXPECT_EQ(store->refresh, fresh.refresh);
+    }
+}
+
 TEST_F(ApiFixture, RenewalWithoutAnswerOrWithoutAccessKeepsTokens) {
     const auto pair = signIn();
     for (const bool drop : {true, false}) {

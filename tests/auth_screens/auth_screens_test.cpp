@@ -17,6 +17,7 @@
 #include "ui/kit/toast.h"
 #include "ui/router/router.h"
 #include "ui/router/router_view.h"
+#include "screens/auth/confirm_sign_out.h"
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/theme_apply.h"
 
@@ -216,6 +217,31 @@ TEST_F(AuthScreens, OfflineUntilTheServerIsBackThenTryAgain) {
     startServer(port);
     offline = waitFor<OfflineScreen>();
     ASSERT_TRUE(offline);
+    offline->retryButton()->click();
+    EXPECT_TRUE(reaches("/home"));
+}
+
+// A server that answers what cannot be read is not out of reach: the offline
+// screen says so, and "Try again" gets in once the answer reads.
+TEST_F(AuthScreens, AnUnreadableAnswerIsNotAnUnreachableServer) {
+    const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
+                                            QStringLiteral("Verma"));
+    server->createOrg(QStringLiteral("Verma Works"), asha);
+    auto *screen = waitFor<SignInScreen>();
+    type(screen->emailField(), QStringLiteral("asha@example.com"));
+    type(screen->passwordField(), kPassword);
+    screen->signInButton()->click();
+    ASSERT_TRUE(reaches("/home"));
+
+    server->answerNext(QStringLiteral("/me/"), R"({"id": "u1", "email": "asha@example.com", "created_at": "not a time"})");
+    testing_support::await(container->sessionController().reload());
+    ASSERT_TRUE(reaches("/offline"));
+    auto *offline = waitFor<OfflineScreen>();
+    ASSERT_TRUE(offline);
+    QStringList shown;
+    for (ZdText *t : offline->findChildren<ZdText *>()) shown << t->text();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("The server’s answer could not be read"))) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(shown.contains("Cannot reach the server"));
     offline->retryButton()->click();
     EXPECT_TRUE(reaches("/home"));
 }

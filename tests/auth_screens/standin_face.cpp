@@ -34,6 +34,10 @@ QString StandinFace::createUser(const QString &email, const QString &password, c
 
 QString StandinFace::createOrg(const QString &name, const QString &ownerId) { return d->server->createOrg(name, ownerId); }
 
+void StandinFace::answerNext(const QString &path, const QByteArray &body) {
+    d->server->faults().failNext("GET", path, 200, body);
+}
+
 QString StandinFace::joinCode(const QString &orgId) const {
     return d->server->db().scalar(QStringLiteral("SELECT join_code FROM orgs WHERE id = ?"), {orgId}).toString();
 }

@@ -18,6 +18,8 @@ public:
     QString lastCodeFor(const QString &email) const;
     // The owner lets every waiting user of the company in.
     void admitAll(const QString &orgId);
+    // The next GET of the path answers this body instead of the server's own.
+    void answerNext(const QString &path, const QByteArray &body);
 
 private:
     struct Impl;

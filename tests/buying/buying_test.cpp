@@ -3,8 +3,7 @@
 // ordering and receiving with a bill, changing a returned request while the
 // resend fails once, every move of the rights table, refusals and bad answers,
 // and pictures of each screen.
-#include "demo_standin.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -22,6 +21,7 @@
 #include "test_support.h"
 #include "ui/kit/kit.h"
 #include "ui/lists/split_view.h"
+#include "ui/rows/status.h"
 #include "ui/lists/table.h"
 #include "ui/prompts/sheets.h"
 #include "ui/router/router.h"
@@ -33,6 +33,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,34 +45,32 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kPassword = testing_support::demoPassword;
 const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
 
-class BuyingScreens : public ::testing::Test {
+class BuyingScreens : public DemoCompanyTest<> {
 protected:
-    static void SetUpTestSuite() {
-        loadFonts();
-        installPlainTextGuard();
-        presentations::setDurationScale(0);
+    void TearDown() override {
+        closeClient();
+        DemoCompanyTest::TearDown();
     }
 
-    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
-
-    void TearDown() override { closeClient(); }
-
     void closeClient() {
-        w.reset();
-        c.reset();
+        w = nullptr;
+        c = nullptr;
+        person.reset();
     }
 
     // The client signed in as one person, in a window of the given size.
     void open(const QString &email, QSize size = {390, 844}) {
         closeClient();
-        picker = std::make_shared<FakePicker>();
-        c = signedInClient(server->baseUrl(), email, kPassword, {.filePicker = picker});
-        w = std::make_unique<RoutedWindow>(*c, registerBuyingScreens, size, "/buying");
+        person = signIn(email);
+        picker = person->picker;
+        c = person->c.get();
+        person->w = std::make_unique<RoutedWindow>(*c, registerBuyingScreens, size, "/buying");
+        w = person->w.get();
     }
 
     void resize(QSize size) { w->resize(size); }
@@ -100,15 +99,14 @@ protected:
     quint64 ticks(const QString &key) { return c->changeTicks().value(key); }
 
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(30);
+        settleForPicture(w->window.get());
         w->window->grab().save(testing_support::outputPath("buying-" + name + ".png"));
     }
 
-    std::unique_ptr<DemoStandin> server;
+    std::unique_ptr<DemoPerson> person;
     std::shared_ptr<FakePicker> picker;
-    std::unique_ptr<Container> c;
-    std::unique_ptr<RoutedWindow> w;
+    Container *c = nullptr;
+    RoutedWindow *w = nullptr;
 };
 
 TEST_F(BuyingScreens, AMemberAsksForListLinesInTheListsOrder) {
@@ -260,6 +258,61 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     }));
     EXPECT_TRUE(s->footButtons().isEmpty());
     picture("request-phone-received");
+}
+
+// The approval's live event comes before its answer: the request leaves the
+// "wait" filter and the pane moves on, taking the pressed button with it. The
+// confirmation still shows, above the foot bar of the pane now open.
+TEST_F(BuyingScreens, AnApprovalsConfirmationOutlivesThePaneThatAskedForIt) {
+    open(kOwner, {1280, 800});
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    auto *list = find<PurchasesScreen>();
+    ASSERT_TRUE(list);
+    int row = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        row = -1;
+        for (int i = 0; list->table() && i < list->table()->rowCount(); ++i)
+            if (list->table()->rowWidget(i)->findChildren<ZdText *>().value(0) &&
+                list->table()->rowWidget(i)->findChildren<ZdText *>().value(0)->text() == "Drawer channels and 2 more")
+                row = i;
+        return row >= 0 && list->splitView();
+    }));
+    static_cast<QAbstractButton *>(list->table()->rowWidget(row))->click();
+    QPointer<PurchaseScreen> pane = purchaseScreen(id);
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(waitUntil([&] { return !pane->footButtons().isEmpty(); }));
+    QPointer<ZdButton> approve = pane->footButtons().first();
+    server->holdAnswerNext("POST", "/purchases/" + id + "/approve/", 1500);
+    approve->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane && !approve; })) << "the pane moved on before the answer";
+    EXPECT_EQ(snack(), "Approved. Asha has been told");
+    EXPECT_EQ(status(id), "approved");
+    PurchaseScreen *next = find<PurchaseScreen>([](PurchaseScreen *s) { return !s->footButtons().isEmpty(); });
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(snackStandsAboveTheFloors(w->window.get()));
+}
+
+// A confirmation on a phone page stands above the page's foot bar; the kind
+// chip of a project request does not wear the icon of the More button.
+TEST_F(BuyingScreens, OnAPhoneTheSnackBarStandsAboveTheFootBar) {
+    open(kOwner);
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    w->router->push("/purchase/" + id);
+    PurchaseScreen *s = purchaseScreen(id);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return !s->footButtons().isEmpty() && s->moreButton(); }));
+    KindChip *kind = s->findChild<KindChip *>();
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->label(), "Project");
+    EXPECT_NE(kind->icon(), static_cast<IconAction *>(s->moreButton())->icon());
+    EXPECT_FALSE(iconGlyph(kind->icon()).isEmpty());
+
+    s->footButtons().first()->click();
+    EXPECT_EQ(snack(), "Approved. Asha has been told");
+    ASSERT_TRUE(waitUntil([&] { return status(id) == "approved" && !s->footButtons().isEmpty(); }));
+    settle();
+    EXPECT_TRUE(snackStandsAboveTheFloors(w->window.get()));
+    picture("snack-phone");
 }
 
 TEST_F(BuyingScreens, AReturnedRequestIsChangedAndSentAgainThoughTheFirstResendFails) {
@@ -479,42 +532,77 @@ TEST_F(BuyingScreens, TheRightsTableDecidesEveryMove) {
     EXPECT_EQ(status(id), "requested");
 }
 
+TEST_F(BuyingScreens, ALostAnswerIsSentAgainAsTheSameRequest) {
+    open(kAsha);
+    const QString path = "/orgs/" + c->orgIdProvider().value() + "/purchases/";
+    const QString lost = "Cannot reach the server. Check the connection and try again.";
+    w->router->push("/buy");
+    AskToBuyScreen *f = form();
+    ASSERT_TRUE(f);
+    f->setKind("company");
+    type(f->items()[0].name, "Printer toner");
+    type(f->items()[0].amount, QString::fromUtf8("₹ 2,400.505"));
+    server->clearLog();
+    // A third decimal goes nowhere: its message stands under the items.
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f->linesError() && f->linesError()->isVisibleTo(f); }));
+    EXPECT_EQ(f->linesError()->text(), "An amount has at most two decimals (paise), like 1250.50.");
+    settle();
+    EXPECT_EQ(server->count("POST", path), 0);
+
+    type(f->items()[0].amount, "2400.50");
+    server->dropAfterNext("POST", path);
+    f->sendButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return snackText(w->window.get()) == lost; }));
+    ASSERT_TRUE(waitUntil([&] { return !f->sendButton()->busy(); }));
+    const QPointer<AskToBuyScreen> first(f);
+    f->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/buying"; }));
+    const QList<QByteArray> keys = server->headers("POST", path, "Idempotency-Key");
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[1], keys[0]) << "the press after a lost answer is the same request";
+
+    // The next form is another request.
+    w->router->push("/buy");
+    AskToBuyScreen *next = find<AskToBuyScreen>([&](AskToBuyScreen *s) { return s != first.data() && s->filled(); });
+    ASSERT_TRUE(next);
+    next->setKind("company");
+    type(next->items()[0].name, "Paper");
+    next->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 3; }));
+    EXPECT_NE(server->headers("POST", path, "Idempotency-Key").last(), keys[0]);
+}
+
 TEST_F(BuyingScreens, ThePictures) {
     for (const bool dark : {false, true}) {
         applyZdTheme(dark);
         const QString theme = dark ? "dark" : "light";
         open(kOwner);
         find<PurchasesScreen>();
-        QTest::qWait(200);
         picture("list-phone-" + theme);
         resize({1100, 800});
-        QTest::qWait(200);
         picture("list-wide-" + theme);
         resize({1280, 800});
-        QTest::qWait(300);
         picture("list-full-" + theme);
 
         open(kAsha, {1280, 800});
         const QString project = server->scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
         w->router->push("/buy?project=" + project + "&lines=" + lineId("Plywood"));
         form();
-        QTest::qWait(200);
         picture("form-dialog-new-" + theme);
         w->router->pop();
         const QString mine = purchaseByTitle("Drawer channels and 2 more");
         w->router->push("/buy?edit=" + mine);
         form();
-        QTest::qWait(200);
         picture("form-dialog-edit-" + theme);
         w->router->pop();
         for (const char *title : {"Drawer channels and 2 more", "Exhaust hood", "Floor sockets", "Glass partitions"}) {
             const QString id = purchaseByTitle(title);
             w->router->push("/purchase/" + id);
             purchaseScreen(id);
-            QTest::qWait(250);
             picture(QString("request-slide-%1-%2").arg(status(id), theme));
             resize({390, 844});
-            QTest::qWait(250);
             picture(QString("request-phone-%1-%2").arg(status(id), theme));
             resize({1280, 800});
             w->router->pop();
@@ -523,7 +611,6 @@ TEST_F(BuyingScreens, ThePictures) {
         open(kAsha);
         w->router->push("/buy");
         form();
-        QTest::qWait(200);
         picture("form-phone-" + theme);
     }
     applyZdTheme(false);

@@ -133,6 +133,7 @@ protected:
 TEST_F(ChatTest, LoadsTheNewestPageAndPagesBack) {
     seed({}, 0, 64);
     auto chat = chatProvider(*c, "org");
+    const auto shown = chat->onScreen();  // a pane shows the room: it is read
     ASSERT_TRUE(settled(chat));
     EXPECT_EQ(bodies(chat->state()), numbered(35, 64)); // oldest first
     EXPECT_TRUE(chat->state().hasMore);
@@ -162,6 +163,7 @@ TEST_F(ChatTest, LoadsTheNewestPageAndPagesBack) {
 
 TEST_F(ChatTest, SendsTextAndFiles) {
     auto chat = chatProvider(*c, p1);
+    const auto shown = chat->onScreen();
     ASSERT_TRUE(settled(chat));
     EXPECT_TRUE(chat->state().messages.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return requests("POST", room(p1) + "/read/") == 1; }));
@@ -222,6 +224,7 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     EXPECT_EQ(unread(), 2);
 
     auto chat = chatProvider(*c, "org");
+    const auto shown = chat->onScreen();
     ASSERT_TRUE(settled(chat));
     ASSERT_TRUE(waitUntil([&] { return requests("POST", room("org") + "/read/") == 1; }));
     EXPECT_EQ(unread(), 0);
@@ -238,6 +241,7 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     // the page: the room still loads, then shows both, marked read once.
     server->faults().delayNext("GET", room(p1) + "/messages/", 300);
     auto lotus = chatProvider(*c, p1);
+    const auto lotusShown = lotus->onScreen();
     live("chat.message", {{"org_id", acme}, {"project_id", p1}, {"message", messageJson("live-1", "live")}});
     EXPECT_TRUE(lotus->state().loading);
     EXPECT_TRUE(lotus->state().messages.isEmpty());
@@ -247,9 +251,31 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     EXPECT_EQ(requests("POST", room(p1) + "/read/"), 1);
 }
 
+// Off screen nothing is marked read; what came meanwhile is, once it shows again.
+TEST_F(ChatTest, ARoomIsMarkedReadOnlyWhileItIsOnScreen) {
+    auto chat = chatProvider(*c, "org");
+    ASSERT_TRUE(settled(chat));
+    post(*raviApi, room("org") + "/messages/", "Nobody looks");
+    ASSERT_TRUE(waitUntil([&] { return chat->state().messages.size() == 1; }));
+    QTest::qWait(300);  // a read mark would be on its way by now
+    EXPECT_EQ(requests("POST", room("org") + "/read/"), 0);
+
+    auto shown = chat->onScreen();
+    ASSERT_TRUE(waitUntil([&] { return requests("POST", room("org") + "/read/") == 1; }));
+    post(*raviApi, room("org") + "/messages/", "Seen at once");
+    ASSERT_TRUE(waitUntil([&] { return requests("POST", room("org") + "/read/") == 2; }));
+
+    shown.reset();
+    post(*raviApi, room("org") + "/messages/", "Hidden again");
+    ASSERT_TRUE(waitUntil([&] { return chat->state().messages.size() == 3; }));
+    QTest::qWait(300);
+    EXPECT_EQ(requests("POST", room("org") + "/read/"), 2);
+}
+
 TEST_F(ChatTest, LiveMessagesReachOnlyTheirRoom) {
     auto company = chatProvider(*c, "org");
     auto lotus = chatProvider(*c, p1);
+    const auto lotusShown = lotus->onScreen();
     ASSERT_TRUE(settled(company));
     ASSERT_TRUE(settled(lotus));
     ASSERT_TRUE(waitUntil([&] { return server->live().isSubscribed(ana, "project:" + p1); }));
@@ -445,6 +471,29 @@ TEST_F(ChatTest, DroppedWithItsLastHandle) {
 // The company room belongs to the chosen company: another company (or a new
 // chain) drops what is held, an answer still on its way for the old one is
 // dropped, and the room loads afresh.
+// A message sent in one company's room stays there: its answer, coming back
+// while the next company's room loads, is not added to that room.
+TEST_F(ChatTest, ASendAnsweredAfterACompanySwitchStaysInItsRoom) {
+    seed({}, 1, 2);
+    auto chat = chatProvider(*c, "org");
+    ASSERT_TRUE(settled(chat));
+    server->faults().delayNext("POST", room("org") + "/messages/", 300);
+    server->faults().delayNext("GET", roomPath(otherCo, "org") + "/messages/", 700);
+    auto sending = chat->send("For Acme only");
+    ASSERT_TRUE(waitUntil([&] { return requests("POST", room("org") + "/messages/") == 1; }));
+    const auto key = server->faults().last("POST", room("org") + "/messages/")->header("Idempotency-Key");
+    EXPECT_FALSE(key.isEmpty());
+    org.set(otherCo);
+    await(std::move(sending));
+    EXPECT_TRUE(chat->state().messages.isEmpty());
+    ASSERT_TRUE(settled(chat));
+    EXPECT_TRUE(bodies(chat->state()).isEmpty());
+
+    // Back in Acme the message is where it was sent.
+    org.set(acme);
+    ASSERT_TRUE(waitUntil([&] { return bodies(chat->state()) == QStringList({"m1", "m2", "For Acme only"}); }));
+}
+
 TEST_F(ChatTest, CompanyChangeStartsTheRoomOver) {
     seed({}, 1, 3);
     auto chat = chatProvider(*c, "org");
@@ -471,4 +520,23 @@ TEST_F(ChatTest, CompanyChangeStartsTheRoomOver) {
     EXPECT_TRUE(chat->state().messages.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return requests("GET", room("org") + "/messages/") == before + 1; }));
     ASSERT_TRUE(waitUntil([&] { return bodies(chat->state()) == numbered(1, 3); }));
+}
+
+// A server that answers a page far longer than a page: the room keeps the
+// newest messages of a page and pages back from the oldest it kept, so nothing
+// is skipped.
+TEST_F(ChatTest, APageKeepsItsNewestMessagesWhateverComes) {
+    QJsonArray newestFirst;
+    for (int i = 4999; i >= 0; --i) newestFirst.append(messageJson(newId(), "m" + QString::number(i)));
+    const QByteArray page = QJsonDocument(QJsonObject{{"results", newestFirst}, {"has_more", false}}).toJson(QJsonDocument::Compact);
+    server->faults().failNext("GET", room("org") + "/messages/", 200, page);
+    auto chat = chatProvider(*c, "org");
+    ASSERT_TRUE(settled(chat));
+    EXPECT_EQ(bodies(chat->state()), numbered(4950, 4999));
+    // The server said nothing is older, but the page held more than was kept.
+    EXPECT_TRUE(chat->state().hasMore);
+    const QString oldest = chat->state().messages.first().id;
+    seed({}, 0, 2);
+    await(chat->older());
+    EXPECT_EQ(server->faults().last("GET", room("org") + "/messages/")->query, "before=" + oldest);
 }

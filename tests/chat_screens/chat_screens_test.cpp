@@ -15,7 +15,10 @@
 #include "screens/chat/chat_pane.h"
 #include "screens/chat/chat_parts.h"
 #include "screens/chat/chat_rooms_screen.h"
+#include "screens/chat/chat_screens.h"
+#include "screen_testing.h"
 #include "screens/chat/room_info.h"
+#include "demo_company.h"
 #include "standin.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
@@ -46,8 +49,6 @@ using testing_support::outputPath;
 using testing_support::waitUntil;
 
 namespace {
-const char *kPassword = "demo-password-1";
-
 class PickedFile : public FilePicker {
 public:
     QString path;
@@ -70,11 +71,8 @@ public:
     QStringList pushed;
 };
 
-struct Person {
-    QString id;
-    std::unique_ptr<Container> c;
+struct Person : testing_support::DemoPerson {
     std::shared_ptr<PickedFile> picker;
-    std::unique_ptr<QWidget> window;
     Pushes nav;
 
     template <typename W> W *show(W *widget, QSize size, bool dark = false) {
@@ -96,49 +94,17 @@ struct Person {
     }
 };
 
-class ChatScreens : public ::testing::Test {
+class ChatScreens : public testing_support::DemoCompanyTest<Person> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        presentations::setDurationScale(0);
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.passwordIterations = 1000;
-        o.demo = true;
-        o.demoPassword = kPassword;
-        server = std::make_unique<StandinServer>(o);
-        ASSERT_TRUE(server->start());
-    }
-    void TearDown() override {
-        for (auto &[name, p] : people) {
-            p->window.reset();
-            p->c.reset();
-        }
-        people.clear();
-        server.reset();
-    }
-
-    QString userId(const QString &name) {
-        return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
-    }
     QString orgId() { return server->db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString(); }
 
+    // The person's client, whose file picker chooses what the test put in `picker->path`.
     Person &as(const QString &name) {
-        auto &slot = people[name];
-        if (slot)
-            return *slot;
-        slot = std::make_unique<Person>();
-        Person &p = *slot;
-        p.id = userId(name);
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl().toString());
-        p.picker = std::make_shared<PickedFile>();
-        p.c = std::make_unique<Container>(ContainerDeps{.prefs = prefs,
-                                                        .tokenStore = std::make_shared<MemoryTokenStore>(),
-                                                        .filePicker = p.picker});
-        ReaderRegistry::of(*p.c).setOrgId(&p.c->orgIdProvider());
-        await(p.c->sessionProvider().controller()->signIn(name + "@demo.zandrel.test", kPassword));
-        EXPECT_TRUE(waitUntil([&] { return p.c->sessionProvider().status() == SessionStatus::ready; }));
+        if (auto it = people.find(testing_support::demoEmail(name)); it != people.end())
+            return *it->second;
+        auto picked = std::make_shared<PickedFile>();
+        Person &p = DemoCompanyTest::as(name, {.filePicker = picked});
+        p.picker = picked;
         return p;
     }
 
@@ -162,17 +128,12 @@ protected:
         Q_UNUSED(room);
     }
     void save(Person &p, const QString &name) {
-        Person::settle();
-        QTest::qWait(200);
-        Person::settle();
+        testing_support::settleForPicture(p.window.get());
         const QImage img = p.window->grab().toImage();
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(img.save(outputPath(name + ".png"))) << name.toStdString();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::map<QString, std::unique_ptr<Person>> people;
 };
 
 struct TestText {
@@ -252,6 +213,7 @@ TEST_F(ChatScreens, FailedAndSlowSendsKeepTheTextAndSendOnce) {
     SnackBar *bar = SnackBar::current(pane);
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->text(), "The server had a problem. Try again in a moment.");
+    EXPECT_TRUE(testing_support::snackStandsAboveTheFloors(owner.window.get())) << "the composer stays usable";
     EXPECT_EQ(pane->input()->toPlainText(), "Refused once");
     EXPECT_TRUE(pane->sendButton()->isEnabled());
     EXPECT_TRUE(pane->fileButton()->isEnabled());
@@ -278,6 +240,40 @@ TEST_F(ChatScreens, FailedAndSlowSendsKeepTheTextAndSendOnce) {
     EXPECT_EQ(posts() - before, 1);
     EXPECT_EQ(countOf(pane, "Once only"), 1);
     EXPECT_TRUE(pane->input()->toPlainText().isEmpty());
+}
+
+// Each message carries one Idempotency-Key: sending the same again after a
+// lost answer repeats that key, so the server can tell a retry from a second
+// message; the next message gets a key of its own.
+TEST_F(ChatScreens, ARetriedSendRepeatsItsIdempotencyKey) {
+    Person &owner = as("owner");
+    auto *pane = owner.show(new ChatPane(*owner.c, "org", "Company", 300), {390, 844});
+    ASSERT_TRUE(listed(pane));
+    const QString path = "/orgs/" + orgId() + "/chat/messages/";
+    const auto keys = [&] {
+        QList<QByteArray> out;
+        for (const LoggedRequest &r : server->faults().log())
+            if (r.method == "POST" && r.path == "/api/v1" + path) out << r.header("Idempotency-Key");
+        return out;
+    };
+
+    server->faults().dropAfterNext("POST", path);
+    type(pane, "Are the panels cut?");
+    pane->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane->sending(); }));
+    EXPECT_EQ(pane->input()->toPlainText(), "Are the panels cut?");
+    pane->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane->sending() && pane->input()->toPlainText().isEmpty(); }));
+    type(pane, "And the hinges?");
+    pane->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane->sending() && pane->input()->toPlainText().isEmpty(); }));
+
+    const QList<QByteArray> sent = keys();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_FALSE(sent[0].isEmpty());
+    EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_FALSE(sent[2].isEmpty());
+    EXPECT_NE(sent[2], sent[0]);
 }
 
 TEST_F(ChatScreens, AFileGoesWithoutABodyAndACancelledPickerSendsTheTextAlone) {
@@ -345,6 +341,75 @@ TEST_F(ChatScreens, WideShowsThePlaceholderUntilAPickAndTheFactsOnlyAtFullWidth)
     EXPECT_TRUE(waitUntil([&] { return !rooms->roomInfo(); }));
     EXPECT_EQ(rooms->pane(), pane);
     EXPECT_EQ(pane->input()->toPlainText(), "half a thought");
+}
+
+// The shell keeps the chat page while another branch shows: its room is closed
+// then, so a message that comes meanwhile stays unread, and the next visit
+// starts with no room open.
+TEST_F(ChatScreens, LeavingTheWideChatClosesTheRoomAndLeavesNewMessagesUnread) {
+    Person &owner = as("owner");
+    Person &ravi = as("ravi");
+    testing_support::RoutedWindow w(*owner.c, registerChatScreens, {1280, 800}, "/chat");
+    auto *rooms = w.find<ChatRoomsScreen>(
+        [](ChatRoomsScreen *s) { return s->wideList()->showing() == Loaded::Showing::data; });
+    ASSERT_TRUE(rooms);
+    ZdRow *company = shownRow(rooms, "org");
+    ASSERT_TRUE(company);
+    company->click();
+    ASSERT_TRUE(rooms->pane() && listed(rooms->pane()));
+    const QString read = "/orgs/" + orgId() + "/chat/read/";
+    ASSERT_TRUE(waitUntil([&] { return server->faults().count("POST", read) >= 1; })) << "an open room is read";
+    ASSERT_TRUE(waitUntil([&] { return roomIn(*owner.c, "org") && roomIn(*owner.c, "org")->unread == 0; }));
+
+    w.router->go("/home");
+    testing_support::settle();
+    EXPECT_TRUE(rooms->openRoom().isEmpty());
+    EXPECT_FALSE(rooms->pane());
+    const int reads = server->faults().count("POST", read);
+    await(ravi.c->apiProvider().post("/orgs/" + orgId() + "/chat/messages/",
+                                     QJsonObject{{"body", "While you were away"}}));
+    ASSERT_TRUE(waitUntil([&] { return roomIn(*owner.c, "org") && roomIn(*owner.c, "org")->unread == 1; }));
+    QTest::qWait(200);  // a read mark would be on its way by now
+    EXPECT_EQ(server->faults().count("POST", read), reads);
+    EXPECT_EQ(roomIn(*owner.c, "org")->unread, 1);
+
+    w.router->go("/chat");
+    testing_support::settle();
+    rooms = w.find<ChatRoomsScreen>();
+    ASSERT_TRUE(rooms);
+    EXPECT_TRUE(rooms->openRoom().isEmpty());
+    EXPECT_FALSE(rooms->pane());
+    EXPECT_TRUE(rooms->placeholder() && rooms->placeholder()->isVisible());
+}
+
+// A room picked with the mouse, then the window narrowed to a phone and widened
+// again, or taken below full width and back: no row wears the focus ring, which
+// would read as a second room picked.
+TEST_F(ChatScreens, AfterAResizeNoRoomRowShowsAFocusRing) {
+    Person &owner = as("owner");
+    testing_support::RoutedWindow w(*owner.c, registerChatScreens, {1280, 800}, "/chat");
+    auto *rooms = w.find<ChatRoomsScreen>(
+        [](ChatRoomsScreen *s) { return s->wideList()->showing() == Loaded::Showing::data; });
+    ASSERT_TRUE(rooms);
+    QApplication::setActiveWindow(w.window.get());
+    QStringList keys;
+    for (ZdRow *row : rooms->findChildren<ZdRow *>())
+        if (row->objectName().startsWith("room:") && row->isVisible()) keys << row->objectName().mid(5);
+    ASSERT_GE(keys.size(), 2);
+    for (const QString &key : {keys[1], keys[0]}) {
+        ZdRow *row = shownRow(rooms, key);
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        testing_support::settle();
+    }
+    ASSERT_EQ(rooms->openRoom(), keys[0]);
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800), QSize(1000, 800), QSize(1280, 800)}) {
+        w.resize(size);
+        testing_support::settle();
+        if (size.width() < 900) continue;
+        for (ZdRow *row : rooms->findChildren<ZdRow *>())
+            if (row->isVisible()) EXPECT_FALSE(row->showsFocusRing()) << row->objectName().toStdString() << " at " << size.width();
+    }
 }
 
 TEST_F(ChatScreens, LiveMessagesAreAddedOnceThenChangedInPlaceThenRemoved) {
@@ -421,6 +486,9 @@ TEST_F(ChatScreens, OlderMessagesGoAboveAndTheDayHeaderMovesToTheOldest) {
     EXPECT_TRUE(pane->items().first()->withDay());
     EXPECT_FALSE(pane->items().at(5)->withDay());
     EXPECT_EQ(pane->findChildren<QWidget *>("dayHeader").size(), 1);
+    auto *day = pane->findChild<ZdText *>("dayHeader");
+    ASSERT_TRUE(day);
+    EXPECT_DOUBLE_EQ(day->style().letterSpacing, 0.6);
     Q_UNUSED(wasFirst);
 }
 
@@ -511,7 +579,7 @@ TEST_F(ChatScreens, BadAnswersShowTheirErrors) {
 
 TEST_F(ChatScreens, RoomFactsListThePeopleInOrderAndTheNewestFourFiles) {
     Person &owner = as("owner");
-    const QString pid = server->addProject(orgId(), "Facts room", userId("asha"), {userId("kabir"), userId("meera")});
+    const QString pid = server->raw().addProject(orgId(), "Facts room", userId("asha"), {userId("kabir"), userId("meera")});
     const QString base = "/projects/" + pid + "/chat/messages/";
     for (int i = 1; i <= 6; ++i) {
         server->db().run("INSERT INTO files (id, org_id, name, size, content_type, stored_name, uploaded_by, created_at)"

@@ -1,8 +1,7 @@
 #pragma once
 // The demo stand-in with people signed in to it: a client in a window for the
 // screens, and bare clients for writing to the stand-in as someone else.
-#include "demo_standin.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -37,7 +36,7 @@ namespace expenses_test {
 using testing_support::await;
 using testing_support::waitUntil;
 
-inline const QString kPassword = QStringLiteral("demo-pass-2026");
+inline const QString kPassword = testing_support::demoPassword;
 inline const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 inline const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 inline const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
@@ -47,14 +46,8 @@ inline const QString kMeera = QStringLiteral("meera@demo.zandrel.test");
 using testing_support::FakePicker;
 using testing_support::settle;
 
-// A client signed in as one person, without a window.
-struct Person {
-    std::unique_ptr<Container> c;
-    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
-
-    Person(const QString &baseUrl, const QString &email) {
-        c = testing_support::signedInClient(baseUrl, email, kPassword, {.filePicker = picker});
-    }
+// A client signed in as one person; the screens' window is `w`.
+struct Person : testing_support::DemoPerson {
     QString org() const { return c->orgIdProvider().value(); }
     Api &api() { return c->apiProvider(); }
     QJsonValue post(const QString &path, const QJsonValue &body) { return await(api().post(path, body)); }
@@ -69,28 +62,21 @@ struct Person {
     }
 };
 
-class ExpensesBase : public ::testing::Test {
+class ExpensesBase : public testing_support::DemoCompanyTest<Person> {
 protected:
-    static void SetUpTestSuite() {
-        loadFonts();
-        installPlainTextGuard();
-        presentations::setDurationScale(0);
-    }
-    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
     void TearDown() override {
-        people.clear();
         closeClient();
+        DemoCompanyTest::TearDown();
     }
 
     void closeClient() {
-        w.reset();
-        c.reset();
+        w = nullptr;
+        c = nullptr;
+        me.reset();
     }
 
-    Person &person(const QString &email) {
-        people.push_back(std::make_unique<Person>(server->baseUrl(), email));
-        return *people.back();
-    }
+    // A client of its own for someone writing to the stand-in beside the screens.
+    Person &person(const QString &email) { return as(email); }
 
     QString idOf(const QString &description) const {
         return server->scalar("SELECT id FROM expenses WHERE description = ?", {description}).toString();
@@ -99,10 +85,10 @@ protected:
         return server->scalar("SELECT status FROM expenses WHERE id = ?", {id}).toString();
     }
 
-    std::unique_ptr<DemoStandin> server;
-    std::vector<std::unique_ptr<Person>> people;
-    std::unique_ptr<Container> c;
-    std::unique_ptr<testing_support::RoutedWindow> w;
+    // The person whose screens the window shows.
+    std::unique_ptr<Person> me;
+    Container *c = nullptr;
+    testing_support::RoutedWindow *w = nullptr;
 };
 
 } // namespace expenses_test

@@ -10,6 +10,7 @@
 #include "screens/expenses/expenses_screen.h"
 #include "core/format.h"
 #include "ui/kit/choice_list.h"
+#include "ui/kit/press_grace.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/frames/wide_frame.h"
@@ -30,9 +31,11 @@ protected:
     // The client signed in as one person, in a window of the given size, at a route.
     void open(const QString &email, QSize size = {390, 844}, const QString &at = QStringLiteral("/expenses")) {
         closeClient();
-        picker = std::make_shared<FakePicker>();
-        c = testing_support::signedInClient(server->baseUrl(), email, kPassword, {.filePicker = picker});
-        w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, size, at);
+        me = signIn(email);
+        picker = me->picker;
+        c = me->c.get();
+        me->w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, size, at);
+        w = me->w.get();
     }
 
     void resize(QSize size) { w->resize(size); }
@@ -96,8 +99,7 @@ protected:
     }
 
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(30);
+        testing_support::settleForPicture(w->window.get());
         w->window->grab().save(testing_support::outputPath("expenses-" + name + ".png"));
     }
     void setDark(bool dark) {
@@ -341,6 +343,39 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
     picture("list-wide-owner-narrower-light");
 }
 
+// After paying, every expense still waiting is ticked again and the same
+// button now pays those: a second press right after the first (a double
+// press) pays nothing more.
+TEST_F(ExpenseScreens, ASecondPressAfterPayingPaysNothingMore) {
+    open(kOwner, {1280, 800});
+    auto *list = find<ExpensesScreen>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->splitView() && list->payButton() && list->ticks().seeded(); }));
+    const QString org = c->orgIdProvider().value();
+    const QString path = "/orgs/" + org + "/expenses/pay/";
+    const QStringList waiting =
+        server->scalar("SELECT group_concat(id) FROM expenses WHERE status = 'submitted'").toString().split(',');
+    ASSERT_GE(waiting.size(), 2);
+    for (const QString &id : waiting.mid(1))
+        if (list->ticks().isTicked(id)) list->toggleTick(id);
+    settle();
+    server->clearLog();
+    list->payButton()->click();
+    press_grace::setGrace(list->window(), std::chrono::hours(1));
+    ASSERT_TRUE(waitUntil([&] { return statusOf(waiting.first()) == "paid" && !list->payButton()->busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return list->ticks().isTicked(waiting.at(1)); }));
+    list->payButton()->click();
+    EXPECT_FALSE(list->payButton()->busy());
+    settle();
+    EXPECT_EQ(server->count("POST", path), 1);
+    for (const QString &id : waiting.mid(1)) EXPECT_EQ(statusOf(id), "submitted");
+
+    // Once the grace is over the button pays again.
+    press_grace::setGrace(list->window(), std::chrono::milliseconds(0));
+    list->payButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return statusOf(waiting.at(1)) == "paid"; }));
+}
+
 TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {
     open(kOwner, {390, 844}, "/expenses/pay");
     auto *pay = find<ExpensesPayScreen>();
@@ -370,6 +405,7 @@ TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {
     pay->payButton()->click();
     pay->toggle(waiting.first().id);
     ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 1 && statusOf(waiting.first().id) == "paid"; }));
+    // A second payment would be on its way by now: nothing to wait for but time.
     QTest::qWait(100);
     EXPECT_EQ(server->count("POST", path), 1);
     QStringList ids;
@@ -391,6 +427,7 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_TRUE(form->amountField()->error());
     EXPECT_TRUE(form->descriptionField()->error());
     EXPECT_EQ(server->lastBody("POST", path).value("amount").toString("x"), "") << "sent also when empty";
+    // A snack bar would stand by now: nothing to wait for but time.
     QTest::qWait(100);
     EXPECT_EQ(SnackBar::current(w->window.get()), nullptr) << "shown under the fields, no snack bar";
 
@@ -419,7 +456,7 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     ASSERT_TRUE(days);
     auto *cal = days->findChild<QCalendarWidget *>();
     ASSERT_TRUE(cal);
-    EXPECT_EQ(cal->maximumDate(), QDate::currentDate());
+    EXPECT_EQ(cal->maximumDate(), c->today());
     days->finish(QDate::currentDate().addDays(-1));
     ASSERT_TRUE(waitUntil([&] { return form->day().date() == QDate::currentDate().addDays(-1); }));
 
@@ -450,6 +487,93 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_EQ(server->lastBody("POST", path).value("spent_on").toString(),
               QDate::currentDate().addDays(-1).toString(Qt::ISODate));
     EXPECT_FALSE(server->lastRaw("POST", path).contains("multipart/form-data"));
+}
+
+TEST_F(ExpenseScreens, ALostAnswerIsSentAgainAsTheSameExpense) {
+    open(kAsha, {390, 844}, "/expenses/add");
+    auto *form = find<AddExpenseScreen>();
+    ASSERT_TRUE(form);
+    const QString path = "/orgs/" + c->orgIdProvider().value() + "/expenses/";
+    const QString lost = "Cannot reach the server. Check the connection and try again.";
+    server->clearLog();
+    // Paise are the smallest amount: a third decimal is refused before anything goes.
+    // A day that is past in every zone, so the stand-in takes it whatever its clock says.
+    form->setDay(QDateTime::currentDateTime().addDays(-2));
+    type(form->amountField(), "100.999");
+    type(form->descriptionField(), "Parking at the site");
+    form->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return form->amountField()->error().has_value(); }));
+    EXPECT_EQ(*form->amountField()->error(), "An amount has at most two decimals (paise), like 1250.50.");
+    settle();
+    EXPECT_EQ(server->count("POST", path), 0);
+    EXPECT_EQ(SnackBar::current(w->window.get()), nullptr) << "shown under the field only";
+
+    // The server takes the claim but its answer is lost; the second press is the same claim.
+    type(form->amountField(), "100.99");
+    server->dropAfterNext("POST", path);
+    form->sendButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return testing_support::snackText(w->window.get()) == lost; }));
+    ASSERT_TRUE(waitUntil([&] { return !form->sendButton()->busy(); }));
+    QPointer<AddExpenseScreen> first(form);
+    form->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 2 && (!first || !first->isVisible()); }));
+    const QList<QByteArray> keys = server->headers("POST", path, "Idempotency-Key");
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[1], keys[0]);
+
+    // A new form is a new claim; with a receipt its retry is the same upload again.
+    QTemporaryDir files;
+    const QString receipt = files.filePath("parking.png");
+    {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        img.save(receipt);
+    }
+    w->router->push("/expenses/add");
+    form = find<AddExpenseScreen>([&](AddExpenseScreen *f) { return f != first; });
+    ASSERT_TRUE(form);
+    form->setDay(QDateTime::currentDateTime().addDays(-2));
+    type(form->amountField(), "40");
+    type(form->descriptionField(), "Parking again");
+    picker->answer = receipt;
+    await(form->chooseAFile());
+    server->dropAfterNext("POST", path);
+    form->sendButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return testing_support::snackText(w->window.get()) == lost; }));
+    ASSERT_TRUE(waitUntil([&] { return !form->sendButton()->busy(); }));
+    QPointer<AddExpenseScreen> second(form);
+    form->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 4 && (!second || !second->isVisible()); }));
+    const QList<QByteArray> all = server->headers("POST", path, "Idempotency-Key");
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_TRUE(server->lastRaw("POST", path).contains("multipart/form-data"));
+    EXPECT_FALSE(all[2].isEmpty());
+    EXPECT_NE(all[2], keys[0]) << "a new form, a new key";
+    EXPECT_EQ(all[3], all[2]);
+}
+
+// The computer runs on UTC, the demo company in India (5:30 ahead): at 19:00 UTC
+// it is already the next day there, and that is the day the form proposes.
+TEST_F(ExpenseScreens, TheFormsDayIsTheCompanysToday) {
+    const testing_support::LocalZone utc("UTC");
+    const QDateTime moment(QDate(2026, 3, 9), QTime(19, 0), Qt::UTC);
+    closeClient();
+    picker = std::make_shared<FakePicker>();
+    c = testing_support::signedInClient(server->baseUrl(), kAsha, kPassword,
+                                        {.filePicker = picker, .clock = [moment] { return moment; }});
+    w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, QSize(390, 844), "/expenses/add");
+    auto *form = find<AddExpenseScreen>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->day().date(), QDate(2026, 3, 10));
+    // The calendar ends on the company's today too.
+    form->pickTheDay();
+    Sheet *days = sheet();
+    ASSERT_TRUE(days);
+    auto *cal = days->findChild<QCalendarWidget *>();
+    ASSERT_TRUE(cal);
+    EXPECT_EQ(cal->maximumDate(), QDate(2026, 3, 10));
+    days->dismiss();
 }
 
 TEST_F(ExpenseScreens, Pictures) {
@@ -515,6 +639,37 @@ TEST_F(ExpenseScreens, Pictures) {
         picture("pay-slide-ticked-" + tone);
     }
     setDark(false);
+}
+
+// Money that does not read is no "nothing to pay": the owner's pane and the
+// phone's pay-back screen show the error and "Try again", and offer no payment.
+TEST_F(ExpenseScreens, UnreadableMoneyShowsTheErrorState) {
+    const QString sanding = idOf("Sanding discs");
+    for (const char *amount : {"abc", "1e400", "99999999999999999999999"}) {
+        server->run("UPDATE expenses SET amount = ? WHERE id = ?", {QString::fromLatin1(amount), sanding});
+        open(kOwner, {1280, 800});
+        auto *list = find<ExpensesScreen>();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(waitUntil([&] { return list->payPane() && shows(list->payPane(), "Something went wrong on this screen."); }))
+            << amount;
+        EXPECT_TRUE(shows(list->payPane(), "Try again")) << amount;
+        EXPECT_FALSE(shows(list->payPane(), "Nothing to pay. Every expense is settled.")) << amount;
+        EXPECT_FALSE(list->payButton()->isVisibleTo(list)) << amount;
+
+        open(kOwner, {390, 844}, "/expenses/pay");
+        auto *pay = find<ExpensesPayScreen>();
+        ASSERT_TRUE(pay);
+        ASSERT_TRUE(waitUntil([&] { return shows(pay, "Something went wrong on this screen."); })) << amount;
+        EXPECT_FALSE(shows(pay, "Nothing to pay. Every expense is settled.")) << amount;
+        EXPECT_EQ(pay->findChild<FootBar *>(), nullptr) << amount;
+    }
+    // Read again once the money reads: the pane offers the payment.
+    server->run("UPDATE expenses SET amount = '250.00' WHERE id = ?", {sanding});
+    open(kOwner, {1280, 800});
+    auto *list = find<ExpensesScreen>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->payButton() && list->payButton()->isVisibleTo(list); }));
+    EXPECT_FALSE(shows(list->payPane(), "Something went wrong on this screen."));
 }
 
 } // namespace

@@ -57,14 +57,23 @@ TEST(StoredCopyName, EightCharactersOfTheIdThenTheNameEachMadeSafe) {
     for (const auto &c : cases) EXPECT_EQ(storedCopyName(c.id, c.name), c.copy) << c.id.toStdString();
 }
 
-TEST(RunsAsProgram, ByTypeAfterTrailingDotsAndSpaces) {
-    for (const char *name : {"setup.exe", "SETUP.EXE", "run.bat", "x.cmd", "x.com", "x.scr", "x.msi", "x.ps1",
-                             "x.vbs", "x.js", "x.jse", "x.wsf", "x.hta", "x.lnk", "x.url", "x.reg", "x.jar", "x.sh",
-                             "x.desktop", "Tool.AppImage", "setup.exe.", "setup.exe . .", "invoice.pdf.exe"})
-        EXPECT_TRUE(runsAsProgram(QString::fromUtf8(name))) << name;
-    for (const char *name : {"report.pdf", "exe", "x.exe_", "x.json", "x.shtml", "x.exe.pdf", "noext", "photo.png",
-                             "run.bat.txt", ""})
-        EXPECT_FALSE(runsAsProgram(QString::fromUtf8(name))) << name;
+// Only documents and images of the known types are handed to the opener; the
+// rest is judged as Windows would read the name (trailing dots and spaces go).
+TEST(OpensOnThisComputer, OnlyKnownDocumentsAndImages) {
+    for (const char *name : {"report.pdf", "REPORT.PDF", "photo.jpg", "photo.JPEG", "shot.png", "a.webp", "a.gif",
+                             "notes.txt", "rates.csv", "letter.doc", "letter.docx", "sheet.xls", "sheet.xlsx",
+                             "plan.dwg", "plan.DXF", "bill.pdf.", "bill.pdf . .", "archive.zip.pdf"})
+        EXPECT_TRUE(opensOnThisComputer(QString::fromUtf8(name))) << name;
+    for (const char *name :
+         {// programs and scripts
+          "setup.exe", "run.bat", "x.cmd", "x.com", "x.scr", "x.msi", "x.ps1", "x.psm1", "x.vbs", "x.vbe", "x.js",
+          "x.wsf", "x.wsh", "x.hta", "x.jar", "x.sh", "x.desktop", "Tool.AppImage", "x.msc", "x.cpl", "x.pif",
+          // shortcuts, help, disk images, web pages, macro documents, archives
+          "x.lnk", "x.url", "x.appref-ms", "x.reg", "x.chm", "x.iso", "x.img", "x.vhd", "x.vhdx", "page.html",
+          "page.htm", "drawing.svg", "letter.docm", "sheet.xlsm", "bundle.zip", "x.json",
+          // disguises and names without a known type
+          "invoice.pdf.exe", "setup.exe.", "photo.png .exe", "pdf", "noext", "x.exe_", ""})
+        EXPECT_FALSE(opensOnThisComputer(QString::fromUtf8(name))) << name;
 }
 
 mode_t modeOf(const QString &path) {

@@ -152,32 +152,37 @@ TEST_F(StoredFilesTest, OpeningAgainWritesTheCopyAnewAndOtherIdsGetTheirOwn) {
     EXPECT_EQ(opener->contents, (QList<QByteArray>{"first bill", "first bill", "second bill"}));
 }
 
-TEST_F(StoredFilesTest, AProgramIsNeitherDownloadedNorWrittenNorOpened) {
-    for (const QString &name : {QStringLiteral("setup.exe"), QStringLiteral("Run.BAT. ."), QStringLiteral("tool.sh")}) {
-        const StoredFile program = stored(name, "MZ");
-        const auto error = await(apiErrorOf(openStoredFile(*container, program)));
+// Anything but a known document or image is only saved: the user is told
+// where, and nothing is handed to the opener.
+TEST_F(StoredFilesTest, WhatIsNotADocumentOrImageIsSavedNotOpened) {
+    for (const QString &name : {QStringLiteral("setup.exe"), QStringLiteral("Run.BAT. ."), QStringLiteral("tool.msc"),
+                                QStringLiteral("page.html"), QStringLiteral("drawing.svg"), QStringLiteral("macro.docm")}) {
+        const StoredFile odd = stored(name, "MZ");
+        const auto error = await(apiErrorOf(openStoredFile(*container, odd)));
         ASSERT_TRUE(error.has_value()) << name.toStdString();
         EXPECT_EQ(error->status, 0);
-        EXPECT_EQ(error->message, QStringLiteral("For your safety, %1 was not opened: it is a program.").arg(name));
+        EXPECT_EQ(error->message, QStringLiteral("For your safety, %1 was not opened. It is saved as %2.")
+                                      .arg(name, QDir::toNativeSeparators(copyPath(odd))));
         EXPECT_TRUE(error->fields.isEmpty());
-        EXPECT_EQ(server.count("GET", QStringLiteral("/files/%1/download/").arg(program.id)), 0);
+        QFile copy(copyPath(odd));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(copy.readAll(), QByteArray("MZ"));
     }
     EXPECT_TRUE(opener->opened.isEmpty());
-    EXPECT_TRUE(copies().isEmpty());
 }
 
 TEST_F(StoredFilesTest, NoAppForTheTypeNamesTheFileAsStoredAndKeepsTheCopy) {
     opener->succeeds = false;
-    const StoredFile odd = stored(QStringLiteral("a:b?.xyz"), "odd");
+    const StoredFile odd = stored(QStringLiteral("a:b?.pdf"), "odd");
 
     const auto error = await(apiErrorOf(openStoredFile(*container, odd)));
 
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->status, 0);
-    EXPECT_EQ(error->message, QStringLiteral("No app on this device can open a:b?.xyz."));
+    EXPECT_EQ(error->message, QStringLiteral("No app on this device can open a:b?.pdf."));
     EXPECT_TRUE(error->fields.isEmpty());
     EXPECT_EQ(opener->opened, QStringList{copyPath(odd)});
-    EXPECT_TRUE(copyPath(odd).endsWith(QStringLiteral("-a_b_.xyz")));
+    EXPECT_TRUE(copyPath(odd).endsWith(QStringLiteral("-a_b_.pdf")));
     EXPECT_TRUE(QFileInfo::exists(copyPath(odd)));
 }
 

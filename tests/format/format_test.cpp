@@ -1,5 +1,7 @@
+#include "core/company_day.h"
 #include "core/format.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <ctime>
@@ -206,4 +208,55 @@ TEST(Names, FirstNameInitialsAndTone) {
     EXPECT_EQ(toneFor("abc"), "grey");  // 294 % 4 == 2
     EXPECT_EQ(toneFor("a"), "green");   // 97 % 4 == 1
     EXPECT_EQ(toneFor("c"), "amber");   // 99 % 4 == 3
+}
+
+TEST(Money, TypedAmountsWithMoreThanTwoDecimalsAreRefused) {
+    struct Case {
+        const char *typed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"100.999", true}, {"100.001", true}, {"0.125", true}, {".505", true}, {"100.990", true},
+        {"₹ 1,250.555", true}, {" 12.345 ", true}, {"-3.333", true},
+        {"100.99", false}, {"100.9", false}, {"100", false}, {"100.", false}, {".5", false},
+        {"₹ 1,250.50", false}, {"", false}, {"  ", false},
+        // Not a number at all: the server's answer says what is wrong with it.
+        {"abc", false}, {"1.2.345", false}, {"1e-3", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::optional<QString> error = amountEntryError(QString::fromUtf8(c.typed));
+        EXPECT_EQ(error.has_value(), c.refused);
+        if (error) EXPECT_EQ(*error, "An amount has at most two decimals (paise), like 1250.50.");
+    }
+}
+
+TEST(Dates, TheCompanysDayIsTakenInItsOwnZone) {
+    // 9 March 2026; India is 5:30 ahead of UTC all year.
+    struct Case {
+        const char *computer;
+        int utcHour, utcMinute;
+        std::optional<QString> zone;
+        int day;  // of March
+    };
+    const Case cases[] = {
+        {"UTC", 18, 29, "Asia/Kolkata", 9},   // 23:59 in India
+        {"UTC", 18, 30, "Asia/Kolkata", 10},  // midnight in India, still the 9th on the computer
+        {"UTC", 23, 59, "Asia/Kolkata", 10},  // 05:29 in India
+        {"UTC", 0, 0, "Asia/Kolkata", 9},     // 05:30 in India on the 9th
+        {"UTC", 18, 30, " Asia/Kolkata ", 10},
+        {"UTC", 18, 30, std::nullopt, 9},     // no zone on the record: the computer's day
+        {"UTC", 18, 30, "", 9},
+        {"UTC", 18, 30, "Mars/Olympus", 9},   // a zone this computer does not know
+        {"Asia/Kolkata", 20, 0, "UTC", 9},    // the computer ahead of the company
+        {"Asia/Kolkata", 20, 0, std::nullopt, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2:%3 %4").arg(c.computer).arg(c.utcHour).arg(c.utcMinute).arg(c.zone.value_or("none")).toStdString());
+        const LocalZone zone(c.computer);
+        const QDateTime utc(QDate(2026, 3, 9), QTime(c.utcHour, c.utcMinute), Qt::UTC);
+        EXPECT_EQ(companyDay(utc, c.zone), QDate(2026, 3, c.day));
+        // The clock's reading in local time is the same moment.
+        EXPECT_EQ(companyDay(utc.toLocalTime(), c.zone), QDate(2026, 3, c.day));
+    }
 }

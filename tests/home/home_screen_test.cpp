@@ -7,11 +7,12 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
+#include "data/readers.h"
 #include "screens/home/home_screen.h"
 #include "screens/task_new/new_task_screen.h"
 #include "screen_testing.h"
 #include "standin.h"
-#include "demo_server.h"
+#include "demo_company.h"
 #include "test_support.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/button.h"
@@ -40,48 +41,15 @@ using testing_support::waitUntil;
 
 namespace {
 
-const char *kPassword = "demo-password-1";
-
 using testing_support::FakeNavigation;
 using testing_support::settle;
 
-struct Person {
-    QString id;
-    std::unique_ptr<Container> c;
-    std::unique_ptr<QWidget> window;
-    FakeNavigation nav;
-};
+using Person = testing_support::DemoPerson;
 
 QStringList texts(const QWidget *root) { return testing_support::shownTexts(root); }
 
-class HomeFixture : public ::testing::Test {
+class HomeFixture : public testing_support::DemoCompanyTest<> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        presentations::setDurationScale(0);
-        server = testing_support::startDemoServer(dir.path(), kPassword);
-        ASSERT_TRUE(server);
-    }
-    void TearDown() override {
-        for (auto &[n, p] : people) {
-            p->window.reset();
-            p->c.reset();
-        }
-        people.clear();
-        server.reset();
-    }
-    QString userId(const QString &name) {
-        return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
-    }
-    Person &as(const QString &name) {
-        auto &slot = people[name];
-        if (slot) return *slot;
-        slot = std::make_unique<Person>();
-        Person &p = *slot;
-        p.id = userId(name);
-        p.c = testing_support::signedInClient(server->baseUrl().toString(), name + "@demo.zandrel.test", kPassword);
-        return p;
-    }
     template <typename S> S *show(Person &p, S *screen, bool wide, bool dark = false) {
         using testing_support::Form;
         p.window = testing_support::showInForm(screen, wide ? Form::wide : Form::phone, &p.nav, dark).window;
@@ -94,14 +62,9 @@ protected:
         return s;
     }
     void picture(Person &p, const QString &name) {
-        settle();
-        QTest::qWait(300);
-        settle();
+        testing_support::settleForPicture(p.window.get());
         EXPECT_TRUE(p.window->grab().toImage().save(outputPath(name + ".png"))) << name.toStdString();
     }
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::map<QString, std::unique_ptr<Person>> people;
 };
 
 TEST_F(HomeFixture, AnEmployeeSeesTheirWorkAndWhatTheyGave) {
@@ -183,7 +146,6 @@ TEST_F(HomeFixture, TheFilterShowsEveryoneAndIsRemembered) {
     whoseProvider(*asha.c).set("something");
     EXPECT_EQ(whoseProvider(*asha.c).value(), "mine");
     ASSERT_TRUE(waitUntil([&] { return s->findChild<QWidget *>("everyonesTasks") == nullptr; }));
-    QTest::qWait(50);
 }
 
 // A reader that failed drops only what it shows; /me/work/ failing is the
@@ -207,16 +169,18 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
     }
     const int many = 1000;
     const QString org = "/orgs/" + server->db().scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
+    // A section whose reader failed says so in its place, with "Try again"; the rest stands.
     struct Case {
         QString path;
         int status;
         QStringList gone, kept;
+        QStringList failed;  // the titles of the sections that say they failed ("" under "Waiting for you")
     };
     const Case cases[] = {
-        {org + "/overview/", 403, {"Team today"}, {"Waiting for you", "Projects", "asks to join"}},
-        {org + "/purchases/", 500, {"purchase requests wait for you", "purchase request waits for you"}, {"Waiting for you", "Team today", "asks to join"}},
-        {org + "/projects/", 500, {"Projects", "steps to check", "step to check"}, {"Waiting for you", "Team today"}},
-        {"/me/badges/", 500, {"asks to join"}, {"Waiting for you", "Projects", "Team today"}},
+        {org + "/overview/", 403, {"All done", "open"}, {"Waiting for you", "Projects", "asks to join"}, {"Team today"}},
+        {org + "/purchases/", 500, {"purchase requests wait for you", "purchase request waits for you"}, {"Waiting for you", "Team today", "asks to join"}, {""}},
+        {org + "/projects/", 500, {"steps to check", "step to check"}, {"Waiting for you", "Team today"}, {"", "Projects"}},
+        {"/me/badges/", 500, {"asks to join"}, {"Waiting for you", "Projects", "Team today"}, {""}},
     };
     for (const Case &c : cases) {
         people.clear();
@@ -235,6 +199,17 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
         const QString shown = texts(s).join(" | ");
         for (const QString &g : c.gone)
             EXPECT_FALSE(shown.contains(g)) << c.path.toStdString() << " still shows " << g.toStdString();
+        QStringList failed;
+        for (QWidget *f : s->findChildren<QWidget *>("failedSection")) {
+            if (!f->isVisibleTo(s)) continue;
+            const QStringList t = texts(f);
+            failed << (t.value(0) == "Team today" || t.value(0) == "Projects" || t.value(0) == "Waiting for you" ? t.value(0) : QString());
+            EXPECT_TRUE(t.contains("Try again")) << c.path.toStdString() << ": " << t.join(" | ").toStdString();
+        }
+        failed.sort();
+        QStringList want = c.failed;
+        want.sort();
+        EXPECT_EQ(failed, want) << c.path.toStdString() << ": " << shown.toStdString();
     }
     // Badges that cannot be read count nothing on the phone's bell.
     people.clear();
@@ -244,7 +219,9 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
     HomeScreen *phone = home(asha, false);
     auto *bell = phone->findChild<QWidget *>("inboxButton");
     ASSERT_NE(bell, nullptr);
-    QTest::qWait(100);
+    auto badges = badgesProvider(*asha.c);
+    ASSERT_TRUE(waitUntil([&] { return badges->error() != nullptr; }));
+    settle();
     EXPECT_EQ(bell->accessibleName(), "Inbox");
 }
 
@@ -372,6 +349,59 @@ TEST_F(HomeFixture, TheNewTaskFormOffersOpenStepsAndPicksATime) {
         if (l->isVisibleTo(form)) link = l->text();
     EXPECT_EQ(link, "At 9:05 AM");
     EXPECT_EQ(form->body().value("due_time").toString(), "09:05");
+}
+
+TEST_F(HomeFixture, ATaskWhoseAnswerWasLostIsGivenOnce) {
+    Person &asha = as("asha");
+    const QString path = "/orgs/" + asha.c->orgIdProvider().value() + "/tasks/";
+    auto keys = [&] {
+        QList<QByteArray> out;
+        for (const LoggedRequest &r : server->faults().log())
+            if (r.method == "POST" && r.path == "/api/v1" + path) out << r.header("Idempotency-Key");
+        return out;
+    };
+    auto *form = show(asha, new NewTaskScreen(*asha.c, std::nullopt, std::nullopt, std::nullopt), false);
+    form->setGeneral(true);
+    form->titleField()->setText("Order the hinges");
+    server->faults().dropAfterNext("POST", path);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return keys().size() == 1 && !form->saveButton()->busy(); }));
+    EXPECT_TRUE(asha.nav.closed.isEmpty()) << "the form stays after a lost answer";
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !asha.nav.closed.isEmpty(); }));
+    ASSERT_EQ(keys().size(), 2);
+    EXPECT_FALSE(keys()[0].isEmpty());
+    EXPECT_EQ(keys()[1], keys()[0]) << "the press after a lost answer is the same task";
+
+    auto *next = show(asha, new NewTaskScreen(*asha.c, std::nullopt, std::nullopt, std::nullopt), false);
+    next->setGeneral(true);
+    next->titleField()->setText("Order the handles");
+    next->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return keys().size() == 3; }));
+    EXPECT_NE(keys()[2], keys()[0]) << "a new form, a new task";
+}
+
+// The computer runs on UTC, the company in India: just after midnight there,
+// "Today" is the company's day, not the computer's yesterday.
+TEST_F(HomeFixture, TheDueDayChipsCountFromTheCompanysToday) {
+    const testing_support::LocalZone utc("UTC");
+    struct Case {
+        int hour, minute;  // UTC on 9 March 2026
+        int today;         // the day "Today" gives, in March
+    };
+    for (const Case &k : {Case{18, 29, 9}, Case{18, 30, 10}, Case{23, 59, 10}, Case{0, 0, 9}}) {
+        SCOPED_TRACE(QStringLiteral("%1:%2 UTC").arg(k.hour).arg(k.minute).toStdString());
+        const QDateTime moment(QDate(2026, 3, 9), QTime(k.hour, k.minute), Qt::UTC);
+        Person p;
+        p.c = testing_support::signedInClient(server->baseUrl(), "asha@demo.zandrel.test", testing_support::demoPassword,
+                                              {.clock = [moment] { return moment; }});
+        auto *form = show(p, new NewTaskScreen(*p.c, std::nullopt, std::nullopt, std::nullopt), false);
+        form->tapWhen("today");
+        EXPECT_EQ(form->due(), QDate(2026, 3, k.today));
+        form->tapWhen("tomorrow");
+        EXPECT_EQ(form->due(), QDate(2026, 3, k.today + 1));
+        p.window.reset();
+    }
 }
 
 TEST_F(HomeFixture, LocalChecksAndServerFieldErrors) {

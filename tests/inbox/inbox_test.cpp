@@ -17,6 +17,7 @@
 #include "ui/kit/section_title.h"
 #include "ui/kit/toast.h"
 #include "ui/lists/split_view.h"
+#include "app.h"
 #include "ui/frames/app_frame.h"
 #include "ui/frames/top_bar.h"
 #include "ui/router/router.h"

@@ -2,8 +2,14 @@
 #include "kit_fixture.h"
 #include "test_support.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/press_grace.h"
+#include "ui/kit/view_state.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QCoroTimer>
 
@@ -92,7 +98,7 @@ TEST_F(Actions, ActionButtonRunsOneActionAtATime) {
     EXPECT_EQ(runs, 2);
 }
 
-TEST_F(Actions, ActionButtonClearsBusyAfterAFailureAndSurvivesItsOwnDeletion) {
+TEST_F(Actions, ActionButtonClearsBusyAfterAFailureAndItsConfirmationOutlivesIt) {
     Screen s;
     auto *button = new ActionButton("Go", []() -> QCoro::Task<void> {
         co_await later(5);
@@ -109,7 +115,129 @@ TEST_F(Actions, ActionButtonClearsBusyAfterAFailureAndSurvivesItsOwnDeletion) {
     gone->click();
     delete gone;
     EXPECT_TRUE(testing_support::waitUntil([&] { return finished; }));  // the action still ran to its end
-    EXPECT_EQ(s.snack(), "");
+    // Its confirmation belongs to the window, not to the button.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return s.snack() == "Done"; }));
+}
+
+// Within the window's grace a press is dropped on a button that has just run
+// its action, and on one that has just appeared in a detail pane; elsewhere,
+// and in a window without a grace, every press counts.
+TEST_F(Actions, ActionButtonDropsPressesWithinTheGrace) {
+    Screen s;
+    auto *pane = new QWidget(&s.window);
+    press_grace::markArrivalArea(pane);
+    pane->show();
+    int paneRuns = 0, plainRuns = 0;
+    auto *inPane = new ActionButton("Approve", [&]() -> QCoro::Task<void> {
+        ++paneRuns;
+        co_return;
+    }, Btn::primary, {}, std::nullopt, pane);
+    auto *plain = new ActionButton("Pay", [&]() -> QCoro::Task<void> {
+        ++plainRuns;
+        co_return;
+    }, Btn::primary, {}, std::nullopt, &s.window);
+    inPane->show();
+    plain->show();
+
+    // No grace set: nothing is dropped.
+    EXPECT_FALSE(inPane->inGrace());
+    inPane->click();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return paneRuns == 1 && !inPane->busy(); }));
+
+    press_grace::setGrace(&s.window, std::chrono::hours(1));
+    // Just shown in the pane, and just run: dropped. A button outside the pane
+    // that has not run yet takes the press.
+    EXPECT_TRUE(inPane->inGrace());
+    inPane->click();
+    EXPECT_FALSE(inPane->busy());
+    EXPECT_FALSE(plain->inGrace());
+    plain->click();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return plainRuns == 1 && !plain->busy(); }));
+    // Its own success starts the grace: the same press again is dropped.
+    EXPECT_TRUE(plain->inGrace());
+    plain->click();
+    EXPECT_FALSE(plain->busy());
+    // A failed run leaves the next press to the user.
+    auto *failing = new ActionButton("Retry", []() -> QCoro::Task<void> {
+        throw ApiError(500, "down");
+        co_return;
+    }, Btn::primary, {}, std::nullopt, &s.window);
+    failing->show();
+    failing->click();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !failing->busy(); }));
+    EXPECT_FALSE(failing->inGrace());
+
+    // Once the grace is over, each counts again.
+    press_grace::setGrace(&s.window, std::chrono::milliseconds(0));
+    inPane->click();
+    plain->click();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return paneRuns == 2 && plainRuns == 2; }));
+}
+
+// A view built again with a record inserted above gives the user's typed text
+// and focus back to the row of the record they belong to, also when that row
+// moved into another group; positions alone would hand them to another record.
+TEST_F(Actions, TypedTextAndFocusFollowTheirRecord) {
+    Screen s;
+    struct Line {
+        QString id, group;
+    };
+    QList<Line> lines{{"a", "g1"}, {"b", "g1"}};
+    quint64 version = 1;
+    auto build = [&]() -> QWidget * {
+        auto *view = new QWidget;
+        auto *col = new QVBoxLayout(view);
+        QMap<QString, QVBoxLayout *> groups;
+        for (const Line &l : lines) {
+            if (!groups.contains(l.group)) {
+                auto *g = new QWidget(view);
+                groups[l.group] = new QVBoxLayout(g);
+                col->addWidget(g);
+            }
+            auto *field = new QLineEdit;
+            field->setObjectName("note");
+            auto *row = new ZdRow("line " + l.id, RowOptions{.trailing = field, .record = "line:" + l.id});
+            groups[l.group]->addWidget(row);
+        }
+        return view;
+    };
+    Loaded loaded([&] { return LoadedState{.hasData = true, .error = {}, .running = false, .dataVersion = version}; }, build);
+    loaded.setParent(&s.window);
+    loaded.show();
+    const auto fieldOf = [&](const QString &id) -> QLineEdit * {
+        for (ZdRow *row : loaded.findChildren<ZdRow *>())
+            if (ViewState::recordOf(row) == "line:" + id && row->isVisibleTo(&s.window))  // the old view goes later
+                return row->findChild<QLineEdit *>("note");
+        return nullptr;
+    };
+    QLineEdit *b = fieldOf("b");
+    ASSERT_TRUE(b);
+    QApplication::setActiveWindow(&s.window);
+    b->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), b);
+    QTest::keyClicks(b, "two boxes");
+
+    lines = {{"x", "g1"}, {"a", "g1"}, {"b", "g1"}};
+    ++version;
+    loaded.refresh();
+    ASSERT_TRUE(fieldOf("x") && fieldOf("a") && fieldOf("b"));
+    EXPECT_EQ(fieldOf("x")->text(), "");
+    EXPECT_EQ(fieldOf("a")->text(), "");
+    EXPECT_EQ(fieldOf("b")->text(), "two boxes");
+    EXPECT_EQ(QApplication::focusWidget(), fieldOf("b"));
+
+    lines = {{"b", "g0"}, {"a", "g1"}};
+    ++version;
+    loaded.refresh();
+    EXPECT_EQ(fieldOf("a")->text(), "");
+    EXPECT_EQ(fieldOf("b")->text(), "two boxes");
+    EXPECT_EQ(QApplication::focusWidget(), fieldOf("b"));
+
+    // A record that is gone takes its text with it.
+    lines = {{"a", "g1"}};
+    ++version;
+    loaded.refresh();
+    EXPECT_EQ(fieldOf("a")->text(), "");
 }
 
 TEST_F(Actions, LoadedShowsDataErrorOrSpinner) {

@@ -2,8 +2,7 @@
 // stand-in's demo company: adding and changing notes (and a second person seeing
 // them live), a closed project read only, the stand-in's refusals, the history's
 // lines and bad answers, and pictures of both screens.
-#include "demo_standin.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -44,39 +43,26 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kPassword = testing_support::demoPassword;
 const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 const QString kRavi = QStringLiteral("ravi@demo.zandrel.test");
 const QString kKabir = QStringLiteral("kabir@demo.zandrel.test");
 
-struct Person {
-    std::unique_ptr<Container> c;
-    std::unique_ptr<RoutedWindow> w;
-
-    ~Person() {
-        w.reset();
-        c.reset();
-    }
+struct Person : testing_support::DemoPerson {
     Api &api() { return c->doing().api(); }
 };
 
-class MeetingScreens : public ::testing::Test {
+class MeetingScreens : public testing_support::DemoCompanyTest<Person> {
 protected:
-    static void SetUpTestSuite() {
-        loadFonts();
-        installPlainTextGuard();
-        presentations::setDurationScale(0);
-    }
-    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
     void TearDown() override {
         second.reset();
         me.reset();
+        DemoCompanyTest::TearDown();
     }
 
     std::unique_ptr<Person> signIn(const QString &email, QSize size = {390, 844}) {
-        auto p = std::make_unique<Person>();
-        p->c = signedInClient(server->baseUrl(), email, kPassword);
+        auto p = DemoCompanyTest::signIn(email);
         p->w = std::make_unique<RoutedWindow>(*p->c, registerMeetingScreens, size, "/projects");
         return p;
     }
@@ -150,12 +136,10 @@ protected:
         }
     }
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(60);
+        testing_support::settleForPicture(me->w->window.get());
         me->w->window->grab().save(testing_support::outputPath("meetings-" + name + ".png"));
     }
 
-    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<Person> me, second;
 };
 
@@ -189,7 +173,9 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     Sheet *form = sheet();
     ASSERT_TRUE(form);
     EXPECT_TRUE(texts(form).contains("Meeting notes"));
-    EXPECT_TRUE(texts(form).contains(fmt::day(QDate::currentDate())));
+    // Today is the company's day (the demo company keeps India's time).
+    const QDate today = me->c->today();
+    EXPECT_TRUE(texts(form).contains(fmt::day(today)));
     // A second press while the form stands opens nothing more.
     s->addButton()->click();
     settle();
@@ -201,12 +187,12 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     const QString path = "/projects/" + sharma + "/meetings/";
     EXPECT_EQ(server->count("POST", path), 1);
     const QJsonObject sent = server->lastBody("POST", path);
-    EXPECT_EQ(sent, (QJsonObject{{"held_on", QDate::currentDate().toString(Qt::ISODate)},
+    EXPECT_EQ(sent, (QJsonObject{{"held_on", today.toString(Qt::ISODate)},
                                  {"attendees", "Asha, the client"},
                                  {"points", "Floor tiles chosen."},
                                  {"decisions", ""}}));
     ASSERT_TRUE(waitUntil([&] { return cards(s).size() == 4; }));
-    EXPECT_EQ(texts(cards(s)[0]).mid(0, 3), (QStringList{fmt::day(QDate::currentDate()), "noted by Asha",
+    EXPECT_EQ(texts(cards(s)[0]).mid(0, 3), (QStringList{fmt::day(today), "noted by Asha",
                                                          "With Asha, the client"}));
     // The other client learns of it from the live event.
     ASSERT_TRUE(waitUntil([&] { return cards(other).size() == 4; }));
@@ -224,7 +210,7 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     ASSERT_TRUE(noSheet());
     EXPECT_EQ(server->scalar("SELECT decisions FROM meetings WHERE id = ?", {id}).toString(), "Grey matt tiles");
     EXPECT_EQ(server->lastBody("PATCH", "/meetings/" + id + "/").value("held_on").toString(),
-              QDate::currentDate().toString(Qt::ISODate));
+              today.toString(Qt::ISODate));
     ASSERT_TRUE(waitUntil([&] { return texts(cards(s)[0]).contains("Decided: Grey matt tiles"); }));
 
     // Ravi's notes are refused by the server: the form stays with its message, nothing is saved.

@@ -3,7 +3,7 @@
 // clients of their own, to run the people, more and profile screens.
 #include "core/container.h"
 #include "core/theme.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 #include "standin.h"
 #include "ui/scaffold/screen_scope.h"
 
@@ -28,33 +28,22 @@ public:
     QStringList went, pushed;
 };
 
-struct Member {
-    QString id;
-    std::unique_ptr<Container> c;
+struct Member : testing_support::DemoPerson {
     std::unique_ptr<ThemeModeController> theme;
-    std::unique_ptr<QWidget> window;
     PushedRoutes nav;
 
     // Shows `screen` alone in a new window of the given size.
     void show(QWidget *screen, QSize size, bool dark = false);
 };
 
-class PeopleFixture : public ::testing::Test {
+class PeopleFixture : public testing_support::DemoCompanyTest<Member> {
 public:
     static void settle() { testing_support::settle(4); }
 
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // Signs a demo person in ("owner", "asha", "kabir" ...).
     Member &as(const QString &name);
-    QString userId(const QString &name);
     void save(Member &m, const QString &name);
 
     static QStringList texts(const QWidget *root) { return testing_support::shownTexts(root); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::map<QString, std::unique_ptr<Member>> people;
 };

@@ -86,7 +86,7 @@ TEST_F(PeopleMembers, TheWidePageShowsJobsAndTheCodeBeside) {
     EXPECT_FALSE(ownerChip(rowOf(phone, "Ravi Kulkarni")));
     EXPECT_EQ(table->rowWidget(0), rowOf(phone, "Nandini Rao"));
     // The code card stands in its own column at the right of the table.
-    auto *code = phone->findChild<ZdText *>("companyCode");
+    auto *code = phone->findChild<SelectableText *>("companyCode");
     ASSERT_TRUE(code && code->isVisibleTo(owner.window.get()));
     const int codeLeft = code->mapTo(owner.window.get(), QPoint()).x();
     const int tableRight = table->mapTo(owner.window.get(), QPoint(table->width(), 0)).x();
@@ -107,7 +107,7 @@ TEST_F(PeopleMembers, AnEmployeesTableTakesTheWholeWidthAndOffersOnlyTheEmail) {
     Member &kabir = as("kabir");
     PeopleScreen *s = open(kabir, {1280, 800});
     ASSERT_TRUE(waitUntil([&] { return rowOf(s, "Asha Menon") != nullptr; }));
-    EXPECT_EQ(s->findChild<ZdText *>("companyCode"), nullptr);
+    EXPECT_EQ(s->findChild<SelectableText *>("companyCode"), nullptr);
     EXPECT_GT(s->membersTable()->width(), 900);
     save(kabir, "people-employee-table-light");
     QTest::mouseClick(rowOf(s, "Asha Menon"), Qt::LeftButton);
@@ -186,7 +186,7 @@ TEST_F(PeopleMembers, HandOverSendsTheMembershipAndTheOwnersPartsGo) {
     Member &me = as("owner");
     PeopleScreen *s = open(me, {1280, 800});
     ASSERT_TRUE(waitUntil([&] { return rowOf(s, "Asha Menon") && shows(s, "Asking to join · 1"); }));
-    ASSERT_TRUE(s->findChild<ZdText *>("companyCode"));
+    ASSERT_TRUE(s->findChild<SelectableText *>("companyCode"));
     QTest::mouseClick(rowOf(s, "Asha Menon"), Qt::LeftButton);
     Sheet *choices = topSheet(me);
     ASSERT_TRUE(choices);
@@ -208,7 +208,7 @@ TEST_F(PeopleMembers, HandOverSendsTheMembershipAndTheOwnersPartsGo) {
     EXPECT_EQ(QJsonDocument::fromJson(sent->body).object().value("membership_id").toString(), ashas);
     EXPECT_EQ(scalar("SELECT role FROM memberships WHERE id = ?", {ashas}).toString(), "owner");
     // Once the session is back: no code card, no requests, and the table without a column for the card.
-    EXPECT_TRUE(waitUntil([&] { return s->findChild<ZdText *>("companyCode") == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return s->findChild<SelectableText *>("companyCode") == nullptr; }));
     EXPECT_TRUE(waitUntil([&] { return !texts(s).join("|").contains("Asking to join"); }));
     ASSERT_TRUE(waitUntil([&] { return s->membersTable() && s->membersTable()->width() > 900; }));
     EXPECT_TRUE(waitUntil([&] { return ownerChip(rowOf(s, "Asha Menon")) && !ownerChip(rowOf(s, "Nandini Rao")); }));

@@ -9,6 +9,7 @@
 #include "screens/people/people_screen.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
+#include "ui/kit/card.h"
 #include "ui/kit/loaded.h"
 #include "ui/kit/text.h"
 #include "ui/prompts/sheet.h"
@@ -89,11 +90,37 @@ protected:
     }
 };
 
+// The code card: the code is text the owner can select, the label and the code
+// spaced out; each join request is one action card, not a card in a card.
+TEST_F(PeoplePage, TheCodeIsSelectableAndEachRequestIsOneCard) {
+    Member &owner = as("owner");
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        PeopleScreen *screen = open(owner, size);
+        ASSERT_TRUE(waitUntil([&] { return texts(screen).join("|").contains("Asking to join · "); }));
+        auto *code = screen->findChild<SelectableText *>("companyCode");
+        ASSERT_TRUE(code);
+        EXPECT_TRUE(code->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_EQ(code->text(), *owner.c->sessionProvider().state().org->joinCode);
+        EXPECT_DOUBLE_EQ(code->font().letterSpacing(), 1.0);
+        EXPECT_EQ(code->font().letterSpacingType(), QFont::AbsoluteSpacing);
+        auto *label = screen->findChild<ZdText *>("companyCodeLabel");
+        ASSERT_TRUE(label);
+        EXPECT_DOUBLE_EQ(label->style().letterSpacing, 0.8);
+
+        const QList<ActionCard *> requests = screen->findChildren<ActionCard *>();
+        ASSERT_FALSE(requests.isEmpty());
+        for (ActionCard *card : requests)
+            for (QWidget *w = card->parentWidget(); w && w != screen; w = w->parentWidget())
+                EXPECT_FALSE(qobject_cast<ZdCard *>(w)) << "a request's card stands in another card";
+    }
+}
+
 TEST_F(PeoplePage, OwnerApprovesAndASecondDecisionIsRefused) {
     Member &owner = as("owner");
     PeopleScreen *screen = open(owner);
     ASSERT_TRUE(waitUntil([&] { return texts(screen).join("|").contains("Asking to join · "); }));
-    EXPECT_TRUE(screen->findChild<ZdText *>("companyCode"));
+    EXPECT_TRUE(screen->findChild<SelectableText *>("companyCode"));
     save(owner, "people-owner-phone-light");
     const int before = pendingRequests();
     ASSERT_GE(before, 1);
@@ -119,7 +146,7 @@ TEST_F(PeoplePage, OwnerApprovesAndASecondDecisionIsRefused) {
 TEST_F(PeoplePage, EmployeeSeesNoCodeNoRequestsAndOnlyTheEmail) {
     Member &kabir = as("kabir");
     PeopleScreen *screen = open(kabir);
-    EXPECT_FALSE(screen->findChild<ZdText *>("companyCode") && screen->findChild<ZdText *>("companyCode")->isVisibleTo(screen));
+    EXPECT_FALSE(screen->findChild<SelectableText *>("companyCode") && screen->findChild<SelectableText *>("companyCode")->isVisibleTo(screen));
     EXPECT_FALSE(texts(screen).join("|").contains("Asking to join"));
     save(kabir, "people-employee-phone-light");
     ZdRow *asha = nullptr;
@@ -136,8 +163,8 @@ TEST_F(PeoplePage, EmployeeSeesNoCodeNoRequestsAndOnlyTheEmail) {
 TEST_F(PeoplePage, NewCodeShowsAfterTheReload) {
     Member &owner = as("owner");
     PeopleScreen *screen = open(owner);
-    ASSERT_TRUE(waitUntil([&] { return screen->findChild<ZdText *>("companyCode") != nullptr; }));
-    const QString old = screen->findChild<ZdText *>("companyCode")->text();
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<SelectableText *>("companyCode") != nullptr; }));
+    const QString old = screen->findChild<SelectableText *>("companyCode")->text();
     LinkText *link = screen->findChild<LinkText *>();
     ASSERT_TRUE(link);
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, link->height() / 2));
@@ -147,7 +174,7 @@ TEST_F(PeoplePage, NewCodeShowsAfterTheReload) {
     ASSERT_TRUE(yes);
     QTest::mouseClick(yes, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] {
-        auto *code = screen->findChild<ZdText *>("companyCode");
+        auto *code = screen->findChild<SelectableText *>("companyCode");
         return code && code->text() != old && !code->text().isEmpty();
     }));
 }

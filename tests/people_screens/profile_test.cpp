@@ -4,6 +4,7 @@
 
 #include "core/api.h"
 #include "core/api_error.h"
+#include "core/realtime.h"
 #include "core/session.h"
 #include "core/token_store.h"
 #include "screens/more/profile_screen.h"
@@ -92,9 +93,12 @@ TEST_F(Profile, ARefusedPatchPutsTheSwitchBack) {
     EXPECT_TRUE(mutedOnServer(asha.id).isEmpty());
 }
 
+// The server closes the live channel (4401) while it handles the change and
+// answers later: the renewal that the close starts waits for the new pair.
 TEST_F(Profile, PasswordChangeKeepsThisDeviceSignedIn) {
     Member &asha = as("asha");
     ProfileScreen *screen = open(asha);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return asha.c->realtimeProvider().isConnected(); }));
     tapRow(screen, "Password");
     Sheet *sheet = topSheet(asha.window.get());
     ASSERT_TRUE(sheet);
@@ -104,9 +108,12 @@ TEST_F(Profile, PasswordChangeKeepsThisDeviceSignedIn) {
     fields[1]->setText("a-new-password-1");
     QTest::mouseClick(buttonIn(sheet, "Change the password"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return fields[0]->error().has_value(); }));
-    fields[0]->setText("demo-password-1");
+    fields[0]->setText(testing_support::demoPassword);
+    server->faults().holdAnswerNext("POST", "/auth/password/change/", 400);
     QTest::mouseClick(buttonIn(sheet, "Change the password"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return topSheet(asha.window.get()) == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return asha.c->realtimeProvider().isConnected(); }));
+    EXPECT_EQ(server->faults().count("POST", "/auth/refresh/"), 0);
     // The next read works with the new pair.
     auto t = asha.c->apiProvider().get("/me/");
     const QJsonValue me = testing_support::await(std::move(t));

@@ -4,7 +4,7 @@
 #include "core/session.h"
 #include "core/session_values.h"
 #include "core/token_store.h"
-#include "demo_server.h"
+#include "database.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
 #include "ui/kit/field.h"
@@ -27,30 +27,9 @@ using testing_support::waitUntil;
 
 namespace plan_tests {
 
-namespace {
-const char *kPlanPassword = "demo-password-1";
-}
-
 void PlanFixture::SetUp() {
-    ASSERT_TRUE(dir.isValid());
-    presentations::setDurationScale(0);
+    DemoCompanyTest::SetUp();
     SnackBar::setDuration(60000);
-    server = testing_support::startDemoServer(dir.path(), kPlanPassword);
-    ASSERT_TRUE(server);
-}
-
-void PlanFixture::TearDown() {
-    for (auto &[name, p] : people) p->window.reset();
-    settle();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    settle();
-    for (auto &[name, p] : people) p->c.reset();
-    people.clear();
-    server.reset();
-}
-
-QString PlanFixture::userId(const QString &name) {
-    return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
 }
 
 QString PlanFixture::projectId(const QString &name) {
@@ -66,17 +45,6 @@ QString PlanFixture::stepId(const QString &project, const QString &step) {
 
 QString PlanFixture::stepState(const QString &id) {
     return server->db().scalar("SELECT state FROM plan_steps WHERE id = ?", {id}).toString();
-}
-
-PlanPerson &PlanFixture::as(const QString &name) {
-    auto &slot = people[name];
-    if (slot) return *slot;
-    slot = std::make_unique<PlanPerson>();
-    PlanPerson &p = *slot;
-    p.id = userId(name);
-    p.c = testing_support::signedInClient(server->baseUrl().toString(), name + "@demo.zandrel.test", kPlanPassword,
-                                          {.filePicker = p.picker});
-    return p;
 }
 
 StepScreen *PlanPerson::openStep(const QString &stepId, Form form, bool dark) {
@@ -125,9 +93,7 @@ void PlanFixture::typeInto(Sheet *sheet, const QString &text, int field) {
 }
 
 void PlanFixture::snap(QWidget *w, const QString &name) {
-    settle(10);
-    QTest::qWait(300);
-    settle(10);
+    testing_support::settleForPicture(w->window());
     EXPECT_TRUE(w->grab().save(testing_support::outputPath(name + ".png"))) << name.toStdString();
 }
 

@@ -2,7 +2,7 @@
 // The demo company of the in-process stand-in, with people of it each signed in
 // with a client of their own, to run the real plan tab and step screen.
 #include "core/container.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 #include "core/file_picker.h"
 #include "screens/plan/step_screen.h"
 #include "screens/project/project_screen.h"
@@ -37,12 +37,7 @@ template <typename W> W *shownChild(const QWidget *root, const QString &name = {
     return nullptr;
 }
 
-struct PlanPerson {
-    QString id;
-    std::unique_ptr<Container> c;
-    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
-    std::unique_ptr<QWidget> window;
-    testing_support::FakeNavigation nav;
+struct PlanPerson : testing_support::DemoPerson {
     QPointer<StepScreen> step;
     QPointer<ProjectScreen> project;
     QPointer<PaneScope> scope;
@@ -54,16 +49,13 @@ struct PlanPerson {
     bool stepLoaded() const;
 };
 
-class PlanFixture : public ::testing::Test {
+class PlanFixture : public testing_support::DemoCompanyTest<PlanPerson> {
 public:
     static void settle(int turns = 4) { testing_support::settle(turns); }
 
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    PlanPerson &as(const QString &name);
-    QString userId(const QString &name);
     QString projectId(const QString &name);
     QString stepId(const QString &project, const QString &step);
     QString stepState(const QString &stepId);
@@ -74,10 +66,6 @@ protected:
     static QStringList chips(const QWidget *root);
     static void typeInto(Sheet *sheet, const QString &text, int field = 0);
     void snap(QWidget *w, const QString &name);
-
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::map<QString, std::unique_ptr<PlanPerson>> people;
 };
 
 } // namespace plan_tests

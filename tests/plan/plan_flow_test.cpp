@@ -216,9 +216,10 @@ TEST_F(PlanFlowTest, ClientStepTakesTheDayAndNote) {
     const auto body = server->faults().last("POST", "/api/v1/steps/" + id + "/finish/");
     ASSERT_TRUE(body);
     const QJsonObject sent = QJsonDocument::fromJson(body->body).object();
-    EXPECT_EQ(sent.value("client_approved_on").toString(), QDate::currentDate().toString(Qt::ISODate));
+    // Today is the company's day (the demo company keeps India's time).
+    EXPECT_EQ(sent.value("client_approved_on").toString(), asha.c->today().toString(Qt::ISODate));
     EXPECT_EQ(sent.value("note").toString(), "Signed by Anil Sharma");
-    ASSERT_TRUE(waitUntil([&] { return shows(screen, "The client approved on " + fmt::day(QDate::currentDate())); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(screen, "The client approved on " + fmt::day(asha.c->today())); }));
     EXPECT_TRUE(shows(screen, "Signed by Anil Sharma"));
     EXPECT_EQ(stepState(id), "finished");
 
@@ -404,8 +405,10 @@ TEST_F(PlanFlowTest, FullLayoutPanelFollowsTheChoiceAndKeepsItOverARefetch) {
     const QString app = stepId("Sharma residence", "Home automation app");
     shownChild<PlanStepHead>(tab, "stepRow:" + app)->click();
     ASSERT_TRUE(waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == app; }));
+    auto steps = stepsProvider(*asha.c, project);
+    const quint64 before = steps->version();
     asha.c->doing().changed({"project:" + project});
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return steps->version() > before; })) << "the plan is read again";
     settle();
     EXPECT_EQ(tab->openStep(), std::optional<QString>(app));
     EXPECT_EQ(shownChild<StepPanel>(tab)->stepId(), app);
@@ -447,14 +450,13 @@ TEST_F(PlanFlowTest, TheOpenStepIsKeptPerProjectAndForgottenWithItsTabs) {
     tab->setOpenStep(app);
     EXPECT_EQ(second->planTab()->openStep(), std::optional<QString>(app));
 
-    const QString key = "plan-open-step:" + project;
     delete second;
     settle();
-    EXPECT_TRUE(asha.c->choices().isAlive(key)) << "kept while a plan tab of the project is shown";
+    EXPECT_TRUE(planOpenStepKept(*asha.c, project)) << "kept while a plan tab of the project is shown";
     delete first;
     delete other;
     settle();
-    EXPECT_FALSE(asha.c->choices().isAlive(key));
+    EXPECT_FALSE(planOpenStepKept(*asha.c, project));
     ProjectScreen *again = asha.openPlan(project, {390, 844});
     ASSERT_TRUE(waitUntil([&] { return again->planTab() != nullptr; }));
     EXPECT_EQ(again->planTab()->openStep(), std::nullopt);

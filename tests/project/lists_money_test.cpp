@@ -19,6 +19,7 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -303,6 +304,52 @@ protected:
                                         [](ProjectMoneyScreen *s) { return s->tab() != nullptr; });
     }
 };
+
+TEST_F(Lists, AnAddedLineGoesOnceAndTakesNoThirdDecimal) {
+    signIn("asha@demo.zandrel.test");
+    app->resize(390, 844);
+    ProjectListsScreen *s = openLists("Sharma residence");
+    ASSERT_TRUE(s && linesShown(s));
+    const QString path = "/projects/" + server->projectId("Sharma residence") + "/materials/";
+    const int before = server->count("POST", path);
+    auto add = s->add("material");
+    Sheet *form = topSheet();
+    ASSERT_TRUE(form);
+    QList<ZdField *> fields = form->findChildren<ZdField *>();
+    fields[0]->setText("MS angle");
+    fields[4]->setText("1500.125");
+    button(form, "Add the line")->click();
+    ASSERT_TRUE(waitUntil([&] { return fields[4]->error().has_value(); }));
+    EXPECT_EQ(*fields[4]->error(), "An amount has at most two decimals (paise), like 1250.50.");
+    settle();
+    EXPECT_EQ(server->count("POST", path), before) << "refused before sending";
+
+    // The line is made but its answer is lost: the second press is the same line.
+    fields[4]->setText("1500.12");
+    server->dropAfterNext("POST", path);
+    button(form, "Add the line")->click();
+    ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == before + 1 && !button(form, "Add the line")->busy(); }));
+    EXPECT_FALSE(form->finished());
+    QPointer<Sheet> open(form);
+    button(form, "Add the line")->click();
+    ASSERT_TRUE(waitUntil([&] { return !open || open->finished(); }));
+    QList<QByteArray> keys = server->headers("POST", path, "Idempotency-Key").mid(before);
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[1], keys[0]);
+
+    // Another form, another line.
+    auto again = s->add("material");
+    form = topSheet();
+    ASSERT_TRUE(form);
+    form->findChildren<ZdField *>()[0]->setText("MS flat");
+    open = form;
+    button(form, "Add the line")->click();
+    ASSERT_TRUE(waitUntil([&] { return !open || open->finished(); }));
+    keys = server->headers("POST", path, "Idempotency-Key").mid(before);
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_NE(keys[2], keys[0]);
+}
 
 TEST_F(Money, PoAndPayments) {
     signIn();

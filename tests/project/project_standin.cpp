@@ -77,6 +77,14 @@ QByteArray ProjectStandin::lastHeader(const QByteArray &method, const QString &p
     return last ? last->header(name) : QByteArray();
 }
 
+QList<QByteArray> ProjectStandin::headers(const QByteArray &method, const QString &path, const QByteArray &name) const {
+    QList<QByteArray> out;
+    const QString full = "/api/v1" + path;
+    for (const LoggedRequest &r : d->server->faults().log())
+        if (r.method == method && r.path.startsWith(full)) out << r.header(name);
+    return out;
+}
+
 QStringList ProjectStandin::planEvents(const QString &projectId) const {
     QStringList out;
     for (const QSqlRecord &r : d->server->db().all(

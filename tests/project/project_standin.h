@@ -38,6 +38,8 @@ public:
     void bodyAfterNext(const QByteArray &method, const QString &path, const QByteArray &body, int times = 1);
     // A header of the last request by method and path prefix; empty when there is none.
     QByteArray lastHeader(const QByteArray &method, const QString &path, const QByteArray &name) const;
+    // The same header of every such request, oldest first.
+    QList<QByteArray> headers(const QByteArray &method, const QString &path, const QByteArray &name) const;
     // The plan events of a project, newest first, as "type|note".
     QStringList planEvents(const QString &projectId) const;
     QString scalar(const QString &sql, const QStringList &values) const;

@@ -1,8 +1,7 @@
 // The quotation screens in a real router view against the stand-in's demo
 // company: the owner's whole round at full width, the stand-in's moves and
 // refusals, bad answers, and pictures of the list and the quotation.
-#include "demo_standin.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -47,57 +46,31 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kPassword = testing_support::demoPassword;
 const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
-
-class FakePicker final : public FilePicker {
-public:
-    std::optional<QString> answer;
-    QStringList asked;
-    QCoro::Task<std::optional<QString>> chooseFile(QStringList extensions) override {
-        asked = extensions;
-        co_return answer;
-    }
-};
 
 class NoApp final : public FileOpener {
 public:
     bool openFile(const QString &) override { return false; }
 };
 
-// One signed-in person: a container and a window showing the router.
-struct Person {
-    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
-    std::unique_ptr<Container> c;
-    std::unique_ptr<RoutedWindow> w;
+using Person = testing_support::DemoPerson;
 
-    ~Person() {
-        w.reset();
-        c.reset();
-    }
-};
-
-class QuotationScreens : public ::testing::Test {
+class QuotationScreens : public testing_support::DemoCompanyTest<> {
 protected:
-    static void SetUpTestSuite() {
-        loadFonts();
-        installPlainTextGuard();
-        presentations::setDurationScale(0);
-    }
-
     void SetUp() override {
-        server = std::make_unique<DemoStandin>(kPassword);
+        DemoCompanyTest::SetUp();
         files = std::make_unique<QTemporaryDir>();
     }
     void TearDown() override {
         second.reset();
         me.reset();
+        DemoCompanyTest::TearDown();
     }
 
     std::unique_ptr<Person> signIn(const QString &email, QSize size) {
-        auto p = std::make_unique<Person>();
-        p->c = signedInClient(server->baseUrl(), email, kPassword, {.filePicker = p->picker, .fileOpener = std::make_shared<NoApp>()});
+        auto p = DemoCompanyTest::signIn(email, {.fileOpener = std::make_shared<NoApp>()});
         p->w = std::make_unique<RoutedWindow>(*p->c, registerQuotationScreens, size, "/quotations");
         return p;
     }
@@ -174,12 +147,10 @@ protected:
     Api &api() { return me->c->doing().api(); }
 
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(30);
+        testing_support::settleForPicture(me->w->window.get());
         me->w->window->grab().save(testing_support::outputPath("quotations-" + name + ".png"));
     }
 
-    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<QTemporaryDir> files;
     std::unique_ptr<Person> me, second;
 };
@@ -450,22 +421,17 @@ TEST_F(QuotationScreens, Pictures) {
         applyZdTheme(theme == "dark");
         open(kOwner);
         list();
-        QTest::qWait(200);
         picture("list-phone-" + theme);
         resize({1100, 800});
-        QTest::qWait(200);
         picture("list-wide-" + theme);
         resize({1280, 800});
-        QTest::qWait(300);
         picture("list-full-" + theme);
         for (const QString &title : titles) {
             const QString id = byTitle(title);
             me->w->router->push("/quotation/" + id);
             quotation(id);
-            QTest::qWait(250);
             picture(QString("slide-%1-%2").arg(status(id), theme));
             resize({390, 844});
-            QTest::qWait(250);
             picture(QString("phone-%1-%2").arg(status(id), theme));
             resize({1280, 800});
             me->w->router->pop();

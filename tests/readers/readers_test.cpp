@@ -11,6 +11,7 @@
 #include "standin.h"
 #include "test_support.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -284,14 +285,14 @@ TEST_F(ReadersTest, AFloodOfLiveEventsRunsEachReaderOncePerFlush) {
         server->live().publishToUser(userId, "task.changed", {{"task_id", "x1"}, {"project_id", "p1"}});
     ASSERT_TRUE(waitUntil([&] { return c->changeTicks().value("task:x1") > 0; }));
     QTest::qWait(300);
-    ASSERT_TRUE(settled(task));
-    ASSERT_TRUE(settled(list));
     const int n = int(flushes.size());
     EXPECT_GE(n, 1);
     EXPECT_LT(n, 30);
     EXPECT_EQ(int(c->changeTicks().value("task:x1")), n);
-    EXPECT_EQ(task->runs(), 1 + n);
-    EXPECT_EQ(list->runs(), 1 + n);
+    // However many flushes, each reader runs again at most once per second, and the last one runs.
+    ASSERT_TRUE(waitUntil([&] { return task->runs() >= 2 && list->runs() >= 2 && !task->running() && !list->running(); }));
+    EXPECT_LE(task->runs(), 3);
+    EXPECT_LE(list->runs(), 3);
 }
 
 // The session holds its company topic like any reader holds its own: after a
@@ -362,6 +363,46 @@ TEST_F(ReadersTest, CompanyChangeRunsCompanyReadersAgain) {
     EXPECT_EQ(once.size(), 1);
 }
 
+// A company reader's records belong to the company they were read for: after a
+// switch the reader shows that it loads until the new company answers (an
+// answer of the old one still on its way is dropped), and a failed load of the
+// new company shows its error, never the old company's records.
+TEST_F(ReadersTest, AnotherCompanysRecordsNeverStandUnderTheChosenOne) {
+    const QString ravi = server->createUser("ravi@example.com", "a-long-password", "Ravi", "Nair");
+    server->addMember(orgId, ravi);
+    auto members = membersProvider(*c);
+    ASSERT_TRUE(settled(members));
+    ASSERT_EQ(members->value()->size(), 2);
+
+    // A run for the first company is on its way when the switch comes.
+    const QString second = server->createOrg("Second Co", userId);
+    server->faults().delayNext("GET", "/orgs/" + orgId + "/members/", 300);
+    members->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return server->faults().count("GET", "/orgs/" + orgId + "/members/") == 2; }));
+    server->faults().delayNext("GET", "/orgs/" + second + "/members/", 600);
+    org.set(second);
+    EXPECT_FALSE(members->hasValue());
+    EXPECT_FALSE(members->value().has_value());
+    EXPECT_TRUE(members->running());
+    EXPECT_FALSE(members->error());
+    QTest::qWait(450);  // the first company's late answer has come by now
+    EXPECT_FALSE(members->hasValue());
+    ASSERT_TRUE(settled(members));
+    ASSERT_TRUE(members->hasValue());
+    ASSERT_EQ(members->value()->size(), 1);
+    EXPECT_EQ(members->value()->first().user.id, userId);
+
+    // The next company's load fails: its error shows, not the records before.
+    const QString third = server->createOrg("Third Co", userId);
+    server->faults().failNext("GET", "/orgs/" + third + "/members/", 500);
+    org.set(third);
+    EXPECT_FALSE(members->hasValue());
+    ASSERT_TRUE(settled(members));
+    EXPECT_FALSE(members->hasValue());
+    ASSERT_TRUE(members->error());
+    EXPECT_THROW(std::rethrow_exception(members->error()), ApiError);
+}
+
 // Every key the refresh hub can announce for a live event reaches at least one
 // reader: a key nobody watches is a change the screens never see.
 TEST_F(ReadersTest, EveryKeyTheHubAnnouncesIsWatched) {
@@ -407,4 +448,67 @@ TEST_F(ReadersTest, EveryKeyTheHubAnnouncesIsWatched) {
         })) << "no reader watches it";
         ASSERT_TRUE(settledAll());
     }
+}
+
+// However many results a server puts on a page, a paged reader keeps the page
+// it asked for; the inbox's page too.
+TEST_F(ReadersTest, APagedReaderKeepsTheFirstHundredOfAnyPage) {
+    const QByteArray card = fixture("task", "task_card");
+    QByteArray items;
+    for (int i = 0; i < 5000; ++i) {
+        QByteArray one = card;
+        one.replace("\"id\":\"", "\"id\":\"n" + QByteArray::number(i) + "-");
+        items += (i ? "," : "") + one;
+    }
+    server->faults().failNext("GET", "/me/tasks/", 200, "{\"count\":5000,\"next\":\"x\",\"results\":[" + items + "]}");
+    auto list = taskListProvider(*c, "/me/tasks/");
+    ASSERT_TRUE(settled(list));
+    ASSERT_FALSE(list->error());
+    ASSERT_TRUE(list->value());
+    ASSERT_EQ(list->value()->size(), 100);
+    EXPECT_TRUE(list->value()->first().id.startsWith("n0-"));
+    EXPECT_TRUE(list->value()->last().id.startsWith("n99-"));
+    EXPECT_EQ(server->faults().last("GET", "/me/tasks/")->query, "page_size=100");
+
+    // The same through Qt's objects (an answer the tape does not take).
+    QJsonArray many;
+    const QJsonObject one = QJsonDocument::fromJson(card).object();
+    for (int i = 0; i < 300; ++i) many.append(one);
+    EXPECT_EQ(answers::paged<TaskCard>(QJsonValue(QJsonObject{{"results", many}})).size(), 100);
+}
+
+// Events that keep coming run a reader at most once per pace gap; the last one
+// always runs, at the end of the gap.
+TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
+    qint64 now = 0;
+    ReaderRegistry::of(*c).setPace({[&now] { return now; }, 1000});
+    server->faults().failNext("GET", "/tasks/x1/", 200, fixture("task", "task_detail"), 100);
+    auto task = taskProvider(*c, "x1");
+    ASSERT_TRUE(settled(task));
+    ASSERT_EQ(task->runs(), 1);
+    const auto flushOnce = [&] {
+        QSignalSpy flushed(&c->changeTicks(), &ChangeTicks::flushed);
+        c->doing().changed({"task:x1"});
+        return waitUntil([&] { return flushed.size() > 0; });
+    };
+    // Within the gap: every flush is held back, none runs.
+    for (int i = 0; i < 5; ++i) {
+        now += 100;
+        ASSERT_TRUE(flushOnce());
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(task->runs(), 1);
+    // The gap is over: the next flush runs at once, and takes what was held.
+    now = 1000;
+    ASSERT_TRUE(flushOnce());
+    ASSERT_TRUE(waitUntil([&] { return task->runs() == 2 && !task->running(); }));
+    // A burst within the new gap ends in one more run, without a further event.
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(flushOnce());
+    EXPECT_EQ(task->runs(), 2);
+    ASSERT_TRUE(waitUntil([&] { return task->runs() == 3 && !task->running(); }, std::chrono::milliseconds(5000)));
+    QTest::qWait(100);
+    EXPECT_EQ(task->runs(), 3);
+    // "Try again" is never held back.
+    task->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return task->runs() == 4; }));
 }

@@ -203,8 +203,8 @@ TEST(PurchaseRows, KindPlaceAmountAndTaps) {
     const Case cases[] = {
         {"company", true, "Company", "business", "Company"},
         {"general", true, "General", "work_outline", "Villa Rao"},
-        {"project", true, "Project", "more_horiz", "Villa Rao"},
-        {"project", false, "Project", "more_horiz", ""},
+        {"project", true, "Project", "pending", "Villa Rao"},
+        {"project", false, "Project", "pending", ""},
     };
     for (const Case &c : cases) {
         PurchaseCard p = purchase("requested", c.kind);

@@ -306,10 +306,20 @@ TEST(RouterSession, FollowsTheSessionAcrossAChainRebuild) {
 } // namespace
 
 TEST(RouteTable, IdsWithPathCharactersStayOneSegment) {
-    for (const QString id : {QStringLiteral("a/b"), QStringLiteral("7?x=1#top"), QStringLiteral(".."), QStringLiteral("50% off")}) {
+    for (const QString id : {QStringLiteral("a/b"), QStringLiteral("7?x=1#top"), QStringLiteral(".."), QStringLiteral("."),
+                             QStringLiteral("50% off"), QStringLiteral("two words"), QStringLiteral("x#top"),
+                             QStringLiteral("a&b=c+d")}) {
         const RouteMatch task = routes::match(routes::pathWith(QStringLiteral("/task/"), id));
         ASSERT_TRUE(task) << id.toStdString();
         EXPECT_EQ(task.def->screen, QStringLiteral("TaskScreen")) << id.toStdString();
         EXPECT_EQ(task.params.value(QStringLiteral("id")).toString(), id);
+        // As query values, two of them: each comes back whole, and neither adds a key.
+        const RouteMatch form = routes::match(routes::pathWith(QStringLiteral("/task/new?project="), id) +
+                                              routes::pathWith(QStringLiteral("&step="), id + QStringLiteral("-2")));
+        ASSERT_TRUE(form) << id.toStdString();
+        EXPECT_EQ(form.path, QStringLiteral("/task/new")) << id.toStdString();
+        EXPECT_EQ(form.query.value(QStringLiteral("project")).toString(), id);
+        EXPECT_EQ(form.query.value(QStringLiteral("step")).toString(), id + QStringLiteral("-2"));
+        EXPECT_EQ(form.query.size(), 2) << id.toStdString();
     }
 }

@@ -148,6 +148,12 @@ TEST_F(OrgTest, CreateCompanyAndChangeOwnDetails) {
 TEST_F(OrgTest, FilesDownloadOnlyForTheCompany) {
     const QString fileId = files::store(server(), orgA, ana, "plan.pdf", "application/pdf", "%PDF-1.4 body");
     const QString url = "/api/v1/files/" + fileId + "/download/";
+    // A file of nothing yet is its uploader's; sent in the company's room, every member's.
+    EXPECT_EQ(get(url, benToken).status, 404);
+    EXPECT_EQ(get(url, anaToken).status, 200);
+    server().db().run("INSERT INTO chat_messages (id, org_id, author_id, body, file_id, created_at)"
+                      " VALUES (?, ?, ?, '', ?, ?)",
+                      {newId(), orgA, ana, fileId, isoTime(server().now())});
     const Reply ok = get(url, benToken);
     ASSERT_EQ(ok.status, 200);
     EXPECT_EQ(ok.body, "%PDF-1.4 body");

@@ -44,7 +44,7 @@ void ServerTest::startServer() {
 }
 
 Reply ServerTest::send(const QByteArray &method, const QString &path, const QByteArray &body,
-                       const QByteArray &contentType, const QString &token) {
+                       const QByteArray &contentType, const QString &token, const HeaderList &headers) {
     QUrl url = m_server->baseUrl();
     const QString full = path.startsWith("/api/") || path.startsWith("/__") ? path : "/api/v1" + path;
     const qsizetype q = full.indexOf('?');
@@ -56,6 +56,8 @@ Reply ServerTest::send(const QByteArray &method, const QString &path, const QByt
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     QPointer<QNetworkReply> reply = m_nam->sendCustomRequest(request, method, body);
     testing_support::waitUntil([&] { return !reply || reply->isFinished(); }, std::chrono::seconds(20));
     Reply out;
@@ -69,10 +71,11 @@ Reply ServerTest::send(const QByteArray &method, const QString &path, const QByt
     return out;
 }
 
-Reply ServerTest::call(const QByteArray &method, const QString &path, const QJsonObject &body, const QString &token) {
+Reply ServerTest::call(const QByteArray &method, const QString &path, const QJsonObject &body, const QString &token,
+                       const HeaderList &headers) {
     const bool withBody = method == "POST" || method == "PATCH" || method == "PUT";
     return send(method, path, withBody ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray(),
-                withBody ? QByteArray("application/json") : QByteArray(), token);
+                withBody ? QByteArray("application/json") : QByteArray(), token, headers);
 }
 
 std::pair<QString, QString> ServerTest::login(const QString &email, const QString &password) {

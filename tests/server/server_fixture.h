@@ -29,9 +29,10 @@ protected:
     void startServer();  // (re)starts on the same data folder
     StandinServer &server() { return *m_server; }
 
-    Reply call(const QByteArray &method, const QString &path, const QJsonObject &body = {}, const QString &token = {});
+    Reply call(const QByteArray &method, const QString &path, const QJsonObject &body = {}, const QString &token = {},
+               const HeaderList &headers = {});
     Reply send(const QByteArray &method, const QString &path, const QByteArray &body, const QByteArray &contentType,
-               const QString &token = {});
+               const QString &token = {}, const HeaderList &headers = {});
     Reply get(const QString &path, const QString &token = {}) { return call("GET", path, {}, token); }
     Reply post(const QString &path, const QJsonObject &body, const QString &token = {}) {
         return call("POST", path, body, token);

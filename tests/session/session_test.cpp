@@ -190,10 +190,20 @@ TEST_F(SessionTest, ChoosingACompanyMovesItsTopicOnceAndRefreshesEverything) {
     QSignalSpy orgIdChanges(&provider.orgId(), &ObservableBase::changed);
     QSignalSpy myIdChanges(&provider.myId(), &ObservableBase::changed);
 
+    // "all" is announced once the new company is in place, not before: readers
+    // that ran on it would read the company left once more.
+    std::optional<bool> allBeforeTheSwitch;
+    QObject watch;
+    QObject::connect(session.get(), &SessionController::stateChanged, &watch, [&](const SessionState &s) {
+        if (s.org && s.org->id == to && !allBeforeTheSwitch)
+            allBeforeTheSwitch = hub->pendingKeys().contains(QStringLiteral("all"));
+    });
+    const quint64 allBefore = ticks.value(QStringLiteral("all"));
     session->chooseOrg(to);
     EXPECT_EQ(prefs.get(QStringLiteral("org")), to);
-    EXPECT_TRUE(hub->pendingKeys().contains(QStringLiteral("all")));
     ASSERT_TRUE(waitUntil([&] { return session->state().org && session->state().org->id == to; }));
+    EXPECT_EQ(allBeforeTheSwitch, std::optional<bool>(false));
+    ASSERT_TRUE(waitUntil([&] { return ticks.value(QStringLiteral("all")) == allBefore + 1; }));
     EXPECT_EQ(live->topics(), QStringList{QStringLiteral("org:") + to});
     EXPECT_EQ(live->topicCount(QStringLiteral("org:") + to), 1);
 
@@ -274,6 +284,34 @@ TEST_F(SessionTest, RefusedTokensSignOut) {
     EXPECT_FALSE(store->refresh.has_value());
     EXPECT_FALSE(live->isStarted());
     EXPECT_FALSE(session->state().me.has_value());
+}
+
+// The server revokes every token and closes the live channel with 4401 before it
+// answers; its answer (the new pair) is held back, so the renewal that the close
+// starts would meet the revoked refresh token first.
+TEST_F(SessionTest, APasswordChangeKeepsThisDeviceSignedInWhileTheLiveChannelRenews) {
+    ownerWithCompany();
+    build();
+    ASSERT_TRUE(settlesOn(SessionStatus::ready));
+    ASSERT_TRUE(waitUntil([&] { return live->isConnected(); }));
+    const std::optional<QString> oldRefresh = api->refresh();
+
+    server.holdAnswerNext("POST", "/auth/password/change/", 400);
+    auto change = errorOf(session->changePassword(kPassword, QStringLiteral("a-new-password-9")));
+    const std::optional<ApiError> refused = await(std::move(change));
+    ASSERT_FALSE(refused.has_value()) << refused->message.toStdString();
+
+    EXPECT_EQ(session->status(), SessionStatus::ready);
+    ASSERT_TRUE(api->refresh().has_value());
+    EXPECT_NE(api->refresh(), oldRefresh);
+    EXPECT_EQ(store->refresh, api->refresh());
+    // The live channel comes back with the new access token, and nobody spent
+    // the revoked refresh token.
+    ASSERT_TRUE(waitUntil([&] { return live->isConnected(); }));
+    EXPECT_EQ(session->status(), SessionStatus::ready);
+    EXPECT_EQ(server.count("POST", "/auth/refresh/"), 0);
+    const QJsonValue me = await(api->get(QStringLiteral("/me/")));
+    EXPECT_EQ(me.toObject().value(QStringLiteral("id")).toString(), asha);
 }
 
 TEST_F(SessionTest, ARefusedLoadClearsTheTokensAndStopsTheLiveConnection) {

@@ -57,6 +57,10 @@ void StandinFixture::dropNext(const QByteArray &method, const QString &path, int
     d->server->faults().dropNext(method, path, times);
 }
 
+void StandinFixture::holdAnswerNext(const QByteArray &method, const QString &path, int ms) {
+    d->server->faults().holdAnswerNext(method, path, ms);
+}
+
 void StandinFixture::delayNext(const QByteArray &method, const QString &path, int ms, int times) {
     d->server->faults().delayNext(method, path, ms, times);
 }

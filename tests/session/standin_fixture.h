@@ -25,6 +25,8 @@ public:
     void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {}, int times = 1);
     void dropNext(const QByteArray &method, const QString &path, int times = 1);
     void delayNext(const QByteArray &method, const QString &path, int ms, int times = 1);
+    // Done at once (live events included), answered ms later.
+    void holdAnswerNext(const QByteArray &method, const QString &path, int ms);
     void trickleNext(const QByteArray &method, const QString &path, int msPerByte, int times = 1);
 
     int count(const QByteArray &method, const QString &path) const;

@@ -3,8 +3,7 @@
 // employee meets, the full-width split that follows the chosen person and the
 // period, a late answer for an earlier period, the money tiles and taps, bad
 // answers, and pictures of each screen.
-#include "demo_standin.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -42,7 +41,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QString kPassword = QStringLiteral("demo-pass-2026");
+const QString kPassword = testing_support::demoPassword;
 const QString kOwner = QStringLiteral("owner@demo.zandrel.test");
 const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 const QString kKabir = QStringLiteral("kabir@demo.zandrel.test");
@@ -57,26 +56,25 @@ QString periodOfQuery(const QString &query) {
     return q.queryItemValue("from") + "|" + q.queryItemValue("to");
 }
 
-class StatsScreens : public ::testing::Test {
+class StatsScreens : public DemoCompanyTest<> {
 protected:
-    static void SetUpTestSuite() {
-        loadFonts();
-        installPlainTextGuard();
-        presentations::setDurationScale(0);
+    void TearDown() override {
+        closeClient();
+        DemoCompanyTest::TearDown();
     }
 
-    void SetUp() override { server = std::make_unique<DemoStandin>(kPassword); }
-    void TearDown() override { closeClient(); }
-
     void closeClient() {
-        w.reset();
-        c.reset();
+        w = nullptr;
+        c = nullptr;
+        person.reset();
     }
 
     void open(const QString &email, QSize size, const QString &location, bool dark = false) {
         closeClient();
-        c = signedInClient(server->baseUrl(), email, kPassword);
-        w = std::make_unique<RoutedWindow>(*c, registerStatsScreens, size, location, dark);
+        person = signIn(email);
+        c = person->c.get();
+        person->w = std::make_unique<RoutedWindow>(*c, registerStatsScreens, size, location, dark);
+        w = person->w.get();
     }
 
     void resize(QSize size) { w->resize(size); }
@@ -109,15 +107,13 @@ protected:
     QString org() const { return c->orgIdProvider().value(); }
 
     void picture(const QString &name) {
-        settle();
-        QTest::qWait(60);
-        settle();
+        settleForPicture(w->window.get());
         w->window->grab().save(testing_support::outputPath("stats-" + name + ".png"));
     }
 
-    std::unique_ptr<DemoStandin> server;
-    std::unique_ptr<Container> c;
-    std::unique_ptr<RoutedWindow> w;
+    std::unique_ptr<DemoPerson> person;
+    Container *c = nullptr;
+    RoutedWindow *w = nullptr;
 };
 
 TEST_F(StatsScreens, AnEmployeeSeesOwnNumbersAndTheOwnersPagesRefusedInPlace) {
@@ -205,7 +201,10 @@ TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePer
     EXPECT_TRUE(selected(2));
     EXPECT_FALSE(selected(0));
 
-    // Another period: the list and the detail both ask for its days.
+    // Another period: the list and the detail both ask for its days. The chosen
+    // person's numbers of this month are in first, so that their request cannot
+    // reach the log after it was cleared.
+    ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == third; }));
     server->clearLog();
     pickPeriod(list, 1);
     const QString people = "/orgs/" + org() + "/stats/people/";
@@ -225,6 +224,29 @@ TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePer
                list->splitView()->detailKey() == list->rows().value(0).user.id;
     }));
     for (const StatsRow &r : list->rows()) EXPECT_NE(r.user.id, third);
+}
+
+// The owner alone: the detail's note reads in full, wrapped over the lines it
+// needs at the note's own width.
+TEST_F(StatsScreens, AtFullWidthTheNobodyNoteWrapsInFull) {
+    server->run("DELETE FROM memberships WHERE user_id != ?", {server->userId(kOwner)});
+    for (const QSize size : {QSize(1280, 800), QSize(1400, 900)}) {
+        SCOPED_TRACE(size.width());
+        open(kOwner, size, "/stats/people");
+        auto *list = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->splitView() != nullptr; });
+        ASSERT_TRUE(list);
+        ZdText *note = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            settle();
+            note = nullptr;
+            for (ZdText *t : list->splitView()->findChildren<ZdText *>())
+                if (t->text() == "Choose a person on the left to see their numbers." && t->isVisible()) note = t;
+            return note != nullptr;
+        }));
+        settle();
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        EXPECT_LE(note->width(), NothingOpen::noteWidth);
+    }
 }
 
 TEST_F(StatsScreens, BelowFullWidthATapPushesTheSlideOver) {
@@ -260,7 +282,8 @@ TEST_F(StatsScreens, ALateAnswerForAnEarlierPeriodChangesNothing) {
     ASSERT_TRUE(waitUntil([&] { return list->phoneLoaded()->showing() == Loaded::Showing::data; }));
     EXPECT_TRUE(shows(list, days));
     QWidget *shown = list->phoneLoaded()->content();
-    // The this-month answer comes in after.
+    // The this-month answer comes in after (held back 900 ms): the point is that
+    // its arrival changes nothing, so there is nothing to wait for but time.
     QTest::qWait(1200);
     settle();
     EXPECT_EQ(list->period(), "last_month");

@@ -11,12 +11,14 @@ struct DemoStandin::Impl {
     std::unique_ptr<StandinServer> server;
 };
 
-DemoStandin::DemoStandin(const QString &demoPassword) : d(std::make_unique<Impl>()) {
+DemoStandin::DemoStandin(const QString &demoPassword, const std::function<void(StandinOptions &)> &adjust)
+    : d(std::make_unique<Impl>()) {
     StandinOptions o;
     o.dataDir = d->dir.path();
-    o.passwordIterations = 1000;
+    o.passwordIterations = 1000; // the store's hashing, cheap enough for tests
     o.demo = true;
     o.demoPassword = demoPassword;
+    if (adjust) adjust(o);
     d->server = std::make_unique<StandinServer>(o);
     QString error;
     if (!d->server->start(&error)) throw std::runtime_error(error.toStdString());
@@ -40,8 +42,24 @@ void DemoStandin::failNext(const QByteArray &method, const QString &path, int st
     d->server->faults().failNext(method, path, status, body, times);
 }
 
+void DemoStandin::dropAfterNext(const QByteArray &method, const QString &path, int times) {
+    d->server->faults().dropAfterNext(method, path, times);
+}
+
+QList<QByteArray> DemoStandin::headers(const QByteArray &method, const QString &path, const QByteArray &name) const {
+    QList<QByteArray> out;
+    const QString full = Faults::fullPrefix(path);
+    for (const LoggedRequest &r : d->server->faults().log())
+        if (r.method == method && r.path == full) out << r.header(name);
+    return out;
+}
+
 void DemoStandin::delayNext(const QByteArray &method, const QString &path, int delayMs) {
     d->server->faults().delayNext(method, path, delayMs);
+}
+
+void DemoStandin::holdAnswerNext(const QByteArray &method, const QString &path, int delayMs) {
+    d->server->faults().holdAnswerNext(method, path, delayMs);
 }
 
 QByteArray DemoStandin::lastRaw(const QByteArray &method, const QString &path) const {
@@ -72,3 +90,11 @@ QPair<QString, QString> DemoStandin::tokens(const QString &userId) {
     const auto t = d->server->signIn(userId);
     return {t.access, t.refresh};
 }
+
+QString DemoStandin::addCompany(const QString &name, const QString &ownerId) {
+    return d->server->createOrg(name, ownerId);
+}
+
+StandinServer &DemoStandin::raw() { return *d->server; }
+Database &DemoStandin::db() { return d->server->db(); }
+Faults &DemoStandin::faults() { return d->server->faults(); }

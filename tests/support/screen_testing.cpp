@@ -6,8 +6,10 @@
 #include "core/token_store.h"
 #include "ui/kit/button.h"
 #include "ui/kit/field.h"
+#include "ui/kit/loaded.h"
 #include "ui/kit/text.h"
 #include "ui/kit/toast.h"
+#include "ui/scaffold/foot_bar.h"
 #include "ui/prompts/sheet.h"
 #include "ui/router/router_table.h"
 #include "ui/rows/task_widgets.h"
@@ -35,6 +37,21 @@ void useClientFonts() {
 
 void settle(int rounds) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+void settleForPicture(const QWidget *window) {
+    auto loading = [&] {
+        for (const Loaded *l : window->findChildren<Loaded *>())
+            if (l->isVisibleTo(window) && l->showing() == Loaded::Showing::spinner) return true;
+        return false;
+    };
+    // A picture of a spinner is still a picture: the time out is no failure.
+    waitUntil([&] {
+        settle();
+        return !loading();
+    }, std::chrono::seconds(5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
 }
 
 FormWindow showInForm(QWidget *screen, Form form, Navigation *nav, bool dark) {
@@ -125,6 +142,28 @@ QString waitForSnack(const QWidget *window) {
     return snackText(window);
 }
 
+::testing::AssertionResult snackStandsAboveTheFloors(const QWidget *window) {
+    const SnackBar *snack = SnackBar::current(window);
+    if (!snack) return ::testing::AssertionFailure() << "no snack bar";
+    const QRect s(snack->mapTo(window, QPoint()), snack->size());
+    QList<const QWidget *> floors;
+    for (const FootBar *f : window->findChildren<FootBar *>()) floors << f;
+    for (const QWidget *w : window->findChildren<QWidget *>(QStringLiteral("composer"))) floors << w;
+    int seen = 0;
+    for (const QWidget *f : floors) {
+        if (!f->isVisible()) continue;
+        const QRect r(f->mapTo(window, QPoint()), f->size());
+        if (r.right() < s.left() || r.left() > s.right()) continue;
+        ++seen;
+        if (s.intersects(r) || s.bottom() >= r.top())
+            return ::testing::AssertionFailure() << "the snack bar at y " << s.top() << ".." << s.bottom()
+                                                 << " covers a " << f->metaObject()->className() << " at y "
+                                                 << r.top() << ".." << r.bottom();
+    }
+    if (seen == 0) return ::testing::AssertionFailure() << "no shown floor under the snack bar";
+    return ::testing::AssertionSuccess();
+}
+
 std::unique_ptr<Container> signedInClient(const QString &server, const QString &email, const QString &password,
                                           ClientFakes fakes) {
     auto prefs = std::make_shared<MemoryPrefs>();
@@ -132,7 +171,8 @@ std::unique_ptr<Container> signedInClient(const QString &server, const QString &
     auto c = std::make_unique<Container>(ContainerDeps{.prefs = prefs,
                                                        .tokenStore = std::make_shared<MemoryTokenStore>(),
                                                        .filePicker = std::move(fakes.filePicker),
-                                                       .fileOpener = std::move(fakes.fileOpener)});
+                                                       .fileOpener = std::move(fakes.fileOpener),
+                                                       .clock = std::move(fakes.clock)});
     await(c->sessionController().signIn(email, password));
     EXPECT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; })) << email.toStdString();
     return c;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 class FileOpener;
@@ -26,12 +27,20 @@ namespace testing_support {
 
 // Lets what is due run: posted events, finished replies, deferred layouts.
 void settle(int rounds = 5);
+// Waits until no data view shown in the window is still at its spinner and
+// what is due has run: the state a picture is taken in.
+void settleForPicture(const QWidget *window);
 
-// A file picker that answers what the test set (nothing: cancelled).
+// A file picker that answers what the test set (nothing: cancelled) and keeps
+// the extensions it was last asked for.
 class FakePicker final : public FilePicker {
 public:
     std::optional<QString> answer;
-    QCoro::Task<std::optional<QString>> chooseFile(QStringList) override { co_return answer; }
+    QStringList asked;
+    QCoro::Task<std::optional<QString>> chooseFile(QStringList extensions) override {
+        asked = extensions;
+        co_return answer;
+    }
 };
 
 // Stands for the router: records what the screens ask of it.
@@ -73,10 +82,14 @@ Sheet *waitForSheet(const QWidget *window);
 // The text of the snack bar shown in the window now, or waiting for one.
 QString snackText(const QWidget *window);
 QString waitForSnack(const QWidget *window);
+// The snack bar shown in the window stands clear of, and above, every shown
+// foot bar and chat composer that it spans.
+::testing::AssertionResult snackStandsAboveTheFloors(const QWidget *window);
 
 struct ClientFakes {
     std::shared_ptr<FilePicker> filePicker{};
     std::shared_ptr<FileOpener> fileOpener{};
+    std::function<QDateTime()> clock{};
 };
 
 // A client of the stand-in at `server`, signed in as `email` (its session ready,

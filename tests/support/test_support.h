@@ -5,13 +5,39 @@
 #include <QString>
 #include <QTest>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 
 namespace testing_support {
+
+// Sets the process's local time zone (TZ) for as long as it lives.
+class LocalZone {
+public:
+    explicit LocalZone(const char *tz) {
+        const char *old = std::getenv("TZ");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~LocalZone() {
+        if (had_) setenv("TZ", old_.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone &) = delete;
+    LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
 
 bool waitUntil(const std::function<bool()> &cond, std::chrono::milliseconds limit);
 

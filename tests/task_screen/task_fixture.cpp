@@ -6,7 +6,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
-#include "demo_server.h"
+#include "database.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
 #include "ui/kit/loaded.h"
@@ -22,45 +22,8 @@
 using testing_support::await;
 using testing_support::waitUntil;
 
-namespace {
-const char *kPassword = "demo-password-1";
-}
-
-void TaskScreenFixture::SetUp() {
-    ASSERT_TRUE(dir.isValid());
-    presentations::setDurationScale(0);
-    server = testing_support::startDemoServer(dir.path(), kPassword, [this](StandinOptions &o) { adjust(o); });
-    ASSERT_TRUE(server);
-}
-
-void TaskScreenFixture::TearDown() {
-    for (auto &[name, p] : people) {
-        p->window.reset();
-        p->c.reset();
-    }
-    people.clear();
-    server.reset();
-}
-
-QString TaskScreenFixture::userId(const QString &name) {
-    return server->db().scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}).toString();
-}
-
 QString TaskScreenFixture::taskId(const QString &title) {
     return server->db().scalar("SELECT id FROM tasks WHERE title = ?", {title}).toString();
-}
-
-Person &TaskScreenFixture::as(const QString &name) {
-    auto &slot = people[name];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<Person>();
-    Person &p = *slot;
-    p.id = userId(name);
-    p.c = testing_support::signedInClient(server->baseUrl().toString(), name + "@demo.zandrel.test", kPassword,
-                                          {.filePicker = p.picker});
-    EXPECT_EQ(p.c->myIdProvider().value(), p.id);
-    return p;
 }
 
 TaskScreen *Person::open(const QString &taskId, Form form, bool dark) {

@@ -2,7 +2,7 @@
 // The demo company of the in-process stand-in, and people of it each signed in
 // with their own client (container and window), to run the real task screen.
 #include "core/container.h"
-#include "screen_testing.h"
+#include "demo_company.h"
 #include "core/file_picker.h"
 #include "screens/task/task_list_screen.h"
 #include "screens/task/task_screen.h"
@@ -22,12 +22,7 @@ using testing_support::FakePicker;
 using testing_support::Form;
 
 // One person using the client: their container and a window showing screens.
-struct Person {
-    QString id;
-    std::unique_ptr<Container> c;
-    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
-    std::unique_ptr<QWidget> window;
-    FakeNavigation nav;
+struct Person : testing_support::DemoPerson {
     QPointer<TaskScreen> screen;
     QPointer<PaneScope> scope;
 
@@ -40,24 +35,12 @@ struct Person {
     QList<quint64> ticks(const TaskDetail &t) const;
 };
 
-class TaskScreenFixture : public ::testing::Test {
+class TaskScreenFixture : public testing_support::DemoCompanyTest<Person> {
 public:
     static void settle() { testing_support::settle(4); }
 
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    // A test fixture may change the stand-in's options before it starts.
-    virtual void adjust(StandinOptions &) {}
-
-    // Signs the demo person in ("kabir", "asha", "owner" ...) with a client of their own.
-    Person &as(const QString &name);
     QString taskId(const QString &title);
-    QString userId(const QString &name);
 
     static QStringList texts(const QWidget *root) { return testing_support::shownTexts(root); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::map<QString, std::unique_ptr<Person>> people;
 };

@@ -7,7 +7,10 @@
 #include "core/change_keys.h"
 #include "screens/task/task_lists.h"
 #include "test_support.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/button.h"
+#include "ui/kit/press_grace.h"
+#include "ui/lists/split_view.h"
 #include "ui/kit/loaded.h"
 #include "ui/kit/row.h"
 #include "ui/prompts/sheets.h"
@@ -135,6 +138,67 @@ TEST_F(TaskListTest, FullWidthShowsTheOpenTaskBesideTheListAndMovesOnAfterADelet
     EXPECT_TRUE(owner.nav.closed.isEmpty());
 }
 
+// "Check and complete" moves the pane on to the next task waiting for a check,
+// whose own "Check and complete" lands under the pointer: a second press
+// right after (a double press) must not complete that task too. Once the grace
+// is over the new task's button works, and each move is announced.
+TEST_F(TaskListTest, ASecondPressAcrossTheMoveToTheNextTaskChangesNothing) {
+    Person &owner = as("owner");
+    const auto waiting = [&] {
+        return server->db().scalar("SELECT COUNT(*) FROM tasks t JOIN orgs o ON o.id = t.org_id"
+                                   " WHERE o.name = 'Demo Interiors' AND t.status = 'submitted'").toInt();
+    };
+    const int before = waiting();
+    ASSERT_GE(before, 2);
+    TaskListScreen *list = owner.openList(std::nullopt, std::nullopt, {1280, 800});
+    ASSERT_TRUE(listed(list));
+    const auto checkButton = [&](const QString &id) -> ActionButton * {
+        TaskScreen *pane = list->detailScreen();
+        if (!pane || !pane->task() || pane->task()->id != id) return nullptr;
+        return qobject_cast<ActionButton *>(buttonIn(pane, "Check and complete"));
+    };
+    ActionButton *first = nullptr;
+    QString firstId;
+    ASSERT_TRUE(waitUntil([&] {
+        firstId = list->openTask().value_or(QString());
+        return (first = checkButton(firstId)) != nullptr;
+    }));
+    auto *detail = list->detailScreen()->parentWidget();
+    while (detail && !qobject_cast<Detail *>(detail)) detail = detail->parentWidget();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(qobject_cast<Detail *>(detail)->announcement(), "Now showing " + list->detailScreen()->task()->title);
+
+    first->click();
+    // The second press comes within the grace of the next task's button.
+    press_grace::setGrace(list->window(), std::chrono::hours(1));
+    ActionButton *next = nullptr;
+    QString nextId;
+    ASSERT_TRUE(waitUntil([&] {
+        nextId = list->openTask().value_or(QString());
+        return nextId != firstId && (next = checkButton(nextId)) != nullptr;
+    }));
+    EXPECT_TRUE(next->inGrace());
+    next->click();
+    EXPECT_FALSE(next->busy());  // taken, it would be running now
+    settle();
+    EXPECT_EQ(waiting(), before - 1);
+    EXPECT_EQ(server->db().scalar("SELECT status FROM tasks WHERE id = ?", {firstId}).toString(), "done");
+    EXPECT_EQ(server->db().scalar("SELECT status FROM tasks WHERE id = ?", {nextId}).toString(), "submitted");
+    EXPECT_EQ(server->faults().count("POST", "/tasks/" + nextId + "/"), 0);
+    Detail *moved = nullptr;
+    for (Detail *d : list->findChildren<Detail *>())
+        if (d->key() == nextId) moved = d;
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->announcement(), "Now showing " + list->detailScreen()->task()->title);
+
+    // After the grace the press is the user's.
+    press_grace::setGrace(list->window(), std::chrono::milliseconds(0));
+    next->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return server->db().scalar("SELECT status FROM tasks WHERE id = ?", {nextId}).toString() == "done";
+    }));
+}
+
 TEST_F(TaskListTest, NarrowerRowsPushTheirTaskAndTheSwitchReadsEveryone) {
     Person &owner = as("owner");
     TaskListScreen *list = owner.openList(std::nullopt, std::nullopt, {1000, 800});
@@ -233,9 +297,7 @@ TEST_F(TaskListTest, Pictures) {
             ASSERT_TRUE(listed(list));
             if (QString(name) == "full")
                 ASSERT_TRUE(waitUntil([&] { return list->detailScreen() && list->detailScreen()->task(); }));
-            settle();
-            QTest::qWait(300);
-            settle();
+            testing_support::settleForPicture(asha.window.get());
             EXPECT_TRUE(asha.window->grab().save(outputPath(QString("task-list-%1-%2.png").arg(name, dark ? "dark" : "light"))));
         }
     }

@@ -17,9 +17,7 @@ namespace {
 class TaskPictures : public TaskScreenFixture {
 protected:
     void save(Person &p, const QString &name) {
-        settle();
-        QTest::qWait(300);
-        settle();
+        testing_support::settleForPicture(p.window.get());
         const QImage img = p.window->grab().toImage();
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(img.save(outputPath(name + ".png"))) << name.toStdString();

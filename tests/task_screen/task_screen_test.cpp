@@ -178,6 +178,38 @@ TEST_F(TaskScreenTest, ANoteIsSentOnceHoweverOftenItIsPressed) {
     EXPECT_EQ(composer->text(), "Second note");
 }
 
+TEST_F(TaskScreenTest, ANoteWhoseAnswerWasLostIsSentAgainAsTheSameNote) {
+    const QString id = taskId("Fix the reception desk shutters");
+    Person &kabir = as("kabir");
+    TaskScreen *screen = kabir.open(id);
+    ASSERT_TRUE(kabir.loaded());
+    const QString path = "/tasks/" + id + "/comments/";
+    NoteComposer *composer = screen->composer();
+    auto keys = [&] {
+        QList<QByteArray> out;
+        for (const LoggedRequest &r : server->faults().log())
+            if (r.method == "POST" && r.path == "/api/v1" + path) out << r.header("Idempotency-Key");
+        return out;
+    };
+
+    server->faults().dropAfterNext("POST", path);
+    composer->setText("Shutter springs ordered");
+    composer->submit();
+    ASSERT_TRUE(waitUntil([&] { return !snack(screen).isEmpty() && !composer->sending(); }));
+    EXPECT_EQ(composer->text(), "Shutter springs ordered");
+    composer->submit();
+    ASSERT_TRUE(waitUntil([&] { return composer->text().isEmpty() && !composer->sending(); }));
+    ASSERT_EQ(keys().size(), 2);
+    EXPECT_FALSE(keys()[0].isEmpty());
+    EXPECT_EQ(keys()[1], keys()[0]) << "the press after a lost answer is the same note";
+
+    // Once a note went, the next one is a note of its own.
+    composer->setText("Springs fitted");
+    composer->submit();
+    ASSERT_TRUE(waitUntil([&] { return keys().size() == 3 && !composer->sending(); }));
+    EXPECT_NE(keys()[2], keys()[0]);
+}
+
 TEST_F(TaskScreenTest, TypedNoteKeepsItsTextAndFocusAcrossALiveChange) {
     const QString id = taskId("Fix the reception desk shutters");
     // Asha's window first, so that Kabir's is the active one while he types.

@@ -132,6 +132,29 @@ TEST_F(Download, AWrongDigestLeavesNothingAndTheRightOneSaves) {
     EXPECT_EQ(saved(), body);
 }
 
+// The archive comes from the host it was offered on: a redirect there is
+// followed, one to any other host ends the download before it is asked.
+TEST_F(Download, ARedirectOffTheUpdateHostEndsTheDownload) {
+    const QByteArray body("PK-archive");
+    const QByteArray port = QByteArray::number(QUrl(http.base()).port());
+    http.answer("/app.zip", {LocalHttp::response(200, body)});
+    http.answer("/moved.zip", {LocalHttp::response(302, "", "Location: /app.zip\r\n")});
+    http.answer("/away.zip", {LocalHttp::response(302, "", "Location: http://localhost:" + port + "/app.zip\r\n")});
+    http.answer("/hop.zip", {LocalHttp::response(301, "", "Location: /away.zip\r\n")});
+
+    EXPECT_EQ(await(get("/moved.zip", body.size())), body.size());
+    EXPECT_EQ(saved(), body);
+    ASSERT_TRUE(QFile::remove(path()));
+
+    for (const char *start : {"/away.zip", "/hop.zip"}) {
+        http.requests.clear();
+        EXPECT_EQ(failure(get(start, body.size())), QStringLiteral("The download was sent away from the update server."))
+            << start;
+        EXPECT_FALSE(http.requests.contains("/app.zip")) << start;
+        EXPECT_EQ(saved(), QByteArray("<none>"));
+    }
+}
+
 TEST_F(Download, StalledTransferEnds) {
     LocalHttp::Answer stalled{LocalHttp::response(200, QByteArray(100, 'x')), false, 60};
     http.answer("/app.zip", stalled);

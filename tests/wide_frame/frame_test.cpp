@@ -8,6 +8,7 @@
 #include "data/reader.h"
 #include "demo_server.h"
 #include "test_support.h"
+#include "app.h"
 #include "ui/frames/app_frame.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/notes.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -275,6 +277,35 @@ TEST_F(Frame, OwnerOfTwoCompaniesSwitchesThroughThePrompt) {
     row->click();
     ASSERT_TRUE(waitUntil([&] { return container->orgIdProvider().value() == second; }));
     ASSERT_TRUE(waitUntil([&] { return sideBar() && sideBar()->companyName() == QLatin1String("Second Works"); }));
+}
+
+// A page pushed on a phone stands as a slide-over once the window is wide; its
+// dimmed area covers the side bar. The first click on an entry goes there.
+TEST_F(Frame, AfterAPhoneToWideResizeTheFirstSideBarClickNavigates) {
+    signIn(DemoServer::owner, {390, 844});
+    router->push(QStringLiteral("/purchase/7"));
+    settle();
+    resize(1280, 800);
+    ASSERT_TRUE(app()->isWide());
+    ASSERT_EQ(view->shownAs(router->stack().back().id), RouterView::Shown::slide);
+    NavItem *projects = sideBar()->item("Projects");
+    ASSERT_TRUE(projects);
+    // Click where the entry is seen, on whatever stands on top there.
+    const QPoint at = projects->mapTo(window.get(), projects->rect().center());
+    QWidget *top = window->childAt(at);
+    ASSERT_TRUE(top);
+    QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(window.get(), at));
+    EXPECT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/projects"); })) << router->path().toStdString();
+    EXPECT_EQ(router->stack().size(), 1u);
+
+    // Beside the side bar the dimmed area still closes the slide-over.
+    router->push(QStringLiteral("/purchase/7"));
+    settle();
+    const QPoint beside(SideBar::fullWidth + 40, 400);
+    QWidget *dim = window->childAt(beside);
+    ASSERT_TRUE(dim);
+    QTest::mouseClick(dim, Qt::LeftButton, {}, dim->mapFrom(window.get(), beside));
+    EXPECT_TRUE(waitUntil([&] { return router->stack().size() == 1u && router->path() == QLatin1String("/projects"); }));
 }
 
 TEST_F(Frame, CrossingTheWideLineMovesTheSamePages) {

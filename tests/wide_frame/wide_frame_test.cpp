@@ -1,5 +1,6 @@
 // The wide frame's rules: areas of paths, the side bar's entries and counts,
 // the top bar's search box width and bell text.
+#include "screens/more/more_items.h"
 #include "ui/frames/side_bar.h"
 #include "ui/frames/top_bar.h"
 
@@ -69,7 +70,7 @@ TEST(SideBarNav, EntriesAndCountsForOwnerAndMember) {
     const NavGroups owner = sideBarNav(b, true);
     EXPECT_EQ(labels(owner.main), (QStringList{"Home", "Tasks", "Projects", "Buying", "Expenses", "Quotations",
                                               "Chat", "Numbers"}));
-    EXPECT_EQ(labels(owner.company), (QStringList{"People", "Standard steps", "Settings"}));
+    EXPECT_EQ(labels(owner.company), (QStringList{"People", "Money, all projects", "Standard steps", "Settings"}));
     const NavGroups member = sideBarNav(b, false);
     EXPECT_EQ(labels(member.main), (QStringList{"Home", "Tasks", "Projects", "Buying", "Expenses", "Chat", "Numbers"}));
     EXPECT_EQ(labels(member.company), (QStringList{"People", "Settings"}));
@@ -98,6 +99,32 @@ TEST(SideBarNav, EntriesAndCountsForOwnerAndMember) {
     }
 }
 
+// What the More menu offers at phone size is one click away in a wide window:
+// each company entry has a side-bar entry that leads to its area, and those of
+// the side bar's company group stand in the More menu's order.
+TEST(SideBarNav, EveryCompanyEntryOfTheMoreMenuIsReachable) {
+    for (const bool owner : {true, false}) {
+        SCOPED_TRACE(owner ? "owner" : "member");
+        const NavGroups g = sideBarNav(std::nullopt, owner);
+        const QList<MoreItem> more = owner ? companyItems(std::nullopt) : QList<MoreItem>{peopleItem()};
+        int lastInCompany = -1;
+        for (const MoreItem &item : more) {
+            const QString area = areaOf(item.route);
+            const NavEntry *leads = nullptr;
+            int index = -1;
+            for (const NavEntry &e : g.main)
+                if (navActive(e, area)) leads = &e;
+            for (int i = 0; i < g.company.size(); ++i)
+                if (navActive(g.company[i], area)) leads = &g.company[i], index = i;
+            ASSERT_TRUE(leads) << item.title.toStdString() << " (" << item.route.toStdString() << ")";
+            if (index >= 0) {
+                EXPECT_GT(index, lastInCompany) << item.title.toStdString();
+                lastInCompany = index;
+            }
+        }
+    }
+}
+
 TEST(SideBarNav, ActiveEntryAndSpokenText) {
     const NavGroups owner = sideBarNav(std::nullopt, true);
     const NavGroups member = sideBarNav(std::nullopt, false);
@@ -108,7 +135,7 @@ TEST(SideBarNav, ActiveEntryAndSpokenText) {
         {"/purchase/7", "Buying", "Buying"},     {"/stats/person/3", "Numbers", "Numbers"},
         {"/stats/me", "Numbers", "Numbers"},     {"/profile", "Settings", "Settings"},
         {"/quotation/1", "Quotations", ""},      {"/more", "", ""},
-        {"/money", "", ""},
+        {"/money", "Money, all projects", ""},
     };
     auto activeIn = [](const NavGroups &g, const QString &area) {
         QStringList on;

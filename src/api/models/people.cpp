@@ -55,7 +55,7 @@ Organisation Organisation::fromJson(const JsonSource &json) {
     Organisation o;
     o.id = r.id("id");
     o.name = r.text("name");
-    r.checkText("timezone");
+    o.timezone = r.optText("timezone");
     o.myRole = r.optText("my_role");
     r.checkInteger("member_count");
     o.joinCode = r.optText("join_code");

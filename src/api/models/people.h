@@ -63,6 +63,7 @@ struct Organisation {
     QString name;
     std::optional<QString> myRole;   // "owner" marks the CEO
     std::optional<QString> joinCode; // absent when the server does not send it
+    std::optional<QString> timezone; // the company's own zone ("Asia/Kolkata"): its calendar day
 
     static Organisation fromJson(const JsonSource &json);
     friend bool operator==(const Organisation &, const Organisation &) = default;

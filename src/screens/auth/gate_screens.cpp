@@ -1,6 +1,7 @@
 #include "screens/auth/gate_screens.h"
 
 #include "core/api.h"
+#include "core/create_key.h"
 #include "core/session.h"
 #include "core/session_values.h"
 #include "screens/auth/auth_frame.h"
@@ -31,10 +32,11 @@ QCoro::Task<void> askToJoin(GateServices s, QPointer<ZdField> code) {
     co_await s.controller().reload();
 }
 
-QCoro::Task<void> startCompany(GateServices s, QPointer<ZdField> name) {
+QCoro::Task<void> startCompany(GateServices s, QPointer<ZdField> name, std::shared_ptr<CreateKey> key) {
     const QString orgName = name ? name->text().trimmed() : QString();
-    auto sent = s.rest().post(QStringLiteral("/orgs/"), QJsonObject{{"name", orgName}});
+    auto sent = s.rest().post(QStringLiteral("/orgs/"), QJsonObject{{"name", orgName}}, key->headers());
     co_await std::move(sent);
+    key->renew();
     co_await s.controller().reload();
 }
 
@@ -56,7 +58,9 @@ WaitingScreen::WaitingScreen(GateServices services, QWidget *parent)
     QPointer<ZdField> code = code_;
     QPointer<ZdField> name = name_;
     join_ = new ActionButton(QStringLiteral("Ask to join"), [s, code] { return askToJoin(s, code); }, Btn::outline);
-    create_ = new ActionButton(QStringLiteral("Create my company"), [s, name] { return startCompany(s, name); },
+    // One company however often a lost answer is sent again.
+    auto key = std::make_shared<CreateKey>();
+    create_ = new ActionButton(QStringLiteral("Create my company"), [s, name, key] { return startCompany(s, name, key); },
                                Btn::grey);
     check_ = new ActionButton(QStringLiteral("Check again"), [s] { return reloadSession(s); }, Btn::text);
     check_->setFixedButtonHeight(44);
@@ -112,11 +116,13 @@ OfflineScreen::OfflineScreen(GateServices services, QWidget *parent) : QWidget(p
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     auto *icon = new ZdIcon(QStringLiteral("wifi_off"), 40, role(&ZdColors::muted));
-    auto *title = new ZdText(QStringLiteral("Cannot reach the server"), ts({}, 28, 22, 600));
+    auto *title = title_ = new ZdText(QString(), ts({}, 28, 22, 600));
     title->setAlignment(Qt::AlignHCenter);
-    auto *text = new ZdText(QStringLiteral("Check the internet connection. You stay signed in."),
-                            ts(role(&ZdColors::muted)));
+    auto *text = text_ = new ZdText(QString(), ts(role(&ZdColors::muted)));
     text->setAlignment(Qt::AlignHCenter);
+    showReason();
+    if (services_.session)
+        connect(services_.session, &SessionProvider::stateChanged, this, &OfflineScreen::showReason);
     const GateServices s = services_;
     retry_ = new ActionButton(QStringLiteral("Try again"), [s] { return reloadSession(s); });
     auto *iconRow = new QWidget;
@@ -130,6 +136,14 @@ OfflineScreen::OfflineScreen(GateServices services, QWidget *parent) : QWidget(p
     outer->addStretch(1);
     column->setMinimumWidth(0);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void OfflineScreen::showReason() {
+    const bool unreadable = services_.session && services_.session->state().unreadable;
+    title_->setText(unreadable ? QStringLiteral("The server’s answer could not be read")
+                               : QStringLiteral("Cannot reach the server"));
+    text_->setText(unreadable ? QStringLiteral("The server answered, but not in a form this app reads. You stay signed in.")
+                              : QStringLiteral("Check the internet connection. You stay signed in."));
 }
 
 void OfflineScreen::paintEvent(QPaintEvent *) {

@@ -55,8 +55,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // The server may be out of reach, or answer what cannot be read.
+    void showReason();
     GateServices services_;
     ActionButton *retry_;
+    ZdText *title_, *text_;
 };
 
 class StartingScreen : public QWidget {

@@ -168,7 +168,8 @@ AskToBuyScreen::AskToBuyScreen(Container &container, std::optional<QString> proj
               return p;
           }(),
           parent),
-      c_(container), routeProject_(project), lines_(std::move(lines)), edit_(std::move(edit)), project_(project) {
+      c_(container), routeProject_(project), lines_(std::move(lines)), edit_(std::move(edit)), project_(project),
+      today_(container.today()) {
     QPointer<AskToBuyScreen> self(this);
     connect(params().leading, &QAbstractButton::clicked, this, [self] {
         if (self) leave(self);
@@ -753,8 +754,9 @@ QJsonObject AskToBuyScreen::body(bool change) const {
 
 namespace {
 
-QCoro::Task<void> postNew(Doing ref, QString orgId, QJsonObject body, QStringList touched) {
-    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/purchases/"), body);
+QCoro::Task<void> postNew(Doing ref, QString orgId, QJsonObject body, QStringList touched, Api::Headers headers) {
+    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/purchases/"), body,
+                               headers);
     co_await std::move(post);
     ref.changed(touched);
 }
@@ -788,6 +790,12 @@ QCoro::Task<void> AskToBuyScreen::send() {
         renderErrors();
         co_return;
     }
+    for (const Item &i : items_)
+        if (const auto refused = i.counts() && i.amount ? fmt::amountEntryError(i.amount->text()) : std::nullopt) {
+            error_ = ApiError(400, *refused, {{"lines", *refused}});
+            renderErrors();
+            co_return;
+        }
     const bool change = edit_.has_value();
     const QJsonObject payload = body(change);
     QStringList touched{keys::purchases()};
@@ -803,7 +811,7 @@ QCoro::Task<void> AskToBuyScreen::send() {
             auto run = patchThenResend(ref, *edit_, payload, touched, resend);
             co_await std::move(run);
         } else {
-            auto run = postNew(ref, c_.orgIdProvider().value(), payload, touched);
+            auto run = postNew(ref, c_.orgIdProvider().value(), payload, touched, key_.headers());
             co_await std::move(run);
         }
     } catch (const ApiError &e) {
@@ -818,6 +826,7 @@ QCoro::Task<void> AskToBuyScreen::send() {
         co_return;
     }
     if (!self) co_return;
+    self->key_.renew();
     toast(self, "Sent to " + self->ceo_->value());
     leave(self);
 }

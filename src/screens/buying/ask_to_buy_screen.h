@@ -5,6 +5,7 @@
 #include "api/models/project.h"
 #include "api/models/purchase.h"
 #include "core/api_error.h"
+#include "core/create_key.h"
 #include "data/readers.h"
 #include "ui/kit/field.h"
 #include "ui/kit/text.h"
@@ -126,7 +127,8 @@ private:
     bool moreOpen_ = false;
     bool filled_ = false;
     std::optional<ApiError> error_;
-    QDate today_ = QDate::currentDate();
+    CreateKey key_;  // one new request per form, however often a lost answer is sent again
+    QDate today_;  // the company's day when the form opened
     QString vendorInit_, noteInit_, linkInit_; // a changed request's texts until the fields exist
 
     Loaded *gate_ = nullptr;

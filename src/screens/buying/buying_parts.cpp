@@ -12,7 +12,7 @@ namespace buying {
 KindChip *kindChip(const QString &kind) {
     if (kind == QLatin1String("general")) return new KindChip(QStringLiteral("General"), QStringLiteral("work_outline"));
     if (kind == QLatin1String("company")) return new KindChip(QStringLiteral("Company"), QStringLiteral("business"));
-    return new KindChip(QStringLiteral("Project"), QStringLiteral("more_horiz"));
+    return new KindChip(QStringLiteral("Project"), QStringLiteral("pending"));
 }
 
 QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, QList<Choice<QString>> choices) {

@@ -206,26 +206,30 @@ QWidget *statePart(const PurchaseDetail &r, bool mayApprove, const QString &ceo,
 }
 
 QWidget *itemsPart(const PurchaseDetail &r) {
-    QList<QWidget *> rows;
-    for (const PurchaseLine &l : r.lines) {
+    // The lines are made as the card wants them (a long request makes those near the view); the total is the last row.
+    const QList<PurchaseLine> lines = r.lines;
+    const auto lineRow = [](const PurchaseLine &l) -> QWidget * {
         const auto paise = fmt::toPaise(l.quantity);
         QStringList parts{(fmt::quantity(paise ? l.quantity : QStringLiteral("0")) + " " + l.unit).trimmed()};
         if (!l.specification.isEmpty()) parts << l.specification;
         if (l.materialLine) parts << QStringLiteral("from the project’s list");
         auto *amount = new ZdText(fmt::money(l.estimatedCost), ts({}, 22, 15, 600));
         amount->setWrap(false);
-        rows << new ZdRow(l.item, RowOptions{.subtitle = parts.join(" · "), .trailing = amount});
-    }
-    auto *total = new ZdText(fmt::money(r.cost), ts({}, 26, 19, 600));
-    total->setWrap(false);
-    if (r.actualCost)
-        rows << new ZdRow(QStringLiteral("Bill amount"), RowOptions{.subtitle = "Asked for " + fmt::money(r.estimatedCost),
-                                                                   .trailing = total, .titleWeight = 600});
-    else
-        rows << new ZdRow(QStringLiteral("Total"), RowOptions{.trailing = total, .titleWeight = 600});
+        return new ZdRow(l.item, RowOptions{.subtitle = parts.join(" · "), .trailing = amount});
+    };
+    const auto totalRow = [cost = r.cost, estimated = r.estimatedCost, bill = r.actualCost.has_value()]() -> QWidget * {
+        auto *total = new ZdText(fmt::money(cost), ts({}, 26, 19, 600));
+        total->setWrap(false);
+        if (bill)
+            return new ZdRow(QStringLiteral("Bill amount"), RowOptions{.subtitle = "Asked for " + fmt::money(estimated),
+                                                                      .trailing = total, .titleWeight = 600});
+        return new ZdRow(QStringLiteral("Total"), RowOptions{.trailing = total, .titleWeight = 600});
+    };
     auto *col = new Col(10);
     col->add(new GroupTitle(QStringLiteral("Items"), r.lines.size() >= 2 ? std::optional<int>(r.lines.size()) : std::nullopt));
-    col->add(new ListCard(rows));
+    col->add(new ListCard(RowMaker{int(lines.size()) + 1, [lines, lineRow, totalRow](int i) -> QWidget * {
+                                       return i < lines.size() ? lineRow(lines[i]) : totalRow();
+                                   }}));
     return col;
 }
 

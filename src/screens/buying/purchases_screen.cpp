@@ -281,6 +281,7 @@ void PurchasesScreen::arrangeWide() {
                     where->add(chipBox);
                     const QString path = routes::pathWith(QStringLiteral("/purchase/"), p.id);
                     TRow row;
+                    row.record = QStringLiteral("purchase:") + p.id;
                     row.cells = {request, kindBox, cellText(fmt::money(p.cost), CellTextStyle{.weight = 600}), where};
                     row.onTap = [self, path] {
                         if (self && self->table_) openPath(self->table_, path);
@@ -405,10 +406,13 @@ void PurchasesScreen::renderWide() {
         return;
     }
     auto *screen = new PurchaseScreen(c_, *open);
-    split_->setDetail(new Detail(*open, screen, [self] {
+    auto *detail = new Detail(*open, screen, [self] {
         if (!self) return;
         self->open_.reset();
         ++self->extra_;
         self->renderWide();
-    }));
+    });
+    for (const PurchaseCard &p : all)
+        if (p.id == *open) detail->setShownName(p.title);
+    split_->setDetail(detail);
 }

@@ -1,5 +1,7 @@
 #include "screens/chat/chat_pane.h"
 
+#include "ui/kit/toast.h"
+
 #include "core/container.h"
 #include "core/stored_files.h"
 #include "screens/chat/message_column.h"
@@ -11,6 +13,7 @@
 #include "ui/kit/notes.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/text.h"
+#include "ui/kit/toast.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/theme_apply.h"
 
@@ -115,9 +118,20 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
 
 ChatPane::~ChatPane() = default;
 
+void ChatPane::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!onScreen_) onScreen_ = chat_->onScreen();
+}
+
+void ChatPane::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    onScreen_.reset();
+}
+
 QWidget *ChatPane::buildComposer(const QString &title) {
     auto *strip = new ComposerStrip;
     strip->setObjectName(QStringLiteral("composer"));
+    markSnackFloor(strip);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
@@ -373,15 +387,22 @@ QCoro::Task<void> ChatPane::send(bool withFile) {
     if (text.isEmpty() && !file)
         co_return;
     setSending(true);
+    const QString what = text + QChar(0) + (file ? file->path : QString());
+    if (retryOf_ != what) {
+        retryOf_ = what;
+        retryKey_ = ChatController::newSendKey();
+    }
     auto chat = chat_;
-    auto run = attempt(this, [chat, text, file]() -> QCoro::Task<void> {
-        auto sent = chat->send(text, file);
+    auto run = attempt(this, [chat, text, file, key = retryKey_]() -> QCoro::Task<void> {
+        auto sent = chat->send(text, file, key);
         co_await std::move(sent);
     });
     const bool ok = co_await std::move(run);
     if (!self)
         co_return;
     setSending(false);
+    if (ok)
+        retryOf_.clear();
     // What was typed while the message went out stays.
     if (ok && input_->toPlainText().trimmed() == text)
         input_->clear();

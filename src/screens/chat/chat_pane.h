@@ -43,6 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void render();
@@ -58,7 +60,11 @@ private:
     QString room_;
     int bubbleWidth_;
     std::shared_ptr<ChatController> chat_;
+    std::shared_ptr<void> onScreen_;  // held while the pane is shown: the room is read
     bool sending_ = false;
+    // The key of a send that failed, with what it carried: sending the same
+    // again is a retry, which the server must not take as a second message.
+    QString retryKey_, retryOf_;
     QString showing_;
 
     QStackedLayout *stack_ = nullptr;

@@ -138,7 +138,9 @@ ZdRow *chatRoomRow(const ChatRoom &room, const QString &myId, bool open, std::fu
 }
 
 QWidget *dayHeader(const QDateTime &time) {
-    auto *text = new ZdText(fmt::nearDay(time.toLocalTime()).toUpper(), ts(role(&ZdColors::muted), 16, 12, 600));
+    Ts style = ts(role(&ZdColors::muted), 16, 12, 600);
+    style.letterSpacing = 0.6;
+    auto *text = new ZdText(fmt::nearDay(time.toLocalTime()).toUpper(), style);
     text->setAlignment(Qt::AlignHCenter);
     text->setObjectName(QStringLiteral("dayHeader"));
     auto *box = new QWidget;

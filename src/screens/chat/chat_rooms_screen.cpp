@@ -15,6 +15,7 @@
 #include "ui/kit/text.h"
 #include "ui/lists/split_view.h"
 #include "ui/router/router_table.h"
+#include "ui/router/router_view.h"
 #include "ui/scaffold/theme_apply.h"
 #include "ui/scaffold/window_size.h"
 
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,8 +84,7 @@ ScreenParams roomsParams(Container &c, QWidget *wideBody) {
 }
 
 QString roomLocation(const ChatRoom &room) {
-    return routes::pathWith(QStringLiteral("/chat/"), roomKey(room)) + QStringLiteral("?title=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(room.title));
+    return routes::pathWith(QStringLiteral("/chat/"), roomKey(room)) + routes::pathWith(QStringLiteral("?title="), room.title);
 }
 
 } // namespace
@@ -158,6 +157,20 @@ bool ChatRoomsScreen::event(QEvent *e) {
             followsWindow_ = true;
             connect(size, &WindowSize::classChanged, this, &ChatRoomsScreen::renderDetail);
             renderDetail();
+        }
+    }
+    // The shell keeps its branch pages; leaving the chat branch forgets the
+    // open room, so the next visit starts with none and nothing is read unseen.
+    if (e->type() == QEvent::Show && !followsShell_) {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *shell = qobject_cast<NavigationShell *>(w)) {
+                followsShell_ = true;
+                connect(shell, &NavigationShell::currentChanged, this, [this, shell](int index) {
+                    QWidget *page = shell->branchPage(index);
+                    if (page != this && !(page && page->isAncestorOf(this))) setOpenRoom(QString());
+                });
+                break;
+            }
         }
     }
     return Screen::event(e);

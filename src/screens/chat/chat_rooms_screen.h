@@ -55,6 +55,7 @@ private:
     QPointer<ChatPane> pane_;
     QPointer<RoomInfo> info_;
     bool followsWindow_ = false;
+    bool followsShell_ = false;
 };
 
 // One room on its own: a Screen whose body is the room's pane.

@@ -16,13 +16,14 @@
 
 namespace {
 
-QCoro::Task<void> postExpense(Doing ref, QString orgId, QJsonObject fields, std::optional<UploadFile> receipt) {
+QCoro::Task<void> postExpense(Doing ref, QString orgId, QJsonObject fields, std::optional<UploadFile> receipt,
+                              Api::Headers headers) {
     const QString path = QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/expenses/");
     if (receipt) {
-        auto up = ref.api().upload(path, *receipt, QStringLiteral("receipt"), fields.toVariantMap());
+        auto up = ref.api().upload(path, *receipt, QStringLiteral("receipt"), fields.toVariantMap(), headers);
         co_await std::move(up);
     } else {
-        auto post = ref.api().post(path, fields);
+        auto post = ref.api().post(path, fields, headers);
         co_await std::move(post);
     }
     ref.changed({keys::expenses()});
@@ -40,7 +41,7 @@ AddExpenseScreen::AddExpenseScreen(Container &container, std::optional<QString> 
               return p;
           }(),
           parent),
-      c_(container), project_(std::move(project)) {
+      c_(container), day_(container.today(), container.now().time()), project_(std::move(project)) {
     QPointer<AddExpenseScreen> self(this);
     connect(params().leading, &QAbstractButton::clicked, this, [self] {
         if (self) leave(self);
@@ -173,7 +174,7 @@ void AddExpenseScreen::renderErrors() {
 
 QCoro::Task<void> AddExpenseScreen::pickTheDay() {
     QPointer<AddExpenseScreen> self(this);
-    const QDate today = QDate::currentDate();
+    const QDate today = c_.today();
     auto pick = pickDay(this, day_.date(), std::nullopt, today);
     const std::optional<QDate> picked = co_await std::move(pick);
     if (!picked || !self) co_return;
@@ -203,6 +204,11 @@ QCoro::Task<void> AddExpenseScreen::chooseAFile() {
 QCoro::Task<void> AddExpenseScreen::send() {
     QPointer<AddExpenseScreen> self(this);
     error_.reset();
+    if (const auto refused = fmt::amountEntryError(amount_->text())) {
+        error_ = ApiError(400, *refused, {{"amount", *refused}});
+        renderErrors();
+        co_return;
+    }
     renderErrors();
     QJsonObject fields{{"spent_on", fmt::isoDay(day_)},
                        {"amount", amount_->text().trimmed()},
@@ -210,7 +216,7 @@ QCoro::Task<void> AddExpenseScreen::send() {
     if (project_) fields.insert("project_id", *project_);
     Doing ref = c_.doing();
     try {
-        auto run = postExpense(ref, c_.orgIdProvider().value(), fields, receipt_);
+        auto run = postExpense(ref, c_.orgIdProvider().value(), fields, receipt_, key_.headers());
         co_await std::move(run);
     } catch (const ApiError &e) {
         if (!self) throw;
@@ -225,6 +231,7 @@ QCoro::Task<void> AddExpenseScreen::send() {
         throw;
     }
     if (!self) co_return;
+    self->key_.renew();
     toast(self, QStringLiteral("Sent to the CEO"));
     leave(self);
 }

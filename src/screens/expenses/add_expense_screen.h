@@ -3,6 +3,7 @@
 // much, when, what for, the project and at most one receipt, sent to the CEO.
 #include "api/models/project.h"
 #include "core/api_error.h"
+#include "core/create_key.h"
 #include "core/upload_file.h"
 #include "data/readers.h"
 #include "ui/scaffold/screen.h"
@@ -57,10 +58,11 @@ private:
 
     Container &c_;
     ReaderHandle<QList<Project>> projects_;
-    QDateTime day_ = QDateTime::currentDateTime();
+    QDateTime day_;  // starts at the company's day when the form opens
     std::optional<QString> project_;
     std::optional<UploadFile> receipt_;
     std::optional<ApiError> error_;
+    CreateKey key_;  // one expense per form, however often a lost answer is sent again
 
     QPointer<ZdField> amount_, description_;
     QPointer<QWidget> dayBox_, projectBox_, receiptBox_;

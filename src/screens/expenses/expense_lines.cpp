@@ -1,5 +1,6 @@
 #include "screens/expenses/expense_lines.h"
 
+#include "api/json_reader.h"
 #include "core/format.h"
 
 #include <QLocale>
@@ -101,6 +102,17 @@ QString moneyOf(const QList<Expense> &list) {
     QStringList amounts;
     for (const Expense &e : list) amounts << e.amount;
     return fmt::money(fmt::sumAmounts(amounts));
+}
+
+void checkAmounts(const QList<Expense> &list) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString &amount = list[i].amount;
+        if (!amount.isEmpty() && !fmt::toPaise(amount)) {
+            ReadError e(ReadError::Kind::Format, QStringLiteral("amount"), QStringLiteral("not an amount of money"));
+            e.addOuterIndex(i);
+            throw e;
+        }
+    }
 }
 
 void PayTicks::seed(const QList<Expense> &waiting) {

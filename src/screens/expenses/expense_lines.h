@@ -2,6 +2,7 @@
 // What the expense screens work out from the claims alone: the status look, the
 // summary line and month of a claim, the wide list's persons, months and filters,
 // and the pay-back's ticks, sums and sentences.
+#include "api/json_reader.h"
 #include "api/models/quotation.h"
 
 #include <QDateTime>
@@ -48,6 +49,10 @@ QList<QPair<UserBrief, QList<Expense>>> byPerson(const QList<Expense> &list);
 
 // The exact sum of the amounts as money ("₹1,250.05"); an amount that is no number counts 0.
 QString moneyOf(const QList<Expense> &list);
+// Sums are worked out only from amounts that read as money: a claim whose
+// amount does not (a word, an exponent, more than the sum can hold) makes the
+// list unreadable, thrown as a read error that the views show as one.
+void checkAmounts(const QList<Expense> &list);
 
 // The owner's ticks over the waiting claims. None until the waiting list is first
 // there: then every claim shown is ticked, and claims that come later start unticked.

@@ -95,6 +95,7 @@ QString ExpensesPayScreen::footNote() const { return payNote(ticks_.tickedOf(wai
 
 QWidget *ExpensesPayScreen::body() {
     const QList<Expense> list = waiting();
+    checkAmounts(list);  // money that does not read shows as the screen's error
     if (list.isEmpty()) return new EmptyNote(QStringLiteral("Nothing to pay. Every expense is settled."), QStringLiteral("check_circle"));
     QPointer<ExpensesPayScreen> self(this);
     auto *col = new Col(20);
@@ -131,7 +132,13 @@ QWidget *ExpensesPayScreen::body() {
 // The foot bar stays while the list has claims, so a running payment keeps its busy button.
 void ExpensesPayScreen::renderFoot() {
     const QList<Expense> list = waiting();
-    if (list.isEmpty()) {
+    bool readable = true;
+    try {
+        checkAmounts(list);
+    } catch (const ReadError &) {
+        readable = false;
+    }
+    if (list.isEmpty() || !readable) {
         if (foot_) setFooter(nullptr);
         foot_ = nullptr;
         pay_ = nullptr;

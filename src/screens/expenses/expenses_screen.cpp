@@ -393,6 +393,7 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
             static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(chipOf(e), 0, Qt::AlignLeft);
             cells << chipBox;
             TRow row;
+            row.record = QStringLiteral("expense:") + e.id;
             row.cells = cells;
             row.onTap = [self, e] {
                 if (self) self->open(e);
@@ -431,6 +432,29 @@ void ExpensesScreen::renderPane() {
     if (!pane_ || !payButton_) return;
     QPointer<ExpensesScreen> self(this);
     const QList<Expense> waiting = waitingNow();
+    // A list that did not load, or whose money does not read, is no "nothing to pay".
+    std::exception_ptr failed = waiting_ && !waiting_->value() ? waiting_->error() : nullptr;
+    if (!failed) {
+        try {
+            checkAmounts(waiting);
+        } catch (const ReadError &) {
+            failed = std::current_exception();
+        }
+    }
+    if (failed) {
+        payLine_->setText(QString());
+        payLine_->hide();
+        putInHolder(paneCard_, Loaded::errorView(failed, [self] {
+                        if (self && self->waiting_) self->waiting_->invalidate();
+                    }),
+                    {}, WhenEmpty::hide);
+        putInHolder(panePills_, nullptr, {}, WhenEmpty::hide);
+        payButton_->setVisible(false);
+        payButton_->setAsyncAction({});
+        payNote_->setVisible(false);
+        return;
+    }
+    payLine_->show();
     const QList<Expense> ticked = toPay_.tickedOf(waiting);
     payLine_->setText(tickedLine(waiting, ticked));
     QWidget *card = nullptr;

@@ -4,7 +4,6 @@
 #include "ui/router/router_table.h"
 
 #include <QSet>
-#include <QUrlQuery>
 #include <algorithm>
 
 namespace home {
@@ -150,10 +149,7 @@ QList<WaitItem> tasksYouGave(const MyWork &work) {
 }
 
 QString taskListLocation(const QString &title, const QString &path) {
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("title"), QString::fromLatin1(QUrl::toPercentEncoding(title)));
-    q.addQueryItem(QStringLiteral("path"), QString::fromLatin1(QUrl::toPercentEncoding(path)));
-    return QStringLiteral("/tasks?") + q.toString(QUrl::FullyEncoded);
+    return routes::pathWith(QStringLiteral("/tasks?title="), title) + routes::pathWith(QStringLiteral("&path="), path);
 }
 
 } // namespace home

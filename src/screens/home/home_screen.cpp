@@ -286,6 +286,18 @@ void HomeScreen::placeChrome() {
     placing_ = false;
 }
 
+namespace {
+// The failure of a reader that has nothing to show.
+std::exception_ptr failedRead(const ReaderBase *reader) {
+    return reader && !reader->hasValue() ? reader->error() : nullptr;
+}
+std::function<void()> retryOf(const std::shared_ptr<ReaderBase> &reader) {
+    return [weak = std::weak_ptr<ReaderBase>(reader)] {
+        if (auto r = weak.lock()) r->invalidate();
+    };
+}
+} // namespace
+
 QWidget *HomeScreen::body(const MyWork &work) {
     QPointer<HomeScreen> self(this);
     wide_ = isWideWindow(this);
@@ -306,6 +318,22 @@ QWidget *HomeScreen::body(const MyWork &work) {
         in.expenses = expenses_->value();
         in.badges = badges_->value();
         waiting = home::waitSection(QStringLiteral("Waiting for you"), home::waitingForYou(work, in), true, env, this);
+        // What waits also comes from these readers: one that failed is said, not left out.
+        std::exception_ptr failed;
+        QList<std::weak_ptr<ReaderBase>> again;
+        for (const std::shared_ptr<ReaderBase> &r : std::initializer_list<std::shared_ptr<ReaderBase>>{
+                 projects_, purchases_, expenses_, badges_})
+            if (std::exception_ptr e = failedRead(r.get())) {
+                if (!failed) failed = e;
+                again << r;
+            }
+        if (failed) {
+            QWidget *note = home::failedSection(waiting ? QString() : QStringLiteral("Waiting for you"), failed, [again] {
+                for (const auto &weak : again)
+                    if (auto r = weak.lock()) r->invalidate();
+            });
+            waiting = waiting ? new Col(10, {waiting, note}) : note;
+        }
     }
     auto *switcher = makeSwitcher<QString>({{"mine", "My tasks"}, {"all", "Everyone"}}, whose, [self](const QString &v) {
         if (self) whoseProvider(self->c_).set(v);
@@ -329,6 +357,8 @@ QWidget *HomeScreen::body(const MyWork &work) {
     }
     QWidget *gave = owner ? nullptr : home::waitSection(QStringLiteral("Tasks you gave"), home::tasksYouGave(work), false, env, this);
     QWidget *projectList = owner && projects_->value() ? home::projects(*projects_->value(), env, this) : nullptr;
+    if (owner && failedRead(projects_.get()))
+        projectList = home::failedSection(QStringLiteral("Projects"), projects_->error(), retryOf(projects_));
 
     if (!wide_) {
         const QDateTime now = clock_();
@@ -359,6 +389,8 @@ QWidget *HomeScreen::body(const MyWork &work) {
     QList<ColSpec> cols{{{waiting, heading, tasks, gave}, std::nullopt, 24}};
     if (owner) {
         QWidget *team = overview_->value() ? home::teamToday(*overview_->value(), this) : nullptr;
+        if (failedRead(overview_.get()))
+            team = home::failedSection(QStringLiteral("Team today"), overview_->error(), retryOf(overview_));
         cols.append({{projectList, team}, 464, 24});
     }
     return new Cols(cols, 24, 420);

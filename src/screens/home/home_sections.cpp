@@ -290,4 +290,11 @@ QWidget *teamToday(const OrgOverview &overview, QWidget *context) {
     return col;
 }
 
+QWidget *failedSection(const QString &title, const std::exception_ptr &error, std::function<void()> retry) {
+    auto *card = new ZdCard(Loaded::errorView(error, std::move(retry)), QMargins(16, 0, 16, 0));
+    auto *col = title.isEmpty() ? new Col(10, {card}) : new Col(10, {new GroupTitle(title), card});
+    col->setObjectName(QStringLiteral("failedSection"));
+    return col;
+}
+
 } // namespace home

@@ -9,6 +9,8 @@
 #include "ui/rows/task_widgets.h"
 
 #include <QWidget>
+#include <exception>
+#include <functional>
 
 // Opens the task list screen on top of the current one with a server list and its heading.
 void openTaskList(QWidget *context, const QString &title, const QString &path);
@@ -26,5 +28,8 @@ QWidget *waitSection(const QString &title, const QList<WaitItem> &items, bool wi
                      QWidget *context);
 QWidget *projects(const QList<Project> &list, const RowEnv &env, QWidget *context);
 QWidget *teamToday(const OrgOverview &overview, QWidget *context);
+// A section whose data did not load says so where it would stand: its title
+// (none when empty) over the error and "Try again".
+QWidget *failedSection(const QString &title, const std::exception_ptr &error, std::function<void()> retry);
 
 } // namespace home

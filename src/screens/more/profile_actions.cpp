@@ -90,17 +90,9 @@ QCoro::Task<void> ProfileScreen::changePassword() {
     auto form = askForm(
         this, QStringLiteral("Change the password"), asks,
         [c](QVariantMap values) -> QCoro::Task<void> {
-            const QJsonObject body{{QStringLiteral("old_password"), values.value("old_password").toString()},
-                                   {QStringLiteral("new_password"), values.value("new_password").toString()}};
-            auto t = c->doing().api().post(QStringLiteral("/auth/password/change/"), body);
-            const QJsonValue answer = co_await std::move(t);
-            // Only a full pair replaces the held tokens; never store empty ones.
-            const QJsonObject tokens = answer.toObject().value(QStringLiteral("tokens")).toObject();
-            const QJsonValue access = tokens.value(QStringLiteral("access")), refresh = tokens.value(QStringLiteral("refresh"));
-            if (access.isString() && refresh.isString() && !access.toString().isEmpty() && !refresh.toString().isEmpty()) {
-                auto set = c->doing().api().setTokens(access.toString(), refresh.toString());
-                co_await std::move(set);
-            }
+            auto t = c->sessionController().changePassword(values.value("old_password").toString(),
+                                                          values.value("new_password").toString());
+            co_await std::move(t);
         },
         QStringLiteral("Change the password"), QStringLiteral("Every other device is signed out. This one stays signed in."));
     co_await std::move(form);

@@ -28,8 +28,9 @@ QString orgPath(Container &c) { return QStringLiteral("/orgs/") + pathSegment(c.
 
 bool PeopleScreen::stillOwner() const { return c_.isOwnerProvider().value(); }
 
-void PeopleScreen::changed() {
-    c_.doing().changed({keys::org(), keys::inbox()});
+void PeopleScreen::changed(QStringList announced) {
+    if (announced.isEmpty()) announced = {keys::org(), keys::inbox()};
+    c_.doing().changed(announced);
     auto t = c_.sessionController().reload();
     [](QCoro::Task<void> reload) -> QCoro::Task<void> { co_await std::move(reload); }(std::move(t));
 }
@@ -113,7 +114,9 @@ QCoro::Task<void> PeopleScreen::handOver(Membership member) {
         },
         first + QStringLiteral(" is the CEO now"));
     const bool ok = co_await std::move(run);
-    if (ok && self) changed();
+    // The user is an employee now: what every reader may see changed, not only
+    // the company's members and the inbox.
+    if (ok && self) changed({keys::all()});
 }
 
 QCoro::Task<void> PeopleScreen::remove(Membership member) {

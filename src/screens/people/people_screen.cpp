@@ -162,12 +162,17 @@ void PeopleScreen::drawCode() {
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(8);
-    lay->addWidget(new ZdText(QStringLiteral("COMPANY CODE"), ts(role(&ZdColors::muted), 18, 13, 600)));
+    Ts labelStyle = ts(role(&ZdColors::muted), 18, 13, 600);
+    labelStyle.letterSpacing = 0.8;
+    auto *label = new ZdText(QStringLiteral("COMPANY CODE"), labelStyle);
+    label->setObjectName(QStringLiteral("companyCodeLabel"));
+    lay->addWidget(label);
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
     Ts codeStyle = ts({}, 32, 24, 500);
     codeStyle.mono = true;
-    auto *codeText = new ZdText(code, codeStyle);
+    codeStyle.letterSpacing = 1;
+    auto *codeText = new SelectableText(code, codeStyle);
     codeText->setObjectName(QStringLiteral("companyCode"));
     line->addWidget(codeText, 1);
     QPointer<PeopleScreen> self(this);
@@ -228,15 +233,14 @@ QWidget *PeopleScreen::requestCard(const JoinRequest &request) {
             }
         },
         Btn::grey);
-    auto *card = new ActionCard(who, new Two(approve, reject));
-    return new ZdCard(card);
+    return new ActionCard(who, new Two(approve, reject));
 }
 
 QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
     const QList<Membership> sorted = sortedMembers(members);
-    QList<QWidget *> rows;
     QPointer<PeopleScreen> self(this);
-    for (const Membership &m : sorted) {
+    // Made as the card wants them: a long list makes the rows near the view.
+    const auto row = [self](const Membership &m) -> QWidget * {
         RowOptions o;
         o.subtitle = m.user.email;
         o.leading = Avatar::of(m.user, 32);
@@ -246,10 +250,10 @@ QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
         o.onTap = [self, m] {
             if (self) runPeopleTask(self->open(m));
         };
-        rows << new ZdRow(m.user.fullName, o);
-    }
+        return new ZdRow(m.user.fullName, o);
+    };
     return new Col(12, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())),
-                        new ListCard(rows)});
+                        new ListCard(RowMaker{int(sorted.size()), [row, sorted](int i) { return row(sorted[i]); }})});
 }
 
 QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
@@ -258,6 +262,7 @@ QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
     QList<TRow> rows;
     for (const Membership &m : sortedMembers(members)) {
         TRow row;
+        row.record = QStringLiteral("member:") + m.user.id;
         row.height = 60;
         CellTwoStyle person;
         person.left = Avatar::of(m.user, 32);

@@ -38,7 +38,8 @@ private:
     QCoro::Task<void> handOver(Membership member);
     QCoro::Task<void> remove(Membership member);
     QCoro::Task<void> newCode();
-    void changed();
+    // Announces the keys (org and inbox when none are given) and reloads the session.
+    void changed(QStringList announced = {});
     bool stillOwner() const;
 
     Container &c_;

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/change_keys.h"
+#include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
@@ -39,13 +40,15 @@ QWidget *meetingCardBody(const Meeting &m) {
     return col;
 }
 
-QCoro::Task<void> sendMeetingNotes(Doing ref, QString projectId, std::optional<QString> meetingId, QJsonObject body) {
+QCoro::Task<void> sendMeetingNotes(Doing ref, QString projectId, std::optional<QString> meetingId, QJsonObject body,
+                                   Api::Headers headers) {
     Api &api = ref.api();
     if (meetingId) {
         auto call = api.patch(QStringLiteral("/meetings/") + pathSegment(*meetingId) + QStringLiteral("/"), body);
         co_await std::move(call);
     } else {
-        auto call = api.post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/meetings/"), body);
+        auto call = api.post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/meetings/"), body,
+                             headers);
         co_await std::move(call);
     }
     ref.changed({keys::project(projectId)});
@@ -169,11 +172,13 @@ QCoro::Task<void> MeetingsScreen::openNotes(std::optional<Meeting> meeting) {
     const QString projectId = projectId_;
     std::optional<QString> meetingId;
     if (meeting) meetingId = meeting->id;
-    auto submit = [ref, projectId, meetingId](QVariantMap values) {
-        return sendMeetingNotes(ref, projectId, meetingId, meetingNotesBody(values));
+    // New notes go once per opened form, however often a lost answer is sent again.
+    const CreateKey key;
+    auto submit = [ref, projectId, meetingId, key](QVariantMap values) {
+        return sendMeetingNotes(ref, projectId, meetingId, meetingNotesBody(values), key.headers());
     };
     const QString title = meeting ? QStringLiteral("Change the notes") : QStringLiteral("Meeting notes");
-    auto form = askForm(this, QStringLiteral("Save"), meetingNotesAsks(meeting), submit, title);
+    auto form = askForm(this, QStringLiteral("Save"), meetingNotesAsks(meeting, c_.today()), submit, title);
     co_await std::move(form);
     if (self) self->formOpen_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/change_keys.h"
+#include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/keyed_registry.h"
@@ -32,7 +33,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,8 +87,7 @@ void pushFrom(const QWidget *w, const QString &path) {
 }
 
 QString stepTasksPath(const Project &project, const PlanStep &step) {
-    return QStringLiteral("/projects/") + pathSegment(project.id) + QStringLiteral("/tasks/?step=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(step.id));
+    return QStringLiteral("/projects/") + pathSegment(project.id) + QStringLiteral("/tasks/?step=") + pathSegment(step.id);
 }
 
 Ask planFormField(const QString &key, const QString &label, AskKind kind, const QVariant &initial) {
@@ -100,12 +99,13 @@ Ask planFormField(const QString &key, const QString &label, AskKind kind, const 
     return a;
 }
 
-QCoro::Task<void> postNewStep(Doing ref, QString projectId, QVariantMap values) {
+QCoro::Task<void> postNewStep(Doing ref, QString projectId, QVariantMap values, Api::Headers headers) {
     QJsonObject body;
     body.insert(QStringLiteral("name"), values.value(QStringLiteral("name")).toString().trimmed());
     body.insert(QStringLiteral("track"), values.value(QStringLiteral("track")).toString());
     body.insert(QStringLiteral("needs_check"), values.value(QStringLiteral("needs_check")).toBool());
-    auto post = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/steps/"), body);
+    auto post = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/steps/"), body,
+                               headers);
     co_await std::move(post);
     ref.changed({keys::projects(), keys::project(projectId)});
 }
@@ -179,8 +179,8 @@ void StepTasks::rebuild() {
     }
     QList<QWidget *> after;
     if (step_.state == PlanStep::inProgress && project_.status != Project::closed) {
-        const QString path = QStringLiteral("/task/new?project=") + QString::fromLatin1(QUrl::toPercentEncoding(project_.id)) +
-                             QStringLiteral("&step=") + QString::fromLatin1(QUrl::toPercentEncoding(step_.id));
+        const QString path = routes::pathWith(QStringLiteral("/task/new?project="), project_.id) +
+                             routes::pathWith(QStringLiteral("&step="), step_.id);
         auto *add = new ZdButton(QStringLiteral("New task"), [self, path] {
             if (self) pushFrom(self, path);
         }, Btn::grey, QStringLiteral("add"));
@@ -404,9 +404,20 @@ std::optional<QString> PlanTab::openStep() const {
 // The change comes back through the value's signal, which builds again.
 void PlanTab::setOpenStep(std::optional<QString> id) { openStep_->set(id.value_or(QString())); }
 
+namespace {
+// The open steps of the plan tabs, by project, kept in the container.
+struct PlanOpenSteps final : ContainerPart {
+    explicit PlanOpenSteps(Container &) {}
+    KeyedRegistry<Observable<QString>> steps;
+};
+} // namespace
+
 std::shared_ptr<Observable<QString>> planOpenStepOf(Container &container, const QString &projectId) {
-    return container.choices().obtain(QStringLiteral("plan-open-step:") + projectId,
-                                      [] { return new Observable<QString>(); });
+    return container.part<PlanOpenSteps>().steps.obtain(projectId, [] { return new Observable<QString>(); });
+}
+
+bool planOpenStepKept(Container &container, const QString &projectId) {
+    return container.part<PlanOpenSteps>().steps.isAlive(projectId);
 }
 
 void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
@@ -447,8 +458,10 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
         count->setWrap(false);
         h->addWidget(count, 0, Qt::AlignVCenter);
         group->add(head);
-        QList<QWidget *> rows;
-        for (const PlanStep &s : members) {
+        // Made as the card wants them: a long plan makes the rows near the view.
+        Container *c = &c_;
+        const Project project = project_;
+        const auto row = [self, doing, c, project, marked, inlineLayout](const PlanStep &s) -> QWidget * {
             const bool selected = marked && *marked == s.id;
             auto tap = [self, s, selected, inlineLayout] {
                 if (self) self->tapped(s, selected, inlineLayout);
@@ -458,9 +471,9 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
                 attempt(self, [doing, s] { return stepAct(doing, s, QStringLiteral("bring_back")); },
                         QStringLiteral("Back in the plan"));
             };
-            rows << new PlanStepRow(c_, project_, s, selected, inlineLayout, tap, turnOn);
-        }
-        group->add(new ListCard(rows));
+            return new PlanStepRow(*c, project, s, selected, inlineLayout, tap, turnOn);
+        };
+        group->add(new ListCard(RowMaker{int(members.size()), [row, members](int i) { return row(members[i]); }}));
         col->add(group);
     }
     return col;
@@ -519,7 +532,11 @@ QCoro::Task<bool> addStep(QWidget *context, Doing ref, QString projectId) {
     Ask check = planFormField(QStringLiteral("needs_check"), QStringLiteral("The checker must approve it"),
                               AskKind::toggle, false);
     const QList<Ask> asks{name, track, check};
-    AskSubmit submit = [ref, projectId](QVariantMap values) { return postNewStep(ref, projectId, std::move(values)); };
+    // One step per opened form, however often a lost answer is sent again.
+    const CreateKey key;
+    AskSubmit submit = [ref, projectId, key](QVariantMap values) {
+        return postNewStep(ref, projectId, std::move(values), key.headers());
+    };
     auto form = askForm(context, QStringLiteral("Add the step"), asks, submit, QStringLiteral("Add a step"));
     const bool ok = co_await std::move(form);
     co_return ok;

@@ -130,6 +130,7 @@ private:
 // The open step of a project's plan tabs (empty: none), one for every holder;
 // forgotten one turn after the last holder goes.
 std::shared_ptr<Observable<QString>> planOpenStepOf(Container &container, const QString &projectId);
+bool planOpenStepKept(Container &container, const QString &projectId);
 
 // The "Add a step" form; true when a step was added.
 QCoro::Task<bool> addStep(QWidget *context, Doing ref, QString projectId);

@@ -150,8 +150,8 @@ QCoro::Task<void> deleteStep(Doing ref, PlanStep step) {
     ref.changed({keys::projects(), keys::project(step.project)});
 }
 
-QCoro::Task<void> uploadToStep(Doing ref, PlanStep step, UploadFile file) {
-    auto up = ref.api().upload(stepPath(step.id, QStringLiteral("attachments/")), file, QStringLiteral("file"));
+QCoro::Task<void> uploadToStep(Doing ref, PlanStep step, UploadFile file, Api::Headers headers) {
+    auto up = ref.api().upload(stepPath(step.id, QStringLiteral("attachments/")), file, QStringLiteral("file"), {}, headers);
     co_await std::move(up);
     ref.changed({keys::project(step.project)});
 }
@@ -513,7 +513,7 @@ QCoro::Task<void> StepScreen::clientApproved() {
     const PlanStep step = *value;
     const Doing doing = c_.doing();
     Ask day = stepFormField(QStringLiteral("client_approved_on"), QStringLiteral("Day the client approved"),
-                            QDate::currentDate(), AskKind::day);
+                            c_.today(), AskKind::day);
     Ask note = stepFormField(QStringLiteral("note"), QStringLiteral("Note"), QString());
     note.hint = QStringLiteral("Who signed");
     const QList<Ask> asks{day, note};
@@ -546,8 +546,11 @@ QCoro::Task<void> StepScreen::addFile() {
     if (!file || !self) co_return;
     const Doing doing = c_.doing();
     const UploadFile chosen = *file;
-    auto run = attempt(self, [doing, step, chosen] { return uploadToStep(doing, step, chosen); }, QStringLiteral("File added"));
-    co_await std::move(run);
+    const Api::Headers headers = fileKey_.headersFor(chosen.path);
+    auto run = attempt(self, [doing, step, chosen, headers] { return uploadToStep(doing, step, chosen, headers); },
+                       QStringLiteral("File added"));
+    const bool sent = co_await std::move(run);
+    if (sent && self) self->fileKey_.renew();
 }
 
 QCoro::Task<void> StepScreen::openFile(StoredFile file) {

@@ -6,6 +6,7 @@
 // step's allowed_actions; after each action the step is fetched again.
 #include "api/models/plan.h"
 #include "api/models/project.h"
+#include "core/create_key.h"
 #include "core/sync_hub.h"
 #include "data/reader.h"
 #include "ui/scaffold/screen.h"
@@ -61,6 +62,7 @@ private:
     quint64 local_ = 0;
     QString footerShape_;
     QString titleShape_;
+    CreateKey fileKey_;  // a file goes once, however often a lost answer is sent again
 };
 
 // Asks why and sends the step back to who handed it in.

@@ -3,6 +3,7 @@
 #include "api/json_reader.h"
 #include "core/api.h"
 #include "core/change_keys.h"
+#include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
@@ -32,7 +33,6 @@
 #include <QJsonObject>
 #include <QScrollArea>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -48,10 +48,11 @@ const StateRow kStates[] = {
 
 QStringList listKeys(const QString &projectId) { return {keys::project(projectId), keys::projects()}; }
 
-QCoro::Task<void> send(Doing ref, QString projectId, QString method, QString path, QJsonObject body) {
+QCoro::Task<void> send(Doing ref, QString projectId, QString method, QString path, QJsonObject body,
+                       Api::Headers headers = {}) {
     Api &api = ref.api();
     if (method == QLatin1String("POST")) {
-        auto call = api.post(path, body);
+        auto call = api.post(path, body, headers);
         co_await std::move(call);
     } else if (method == QLatin1String("PATCH")) {
         auto call = api.patch(path, body);
@@ -63,7 +64,7 @@ QCoro::Task<void> send(Doing ref, QString projectId, QString method, QString pat
     ref.changed(listKeys(projectId));
 }
 
-QString linePath(const QString &lineId) { return routes::pathWith(QStringLiteral("/materials/"), lineId, QStringLiteral("/")); }
+QString linePath(const QString &lineId) { return QStringLiteral("/materials/") + pathSegment(lineId) + QStringLiteral("/"); }
 
 // A tick box that ticks its line, announced as "Select <item>".
 class TickButton : public ZdTappable {
@@ -358,8 +359,9 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
                                QStringLiteral("format_list_bulleted"));
     } else {
         parts << new ZdText(linesSummary(lines), ts(role(&ZdColors::muted), 20, 14));
-        QList<QWidget *> rows;
-        for (const MaterialLine &l : lines) {
+        std::weak_ptr<PickedLines> weakPicked = picked_;
+        // Rows are made as the card wants them: a long list makes what is near the view.
+        auto row = [self, closed, weakPicked](const MaterialLine &l) -> QWidget * {
             QStringList sub{lineQuantity(l)};
             if (const auto e = lineEstimate(l)) sub << *e;
             if (l.purchase) sub << coveringNumber(l);
@@ -371,8 +373,8 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
             o.chevron = false;
             if (isTickable(l, closed)) {
                 const QString id = l.id;
-                std::weak_ptr<PickedLines> weakPicked = picked_;
-                o.leading = new TickButton(l.item, picked_->ids().contains(id), [weakPicked, id] {
+                const auto picked = weakPicked.lock();
+                o.leading = new TickButton(l.item, picked && picked->ids().contains(id), [weakPicked, id] {
                     if (auto p = weakPicked.lock()) p->toggle(id);
                 });
             }
@@ -380,9 +382,9 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
                 o.onTap = [self, l] {
                     if (self) self->openLine(l);
                 };
-            rows << new ZdRow(l.item, o);
-        }
-        parts << new ListCard(rows);
+            return new ZdRow(l.item, o);
+        };
+        parts << new ListCard(RowMaker{int(lines.size()), [row, lines](int i) { return row(lines[i]); }});
     }
     if (!closed)
         parts << new ZdButton(QStringLiteral("Add a line"), [self, kind] {
@@ -458,6 +460,7 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
         QList<TRow> rows;
         for (const MaterialLine &l : lines) {
             TRow r;
+            r.record = QStringLiteral("line:") + l.id;
             QWidget *tick = nullptr;
             if (isTickable(l, closed)) {
                 const QString id = l.id;
@@ -537,8 +540,8 @@ void ProjectListsScreen::askToBuy() {
     if (ids.isEmpty()) return;
     picked_->clear();
     if (Navigation *nav = Navigation::of(this))
-        nav->push(QStringLiteral("/buy?project=") + QString::fromLatin1(QUrl::toPercentEncoding(projectId_)) +
-                  QStringLiteral("&lines=") + QString::fromLatin1(QUrl::toPercentEncoding(ids.join(QLatin1Char(',')), ",")));
+        nav->push(routes::pathWith(QStringLiteral("/buy?project="), projectId_) +
+                  routes::pathWith(QStringLiteral("&lines="), ids.join(QLatin1Char(','))));
 }
 
 QCoro::Task<void> ProjectListsScreen::add(QString kind) {
@@ -563,11 +566,14 @@ QCoro::Task<void> ProjectListsScreen::add(QString kind) {
     const QList<Ask> asks{text("item", "What", "For example: MS plate 10 mm"),
                           text("specification", "Make / part no.", "Optional. For example: IS 2062 E250"), quantity,
                           text("unit", "Unit", "pcs, m, kg..."), cost, stock};
-    AskSubmit submit = [ref, id, kind](QVariantMap values) {
+    // One line per opened form, however often a lost answer is sent again.
+    const CreateKey key;
+    AskSubmit submit = [ref, id, kind, key](QVariantMap values) {
         QJsonObject body = QJsonObject::fromVariantMap(values);
         body.insert(QStringLiteral("kind"), kind);
         return send(ref, id, QStringLiteral("POST"),
-                    routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/materials/")), body);
+                    QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/materials/"), body,
+                    key.headers());
     };
     auto form = askForm(this, QStringLiteral("Add the line"), asks, submit,
                         kind == QLatin1String("component") ? QStringLiteral("Add to the component list")

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/change_keys.h"
+#include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
@@ -30,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPainter>
-#include <QUrl>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -38,19 +38,20 @@ namespace {
 
 QStringList moneyKeys(const QString &projectId) { return {keys::project(projectId), keys::projects()}; }
 
-QCoro::Task<void> write(Doing ref, QString projectId, bool patch, QString path, QJsonObject body) {
+QCoro::Task<void> write(Doing ref, QString projectId, bool patch, QString path, QJsonObject body,
+                        Api::Headers headers = {}) {
     if (patch) {
         auto call = ref.api().patch(path, body);
         co_await std::move(call);
     } else {
-        auto call = ref.api().post(path, body);
+        auto call = ref.api().post(path, body, headers);
         co_await std::move(call);
     }
     ref.changed(moneyKeys(projectId));
 }
 
 QCoro::Task<void> upload(Doing ref, QString projectId, UploadFile file) {
-    auto call = ref.api().upload(routes::pathWith(QStringLiteral("/projects/"), projectId, QStringLiteral("/finance/po-file/")),
+    auto call = ref.api().upload(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/finance/po-file/"),
                                  file);
     co_await std::move(call);
     ref.changed(moneyKeys(projectId));
@@ -220,6 +221,7 @@ QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
         for (const Payment &p : f.payments) {
             const ColorFn color = p.isReceived ? ColorFn{} : role(&ZdColors::muted);
             TRow r;
+            r.record = QStringLiteral("payment:") + p.id;
             r.height = 52;
             r.cells = {cellText(p.label, {color}), cellText(paymentWhen(p), {color}),
                        cellText(p.reference.isEmpty() ? QStringLiteral("—") : p.reference,
@@ -273,7 +275,7 @@ QCoro::Task<void> MoneyTab::editPo() {
     none.initial = f.poNotNeeded;
     // An emptied value is left out of the form's values: the server keeps the one it holds.
     AskSubmit submit = [ref, id](QVariantMap values) {
-        return write(ref, id, true, routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/")),
+        return write(ref, id, true, QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/"),
                      QJsonObject::fromVariantMap(values));
     };
     auto form = askForm(this, QStringLiteral("Save"), {number, value, date, none}, submit, QStringLiteral("Client’s PO"));
@@ -311,16 +313,15 @@ QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
         due.initial = dayValue(payment->dueDate);
         reference.initial = payment->reference;
     }
-    const QString path = payment ? routes::pathWith(QStringLiteral("/projects/"), id,
-                                                    QStringLiteral("/finance/payments/") +
-                                                        QString::fromLatin1(QUrl::toPercentEncoding(payment->id)) +
-                                                        QLatin1Char('/'))
-                                 : routes::pathWith(QStringLiteral("/projects/"), id, QStringLiteral("/finance/payments/"));
+    const QString payments = QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/payments/");
+    const QString path = payment ? payments + pathSegment(payment->id) + QLatin1Char('/') : payments;
     const bool patch = payment.has_value();
+    // A new payment goes once per opened form, however often a lost answer is sent again.
     // An emptied amount is left out of the form's values: a change keeps the
     // amount the server holds, and an addition draws its field error.
-    AskSubmit submit = [ref, id, path, patch](QVariantMap values) {
-        return write(ref, id, patch, path, QJsonObject::fromVariantMap(values));
+    const CreateKey key;
+    AskSubmit submit = [ref, id, path, patch, key](QVariantMap values) {
+        return write(ref, id, patch, path, QJsonObject::fromVariantMap(values), patch ? Api::Headers{} : key.headers());
     };
     auto form = askForm(this, QStringLiteral("Save"), {label, amount, received, due, reference}, submit,
                         payment ? QStringLiteral("Change the payment") : QStringLiteral("Payment from the client"));

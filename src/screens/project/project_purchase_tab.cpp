@@ -19,7 +19,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QUrl>
 #include <QVBoxLayout>
 
 QList<ProjectPurchaseGroup> projectPurchaseGroups(const QList<PurchaseCard> &requests) {
@@ -101,7 +100,7 @@ ProjectPurchaseTab::ProjectPurchaseTab(Container &container, const QString &proj
     : QWidget(parent), container_(container), projectId_(projectId) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    purchases_ = purchasesProvider(container_, QStringLiteral("project=") + QUrl::toPercentEncoding(projectId_));
+    purchases_ = purchasesProvider(container_, QStringLiteral("project=") + pathSegment(projectId_));
     connect(purchases_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
     // Who sees the money follows the owner flag, once the project is there.
     connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, [this] {

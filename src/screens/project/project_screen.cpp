@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------- rules
@@ -353,14 +352,13 @@ void ProjectScreen::open(const QString &path) {
 }
 
 void ProjectScreen::openCreate(ProjectCreate what) {
-    const QString query = QStringLiteral("?project=") + QString::fromLatin1(QUrl::toPercentEncoding(id_));
+    const QString query = routes::pathWith(QStringLiteral("?project="), id_);
     open((what == ProjectCreate::askToBuy ? QStringLiteral("/buy") : QStringLiteral("/task/new")) + query);
 }
 
 void ProjectScreen::openChat() {
     if (!project_) return;
-    open(routes::pathWith(QStringLiteral("/chat/"), id_) + QStringLiteral("?title=") +
-         QString::fromLatin1(QUrl::toPercentEncoding(project_->name)));
+    open(routes::pathWith(QStringLiteral("/chat/"), id_) + routes::pathWith(QStringLiteral("?title="), project_->name));
 }
 
 void ProjectScreen::changePeopleNow() {

@@ -3,6 +3,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
+#include "core/path_segment.h"
 #include "screens/projects/projects_notions.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
@@ -16,13 +17,9 @@
 #include "ui/rows/status.h"
 #include "ui/rows/task_widgets.h"
 
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-
-// Replaces the one widget a holder shows; null leaves it empty and hidden.
-QString queryValue(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 QWidget *moneyCell(const QString &text, ColorFn color = {}) {
     return cellText(text, CellTextStyle{.color = std::move(color), .size = 15, .weight = 600});
@@ -238,6 +235,7 @@ QWidget *ProjectsScreen::table(const QList<Project> &projects) {
         static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(projectStatusOf(p, me, owner)), 0,
                                                                 Qt::AlignLeft);
         TRow row;
+        row.record = QStringLiteral("project:") + p.id;
         row.cells = {cellTwo(p.name, p.client), steps, chipBox};
         if (withMoney) {
             const auto found = money.constFind(p.id);
@@ -273,9 +271,9 @@ QWidget *ProjectsScreen::table(const QList<Project> &projects) {
 QWidget *ProjectsScreen::generalCard() {
     if (!generalProject_->value()) return nullptr;
     const Project g = *generalProject_->value();
-    const QString inner = routes::pathWith(QStringLiteral("/projects/"), g.id, QStringLiteral("/tasks/?state=open"));
-    const QString location = QStringLiteral("/tasks?title=") + queryValue(QStringLiteral("General work")) +
-                             QStringLiteral("&path=") + queryValue(inner);
+    const QString inner = QStringLiteral("/projects/") + pathSegment(g.id) + QStringLiteral("/tasks/?state=open");
+    const QString location = routes::pathWith(QStringLiteral("/tasks?title="), QStringLiteral("General work")) +
+                             routes::pathWith(QStringLiteral("&path="), inner);
     QPointer<ProjectsScreen> self(this);
     RowOptions o;
     o.subtitle = QString::number(g.taskOpen) + QStringLiteral(" open tasks");

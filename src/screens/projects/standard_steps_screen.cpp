@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/change_keys.h"
+#include "core/create_key.h"
 #include "core/container.h"
 #include "screens/projects/start_project_notions.h"
 #include "ui/frames/wide_frame.h"
@@ -21,8 +22,8 @@ QString stepTemplatesPath(const QString &orgId, const QString &id = {}) {
     return path;
 }
 
-QCoro::Task<void> postStepTemplate(Doing ref, QString orgId, QJsonObject body) {
-    auto post = ref.api().post(stepTemplatesPath(orgId), body);
+QCoro::Task<void> postStepTemplate(Doing ref, QString orgId, QJsonObject body, Api::Headers headers) {
+    auto post = ref.api().post(stepTemplatesPath(orgId), body, headers);
     co_await std::move(post);
     ref.changed({keys::org()});
 }
@@ -152,7 +153,9 @@ QCoro::Task<void> StandardStepsScreen::add() {
     };
     Doing ref = c_.doing();
     const QString orgId = c_.orgIdProvider().value();
-    auto submit = [ref, orgId](QVariantMap v) { return postStepTemplate(ref, orgId, stepFormBody(v)); };
+    // One standard step per opened form, however often a lost answer is sent again.
+    const CreateKey key;
+    auto submit = [ref, orgId, key](QVariantMap v) { return postStepTemplate(ref, orgId, stepFormBody(v), key.headers()); };
     auto form = askForm(this, QStringLiteral("Add the step"), asks, submit, QStringLiteral("Add a standard step"));
     co_await std::move(form);
 }

@@ -16,7 +16,6 @@
 #include "ui/scaffold/screen_style.h"
 
 #include <QHBoxLayout>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,8 +24,6 @@ ZdText *startNote(const std::optional<QString> &error, const QString &help) {
     auto *t = new ZdText(error.value_or(help), error ? ts(role(&ZdColors::danger), 18, 13) : ts(role(&ZdColors::muted), 18, 13));
     return t;
 }
-
-QString newStartKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 const QString kStepsTitle = QStringLiteral("Steps for this project");
 
@@ -43,7 +40,7 @@ StartProjectScreen::StartProjectScreen(Container &container, std::optional<QStri
               return p;
           }(),
           parent),
-      c_(container), quotation_(std::move(quotation)), key_(newStartKey()) {
+      c_(container), quotation_(std::move(quotation)) {
     QPointer<StartProjectScreen> self(this);
     connect(params().leading, &QAbstractButton::clicked, this, [self] {
         if (self) leave(self);
@@ -372,7 +369,7 @@ QCoro::Task<void> StartProjectScreen::start() {
                                           QStringLiteral("/projects/");
     QStringList touched{keys::projects(), keys::quotations()};
     if (quotation_) touched << keys::quotation(*quotation_);
-    const Api::Headers headers{{QByteArrayLiteral("Idempotency-Key"), key_.toUtf8()}};
+    const Api::Headers headers = key_.headers();
     Doing ref = c_.doing();
     QJsonValue answer;
     try {
@@ -388,7 +385,7 @@ QCoro::Task<void> StartProjectScreen::start() {
     // Whatever the answer reads like, the project is there.
     ref.changed(touched);
     if (!self) co_return;
-    self->key_ = newStartKey();
+    self->key_.renew();
     const QString id = startedProjectId(answer);
     Navigation *nav = Navigation::of(self);
     if (!nav) co_return;

@@ -6,6 +6,7 @@
 #include "api/models/people.h"
 #include "api/models/plan.h"
 #include "api/models/quotation.h"
+#include "core/create_key.h"
 #include "data/readers.h"
 #include "screens/projects/start_project_notions.h"
 #include "ui/scaffold/screen.h"
@@ -34,7 +35,7 @@ public:
     QWidget *checkerField() const { return checkerField_; }
     Loaded *stepsSection() const { return steps_; }
     // The key the next start goes with.
-    QString startKey() const { return key_; }
+    QString startKey() const { return key_.value(); }
 
     void tapManager(const QString &id);
     void tapHelper(const QString &id);
@@ -64,7 +65,7 @@ private:
     ReaderHandle<QList<StepTemplate>> templates_;
     ReaderHandle<QuotationDetail> quotationReader_;
     StartProjectState state_;
-    QString key_;
+    CreateKey key_;
     quint64 stepsVersion_ = 0;
 
     QWidget *phoneHolder_ = nullptr;

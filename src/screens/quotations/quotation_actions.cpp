@@ -40,8 +40,8 @@ QCoro::Task<void> sendDelete(Doing ref, QString path) {
     ref.changed({keys::quotations()});
 }
 
-QCoro::Task<void> sendFile(Doing ref, QString path, UploadFile file, QStringList touched) {
-    auto up = ref.api().upload(path, file, QStringLiteral("file"));
+QCoro::Task<void> sendFile(Doing ref, QString path, UploadFile file, QStringList touched, Api::Headers headers) {
+    auto up = ref.api().upload(path, file, QStringLiteral("file"), {}, headers);
     co_await std::move(up);
     ref.changed(touched);
 }
@@ -97,9 +97,11 @@ QCoro::Task<void> QuotationScreen::upload() {
     const UploadFile chosen = *file;
     const QString path = quotationPath(id_, QStringLiteral("files/"));
     const QStringList touched{keys::quotations(), keys::quotation(id_)};
-    auto run = attempt(this, [ref, path, chosen, touched] { return sendFile(ref, path, chosen, touched); },
+    const Api::Headers headers = fileKey_.headersFor(chosen.path);
+    auto run = attempt(this, [ref, path, chosen, touched, headers] { return sendFile(ref, path, chosen, touched, headers); },
                        QStringLiteral("PDF added"));
-    co_await std::move(run);
+    const bool sent = co_await std::move(run);
+    if (sent && self) self->fileKey_.renew();
 }
 
 QCoro::Task<void> QuotationScreen::remove() {

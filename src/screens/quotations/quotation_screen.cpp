@@ -13,7 +13,6 @@
 #include "ui/rows/task_widgets.h"
 
 #include <QHBoxLayout>
-#include <QUrl>
 
 namespace {
 
@@ -59,15 +58,14 @@ QuotationScreen::QuotationScreen(Container &container, QString id, QWidget *pare
           parent),
       c_(container), id_(std::move(id)) {
     quotation_ = quotationProvider(c_, id_);
-    const QString orgId = c_.orgIdProvider().value();
-    tasks_ = taskListProvider(c_, QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/tasks/?quotation=") +
-                                      QString::fromUtf8(QUrl::toPercentEncoding(id_)));
+    bindTasks();
     QPointer<QuotationScreen> self(this);
     // The body stands on the quotation and its tasks: a new version of either rebuilds it.
     loaded_ = new Loaded(
         [self] {
             LoadedState s = loadedStateOf<QuotationDetail>(self ? self->quotation_.get() : nullptr);
-            if (self) s.dataVersion = s.dataVersion * 1000003u + self->tasks_->version();
+            // A new company's list counts as new data even at the old list's version.
+            if (self) s.dataVersion = (s.dataVersion * 1000003u + self->tasks_->version()) * 1000003u + self->tasksBound_;
             return s;
         },
         [self]() -> QWidget * {
@@ -79,12 +77,24 @@ QuotationScreen::QuotationScreen(Container &container, QString id, QWidget *pare
         });
     loaded_->follow(quotation_.get(), &ReaderBase::changed);
     loaded_->follow(tasks_.get(), &ReaderBase::changed);
+    connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] {
+        bindTasks();
+        loaded_->follow(tasks_.get(), &ReaderBase::changed);
+        loaded_->refresh();
+    });
     setChildren({loaded_});
     connect(quotation_.get(), &ReaderBase::changed, this, [this] { refreshChrome(); });
     refreshChrome();
 }
 
 QuotationScreen::~QuotationScreen() = default;
+
+// The quotation's tasks are listed under the chosen company, so they follow it.
+void QuotationScreen::bindTasks() {
+    tasks_ = taskListProvider(c_, QStringLiteral("/orgs/") + pathSegment(c_.orgIdProvider().value()) +
+                                      QStringLiteral("/tasks/?quotation=") + pathSegment(id_));
+    ++tasksBound_;
+}
 
 QWidget *QuotationScreen::body(const QuotationDetail &q) {
     QPointer<QuotationScreen> self(this);

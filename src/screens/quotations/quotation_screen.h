@@ -5,6 +5,7 @@
 // list's pane at full width.
 #include "api/models/quotation.h"
 #include "api/models/task.h"
+#include "core/create_key.h"
 #include "data/readers.h"
 #include "ui/scaffold/screen.h"
 
@@ -44,13 +45,16 @@ private:
     QWidget *body(const QuotationDetail &q);
     QWidget *footer(const QuotationDetail &q);
     void refreshChrome();
+    void bindTasks();
 
     Container &c_;
     QString id_;
     ReaderHandle<QuotationDetail> quotation_;
     ReaderHandle<QList<TaskCard>> tasks_;
+    quint64 tasksBound_ = 0;
     Loaded *loaded_ = nullptr;
     quint64 chromeVersion_ = 0;
     QPointer<QWidget> footer_;
     QList<QWidget *> actions_;
+    CreateKey fileKey_;  // a PDF goes once, however often a lost answer is sent again
 };

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/change_keys.h"
+#include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "screens/quotations/quotation_parts.h"
@@ -26,8 +27,10 @@ ZdText *nextText(const QuotationCard &q) {
     return new ZdText(quotationNext(q), ts(color, 20, 14, 500));
 }
 
-QCoro::Task<void> postQuotation(Doing ref, QString orgId, QJsonObject body, std::shared_ptr<QString> made) {
-    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/quotations/"), body);
+QCoro::Task<void> postQuotation(Doing ref, QString orgId, QJsonObject body, std::shared_ptr<QString> made,
+                                Api::Headers headers) {
+    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/quotations/"), body,
+                               headers);
     const QJsonValue answer = co_await std::move(post);
     *made = QuotationDetail::fromJson(answer.toObject()).id;
     ref.changed({keys::quotations()});
@@ -182,6 +185,7 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
         }
         const QString path = routes::pathWith(QStringLiteral("/quotation/"), q.id);
         TRow row;
+        row.record = QStringLiteral("quotation:") + q.id;
         row.cells = {cellTwo(q.title, sub, CellTwoStyle{.left = nullptr, .size = 15, .subColor = {}, .weight = picked ? 600 : 500}), chipBox, next};
         row.onTap = [self, path] {
             if (self && self->table_) openPath(self->table_, path);
@@ -289,13 +293,16 @@ void QuotationsScreen::renderPane() {
         return;
     }
     QPointer<QuotationsScreen> self(this);
-    split_->setDetail(new Detail(*open, new QuotationScreen(c_, *open), [self] {
+    auto *detail = new Detail(*open, new QuotationScreen(c_, *open), [self] {
         if (!self) return;
         self->openQuotation_.reset();
         ++self->extra_;
         if (self->wideLoaded_) self->wideLoaded_->refresh();
         self->renderPane();
-    }));
+    });
+    for (const QuotationCard &q : *list_->value())
+        if (q.id == *open) detail->setShownName(q.title);
+    split_->setDetail(detail);
 }
 
 // ---- a new quotation -----------------------------------------------------
@@ -311,14 +318,16 @@ QCoro::Task<void> QuotationsScreen::add() {
     Doing ref = c_.doing();
     const QString orgId = c_.orgIdProvider().value();
     auto made = std::make_shared<QString>();
-    auto submit = [ref, orgId, made](QVariantMap v) {
+    // One quotation per opened form, however often a lost answer is sent again.
+    const CreateKey key;
+    auto submit = [ref, orgId, made, key](QVariantMap v) {
         const QVariant day = v.value("prepare_by");
         const QString dayText = day.isNull() ? QString() : day.toString();
         const QJsonObject body{{"client", v.value("client").toString().trimmed()},
                                {"title", v.value("title").toString().trimmed()},
                                {"requirement_notes", v.value("requirement_notes").toString().trimmed()},
                                {"prepare_by", dayText.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(dayText)}};
-        return postQuotation(ref, orgId, body, made);
+        return postQuotation(ref, orgId, body, made, key.headers());
     };
     auto form = askForm(this, QStringLiteral("Add the quotation"), asks, submit, QStringLiteral("New quotation"),
                         QStringLiteral("Add the client and what they ask for. The PDF can be uploaded when it is ready."));

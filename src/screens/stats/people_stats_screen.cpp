@@ -273,6 +273,7 @@ QWidget *PeopleStatsScreen::tableBody(const PeopleStats &stats) {
         who.left = Avatar::of(r.user, 32);
         who.weight = selected ? 600 : 500;
         TRow row;
+        row.record = QStringLiteral("person:") + r.user.id;
         row.cells = {cellTwo(fmt::firstName(r.user.fullName), stats::jobs(r.projects), who),
                      cellText(QString::number(r.tasksFinished), peopleCellStyle(600)),
                      cellText(stats::shareText(r.onTime, r.late), peopleCellStyle(500)),

@@ -232,15 +232,19 @@ QCoro::Task<void> TaskScreen::addFile(TaskDetail task, bool proof) {
         co_return;
     const Doing doing = c_.doing();
     const UploadFile chosen = *file;
+    const Api::Headers headers = fileKey_.headersFor(chosen.path);
     auto run = attempt(
         this,
-        [self, doing, task, chosen, proof]() -> QCoro::Task<void> {
+        [self, doing, task, chosen, proof, headers]() -> QCoro::Task<void> {
             auto up = doing.api().upload(taskPath(task.id, QStringLiteral("attachments/")), chosen,
                                          QStringLiteral("file"),
-                                         QVariantMap{{"is_proof", proof ? QStringLiteral("true") : QStringLiteral("false")}});
+                                         QVariantMap{{"is_proof", proof ? QStringLiteral("true") : QStringLiteral("false")}},
+                                         headers);
             co_await std::move(up);
-            if (self)
+            if (self) {
+                self->fileKey_.renew();
                 self->changed(task);
+            }
         },
         QStringLiteral("Added"));
     co_await std::move(run);
@@ -260,10 +264,13 @@ QCoro::Task<void> TaskScreen::sendComment(QString text) {
         co_return;
     const TaskDetail task = *value;
     const Doing doing = c_.doing();
-    auto post = doing.api().post(taskPath(id_, QStringLiteral("comments/")), QJsonObject{{"body", text}});
+    auto post = doing.api().post(taskPath(id_, QStringLiteral("comments/")), QJsonObject{{"body", text}},
+                                 noteKey_.headers());
     co_await std::move(post);
-    if (self)
+    if (self) {
+        self->noteKey_.renew();
         self->changed(task);
+    }
 }
 
 QCoro::Task<void> TaskScreen::showHistory() {

@@ -175,7 +175,12 @@ QWidget *TaskListScreen::listView() {
         return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("check_circle"));
     auto *groups = new TaskGroups(*list, c_.myIdProvider().value(), showsAssignee(), true,
                                   QStringLiteral("No open tasks."));
-    wireRows(groups->newRows());
+    // Every row, also those a long list makes as it is scrolled and those of later updates.
+    QPointer<TaskListScreen> self(this);
+    groups->setOnNewRow([self](TaskRow *row) {
+        if (self)
+            self->wireRows({row});
+    });
     groups->setProperty(viewKey, viewName());
     return groups;
 }
@@ -206,10 +211,7 @@ bool TaskListScreen::updateView(QWidget *content) {
     const auto list = cards();
     if (!groups || !list || groups->property(viewKey).toString() != viewName())
         return false;
-    if (!groups->update(*list, c_.myIdProvider().value()))
-        return false;
-    wireRows(groups->newRows());
-    return true;
+    return groups->update(*list, c_.myIdProvider().value());
 }
 
 TaskScreen *TaskListScreen::detailScreen() const {
@@ -290,14 +292,17 @@ void TaskListScreen::refreshOpen() {
     if (!list)
         return;
     // The held task while it is listed, else the first one left.
-    QString open;
+    QString open, openTitle;
     for (const TaskCard &t : *list)
-        if (held_ && t.id == *held_ && !deleted_.contains(t.id))
+        if (held_ && t.id == *held_ && !deleted_.contains(t.id)) {
             open = t.id;
+            openTitle = t.title;
+        }
     if (open.isEmpty())
         for (const TaskCard &t : *list)
             if (!deleted_.contains(t.id)) {
                 open = t.id;
+                openTitle = t.title;
                 break;
             }
     if (open == shown_)
@@ -322,5 +327,6 @@ void TaskListScreen::refreshOpen() {
                 self->refreshOpen();
         }, Qt::QueuedConnection);
     });
+    detail->setShownName(openTitle);
     setDetail(detailCard(detail));
 }

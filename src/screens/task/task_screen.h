@@ -4,6 +4,7 @@
 // next step and the "More" menu of rarer changes. Shown as a page on phones, a
 // slide-over on wide windows and in the task list's detail pane.
 #include "api/models/task.h"
+#include "core/create_key.h"
 #include "data/reader.h"
 #include "ui/scaffold/screen.h"
 
@@ -70,4 +71,6 @@ private:
     QString footerShape_;
     bool chromeShown_ = false;
     QSet<QString> busyItems_;
+    // A note and a file each go once, however often a lost answer is sent again.
+    CreateKey noteKey_, fileKey_;
 };

@@ -160,7 +160,7 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
           }(),
           parent),
       c_(container), quotation_(std::move(quotation)), general_(quotation_.has_value()), project_(std::move(project)),
-      step_(std::move(step)) {
+      step_(std::move(step)), today_(container.today()) {
     QPointer<NewTaskScreen> self(this);
     connect(params().leading, &QAbstractButton::clicked, this, [self] {
         if (self) leave(self);
@@ -660,7 +660,7 @@ QCoro::Task<void> NewTaskScreen::save() {
     const QJsonObject payload = body();
     Doing ref = c_.doing();
     try {
-        auto post = ref.api().post(path, payload);
+        auto post = ref.api().post(path, payload, key_.headers());
         co_await std::move(post);
     } catch (const ApiError &e) {
         if (!self) throw;
@@ -675,6 +675,7 @@ QCoro::Task<void> NewTaskScreen::save() {
     }
     ref.changed(touched);
     if (!self) co_return;
+    self->key_.renew();
     toast(self, QStringLiteral("Task given"));
     leave(self);
 }

@@ -7,6 +7,7 @@
 #include "api/models/plan.h"
 #include "api/models/project.h"
 #include "core/api_error.h"
+#include "core/create_key.h"
 #include "data/reader.h"
 #include "screens/task_new/new_task_rules.h"
 #include "ui/scaffold/screen.h"
@@ -95,7 +96,8 @@ private:
     QStringList checklist_;
     bool checklistOpen_ = false, detailsOpen_ = false;
     std::optional<ApiError> error_;
-    QDate today_ = QDate::currentDate();
+    CreateKey key_;  // one task per form, however often a lost answer is sent again
+    QDate today_;  // the company's day when the form opened
 
     QPointer<QWidget> form_;
     QPointer<QWidget> whatBox_, kindBox_, projectBox_, whoBox_, whenBox_, checklistBox_, detailsBox_;

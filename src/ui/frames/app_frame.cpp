@@ -1,6 +1,5 @@
 #include "ui/frames/app_frame.h"
 
-#include "screens/inbox/inbox_card.h"
 #include "ui/frames/live_strip.h"
 #include "ui/router/router_view.h"
 #include "ui/scaffold/screen.h"
@@ -72,19 +71,6 @@ void AppFrame::updateChrome() {
     wideFrame_->setChromeShown(!own);
     const QList<ShellTab> tabs = shellTabs(std::nullopt, false);
     if (index >= 0 && index < tabs.size()) wideFrame_->setTitle(tabs[index].label);
-}
-
-WideServices clientWideServices(Container &container, Router &router) {
-    WideServices s;
-    s.container = &container;
-    s.router = &router;
-    SearchServices search{&container, &router};
-    s.searchBox = [search](QWidget *parent) -> QWidget * { return new SearchBox(search, parent); };
-    s.liveStrip = [c = &container](QWidget *parent) -> QWidget * { return new LiveStrip(*c, parent); };
-    s.showInbox = [c = &container, r = &router](QWidget *context) {
-        showInboxCard(context, *c, [r](const QString &route) { r->push(route); });
-    };
-    return s;
 }
 
 void installFrames(ScreenRegistry &screens, const WideServices &services) {

@@ -42,9 +42,5 @@ private:
     bool placed_ = false;
 };
 
-// The services of the wide frame with the client's own search box, inbox card and
-// connection-lost strip.
-WideServices clientWideServices(Container &container, Router &router);
-
 // Makes the branches' frame an AppFrame and every Screen's wide page a WideFrame.
 void installFrames(ScreenRegistry &screens, const WideServices &services);

@@ -4,6 +4,7 @@
 #include "data/readers.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/toast.h"
 #include "ui/frames/live_strip.h"
 #include "ui/router/router_view.h"
 #include "ui/rows/status.h"
@@ -142,6 +143,7 @@ Shell::Shell(Container &container, NavigationShell *navigation, QWidget *parent)
     outer->addLayout(body_, 1);
 
     bar_ = new TabBar;
+    markSnackFloor(bar_);
     bar_->setFixedHeight(tabBarHeight + 1);
     auto *row = new QHBoxLayout(bar_);
     row->setContentsMargins(0, 1, 0, 0);

@@ -8,6 +8,7 @@
 #include "ui/router/router.h"
 #include "ui/prompts/sheets.h"
 #include "ui/rows/status.h"
+#include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
@@ -69,8 +70,13 @@ NavGroups sideBarNav(const std::optional<Badges> &badges, bool owner) {
     if (owner) g.main << entry("Quotations", "description", "description", "/quotations");
     g.main << entry("Chat", "chat_bubble_outline", "chat_bubble", "/chat", b.chat)
            << entry("Numbers", "bar_chart", "bar_chart", owner ? "/stats/people" : "/stats/me");
+    // The More menu's company entries in its order, but for those the main group
+    // already leads to (quotations, everyone's numbers, paying back on the
+    // expenses page), so each of their screens is one click away here too.
     g.company << entry("People", "people_outline", "people", "/people", owner ? b.joinRequests : 0);
-    if (owner) g.company << entry("Standard steps", "format_list_bulleted", "format_list_bulleted", "/standard-steps");
+    if (owner)
+        g.company << entry("Money, all projects", "currency_rupee", "currency_rupee", "/money")
+                  << entry("Standard steps", "format_list_bulleted", "format_list_bulleted", "/standard-steps");
     g.company << entry("Settings", "settings", "settings", "/profile");
     return g;
 }
@@ -111,6 +117,9 @@ NavItem::NavItem(const NavEntry &entry, bool active, bool compact, std::function
     : ZdTappable(parent), entry_(entry), active_(active), compact_(compact) {
     setShapeRadius(10);
     setOnTap(std::move(onTap));
+    // A slide-over left open (a phone page become one after a resize) dims the
+    // side bar; a tap on an entry still goes there.
+    presentations::reachThroughDimming(this);
     setAccessibleRole(QAccessible::Button);
     setAccessibleName(navAccessibleName(entry_));
     setSelectedState(active_);
@@ -210,8 +219,9 @@ QCoro::Task<void> switchCompany(QWidget *context, Container &container) {
 
 // ---------------------------------------------------------------- SideBar
 
-SideBar::SideBar(Container &container, Router *router, bool compact, QWidget *parent)
-    : QWidget(parent), container_(container), router_(router), compact_(compact) {
+SideBar::SideBar(Container &container, Router *router, bool compact,
+                 std::function<QCoro::Task<void>(QWidget *context)> askSignOut, QWidget *parent)
+    : QWidget(parent), container_(container), router_(router), compact_(compact), askSignOut_(std::move(askSignOut)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 1, 0); // the right border
@@ -408,8 +418,7 @@ QWidget *SideBar::buildFooter() {
     logout->setGeometry(10, 10, 20, 20);
     signOut->setOnTap([self] {
         if (!self) return;
-        SessionController *session = self->container_.sessionProvider().controller();
-        if (session) guarded(confirmSignOut(self, *session), "sign-out");
+        if (self->askSignOut_) guarded(self->askSignOut_(self), "sign-out");
     });
 
     if (compact_) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class Container;
@@ -84,7 +85,10 @@ public:
     static constexpr int fullWidth = 232;
     static constexpr int compactWidth = 64;
 
-    SideBar(Container &container, Router *router, bool compact, QWidget *parent = nullptr);
+    // `askSignOut` is the question the sign-out button asks (the app's); the
+    // button does nothing without it.
+    SideBar(Container &container, Router *router, bool compact,
+            std::function<QCoro::Task<void>(QWidget *context)> askSignOut = {}, QWidget *parent = nullptr);
 
     bool compact() const { return compact_; }
     void setCompact(bool compact);
@@ -114,6 +118,7 @@ private:
     Container &container_;
     QPointer<Router> router_;
     bool compact_;
+    std::function<QCoro::Task<void>(QWidget *)> askSignOut_;
     ReaderHandle<Badges> badges_;
     QVBoxLayout *column_ = nullptr;
     QPointer<QWidget> content_;

@@ -6,6 +6,7 @@
 #include "ui/kit/tappable.h"
 #include "ui/scaffold/screen.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -28,6 +29,8 @@ struct WideServices {
     std::function<QWidget *(QWidget *parent)> liveStrip;
     // What the bell opens; without it the inbox route is pushed.
     std::function<void(QWidget *context)> showInbox;
+    // The side bar's sign-out question; without it the button does nothing.
+    std::function<QCoro::Task<void>(QWidget *context)> askSignOut;
 };
 
 // The search box's width for the bar's inner width: 30 %, held to 200..320.

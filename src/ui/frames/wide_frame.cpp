@@ -17,7 +17,7 @@ WideFrame::WideFrame(WideServices services, WideFrameParts parts, WideFrameOptio
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (wantsSideBar_ && services_.container) {
-        side_ = new SideBar(*services_.container, services_.router, !WideContext::isFull(this), this);
+        side_ = new SideBar(*services_.container, services_.router, !WideContext::isFull(this), services_.askSignOut, this);
         row->addWidget(side_);
     }
     auto *rest = new QWidget(this);

@@ -1,5 +1,8 @@
 #include "ui/kit/action_button.h"
 
+#include "ui/kit/press_grace.h"
+
+#include <QEvent>
 #include <QPointer>
 
 ActionButton::ActionButton(const QString &label, Action action, Btn look, const QString &icon,
@@ -12,11 +15,26 @@ void ActionButton::setAsyncAction(Action action) {
     asyncAction_ = std::move(action);
     if (asyncAction_)
         setAction([this] {
-            if (!busy())
+            if (!busy() && !inGrace())
                 run();
         });
     else
         setAction({});
+}
+
+bool ActionButton::inGrace() const {
+    const qint64 grace = press_grace::of(this).count();
+    if (grace <= 0)
+        return false;
+    if (succeeded_.isValid() && succeeded_.elapsed() < grace)
+        return true;
+    return shown_.isValid() && shown_.elapsed() < grace && press_grace::inArrivalArea(this);
+}
+
+bool ActionButton::event(QEvent *e) {
+    if (e->type() == QEvent::Show)
+        shown_.start();
+    return ZdButton::event(e);
 }
 
 QCoro::Task<void> ActionButton::run() {
@@ -28,5 +46,7 @@ QCoro::Task<void> ActionButton::run() {
     if (!self)
         co_return;
     setBusy(false);
+    if (ok)
+        succeeded_.start();
     emit finished(ok);
 }

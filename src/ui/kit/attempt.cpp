@@ -1,6 +1,7 @@
 #include "ui/kit/attempt.h"
 
 #include "core/api_error.h"
+#include "ui/kit/overlay_host.h"
 #include "ui/kit/toast.h"
 
 #include <QPointer>
@@ -8,6 +9,13 @@
 
 QCoro::Task<bool> attempt(QWidget *context, Action action, std::optional<QString> done) {
     QPointer<QWidget> ctx(context);
+    // The outcome belongs to the window: it still shows when the pressed button,
+    // or the pane around it, was rebuilt or went while the action ran.
+    QPointer<OverlayHost> host(context ? OverlayHost::of(context) : nullptr);
+    auto report = [&ctx, &host](const QString &text) {
+        if (host) toastIn(host, text);
+        else if (ctx) toast(ctx, text);
+    };
     QString failure;
     bool failed = false;
     try {
@@ -24,11 +32,9 @@ QCoro::Task<bool> attempt(QWidget *context, Action action, std::optional<QString
         co_return false;
     }
     if (failed) {
-        if (ctx)
-            toast(ctx, failure);
+        report(failure);
         co_return false;
     }
-    if (done && ctx)
-        toast(ctx, *done);
+    if (done) report(*done);
     co_return true;
 }

@@ -4,6 +4,8 @@
 #include "ui/kit/tappable.h"
 
 #include <QMargins>
+#include <QPointer>
+#include <functional>
 
 class QBoxLayout;
 class Two;
@@ -23,24 +25,61 @@ private:
     QWidget *child_;
 };
 
+// Rows a list card makes only when they are wanted: how many there are and
+// how to make the one at an index (it may hand back a row it kept).
+struct RowMaker {
+    int count = 0;
+    std::function<QWidget *(int index)> make;
+};
+
 class ListCard : public ZdCard {
     Q_OBJECT
 public:
+    // Up to this many rows are made at once; a longer list makes its first
+    // rows and the rest as the enclosing scroll area comes near them, a slice
+    // per event-loop turn, so that a list of any length costs what is shown.
+    static constexpr int kAllAtOnce = 100;
+    static constexpr int kFirstRows = 20;
+
     explicit ListCard(const QList<QWidget *> &rows, QWidget *parent = nullptr);
-    int rowCount() const { return rows_.size(); }
-    int dividerCount() const { return qMax(0, int(rows_.size()) - 1); }
+    explicit ListCard(RowMaker rows, QWidget *parent = nullptr);
+    // Every row of the list, made or not yet.
+    int rowCount() const { return maker_.make ? maker_.count : int(rows_.size()); }
+    int madeCount() const { return int(rows_.size()); }
+    int dividerCount() const { return qMax(0, rowCount() - 1); }
     // Puts these rows in, in this order, keeping the ones already here in place
     // (a row of another card moves over); rows left out stay children for the
     // caller to delete.
     void setRows(const QList<QWidget *> &rows);
+    // The same from a maker: as many rows as were made are made again now, so
+    // what is shown stays; the others when they are wanted.
+    void setRows(RowMaker rows);
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void putRows(const QList<QWidget *> &rows);
+    void makeUpTo(int count);
+    // Makes rows while the part not made yet comes within a screen of the view.
+    void fill();
+    void scheduleFill();
+    bool wantsMore() const;
+    void followScrolling();
+    void placeRest();
+
     QWidget *box_;
     QBoxLayout *col_;
     QList<QWidget *> rows_;
+    RowMaker maker_;
+    int next_ = 0;             // the index of the next row to make
+    QWidget *rest_ = nullptr;  // stands for the rows not made yet
+    int madeHeight_ = 0, madeAtWidth_ = -1;
+    bool fillScheduled_ = false;
+    QList<QPointer<QWidget>> followed_;
 };
 
 class ActionCard : public QWidget {

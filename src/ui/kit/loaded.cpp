@@ -62,7 +62,7 @@ void Loaded::setContent(QWidget *w, Showing showing) {
     }
 }
 
-QWidget *Loaded::errorView(const std::exception_ptr &error) {
+QWidget *Loaded::errorView(const std::exception_ptr &error, std::function<void()> retry) {
     auto *view = new QWidget;
     auto *col = new QVBoxLayout(view);
     col->setContentsMargins(0, 32, 0, 32);
@@ -73,9 +73,8 @@ QWidget *Loaded::errorView(const std::exception_ptr &error) {
     msg->setAlignment(Qt::AlignHCenter);
     msg->setObjectName(QStringLiteral("zdLoadError"));
     col->addWidget(msg);
-    if (retry_) {
+    if (retry) {
         col->addSpacing(14);
-        auto retry = retry_;
         auto *button = new ZdButton(QStringLiteral("Try again"), [retry] { retry(); }, Btn::grey, {}, view);
         button->setFixedWidth(160);
         col->addWidget(button, 0, Qt::AlignHCenter);
@@ -129,7 +128,7 @@ void Loaded::refresh() {
         const QString message = messageOf(s.error) + iconOf(s.error) + (retry_ ? "r" : "");
         if (showing_ != Showing::error || message != shownError_) {
             shownError_ = message;
-            setContent(errorView(s.error), Showing::error);
+            setContent(errorView(s.error, retry_), Showing::error);
         }
         return;
     }

@@ -49,13 +49,14 @@ public:
     // The message and icon of an error as the error view shows them.
     static QString messageOf(const std::exception_ptr &error);
     static QString iconOf(const std::exception_ptr &error);
+    // The error view itself, for a part of a screen that shows an error outside a Loaded.
+    static QWidget *errorView(const std::exception_ptr &error, std::function<void()> retry);
 
 public slots:
     void refresh();
 
 private:
     void setContent(QWidget *w, Showing showing);
-    QWidget *errorView(const std::exception_ptr &error);
 
     StateFn state_;
     Builder build_;

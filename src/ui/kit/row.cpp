@@ -2,6 +2,7 @@
 
 #include "ui/kit/icon.h"
 #include "ui/kit/text.h"
+#include "ui/kit/view_state.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ ZdRow::ZdRow(const QString &title, RowOptions o, QWidget *parent) : ZdTappable(p
     setText(title);
     setAccessibleName(title);
     setAccessibleRole(o.onTap ? QAccessible::Button : QAccessible::ListItem);
+    if (!o.record.isEmpty()) ViewState::markRecord(this, o.record);
     const bool chevron = o.chevron.value_or(bool(o.onTap) && !o.trailing);
     setMinimumHeight(o.subtitle ? 64 : 56);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -28,10 +30,14 @@ ZdRow::ZdRow(const QString &title, RowOptions o, QWidget *parent) : ZdTappable(p
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
     col->addStretch(1);
-    col->addWidget(new ZdText(title, ts(o.titleColor, 22, 16, o.titleWeight.value_or(400)), this));
+    // A row is one item of a list: its texts stop at a few lines, the last elided.
+    auto *titleText = new ZdText(title, ts(o.titleColor, 22, 16, o.titleWeight.value_or(400)), this);
+    titleText->setMaxLines(kTitleLines);
+    col->addWidget(titleText);
     if (o.subtitle && !o.subtitle->isEmpty()) {
         col->addSpacing(2);
         subtitle_ = new ZdText(*o.subtitle, ts(o.subtitleColor ? o.subtitleColor : role(&ZdColors::muted), 18, 13), this);
+        subtitle_->setMaxLines(kSubtitleLines);
         col->addWidget(subtitle_);
     }
     if (o.chips) {

@@ -20,11 +20,13 @@ struct RowOptions {
     std::optional<int> titleWeight = {}; // else 400
     bool selected = false;
     QWidget *chips = nullptr;
+    QString record = {};              // the record the row stands for (ViewState::markRecord)
 };
 
 class ZdRow : public ZdTappable {
     Q_OBJECT
 public:
+    static constexpr int kTitleLines = 3, kSubtitleLines = 3;
     explicit ZdRow(const QString &title, RowOptions options = {}, QWidget *parent = nullptr);
 
     bool showsChevron() const { return chevron_ != nullptr; }

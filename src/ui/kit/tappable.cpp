@@ -4,13 +4,57 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+
+// Whether the user last moved around with the keyboard (Tab) rather than the
+// pointer. Qt also hands focus on with the Tab reason when the focused widget
+// is hidden (a resize moving the pages between frames) and puts focus back
+// after a rebuild with the Other reason; those show the ring only after Tab.
+bool g_keyboardNavigation = false;
+
+class NavigationWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) g_keyboardNavigation = true;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            g_keyboardNavigation = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void watchNavigation() {
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance()) return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new NavigationWatch(QCoreApplication::instance()));
+}
+
+} // namespace
+
 ZdTappable::ZdTappable(QWidget *parent) : QAbstractButton(parent) {
     installKitAccessibility();
+    watchNavigation();
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] { tap(); });
@@ -89,8 +133,10 @@ void ZdTappable::keyPressEvent(QKeyEvent *e) {
 }
 
 void ZdTappable::focusInEvent(QFocusEvent *e) {
-    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
-                     e->reason() == Qt::ShortcutFocusReason || e->reason() == Qt::OtherFocusReason;
+    const Qt::FocusReason r = e->reason();
+    keyboardFocus_ = r == Qt::ShortcutFocusReason ||
+                     (g_keyboardNavigation &&
+                      (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason));
     QAbstractButton::focusInEvent(e);
     update();
 }

@@ -23,6 +23,9 @@ public:
     void setCheckedState(std::optional<bool> checked);
     std::optional<bool> checkedState() const { return checked_; }
 
+    // Whether it draws the focus ring now (keyboard focus, not a click's).
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
+
     // Corner radius of the shape that the hover, pressed and focus looks follow.
     void setShapeRadius(qreal radius) { radius_ = radius; }
 

@@ -3,12 +3,44 @@
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The most characters one line holds at any width a window gets. A text is
+// measured, broken and elided only as far as its lines can show: a paragraph
+// longer than this is measured by its start (already wider than any line), a
+// text of n lines at most is broken from its first n such lines, one line
+// from one. So a long text costs what it shows, however long it is.
+constexpr qsizetype kLineChars = 2000;
+
+// The most characters `lines` lines of `width` can hold in the font (no glyph
+// is narrower than 0.4 of the average), plus one so that a cut text ends elided.
+QString fitting(const QString &text, const QFont &font, int width, int lines) {
+    const qreal least = qMax<qreal>(1, 0.4 * QFontMetricsF(font).averageCharWidth());
+    const qsizetype perLine = qBound<qsizetype>(1, qsizetype(qMax(1, width) / least) + 1, kLineChars);
+    const qsizetype most = qsizetype(lines) * perLine + 1;
+    return text.size() > most ? text.left(most) : text;
+}
+
+qint64 shapedSoFar = 0;
+void shaped(qsizetype n) { shapedSoFar += n; }
+
+// The part of a text that can show in at most `maxLines` lines (0: all of it);
+// one character more than fits, so that a cut text always ends elided.
+QString shownPart(const QString &text, int maxLines, bool wrap) {
+    const qsizetype most = !wrap ? kLineChars + 1 : maxLines > 0 ? qsizetype(maxLines) * kLineChars + 1 : -1;
+    return most >= 0 && text.size() > most ? text.left(most) : text;
+}
+
+QString elided(const QFontMetricsF &fm, const QString &text, int width) {
+    shaped(text.size());
+    return fm.elidedText(text, Qt::ElideRight, width);
+}
 
 struct Lines {
     QStringList texts;  // one per line, the last possibly ellipsised
@@ -19,6 +51,10 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
     const QFontMetricsF fm(font);
     const QStringList paragraphs = text.split(u'\n');
     for (const QString &para : paragraphs) {
+        // One line more than is shown tells that the last one is elided.
+        if (maxLines > 0 && out.texts.size() > maxLines)
+            break;
+        shaped(para.size());
         QTextLayout layout(para, font);
         QTextOption opt;
         opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -30,6 +66,10 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
                 break;
             line.setLineWidth(qMax(1, width));
             out.texts << para.mid(line.textStart(), line.textLength());
+            if (maxLines > 0 && out.texts.size() > maxLines) {
+                out.texts.last() = para.mid(line.textStart());  // the rest, for the elision
+                break;
+            }
         }
         layout.endLayout();
         if (para.isEmpty())
@@ -40,7 +80,7 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
         for (int i = maxLines; i < out.texts.size(); ++i)
             last += out.texts[i];
         out.texts = out.texts.mid(0, maxLines);
-        out.texts.last() = fm.elidedText(last.simplified(), Qt::ElideRight, width);
+        out.texts.last() = elided(fm, last.simplified(), width);
     }
     return out;
 }
@@ -49,6 +89,7 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
 // layout that breaks the lines: the font metrics' advance can come out a
 // little narrower, and the text would then wrap at its own natural width.
 qreal layOutOneLine(QTextLayout &layout) {
+    shaped(layout.text().size());
     qreal width = 0;
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -88,7 +129,7 @@ QStringList wrappedLines(const QString &text, const QFont &font, int width, int 
             return paragraphs;
         }
     }
-    return breakLines(text, font, width, maxLines).texts;
+    return breakLines(maxLines > 0 ? fitting(text, font, width, maxLines) : text, font, width, maxLines).texts;
 }
 
 } // namespace
@@ -165,7 +206,8 @@ const QStringList &ZdText::linesAt(int width) const {
     Broken &b = broken_[nextBroken_];
     nextBroken_ = (nextBroken_ + 1) % int(std::size(broken_));
     b.width = width;
-    b.lines = wrappedLines(text_, style_.font(), width, natural_, maxLines_);
+    naturalWidth();
+    b.lines = wrappedLines(shownPart(text_, maxLines_, true), style_.font(), width, cut_ ? -1 : natural_, maxLines_);
     return b.lines;
 }
 
@@ -175,8 +217,10 @@ int ZdText::naturalWidth() const {
         return natural_;
     const QFont font = style_.font();
     qreal w = 0;
+    cut_ = false;
     for (const QString &para : text_.split(u'\n')) {
-        QTextLayout layout(para, font);
+        cut_ = cut_ || para.size() > kLineChars;
+        QTextLayout layout(para.left(kLineChars), font);
         w = qMax(w, layOutOneLine(layout));
     }
     natural_ = int(std::ceil(w));
@@ -204,7 +248,7 @@ QSize ZdText::minimumSizeHint() const {
 
 int ZdText::heightForWidth(int width) const { return int(std::ceil(style_.height)) * lineCount(width); }
 
-void ZdText::paintEvent(QPaintEvent *) {
+void ZdText::paintEvent(QPaintEvent *e) {
     if (text_.isEmpty())
         return;
     QPainter p(this);
@@ -236,16 +280,18 @@ void ZdText::paintEvent(QPaintEvent *) {
     }
     if (!wrap_) {
         const qreal top = (height() - lh) / 2;
-        drawLine(fm.elidedText(QString(text_).replace(u'\n', u' '), Qt::ElideRight, width()), top);
+        drawLine(elided(fm, fitting(text_, font, width(), 1).replace(u'\n', u' '), width()), top);
         return;
     }
     const QStringList &lines = linesAt(width());
-    qreal top = 0;
-    for (const QString &line : lines) {
-        drawLine(line, top);
-        top += lh;
-    }
+    // Only the lines in the part being painted: a long detail text has many.
+    const qsizetype first = qMax(0, int(e->rect().top() / lh));
+    const qsizetype last = qMin(lines.size(), qsizetype(std::ceil((e->rect().bottom() + 1) / lh)));
+    for (qsizetype i = first; i < last; ++i)
+        drawLine(lines[i], i * lh);
 }
+
+qint64 shapedCharacters() { return shapedSoFar; }
 
 Muted::Muted(const QString &text, QWidget *parent) : ZdText(text, ts(role(&ZdColors::muted), 18, 13), parent) {}
 
@@ -326,7 +372,11 @@ int ShapedText::naturalWidth() const {
         return natural_;
     const QFont font = style_.font();
     qreal w = 0;
-    for (const QString &para : text_.split(u'\n')) {
+    cut_ = false;
+    for (const QString &whole : text_.split(u'\n')) {
+        // A paragraph longer than any line is measured by its start and never drawn whole.
+        cut_ = cut_ || whole.size() > kLineChars;
+        const QString para = whole.left(kLineChars);
         const Shape s = repeated_ ? sharedShape(para, style_, font) : shape(para, font);
         paragraphs_.push_back(s.layout);
         w = qMax(w, s.natural);
@@ -355,17 +405,16 @@ ShapedText::Lines &ShapedText::linesAt(int width) const {
     out.width = width;
     const QFont font = style_.font();
     if (!wrap_) {
-        if (paragraphs_.size() == 1 && width >= natural_) {
+        if (paragraphs_.size() == 1 && width >= natural_ && !cut_) {
             out.whole = true;
             out.texts = QStringList{text_};
         } else {
-            out.texts = QStringList{
-                QFontMetricsF(font).elidedText(QString(text_).replace(u'\n', u' '), Qt::ElideRight, width)};
+            out.texts = QStringList{elided(QFontMetricsF(font), fitting(text_, font, width, 1).replace(u'\n', u' '), width)};
         }
         return out;
     }
     // As ZdText; whole paragraphs are drawn from their shapes.
-    out.texts = wrappedLines(text_, font, width, natural_, maxLines_, &out.whole);
+    out.texts = wrappedLines(shownPart(text_, maxLines_, true), font, width, cut_ ? -1 : natural_, maxLines_, &out.whole);
     return out;
 }
 
@@ -394,4 +443,20 @@ void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) cons
         top += lh;
     }
     p.restore();
+}
+
+SelectableText::SelectableText(const QString &text, Ts style, QWidget *parent)
+    : QLabel(parent), style_(std::move(style)) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setCursor(Qt::IBeamCursor);
+    setFont(style_.font());
+    setMinimumHeight(int(std::ceil(style_.height)));
+    setAccessibleName(text);
+    onThemeChange(this, [this] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, style_.colorIn(zdc(this)));
+        setPalette(pal);
+    });
 }

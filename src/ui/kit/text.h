@@ -2,6 +2,7 @@
 // The kit's text: always plain text, laid out with an exact line height.
 #include "ui/kit/text_style.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent *) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     struct Broken {
@@ -57,9 +58,14 @@ private:
     // the results are kept until the text, the style or the fonts change.
     mutable int cacheGeneration_ = -1;
     mutable int natural_ = -1;
+    mutable bool cut_ = false;  // a paragraph is longer than any line
     mutable Broken broken_[2];
     mutable int nextBroken_ = 0;
 };
+
+// How many characters the kit's texts have handed to the shaper so far (for
+// tests that check a long text costs what it shows).
+qint64 shapedCharacters();
 
 // 13/18 in muted: subtitles and second lines.
 class Muted : public ZdText {
@@ -73,6 +79,18 @@ class Mono : public ZdText {
     Q_OBJECT
 public:
     explicit Mono(const QString &text, QWidget *parent = nullptr);
+};
+
+// One line of plain text the user can select and copy (a company code), in a
+// kit style; its colour follows the theme.
+class SelectableText : public QLabel {
+    Q_OBJECT
+public:
+    explicit SelectableText(const QString &text, Ts style = ts(), QWidget *parent = nullptr);
+    const Ts &style() const { return style_; }
+
+private:
+    Ts style_;
 };
 
 // A plain text for widgets that draw their texts themselves: measured and
@@ -120,6 +138,7 @@ private:
     bool wrap_ = true;
     mutable int generation_ = -1;
     mutable int natural_ = -1;
+    mutable bool cut_ = false;
     bool repeated_ = false;
     mutable std::vector<std::shared_ptr<const QTextLayout>> paragraphs_;
     // Layouts ask for a few widths in turn: the lines of the last ones are kept.

@@ -2,7 +2,11 @@
 
 #include "ui/scaffold/fonts.h"
 
-QFont Ts::font() const { return mono ? zdMonoFont(size, weight) : zdFont(size, weight); }
+QFont Ts::font() const {
+    QFont f = mono ? zdMonoFont(size, weight) : zdFont(size, weight);
+    if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
 
 Ts ts(ColorFn color, std::optional<qreal> height, qreal size, int weight) {
     Ts t;

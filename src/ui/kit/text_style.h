@@ -26,6 +26,7 @@ struct Ts {
     qreal height = 22;  // line height in pixels
     int weight = 400;
     bool mono = false;  // IBM Plex Mono and its fallbacks
+    qreal letterSpacing = 0;  // extra pixels between letters (capital labels, codes)
 
     QColor colorIn(const ZdColors &z) const { return color ? color(z) : z.ink; }
     qreal lineHeightRatio() const { return height / size; }

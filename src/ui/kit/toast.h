@@ -6,9 +6,17 @@
 
 class QWidget;
 
+class OverlayHost;
+
 // Sends the showing snack bar away and shows one with the text alone.
 // Nothing happens without a widget (no host above it).
 void toast(QWidget *context, const QString &text);
+// The same in a window's host, for an outcome whose asking widget has gone.
+void toastIn(OverlayHost *host, const QString &text);
+
+// A bar at the foot of a screen (a form's foot bar, a chat's composer, the
+// phone's tabs): a snack bar that would cover it stands above it instead.
+void markSnackFloor(QWidget *floor);
 
 class SnackBar : public QWidget {
     Q_OBJECT

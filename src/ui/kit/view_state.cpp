@@ -12,9 +12,15 @@
 
 namespace {
 
+constexpr char kRecordProperty[] = "zdRecordId";
+
 QString keyOf(const QObject *o) {
+    const QString record = o->property(kRecordProperty).toString();
+    if (!record.isEmpty()) return QLatin1Char('@') + record;
     return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : QLatin1Char('#') + o->objectName();
 }
+
+bool isRecordKey(const QString &key) { return key.startsWith(QLatin1Char('@')); }
 
 QList<QWidget *> childWidgets(const QWidget *parent) {
     QList<QWidget *> out;
@@ -97,9 +103,33 @@ ViewState::Path ViewState::pathOf(const QWidget *root, const QWidget *widget) {
     return path;
 }
 
+void ViewState::markRecord(QWidget *widget, const QString &recordId) {
+    if (widget) widget->setProperty(kRecordProperty, recordId);
+}
+
+QString ViewState::recordOf(const QWidget *widget) { return widget ? widget->property(kRecordProperty).toString() : QString(); }
+
 QWidget *ViewState::find(QWidget *root, const Path &path) {
     QWidget *at = root;
-    for (const auto &[key, nth] : path) {
+    qsizetype from = 0;
+    // Below the innermost record the place is followed as before; above it the
+    // record is looked for wherever it now stands.
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (!isRecordKey(path[i].first)) continue;
+        int seen = 0;
+        at = nullptr;
+        for (QWidget *w : root->findChildren<QWidget *>()) {
+            if (w->isWindow() || keyOf(w) != path[i].first) continue;
+            if (seen++ == path[i].second) {
+                at = w;
+                break;
+            }
+        }
+        if (!at) return nullptr;
+        from = i + 1;
+        break;
+    }
+    for (const auto &[key, nth] : path.mid(from)) {
         QWidget *next = nullptr;
         int seen = 0;
         for (QWidget *child : childWidgets(at)) {

@@ -3,7 +3,10 @@
 // scroll positions inside it and around it, the focused widget and any text
 // being typed. Put back into the replacement wherever the same place exists
 // (same object names and widget kinds from the top down), so a view built
-// again from fresh data does not throw the user's place away.
+// again from fresh data does not throw the user's place away. A widget that
+// stands for a record (markRecord) is found again by that record's id wherever
+// it now stands, never by its position, so a row inserted above or a row that
+// moved to another group does not hand one record's text to another.
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -25,8 +28,12 @@ public:
 
     bool hadFocus() const { return focus_.has_value(); }
 
-    // A widget's place below a root: per level its object name (or class) and
-    // its index among siblings with that name.
+    // Marks `widget` (a row, a card, a field) as the one of this record.
+    static void markRecord(QWidget *widget, const QString &recordId);
+    static QString recordOf(const QWidget *widget);
+
+    // A widget's place below a root: per level its record, else its object
+    // name (or class), and its index among siblings with that key.
     using Path = QList<QPair<QString, int>>;
     static Path pathOf(const QWidget *root, const QWidget *widget);
     static QWidget *find(QWidget *root, const Path &path);

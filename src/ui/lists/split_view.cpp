@@ -1,8 +1,10 @@
 #include "ui/lists/split_view.h"
 
 #include "ui/kit/notes.h"
+#include "ui/kit/press_grace.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -134,7 +136,29 @@ void watchOpenHere(QWidget *row, const QString &path, std::function<void(bool op
 
 Detail::Detail(const QString &key, QWidget *screen, std::function<void()> onClose, QWidget *parent)
     : PaneScope(PaneKind::pane, std::move(onClose), parent), key_(key) {
+    press_grace::markArrivalArea(this);
     setContent(screen);
+}
+
+void Detail::setShownName(const QString &name) {
+    setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("Now showing ") + name);
+    announced_ = false;
+    if (isVisible())
+        announce();
+}
+
+void Detail::showEvent(QShowEvent *e) {
+    PaneScope::showEvent(e);
+    if (!announced_)
+        announce();
+}
+
+void Detail::announce() {
+    if (accessibleName().isEmpty())
+        return;
+    announced_ = true;
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 // ---------------------------------------------------------------- NothingOpen
@@ -143,9 +167,16 @@ NothingOpen::NothingOpen(const QString &text, const QString &icon, QWidget *pare
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     note_ = new EmptyNote(text, icon, this);
-    note_->setFixedWidth(noteWidth);
+    note_->setMaximumWidth(noteWidth);
+    // Centred in a row of its own: a column would measure the note's wrapped
+    // height at the column's width, not at the note's, and cut its lines.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(note_, 100);
+    row->addStretch(1);
     col->addStretch(1);
-    col->addWidget(note_, 0, Qt::AlignHCenter);
+    col->addLayout(row);
     col->addStretch(1);
 }
 

@@ -65,7 +65,9 @@ void watchOpenHere(QWidget *row, const QString &path, std::function<void(bool op
 
 // The detail pane's scope: kind pane, closing through `onClose`. `key` names
 // the item shown (its id), so a split view can tell the same item from
-// another one.
+// another one. Its content is replaced under the pointer when the pane moves
+// on to another record, so its action buttons take no press for the window's
+// press grace after they appear.
 class Detail : public PaneScope {
     Q_OBJECT
 public:
@@ -73,8 +75,19 @@ public:
     QString key() const { return key_; }
     QWidget *screen() const { return content(); }
 
+    // The name of the record shown. The pane is named "Now showing <name>" and
+    // raises an alert for assistive technology when it shows, so a move to
+    // another record is heard, not only seen.
+    void setShownName(const QString &name);
+    QString announcement() const { return accessibleName(); }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    void announce();
     QString key_;
+    bool announced_ = false;
 };
 
 // The pane while nothing is open: an EmptyNote 320 wide, centred.

@@ -1,4 +1,5 @@
 #include "ui/lists/table.h"
+#include "ui/kit/view_state.h"
 #include "ui/kit/layout.h"
 
 #include "ui/scaffold/fonts.h"
@@ -127,6 +128,7 @@ public:
         setAccessibleRole(row.onTap ? QAccessible::Button : QAccessible::Row);
         setSelectedState(row.selected);
         setOnTap(row.onTap);
+        if (!row.record.isEmpty()) ViewState::markRecord(this, row.record);
         for (int i = 0; i < row.cells.size(); ++i) {
             QWidget *cell = row.cells[i];
             if (!cell)

@@ -26,6 +26,7 @@ struct TRow {
     std::function<void()> onTap;
     bool selected = false;
     qreal height = 48;             // least height of a data row, exact height of a heading
+    QString record;                // the record the row stands for (ViewState::markRecord)
 };
 
 struct CellTextStyle {

@@ -175,8 +175,18 @@ private:
         QHash<QString, QString> texts;
         for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) texts.insert(it.key(), it.value()->text());
         const QVariantMap values = askFormValues(asks_, texts, held_);
-        busy_ = true;
         error_.reset();
+        // An amount the server could not keep exactly is refused here, under its field.
+        QVariantMap refused;
+        for (const Ask &a : asks_)
+            if (a.kind == AskKind::money)
+                if (const auto message = fmt::amountEntryError(texts.value(a.key))) refused.insert(a.key, *message);
+        if (!refused.isEmpty()) {
+            error_ = ApiError(400, refused.first().toString(), refused);
+            redraw();
+            co_return;
+        }
+        busy_ = true;
         redraw();
         QPointer<AskFormView> self(this);
         QPointer<Sheet> sheet = sheet_;

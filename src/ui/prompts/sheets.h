@@ -5,7 +5,6 @@
 // (drag it down to dismiss) on phone-sized ones. Each prompt is a coroutine
 // that completes when its window has closed; nothing runs a nested loop.
 // This header offers them all; each lives in its own file.
-#include "screens/auth/confirm_sign_out.h"
 #include "ui/prompts/ask_form.h"
 #include "ui/prompts/ask_text.h"
 #include "ui/prompts/confirm.h"

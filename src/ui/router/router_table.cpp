@@ -1,5 +1,7 @@
 #include "ui/router/router_table.h"
 
+#include "core/path_segment.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -210,5 +212,5 @@ std::optional<QString> redirect(SessionStatus status, const QString &path) {
 } // namespace routes
 
 QString routes::pathWith(const QString &prefix, const QString &id, const QString &suffix) {
-    return prefix + QString::fromLatin1(QUrl::toPercentEncoding(id)) + suffix;
+    return prefix + pathSegment(id) + suffix;
 }

@@ -65,8 +65,10 @@ std::optional<QString> redirect(SessionStatus status, const QString &path);
 bool isGatePath(const QString &path);
 bool isSignInPath(const QString &path);
 
-// A location with an id as one escaped segment ("/task/" + id + "/edit"),
-// so that no id can change the path; the router decodes it again.
+// A location with an id (or any value) as one escaped segment or query value
+// ("/task/" + id + "/edit", "/buy?edit=" + id), escaped as pathSegment does,
+// so that no id can change the location; the router decodes it again. Request
+// paths to the server take pathSegment itself.
 QString pathWith(const QString &prefix, const QString &id, const QString &suffix = {});
 
 } // namespace routes

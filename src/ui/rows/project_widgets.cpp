@@ -1,4 +1,5 @@
 #include "ui/rows/project_widgets.h"
+#include "ui/kit/view_state.h"
 #include "ui/router/router_table.h"
 
 #include "core/format.h"
@@ -104,6 +105,7 @@ void StepsLine::paintEvent(QPaintEvent *) {
 ProjectCard::ProjectCard(const Project &project, RowEnv env, QWidget *parent)
     : ZdTappable(parent), status_(projectStatusLine(project, env.me, env.isOwner)) {
     const QString path = routes::pathWith(QStringLiteral("/project/"), project.id);
+    ViewState::markRecord(this, QStringLiteral("project:") + project.id);
     setShapeRadius(0);
     setAccessibleName(project.name);
 

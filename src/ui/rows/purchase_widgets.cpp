@@ -1,4 +1,5 @@
 #include "ui/rows/purchase_widgets.h"
+#include "ui/kit/view_state.h"
 #include "ui/router/router_table.h"
 
 #include "core/format.h"
@@ -98,6 +99,7 @@ void StopsBar::paintEvent(QPaintEvent *) {
 PurchaseRow::PurchaseRow(const PurchaseCard &purchase, const QString &ceoName, RowEnv env, QWidget *parent)
     : ZdTappable(parent), lamp_(purchaseLampOf(purchase.status)) {
     const QString path = routes::pathWith(QStringLiteral("/purchase/"), purchase.id);
+    ViewState::markRecord(this, QStringLiteral("purchase:") + purchase.id);
     setShapeRadius(0);
     setAccessibleName(purchase.title);
 
@@ -109,7 +111,7 @@ PurchaseRow::PurchaseRow(const PurchaseCard &purchase, const QString &ceoName, R
 
     if (purchase.kind == "general") kind_ = new KindChip("General", "work_outline");
     else if (purchase.kind == "company") kind_ = new KindChip("Company", "business");
-    else kind_ = new KindChip("Project", "more_horiz");
+    else kind_ = new KindChip("Project", "pending");
     const QString place = purchase.kind == "company" ? QStringLiteral("Company")
                           : purchase.project         ? purchase.project->name
                                                      : QString();
@@ -150,6 +152,7 @@ QString ProjectPurchaseRow::whenText(const PurchaseCard &p, const QDateTime &now
 ProjectPurchaseRow::ProjectPurchaseRow(const PurchaseCard &purchase, RowEnv env, QWidget *parent)
     : ZdTappable(parent), lamp_(purchaseLampOf(purchase.status)) {
     const QString path = routes::pathWith(QStringLiteral("/purchase/"), purchase.id);
+    ViewState::markRecord(this, QStringLiteral("purchase:") + purchase.id);
     setShapeRadius(0);
     setAccessibleName(purchase.title);
 

@@ -1,4 +1,5 @@
 #include "ui/rows/task_widgets.h"
+#include "ui/kit/view_state.h"
 #include "ui/router/router_table.h"
 
 #include "core/api.h"
@@ -158,7 +159,9 @@ WaitRow::WaitRow(const QString &icon, const QString &title, const QString &subti
     row->addWidget(new TintCircle(icon, lampKey_), 0, Qt::AlignVCenter);
     row->addSpacing(14);
     auto *col = new Col(3);
-    col->add(new ZdText(title, ts({}, 22, 16, 600)));
+    auto *titleText = new ZdText(title, ts({}, 22, 16, 600));
+    titleText->setMaxLines(2);
+    col->add(titleText);
     if (!subtitle.isEmpty()) {
         auto *sub = new ZdText(subtitle, ts(role(&ZdColors::inkSoft), 20, 14));
         sub->setMaxLines(2);
@@ -181,6 +184,8 @@ namespace {
 constexpr int kLeft = 14, kTop = 14, kRight = 10, kBottom = 14;
 constexpr int kLamp = 40, kLampGap = 14, kChevronGap = 6, kChevron = 22;
 constexpr int kColumnGap = 5, kFactsHGap = 10, kFactsVGap = 4;
+// A title stops at three lines, the last elided: rows of a list stay rows.
+constexpr int kTitleLines = 3;
 constexpr int kColumnLeft = kLeft + kLamp + kLampGap;
 constexpr int kAround = kColumnLeft + kChevronGap + kChevron + kRight;
 const QString kChevronIcon = QStringLiteral("chevron_right");
@@ -297,6 +302,7 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
                  QWidget *parent)
     : ZdTappable(parent), taskId_(task.id), face_(faceOf(task, showAssignee, showProject, showGiver, env.me)) {
     const QString &me = env.me;
+    ViewState::markRecord(this, QStringLiteral("task:") + task.id);
     lamp_ = taskLamp(task, me.isEmpty() ? std::nullopt : std::optional<QString>(me));
     const std::optional<QString> due = dueText(task);
     const bool open = isOpenStatus(task.status);
@@ -310,7 +316,7 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
 
     setShapeRadius(0);
     setAccessibleName(task.title);
-    title_ = std::make_unique<ShapedText>(task.title, ts({}, 22, 16, 500));
+    title_ = std::make_unique<ShapedText>(task.title, ts({}, 22, 16, 500), kTitleLines);
 
     pieces_.push_back(Piece::makeWord(lamp_));
     pieces_.push_back(isGeneral(task) ? Piece::makeChip("General work", "work_outline")
@@ -547,29 +553,52 @@ TaskGroups::TaskGroups(const QList<TaskCard> &tasks, const QString &me, bool sho
     env_.me = me;
     col_ = new Col(22);
     for (const auto &[title, list] : groups_) {
-        QList<QWidget *> rows;
-        for (const TaskCard &t : list)
-            rows << makeRow(t);
-        const Section section = makeSection(title, rows);
+        const Section section = makeSection(title, makerOf(list, nullptr));
         sections_.append({title, section});
         col_->add(section.box);
     }
     box->addWidget(col_);
 }
 
+void TaskGroups::setOnNewRow(std::function<void(TaskRow *)> wire) {
+    onNewRow_ = std::move(wire);
+    if (onNewRow_)
+        for (TaskRow *row : std::as_const(rows_))
+            onNewRow_(row);
+}
+
 TaskRow *TaskGroups::makeRow(const TaskCard &task) {
     auto *row = new TaskRow(task, showAssignee_, showProject_, false, env_);
     rows_.insert(task.id, row);
     newRows_ << row;
+    if (onNewRow_)
+        onNewRow_(row);
     return row;
 }
 
-TaskGroups::Section TaskGroups::makeSection(const QString &title, const QList<QWidget *> &rows) {
+// Rows are made as the card wants them; while an update runs, a row whose task
+// still looks the same is taken over from `reuse` instead.
+RowMaker TaskGroups::makerOf(const QList<TaskCard> &list, std::shared_ptr<Reuse> reuse) {
+    return {int(list.size()), [this, list, reuse](int i) -> QWidget * {
+                const TaskCard &t = list[i];
+                if (reuse) {
+                    TaskRow *row = reuse->old.take(t.id);
+                    if (row && row->face() == TaskRow::faceOf(t, showAssignee_, showProject_, false, me_)) {
+                        reuse->kept.insert(row);
+                        rows_.insert(t.id, row);
+                        return row;
+                    }
+                }
+                return makeRow(t);
+            }};
+}
+
+TaskGroups::Section TaskGroups::makeSection(const QString &title, RowMaker rows) {
     Section s;
-    s.title = new GroupTitle(title, int(rows.size()));
-    s.card = new ListCard(rows);
+    s.count = rows.count;
+    s.title = new GroupTitle(title, s.count);
+    s.card = new ListCard(std::move(rows));
     s.box = new Col(10, {s.title, s.card});
-    s.count = int(rows.size());
     return s;
 }
 
@@ -592,43 +621,31 @@ bool TaskGroups::update(const QList<TaskCard> &tasks, const QString &me) {
         return false;
     newRows_.clear();
     const QList<TaskRow *> before = findChildren<TaskRow *>();
-    QHash<QString, TaskRow *> old;
-    old.swap(rows_);
-    QSet<TaskRow *> kept;
-    QList<QPair<QString, QList<QWidget *>>> wanted;
-    for (const auto &[title, list] : groups) {
-        QList<QWidget *> rows;
-        for (const TaskCard &t : list) {
-            TaskRow *row = old.take(t.id);
-            if (row && row->face() == TaskRow::faceOf(t, showAssignee_, showProject_, false, me_)) {
-                kept.insert(row);
-                rows_.insert(t.id, row);
-            } else {
-                row = makeRow(t);
-            }
-            rows << row;
-        }
-        wanted.append({title, rows});
-    }
+    auto reuse = std::make_shared<Reuse>();
+    reuse->old.swap(rows_);
     QList<QPair<QString, Section>> next;
-    for (const auto &[title, rows] : wanted) {
+    for (const auto &[title, list] : groups) {
         auto it = std::find_if(sections_.begin(), sections_.end(), [&](const auto &s) { return s.first == title; });
         if (it == sections_.end()) {
-            next.append({title, makeSection(title, rows)});
+            next.append({title, makeSection(title, makerOf(list, reuse))});
             continue;
         }
         Section s = it->second;
         sections_.erase(it);
-        s.card->setRows(rows);
-        if (s.count != rows.size()) {
-            auto *count = new GroupTitle(title, int(rows.size()));
+        s.card->setRows(makerOf(list, reuse));
+        if (s.count != list.size()) {
+            auto *count = new GroupTitle(title, int(list.size()));
             delete s.box->layout()->replaceWidget(s.title, count);
             letGo(s.title);
             s.title = count;
-            s.count = int(rows.size());
+            s.count = int(list.size());
         }
         next.append({title, s});
     }
+    const QSet<TaskRow *> kept = reuse->kept;
+    // Rows made from now on are new: the old ones not taken over go below.
+    reuse->old.clear();
+    reuse->kept.clear();
     // Rows not kept go once the cards let them go, so a new row takes an old
     // one's place without the rest moving.
     for (TaskRow *row : before)

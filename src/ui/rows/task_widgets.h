@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -143,6 +144,7 @@ private:
 class Col;
 class GroupTitle;
 class ListCard;
+struct RowMaker;
 
 class TaskGroups : public QWidget {
     Q_OBJECT
@@ -156,17 +158,25 @@ public:
     // groups come and go. False when the view cannot take it (nothing listed
     // before or now, or another user): build it again then.
     bool update(const QList<TaskCard> &tasks, const QString &me);
-    // The rows the constructor or the last update built.
+    // The rows the constructor or the last update built (a long list builds
+    // more as it is scrolled).
     QList<TaskRow *> newRows() const { return newRows_; }
+    // Called with every row made, those made already and those to come.
+    void setOnNewRow(std::function<void(TaskRow *)> wire);
 
 private:
+    struct Reuse {
+        QHash<QString, TaskRow *> old;
+        QSet<TaskRow *> kept;
+    };
     struct Section {
         Col *box = nullptr;
         GroupTitle *title = nullptr;
         ListCard *card = nullptr;
         int count = 0;
     };
-    Section makeSection(const QString &title, const QList<QWidget *> &rows);
+    Section makeSection(const QString &title, RowMaker rows);
+    RowMaker makerOf(const QList<TaskCard> &list, std::shared_ptr<Reuse> reuse);
     TaskRow *makeRow(const TaskCard &task);
 
     QList<TaskGroup> groups_;
@@ -177,6 +187,7 @@ private:
     QList<QPair<QString, Section>> sections_;
     QHash<QString, TaskRow *> rows_;
     QList<TaskRow *> newRows_;
+    std::function<void(TaskRow *)> onNewRow_;
 };
 
 // Posts one action of a task and announces what it touched. A failure throws

@@ -69,6 +69,7 @@ const QHash<QString, char16_t> &icons() {
         {"notifications_none", 0xe7f5},
         {"pause", 0xe034},
         {"pause_circle_outline", 0xe036},
+        {"pending", 0xef64},  // three dots in a ring: a kind, not a menu
         {"people_outline", 0xe7fc},
         {"person_add", 0xe7fe},
         {"person_outline", 0xe7ff},

@@ -1,5 +1,6 @@
 #include "ui/scaffold/foot_bar.h"
 
+#include "ui/kit/toast.h"
 #include "ui/scaffold/screen_style.h"
 
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ QLabel *plainLabel(const QString &text, qreal size, int weight, std::function<QC
 } // namespace
 
 FootBar::FootBar(QList<QWidget *> buttons, std::optional<QString> note, QWidget *parent) : QWidget(parent) {
+    markSnackFloor(this);
     for (QWidget *b : buttons)
         if (b) {
             b->setParent(this);

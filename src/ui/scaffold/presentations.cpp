@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -246,6 +247,8 @@ void DialogPage::paintEvent(QPaintEvent *) {
 // ---------------------------------------------------------------- SlideOverPage
 
 namespace {
+const char *const kReachThrough = "zdReachThroughDimming";
+
 // The dimmed area beside the panel: one button, "Close", for screen readers.
 class TapCatcher : public QAbstractButton {
 public:
@@ -253,11 +256,36 @@ public:
         setAccessibleName(QStringLiteral("Close"));
         setFocusPolicy(Qt::NoFocus);
     }
+    // Where the last tap ended, in the window.
+    QPoint lastTap() const { return lastTap_; }
 
 protected:
     void paintEvent(QPaintEvent *) override {}
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        lastTap_ = mapTo(window(), e->position().toPoint());
+        QAbstractButton::mouseReleaseEvent(e);
+    }
+
+private:
+    QPoint lastTap_{-1, -1};
 };
+
+// The marked button under the dimmed area at a point of the window, if any.
+QAbstractButton *reachedThrough(QWidget *layer, QPoint inWindow) {
+    QWidget *window = layer->window();
+    const bool was = layer->testAttribute(Qt::WA_TransparentForMouseEvents);
+    layer->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QWidget *under = window->childAt(inWindow);
+    layer->setAttribute(Qt::WA_TransparentForMouseEvents, was);
+    for (QWidget *w = under; w && w != window; w = w->parentWidget())
+        if (w->property(kReachThrough).toBool()) return qobject_cast<QAbstractButton *>(w);
+    return nullptr;
+}
 } // namespace
+
+void presentations::reachThroughDimming(QAbstractButton *button) {
+    if (button) button->setProperty(kReachThrough, true);
+}
 
 SlideOverPage::SlideOverPage(PaneScope *scope, std::function<void()> onDismiss, QWidget *host)
     : PageLayer(scope, host), panel_(new QWidget(this)), catcher_(new TapCatcher(this)),
@@ -267,6 +295,10 @@ SlideOverPage::SlideOverPage(PaneScope *scope, std::function<void()> onDismiss, 
     panel_->setAutoFillBackground(false);
     catcher_->lower();
     connect(catcher_, &QAbstractButton::clicked, this, [this] {
+        if (QAbstractButton *aimed = reachedThrough(this, static_cast<TapCatcher *>(catcher_)->lastTap())) {
+            aimed->click();
+            return;
+        }
         if (onDismiss_) onDismiss_();
     });
     adopt(scope);

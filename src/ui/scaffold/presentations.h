@@ -20,6 +20,10 @@ double durationScale();
 // Draws the widget at this opacity while it fades (below 1); fully in, it is
 // drawn directly again (cheaper, and grab() sees the real widgets).
 void setFadeOpacity(QWidget *widget, qreal opacity);
+// Marks a button that a tap on a slide-over's dimmed area reaches instead of
+// closing the slide-over: the side bar's entries, which replace the whole stack
+// (the slide-over with it) and which the user plainly aimed at.
+void reachThroughDimming(QAbstractButton *button);
 } // namespace presentations
 
 class PageLayer : public QWidget {

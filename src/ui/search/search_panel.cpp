@@ -369,22 +369,23 @@ QWidget *SearchPanel::buildAnswer(const SearchResults &results) {
     }
     auto *answer = new Col(16);
     for (const SearchGroup &g : groups) {
-        QList<QWidget *> rows;
-        for (const SearchHit &hit : g.hits) {
+        // Made as the card wants them: a long group makes the rows near the view.
+        const auto row = [this, icon = g.icon](const SearchHit &hit) -> QWidget * {
             RowOptions o;
             o.subtitle = hit.line;
             o.titleWeight = 500;
-            if (g.icon.isEmpty()) {
+            if (icon.isEmpty()) {
                 o.leading = new Avatar(hit.title, hit.personId, 40);
                 o.chevron = false;
             } else {
-                o.leading = new IconTile(g.icon, QStringLiteral("grey"), 40);
+                o.leading = new IconTile(icon, QStringLiteral("grey"), 40);
                 o.onTap = [this, path = hit.path] { choose(path); };
             }
-            rows << new ZdRow(hit.title, std::move(o));
-        }
+            return new ZdRow(hit.title, std::move(o));
+        };
         auto *title = new ZdText(g.title, ts({}, 20, 14, 600));
-        auto *group = new Col(8, {title, new ListCard(rows)});
+        const QList<SearchHit> hits = g.hits;
+        auto *group = new Col(8, {title, new ListCard(RowMaker{int(hits.size()), [row, hits](int i) { return row(hits[i]); }})});
         group->setObjectName(g.title);
         answer->add(group);
     }

@@ -1,0 +1,412 @@
+// What answers far longer than a page cost the real screens: 5,000 tasks, a chat
+// page of 5,000 messages, a purchase request of 5,000 lines and a material list
+// of 5,000 lines, each answered by the stand-in in place of the real one and
+// shown in a phone-sized window offscreen; beside each, in the same run, a floor:
+// the same answer fetched with a bare QNetworkAccessManager, decoded with
+// QJsonDocument and shown as a QListView over a plain model of the same rows.
+// For each side: the time from the request to the first paint of a row (the
+// request and its transfer are the same for both), and the longest turn of the
+// event loop from the request until half a second after that paint. Then the
+// process's Pss with the four screens open. And 100 tasks with 100 KB titles
+// beside 100 tasks with 20-character titles.
+// Goals: longest turn at most 50 ms; first paint at most 3x the floor's; Pss at
+// most 150 MB; 100 KB titles at most 3x the short ones. Medians over --runs runs.
+//   bench_large [--runs N]
+#include "core/api.h"
+#include "core/container.h"
+#include "core/observable.h"
+#include "core/prefs.h"
+#include "core/token_store.h"
+#include "data/reader.h"
+#include "screens/buying/purchase_screen.h"
+#include "screens/chat/chat_pane.h"
+#include "screens/project/lists_screen.h"
+#include "screens/task/task_list_screen.h"
+#include "standin.h"
+#include "ui/kit/card.h"
+#include "ui/kit/plain_text_guard.h"
+#include "ui/kit/row.h"
+#include "ui/rows/task_widgets.h"
+#include "ui/scaffold/fonts.h"
+#include "ui/scaffold/presentations.h"
+#include "ui/scaffold/theme_apply.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 5000;
+const QSize kWindow(390, 844);
+
+struct Setup {
+    StandinServer *server = nullptr;
+    Container *container = nullptr;
+    QString org, access;
+};
+Setup setup;
+
+void spinFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+bool spinUntil(const std::function<bool()> &done, int ms = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+qint64 pssKb() {
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+QJsonValue get(const QString &path) { return QCoro::waitFor(setup.container->apiProvider().get(path)); }
+
+// The longest gap between two turns of a 1 ms timer: the longest turn of the event loop.
+class StallMeter : public QObject {
+public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            worst_ = std::max(worst_, double(now - last_) / 1e6);
+            last_ = now;
+        });
+    }
+    void start() {
+        worst_ = 0;
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    double stop() {
+        timer_.stop();
+        return worst_;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    double worst_ = 0;
+};
+
+// Notes the first paint of a row inside the window.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget *window, std::function<bool(QObject *)> isRow) : window_(window), isRow_(std::move(isRow)) {
+        qApp->installEventFilter(this);
+        clock_.start();
+    }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    double ms() const { return ms_; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (ms_ < 0 && e->type() == QEvent::Paint && o->isWidgetType() &&
+            window_->isAncestorOf(static_cast<QWidget *>(o)) && isRow_(o))
+            ms_ = double(clock_.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    QWidget *window_;
+    std::function<bool(QObject *)> isRow_;
+    QElapsedTimer clock_;
+    double ms_ = -1;
+};
+
+struct Outcome {
+    double firstPaintMs = -1, stallMs = 0;
+};
+
+// A row of a card of more than a page of rows.
+bool inLongCard(QObject *o) {
+    if (!qobject_cast<ZdRow *>(o))
+        return false;
+    for (QObject *p = o->parent(); p; p = p->parent())
+        if (auto *card = qobject_cast<ListCard *>(p))
+            return card->rowCount() > 1000;
+    return false;
+}
+
+struct Shown {
+    std::unique_ptr<QWidget> window;
+    Outcome outcome;
+};
+
+// Shows what `make` builds in a phone-sized window and times it.
+Shown measure(const std::function<QWidget *()> &make, const std::function<bool(QObject *)> &isRow) {
+    Shown s;
+    s.window = std::make_unique<QWidget>();
+    auto *lay = new QVBoxLayout(s.window.get());
+    lay->setContentsMargins(0, 0, 0, 0);
+    s.window->resize(kWindow);
+    StallMeter meter;
+    meter.start();
+    FirstPaint paint(s.window.get(), isRow);
+    lay->addWidget(make());
+    s.window->show();
+    if (!spinUntil([&] { return paint.ms() >= 0; }))
+        fprintf(stderr, "no row was painted\n");
+    spinFor(500);
+    s.outcome = {paint.ms(), meter.stop()};
+    return s;
+}
+
+// The floor: the same answer through a bare request into a QListView.
+Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDocument &)> &rowsOf, const QString &textKey) {
+    QNetworkAccessManager net;
+    QListView *view = nullptr;
+    auto *model = new QStandardItemModel;
+    const auto make = [&]() -> QWidget * {
+        view = new QListView;
+        view->setUniformItemSizes(false);
+        model->setParent(view);
+        view->setModel(model);
+        QNetworkRequest request(setup.server->baseUrl().resolved(QUrl(QStringLiteral("/api/v1") + path)));
+        request.setRawHeader("Authorization", "Bearer " + setup.access.toUtf8());
+        QNetworkReply *reply = net.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, view, [reply, model, rowsOf, textKey] {
+            reply->deleteLater();
+            const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+            const QJsonArray rows = rowsOf(doc);
+            QList<QStandardItem *> items;
+            for (const QJsonValue &v : rows)
+                items << new QStandardItem(v.toObject().value(textKey).toString());
+            for (QStandardItem *i : items)
+                model->appendRow(i);
+        });
+        return view;
+    };
+    Shown s = measure(make, [&](QObject *o) { return view && o == view->viewport() && model->rowCount() > 0; });
+    return s;
+}
+
+// ---- the answers -------------------------------------------------------------
+
+QByteArray compact(const QJsonValue &v) {
+    return v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                       : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+}
+
+// `count` copies of the demo's items, each with a fresh id and its number in the text.
+QJsonArray enlarge(const QJsonArray &demo, int count, const QString &textKey, const QString &longText = {}) {
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject item = demo.at(i % demo.size()).toObject();
+        item.insert("id", QStringLiteral("bench-%1-%2").arg(textKey).arg(i));
+        item.insert(textKey, longText.isEmpty() ? item.value(textKey).toString() + QStringLiteral(" (%1)").arg(i + 1)
+                                                : longText + QString::number(i));
+        out.append(item);
+    }
+    return out;
+}
+
+void serve(const QString &path, const QByteArray &body) { setup.server->faults().answerLate("GET", path, 0, 200, body, 1000000); }
+
+struct Scenario {
+    QString name;
+    QString path;  // what both sides ask for
+    std::function<QWidget *()> screen;
+    std::function<bool(QObject *)> isRow;
+    std::function<QJsonArray(const QJsonDocument &)> rowsOf;
+    QString textKey;
+};
+
+QJsonArray resultsOf(const QJsonDocument &d) { return d.object().value("results").toArray(); }
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void settleAway() {
+    spinFor(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    spinFor(50);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int runs = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--runs")
+            runs = std::max(1, atoi(argv[i + 1]));
+    loadFonts();
+    installPlainTextGuard();
+    applyZdTheme(false);
+    presentations::setDurationScale(0);
+
+    QTemporaryDir dir;
+    StandinOptions options;
+    options.dataDir = dir.path();
+    options.passwordIterations = 1000;
+    StandinServer standin(options);
+    QString error;
+    if (!standin.start(&error)) {
+        fprintf(stderr, "stand-in did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    seedDemo(standin, "bench-password-1");
+    Database &db = standin.db();
+    const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
+    const QString orgId = db.scalar("SELECT org_id FROM memberships WHERE user_id = ? AND role = 'owner'", {owner}).toString();
+    auto prefs = std::make_shared<MemoryPrefs>();
+    prefs->set("server", standin.baseUrl().toString());
+    Container container(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
+    const TokenPair tokens = standin.signIn(owner);
+    QCoro::waitFor(container.apiProvider().setTokens(tokens.access, tokens.refresh));
+    Observable<QString> org;
+    org.set(orgId);
+    ReaderRegistry::of(container).setOrgId(&org);
+    setup = {&standin, &container, orgId, tokens.access};
+    standin.faults().setRecording(false);
+
+    // The demo's own records, made long.
+    const QString orgPath = "/orgs/" + orgId;
+    const QJsonArray demoTasks = get(orgPath + "/tasks/?page_size=100").toObject().value("results").toArray();
+    const QJsonArray demoMessages = get(orgPath + "/chat/messages/").toObject().value("results").toArray();
+    QString purchaseId, projectId;
+    QJsonObject purchase;
+    for (const QJsonValue &p : get(orgPath + "/purchases/?page_size=100").toObject().value("results").toArray()) {
+        const QJsonObject detail = get("/purchases/" + p.toObject().value("id").toString() + "/").toObject();
+        if (!detail.value("lines").toArray().isEmpty()) {
+            purchase = detail;
+            purchaseId = detail.value("id").toString();
+            break;
+        }
+    }
+    QJsonArray demoMaterials;
+    for (const QJsonValue &p : get(orgPath + "/projects/?page_size=100").toObject().value("results").toArray()) {
+        const QString id = p.toObject().value("id").toString();
+        const QJsonArray lines = get("/projects/" + id + "/materials/").toArray();
+        QJsonArray ofKind;
+        for (const QJsonValue &l : lines)
+            if (l.toObject().value("kind").toString() == "material")
+                ofKind.append(l);
+        if (!ofKind.isEmpty()) {
+            demoMaterials = ofKind;
+            projectId = id;
+            break;
+        }
+    }
+    if (demoTasks.isEmpty() || demoMessages.isEmpty() || purchaseId.isEmpty() || projectId.isEmpty()) {
+        fprintf(stderr, "the demo company lacks tasks, messages, a purchase with lines or a material list\n");
+        return 1;
+    }
+
+    const QString tasksPath = "/projects/bench-large/tasks/";
+    serve(tasksPath, compact(QJsonObject{{"count", kRows}, {"results", enlarge(demoTasks, kRows, "title")}}));
+    const QString chatPath = orgPath + "/chat/messages/";
+    serve(chatPath, compact(QJsonObject{{"results", enlarge(demoMessages, kRows, "body")}, {"has_more", false}}));
+    const QString purchasePath = "/purchases/" + purchaseId + "/";
+    // Its history first: the rule for the request itself would take that path too.
+    serve(purchasePath + "events/", compact(get(purchasePath + "events/")));
+    purchase.insert("lines", enlarge(purchase.value("lines").toArray(), kRows, "item"));
+    serve(purchasePath, compact(purchase));
+    const QString materialsPath = "/projects/" + projectId + "/materials/";
+    serve(materialsPath, compact(enlarge(demoMaterials, kRows, "item")));
+    const QString longPath = "/projects/bench-long-titles/tasks/", shortPath = "/projects/bench-short-titles/tasks/";
+    serve(longPath, compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QString(100 * 1024, 'w'))}}));
+    serve(shortPath, compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QStringLiteral("A short task title "))}}));
+
+    Container &c = container;
+    const auto isTaskRow = [](QObject *o) { return qobject_cast<TaskRow *>(o) != nullptr; };
+    const std::vector<Scenario> scenarios = {
+        {"tasks", tasksPath, [&] { return new TaskListScreen(c, QStringLiteral("Bench"), tasksPath); }, isTaskRow,
+         resultsOf, "title"},
+        {"messages", chatPath, [&] { return new ChatPane(c, QStringLiteral("org"), QStringLiteral("Company"), 300); },
+         [](QObject *o) { return o->inherits("MessageItem"); }, resultsOf, "body"},
+        {"purchase lines", purchasePath, [&] { return new PurchaseScreen(c, purchaseId); }, inLongCard,
+         [](const QJsonDocument &d) { return d.object().value("lines").toArray(); }, "item"},
+        {"material lines", materialsPath, [&] { return new ProjectListsScreen(c, projectId); }, inLongCard,
+         [](const QJsonDocument &d) { return d.array(); }, "item"},
+    };
+
+    std::map<QString, std::vector<double>> paint, stall, floorPaint, floorStall;
+    std::vector<double> longPaint, shortPaint;
+    qint64 pss = 0;
+    for (int run = 0; run < runs; ++run) {
+        for (const Scenario &s : scenarios) {
+            Shown f = floorOf(s.path, s.rowsOf, s.textKey);
+            floorPaint[s.name].push_back(f.outcome.firstPaintMs);
+            floorStall[s.name].push_back(f.outcome.stallMs);
+            f.window.reset();
+            settleAway();
+        }
+        // The four screens stay open together for the Pss.
+        std::vector<Shown> open;
+        for (const Scenario &s : scenarios) {
+            open.push_back(measure(s.screen, s.isRow));
+            paint[s.name].push_back(open.back().outcome.firstPaintMs);
+            stall[s.name].push_back(open.back().outcome.stallMs);
+        }
+        settleAway();
+        pss = std::max(pss, pssKb());
+        open.clear();
+        settleAway();
+        for (const bool isLong : {true, false}) {
+            Shown t = measure([&] { return new TaskListScreen(c, QStringLiteral("Bench"), isLong ? longPath : shortPath); },
+                              isTaskRow);
+            (isLong ? longPaint : shortPaint).push_back(t.outcome.firstPaintMs);
+            t.window.reset();
+            settleAway();
+        }
+    }
+
+    bool met = true;
+    printf("%-16s %12s %12s %8s %12s %12s\n", "answer", "first paint", "floor", "ratio", "longest turn", "floor turn");
+    for (const Scenario &s : scenarios) {
+        const double p = median(paint[s.name]), fp = median(floorPaint[s.name]);
+        const double st = median(stall[s.name]), fst = median(floorStall[s.name]);
+        const double r = fp > 0 ? p / fp : 0;
+        met = met && st <= 50 && r <= 3 && p >= 0;
+        printf("%-16s %9.1f ms %9.1f ms %8.2f %9.1f ms %9.1f ms\n", qPrintable(s.name), p, fp, r, st, fst);
+    }
+    printf("first paint / floor: goal at most 3; longest turn: goal at most 50 ms\n");
+    printf("Pss with the four screens open: %.1f MB (goal at most 150 MB)\n", double(pss) / 1024.0);
+    const double lp = median(longPaint), sp = median(shortPaint);
+    const double lr = sp > 0 ? lp / sp : 0;
+    printf("100 rows of 100 KB titles / of short titles, first paint: %.1f / %.1f ms = %.2f (goal at most 3)\n", lp, sp, lr);
+    met = met && pss <= 150 * 1024 && lr <= 3;
+    printf("goals %s\n", met ? "met" : "NOT met");
+    return 0;
+}

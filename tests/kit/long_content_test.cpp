@@ -1,0 +1,127 @@
+// Long content costs what it shows: texts are shaped only as far as their lines
+// can hold, and a long list card makes its rows as they come near the view.
+#include "kit_fixture.h"
+#include "ui/kit/kit.h"
+#include "ui/rows/task_widgets.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+bool spinUntil(const std::function<bool()> &done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct Window {
+    QWidget window;
+    explicit Window(QSize size) {
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.resize(size);
+        new QVBoxLayout(&window);
+    }
+    template <typename W> W *host(W *w) {
+        window.layout()->addWidget(w);
+        window.show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+};
+
+// What laying out and painting the window shapes.
+qint64 shapedToShow(Window &win) {
+    const qint64 before = shapedCharacters();
+    win.window.grab();
+    return shapedCharacters() - before;
+}
+
+const QString kLong = QString(100 * 1024, QLatin1Char('w'));
+const QString kWords = QStringLiteral("a long title of words ").repeated(100 * 1024 / 22);
+
+} // namespace
+
+using LongContent = KitTest;
+
+TEST_F(LongContent, ARowWithAHundredKilobyteTitleShapesWhatItsLinesHold) {
+    // Beside the same row with a short title: the long one shapes a bounded
+    // amount more (a few lines' worth), not its 100 KB.
+    for (const QString &title : {kLong, kWords}) {
+        Window shortWin({400, 300}), longWin({400, 300});
+        shortWin.host(new ZdRow(QStringLiteral("Twenty characters ok"), RowOptions{.subtitle = QStringLiteral("sub")}));
+        auto *row = longWin.host(new ZdRow(title, RowOptions{.subtitle = title}));
+        const qint64 small = shapedToShow(shortWin), large = shapedToShow(longWin);
+        EXPECT_LT(large - small, 60000) << "shaped " << large;
+        // Title and subtitle stop at their lines, the last elided.
+        const QList<ZdText *> texts = row->findChildren<ZdText *>();
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_EQ(texts[0]->height(), ZdRow::kTitleLines * 22);
+        EXPECT_EQ(texts[1]->height(), ZdRow::kSubtitleLines * 18);
+    }
+}
+
+TEST_F(LongContent, ATaskRowWithAHundredKilobyteTitleShapesWhatItsLinesHold) {
+    TaskCard task;
+    task.id = QStringLiteral("t1");
+    task.status = TaskCard::todo;
+    task.title = kWords;
+    Window win({500, 300});
+    auto *row = win.host(new TaskRow(task, false, false, false));
+    const qint64 before = shapedCharacters();
+    row->grab();
+    const qint64 painted = shapedCharacters() - before;
+    EXPECT_LT(painted, 30000);
+    EXPECT_LT(row->height(), 400) << "three title lines and the facts";
+}
+
+TEST_F(LongContent, AnUnbrokenWordWrapsAnywhereAndOneLineElides) {
+    Window win({300, 300});
+    auto *word = win.host(new ZdText(QString(6000, QLatin1Char('x')), ts({}, 22, 15)));
+    EXPECT_LE(word->minimumSizeHint().width(), 40) << "it never asks for the word's width";
+    EXPECT_GT(word->heightForWidth(300), 22 * 10) << "it wraps inside the word";
+    EXPECT_LE(word->width(), 300);
+
+    Window one({300, 100});
+    auto *line = new ZdText(kLong, ts({}, 22, 15));
+    line->setWrap(false);
+    one.host(line);
+    EXPECT_LT(shapedToShow(one), 10000);
+}
+
+TEST_F(LongContent, ALongListCardMakesItsRowsAsTheyComeNearTheView) {
+    QScrollArea area;
+    area.setAttribute(Qt::WA_DontShowOnScreen);
+    area.setWidgetResizable(true);
+    area.resize(400, 600);
+    int made = 0;
+    auto *card = new ListCard(RowMaker{5000, [&made](int i) {
+                                           ++made;
+                                           return new ZdRow(QStringLiteral("Row %1").arg(i));
+                                       }});
+    auto *page = new Col(10, {card});
+    area.setWidget(page);
+    area.show();
+    // Settled: the rows near the view are made, the others wait.
+    ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= 20; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(card->rowCount(), 5000);
+    EXPECT_LT(card->madeCount(), 200);
+    EXPECT_EQ(made, card->madeCount());
+    // The scroll bar already spans the whole list.
+    EXPECT_GT(area.verticalScrollBar()->maximum(), 5000 * 50);
+    // Scrolled to the end, the rows up to it are made, in order.
+    ASSERT_TRUE(spinUntil([&] {
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        return card->madeCount() == 5000;
+    }, 60000)) << card->madeCount();
+    EXPECT_EQ(made, 5000);
+    EXPECT_EQ(card->findChildren<ZdRow *>().last()->text(), "Row 4999");
+}

@@ -94,8 +94,8 @@ LineFields readLine(const QJsonObject &body, FieldErrors &errors, bool adding) {
         if (!item.isEmpty())
             out.sets.append({"item", item});
     }
-    if (body.contains("details"))
-        out.sets.append({"details", textField(body, "details", errors).trimmed()});
+    if (body.contains("specification"))
+        out.sets.append({"details", textField(body, "specification", errors).trimmed()});
     if (body.contains("unit"))
         out.sets.append({"unit", textField(body, "unit", errors).trimmed()});
     const Decimal quantity = quantityField(body, "quantity", errors);

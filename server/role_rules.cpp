@@ -102,10 +102,14 @@ QStringList stepActions(Database &db, const QSqlRecord &s, const QString &viewer
         return allowed;
     const bool started = state == "in_progress" || state == "waiting_check" || state == "finished";
     if (state == "in_progress" && r.runs) {
-        if (kind == "check" || (kind == "work" && s.value("needs_check").toInt()))
-            allowed << "hand_in";
-        else
+        // A step is handed in only when nothing stands in its way; finishing is
+        // offered all the same, and the client shows it held back by the blockers.
+        if (kind == "check" || (kind == "work" && s.value("needs_check").toInt())) {
+            if (stepBlockers(db, s).isEmpty())
+                allowed << "hand_in";
+        } else {
             allowed << "finish";
+        }
     }
     if (state == "waiting_check" && r.checks)
         allowed << "approve" << "return";

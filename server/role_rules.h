@@ -28,7 +28,8 @@ struct StepRoles {
 };
 StepRoles stepRoles(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
 // A plan step's actions: its project's runner works it and changes the plan, its
-// checker decides on a handed-in step; nothing while the project is closed.
+// checker decides on a handed-in step; nothing while the project is closed. A step
+// with blockers offers no hand-in (its write checks these same actions).
 QStringList stepActions(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
 // Why a step cannot be handed in or finished yet (open tasks, an empty list, lines
 // not asked to buy); empty when nothing stands in the way.

@@ -46,7 +46,10 @@ void requireStepAction(RequestContext &ctx, const QSqlRecord &step, const QStrin
     const work::StepRoles r = work::stepRoles(ctx.db, step, ctx.me().id);
     if (!(needs == StepNeeds::runs ? r.runs : r.checks))
         throw Refusal::forbidden();
-    throw stepConflict();
+    // Held back by what stands in the way: say what.
+    const QStringList blockers = step.value("state").toString() == "in_progress" ? work::stepBlockers(ctx.db, step)
+                                                                                 : QStringList{};
+    throw blockers.isEmpty() ? stepConflict() : stepConflict(blockers.join(' '));
 }
 
 void addStepEvent(RequestContext &ctx, const QSqlRecord &step, const QString &type, const QString &note = {},
@@ -126,9 +129,6 @@ HttpReply stepHandIn(RequestContext &ctx) {
     const QString note = ctx.body.contains("note") ? textField(ctx.body, "note", errors).trimmed() : QString();
     errors.throwIfAny();
     changeStep(ctx, id, "hand_in", StepNeeds::runs, [&](const StepAt &at) {
-        const QStringList blockers = work::stepBlockers(ctx.db, at.step);
-        if (!blockers.isEmpty())
-            throw stepConflict(blockers.join(' '));
         ctx.db.run("UPDATE plan_steps SET state = 'waiting_check', handed_in_at = ?, handed_in_by = ?, note = ?,"
                    " checked_at = NULL, checked_by = NULL WHERE id = ?",
                    {isoTime(ctx.now()), ctx.me().id, note, id});

@@ -52,8 +52,9 @@ std::optional<Clause> bucketClause(const QString &bucket, const QString &me) {
         return plain("t.status = 'submitted' AND t.needs_approval = 1 AND ") + approver(me);
     if (bucket == "assigned_by_me")
         return Clause{"t.created_by = ? AND t.assignee_id IS NOT ? AND t.status IN " + QString(openStatuses), {me, me}};
+    // The tasks the caller gave that someone declined; never the caller's own declines.
     if (bucket == "declined")
-        return Clause{"t.status = 'todo' AND t.is_declined = 1 AND (t.created_by = ? OR t.assignee_id = ?)", {me, me}};
+        return Clause{"t.status = 'todo' AND t.is_declined = 1 AND t.created_by = ? AND t.assignee_id IS NOT ?", {me, me}};
     return std::nullopt;
 }
 

@@ -15,8 +15,8 @@ namespace work {
 
 namespace {
 
-// The key of a line's make and part number, as the column is called.
-const QString itemDetailsKey = QStringLiteral("details");
+// The protocol's key of a line's make and part number; the column is "details".
+const QString itemSpecificationKey = QStringLiteral("specification");
 
 using records::text;
 
@@ -257,7 +257,7 @@ QJsonObject materialLine(Database &db, const QSqlRecord &l) {
             {"kind", l.value("kind").toString()},
             {"position", l.value("position").toInt()},
             {"item", l.value("item").toString()},
-            {itemDetailsKey, l.value("details").toString()},
+            {itemSpecificationKey, l.value("details").toString()},
             {"quantity", l.value("quantity").toString()},
             {"unit", l.value("unit").toString()},
             {"estimated_cost", text(l, "estimated_cost")},
@@ -518,7 +518,7 @@ QJsonObject purchaseDetail(Database &db, const QSqlRecord &p, const QString &vie
         lines.append(QJsonObject{{"id", l.value("id").toString()},
                                  {"position", l.value("position").toInt()},
                                  {"item", l.value("item").toString()},
-                                 {itemDetailsKey, l.value("details").toString()},
+                                 {itemSpecificationKey, l.value("details").toString()},
                                  {"quantity", l.value("quantity").toString()},
                                  {"unit", l.value("unit").toString()},
                                  {"estimated_cost", l.value("estimated_cost").toString()},

@@ -18,6 +18,9 @@
 #include "ui/kit/button.h"
 #include "ui/kit/field.h"
 #include "ui/kit/loaded.h"
+#include "ui/kit/link_text.h"
+#include "ui/kit/pills.h"
+#include "ui/kit/icon.h"
 #include "ui/kit/text.h"
 #include "ui/prompts/sheets.h"
 #include "ui/rows/task_widgets.h"
@@ -77,6 +80,43 @@ TEST_F(HomeFixture, AnEmployeeSeesTheirWorkAndWhatTheyGave) {
     EXPECT_NE(s->findChild<QWidget *>("tiles3"), nullptr);
     // Nothing widens the phone page past its window.
     EXPECT_LE(s->loaded()->minimumSizeHint().width(), 390);
+}
+
+// "Tasks you gave" lists the giver's tasks that someone declined, never the
+// user's own declines: Kabir declined a task Ravi gave.
+TEST_F(HomeFixture, ADeclinedTaskShowsToWhoGaveItOnly) {
+    const QString task =
+        server->db().scalar("SELECT id FROM tasks WHERE is_declined = 1 AND status = 'todo' AND assignee_id = ?", {userId("kabir")})
+            .toString();
+    ASSERT_FALSE(task.isEmpty());
+    ASSERT_EQ(server->db().scalar("SELECT created_by FROM tasks WHERE id = ?", {task}).toString(), userId("ravi"));
+    const auto declined = [&](Person &p) {
+        QStringList ids;
+        const QJsonObject work = await(p.c->apiProvider().get("/me/work/")).toObject();
+        for (const QJsonValue &t : work.value("declined").toObject().value("tasks").toArray())
+            ids << t.toObject().value("id").toString();
+        EXPECT_EQ(work.value("declined").toObject().value("count").toInt(), ids.size());
+        return ids;
+    };
+    Person &kabir = as("kabir");
+    Person &ravi = as("ravi");
+    EXPECT_FALSE(declined(kabir).contains(task));
+    EXPECT_TRUE(declined(ravi).contains(task));
+    const QStringList bucket = [&] {
+        QStringList ids;
+        for (const QJsonValue &t :
+             await(kabir.c->apiProvider().get("/me/tasks/", {{"bucket", "declined"}})).toObject().value("results").toArray())
+            ids << t.toObject().value("id").toString();
+        return ids;
+    }();
+    EXPECT_FALSE(bucket.contains(task));
+
+    HomeScreen *his = home(kabir, false);
+    EXPECT_FALSE(texts(his).contains("Kabir cannot do this")) << texts(his).join(" | ").toStdString();
+    HomeScreen *giver = home(ravi, false);
+    ASSERT_TRUE(waitUntil([&] { return texts(giver).contains("Kabir cannot do this"); }))
+        << texts(giver).join(" | ").toStdString();
+    EXPECT_TRUE(texts(giver).contains("Tasks you gave"));
 }
 
 TEST_F(HomeFixture, TheOwnerSeesWhatWaitsTheProjectsAndTheTeamOnWideWindows) {
@@ -248,6 +288,67 @@ TEST_F(HomeFixture, ANewTaskInAStepIsGivenAndShown) {
     EXPECT_EQ(row->value(3).toString(), "todo");
     EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = 'task_assigned'"
                                   " AND body = 'Fit the guard mesh'", {kabir}).toInt(), 1);
+}
+
+// The step sheet offers only steps at work or not started; the time is picked
+// with the kit's pills and reads with the app's formatter; the pickers carry
+// their icons.
+TEST_F(HomeFixture, TheNewTaskFormOffersOpenStepsAndPicksATime) {
+    Person &asha = as("asha");
+    const QString project = server->db()
+                                .scalar("SELECT p.id FROM projects p JOIN plan_steps s ON s.project_id = p.id"
+                                        " WHERE p.status = 'active' AND s.state = 'in_progress' LIMIT 1")
+                                .toString();
+    ASSERT_FALSE(project.isEmpty());
+    // A step in a state the form does not know counts as neither.
+    const QString odd = server->db().scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'not_started' LIMIT 1",
+                                            {project}).toString();
+    ASSERT_FALSE(odd.isEmpty());
+    server->db().run("UPDATE plan_steps SET state = 'paused' WHERE id = ?", {odd});
+    auto *form = show(asha, new NewTaskScreen(*asha.c, project, std::nullopt, std::nullopt), false);
+    ASSERT_TRUE(waitUntil([&] { return !form->offeredSteps().isEmpty(); }));
+    for (const PlanStep &st : form->offeredSteps()) {
+        EXPECT_TRUE(st.state == "in_progress" || st.state == "not_started") << st.name.toStdString() << " " << st.state.toStdString();
+        EXPECT_NE(st.id, odd);
+    }
+    const auto icon = [&](const char *picker) {
+        auto *p = form->findChild<QWidget *>(picker);
+        QStringList names;
+        if (p)
+            for (ZdIcon *i : p->findChildren<ZdIcon *>()) names << i->name();
+        return names;
+    };
+    EXPECT_TRUE(icon("projectPicker").contains("folder"));
+    EXPECT_TRUE(icon("stepPicker").contains("format_list_bulleted"));
+
+    form->tapWhen("today");
+    settle();
+    auto pick = form->pickTime();
+    Sheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = testing_support::topSheet(asha.window.get())) != nullptr; }));
+    EXPECT_TRUE(texts(sheet).contains("5:30 PM")) << "starts at half past five";
+    const auto tap = [&](const QString &label) {
+        settle();
+        for (Pill *p : sheet->findChildren<Pill *>())
+            if (p->text() == label && p->isVisibleTo(sheet)) {
+                p->click();
+                settle();
+                return;
+            }
+        ADD_FAILURE() << "no " << label.toStdString();
+    };
+    tap("9");
+    tap(":05");
+    tap("AM");
+    EXPECT_TRUE(texts(sheet).contains("9:05 AM"));
+    testing_support::buttonIn(sheet, "Set")->click();
+    ASSERT_TRUE(waitUntil([&] { return pick.isReady(); }));
+    settle();
+    QString link;
+    for (LinkText *l : form->findChildren<LinkText *>("timeLink"))
+        if (l->isVisibleTo(form)) link = l->text();
+    EXPECT_EQ(link, "At 9:05 AM");
+    EXPECT_EQ(form->body().value("due_time").toString(), "09:05");
 }
 
 TEST_F(HomeFixture, ATaskWhoseAnswerWasLostIsGivenOnce) {

@@ -3,7 +3,9 @@
 // tab's two layouts, and what the stand-in refuses.
 #include "core/api.h"
 #include "core/api_error.h"
+#include "core/change_keys.h"
 #include "core/format.h"
+#include "core/keyed_registry.h"
 #include "core/upload_file.h"
 #include "ui/kit/icon_action.h"
 #include "data/readers.h"
@@ -143,6 +145,37 @@ TEST_F(PlanFlowTest, HandInSendBackHandInAgainApprove) {
     }
     EXPECT_EQ(seen.mid(0, 5), (QStringList{"opened:Client sign-off", "approved:Design concept", "handed_in:Design concept",
                                            "sent_back:Design concept", "handed_in:Design concept"}));
+}
+
+// What the step offers and what its write takes come from one rule: with open
+// tasks the step offers no hand-in, and a hand-in sent anyway is refused with
+// the reason; once the tasks are done the hand-in is offered.
+TEST_F(PlanFlowTest, AStepWithOpenTasksOffersNoHandIn) {
+    const QString id = stepId("Lotus cafe fit-out", "Design concept");
+    const int open = server->db()
+                         .scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status NOT IN ('done', 'cancelled')", {id})
+                         .toInt();
+    ASSERT_GT(open, 0);
+    PlanPerson &ravi = as("ravi");
+    StepScreen *mine = ravi.openStep(id);
+    ASSERT_TRUE(ravi.stepLoaded());
+    EXPECT_FALSE(mine->step()->allowedActions.contains("hand_in"));
+    EXPECT_EQ(footerButton(mine, "Hand in for checking"), nullptr);
+    EXPECT_TRUE(shows(mine, "Before it can be done"));
+    try {
+        await(ravi.c->apiProvider().post("/steps/" + id + "/hand-in/", QJsonObject{{"note", "x"}}));
+        ADD_FAILURE() << "handed in with open tasks";
+    } catch (const ApiError &e) {
+        EXPECT_EQ(e.status, 409);
+        EXPECT_TRUE(e.message.contains("still open")) << e.message.toStdString();
+    }
+    EXPECT_EQ(stepState(id), "in_progress");
+
+    server->db().run("UPDATE tasks SET status = 'done' WHERE step_id = ? AND status <> 'cancelled'", {id});
+    ravi.c->doing().changed({keys::tasks()});
+    ASSERT_TRUE(waitUntil([&] { return footerButton(mine, "Hand in for checking") != nullptr; }));
+    EXPECT_TRUE(mine->step()->allowedActions.contains("hand_in"));
+    EXPECT_FALSE(shows(mine, "Before it can be done"));
 }
 
 TEST_F(PlanFlowTest, ClientStepTakesTheDayAndNote) {
@@ -387,6 +420,46 @@ TEST_F(PlanFlowTest, FullLayoutPanelFollowsTheChoiceAndKeepsItOverARefetch) {
         if (r->stepId() == app && r->isVisibleTo(tab->window())) row = r;
     ASSERT_NE(row, nullptr);
     EXPECT_NE(row->tasks(), nullptr);
+}
+
+// The open step belongs to the project, not to one tab: a second plan tab of the
+// project shows the same step open, another project's tab none; once no plan
+// tab of the project is left, it is forgotten.
+TEST_F(PlanFlowTest, TheOpenStepIsKeptPerProjectAndForgottenWithItsTabs) {
+    const QString project = projectId("Sharma residence");
+    const QString app = stepId("Sharma residence", "Home automation app");
+    PlanPerson &asha = as("asha");
+    ProjectScreen *first = asha.openPlan(project, {390, 844});
+    PlanTab *tab = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tab = first->planTab()) && tab->loaded()->showing() == Loaded::Showing::data; }));
+    ASSERT_NE(shownChild<PlanStepHead>(tab, "stepRow:" + app), nullptr);
+    shownChild<PlanStepHead>(tab, "stepRow:" + app)->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->openStep() == std::optional<QString>(app); }));
+
+    // A second project screen of the same project, beside it in the same window.
+    auto *second = new ProjectScreen(*asha.c, project, "plan");
+    asha.window->layout()->addWidget(second);
+    auto *other = new ProjectScreen(*asha.c, projectId("Lotus cafe fit-out"), "plan");
+    asha.window->layout()->addWidget(other);
+    ASSERT_TRUE(waitUntil([&] { return second->planTab() && other->planTab(); }));
+    EXPECT_EQ(second->planTab()->openStep(), std::optional<QString>(app));
+    EXPECT_EQ(other->planTab()->openStep(), std::nullopt);
+    // Folded in one, folded in the other.
+    second->planTab()->setOpenStep(std::nullopt);
+    EXPECT_EQ(tab->openStep(), std::nullopt);
+    tab->setOpenStep(app);
+    EXPECT_EQ(second->planTab()->openStep(), std::optional<QString>(app));
+
+    delete second;
+    settle();
+    EXPECT_TRUE(planOpenStepKept(*asha.c, project)) << "kept while a plan tab of the project is shown";
+    delete first;
+    delete other;
+    settle();
+    EXPECT_FALSE(planOpenStepKept(*asha.c, project));
+    ProjectScreen *again = asha.openPlan(project, {390, 844});
+    ASSERT_TRUE(waitUntil([&] { return again->planTab() != nullptr; }));
+    EXPECT_EQ(again->planTab()->openStep(), std::nullopt);
 }
 
 TEST_F(PlanFlowTest, BadAnswersShowTheErrorAndChangeNothing) {

@@ -57,6 +57,18 @@ TEST(ListRules, LineTexts) {
     EXPECT_EQ(lineState("mystery").tone, "grey");
     EXPECT_EQ(lineState("approved").tone, "blue");
     EXPECT_EQ(purchaseWord("requested"), "Waiting for the CEO");
+
+    // The table's purchase link lower-cases how the request stands, but a role word keeps its capitals.
+    const struct {
+        const char *status, *text;
+    } links[] = {{"requested", "P-114 · waiting for the CEO"}, {"returned", "P-114 · sent back"},
+                 {"approved", "P-114 · to order"}, {"cancelled", "P-114 · cancelled"}, {"mystery", "P-114"}};
+    for (const auto &c : links) {
+        MaterialLine covered = line("a", "requested");
+        covered.purchase = QJsonObject{{"id", "p9"}, {"number", 114}, {"status", c.status}};
+        EXPECT_EQ(coveringLink(covered), c.text) << c.status;
+    }
+    EXPECT_EQ(coveringLink(line("a", "not_requested")), "");
 }
 
 TEST(ListRules, LineMenuAndWhatIsAsked) {
@@ -147,6 +159,7 @@ TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
     ASSERT_TRUE(waitUntil([&] { return fields[0]->error().has_value(); }));
     EXPECT_FALSE(form->finished());
     fields[0]->setText("MS plate");
+    fields[1]->setText("IS 2062 E250");
     fields[2]->setText("2.50");
     fields[3]->setText("kg");
     fields[4]->setText("1500");
@@ -154,12 +167,22 @@ TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
     ASSERT_TRUE(waitUntil([&] { return row(s, "MS plate") != nullptr; }));
     EXPECT_TRUE(showsText(s, "2 not requested · 1 asked · 1 approved · 1 in stock"));
     EXPECT_TRUE(showsText(s, "2.5 kg · ₹1,500"));
-
-    // Change it, clearing the estimate.
+    // The make / part no. travels under the protocol's key both ways.
+    const QString pid = server->projectId("Sharma residence");
+    EXPECT_EQ(server->lastBody("POST", "/projects/" + pid + "/materials/")->value("specification").toString(),
+              "IS 2062 E250");
     const QString id = lineId("MS plate");
+    EXPECT_EQ(server->scalar("SELECT details FROM material_lines WHERE id = ?", {id}), "IS 2062 E250");
+    QString answered;
+    for (const QJsonValue &v : await(container->apiProvider().get("/projects/" + pid + "/materials/")).toArray())
+        if (v.toObject().value("id").toString() == id) answered = v.toObject().value("specification").toString();
+    EXPECT_EQ(answered, "IS 2062 E250");
+
+    // Change it: an emptied number or money field is left out, and the server keeps its value.
     MaterialLine l;
     l.id = id;
     l.item = "MS plate";
+    l.specification = "IS 2062 E250";
     l.quantity = "2.50";
     l.unit = "kg";
     l.estimatedCost = "1500.00";
@@ -168,12 +191,22 @@ TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
     form = topSheet();
     ASSERT_TRUE(form);
     fields = form->findChildren<ZdField *>();
+    EXPECT_EQ(fields[1]->text(), "IS 2062 E250");
     EXPECT_EQ(fields[2]->text(), "2.5");
     EXPECT_EQ(fields[4]->text(), "1500");
+    fields[1]->setText("IS 2062 E350");
+    fields[2]->setText("");
     fields[4]->setText("");
     button(form, "Save")->click();
-    ASSERT_TRUE(waitUntil([&] { return showsText(s, "2.5 kg"); }));
-    EXPECT_EQ(server->scalar("SELECT COALESCE(estimated_cost, 'none') FROM material_lines WHERE id = ?", {id}), "none");
+    ASSERT_TRUE(waitUntil([&] { return form->finished(); }));
+    const std::optional<QJsonObject> sent = server->lastBody("PATCH", "/materials/" + id + "/");
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(sent->contains("quantity"));
+    EXPECT_FALSE(sent->contains("estimated_cost"));
+    EXPECT_EQ(sent->value("specification").toString(), "IS 2062 E350");
+    EXPECT_EQ(server->scalar("SELECT quantity || ' ' || estimated_cost || ' ' || details FROM material_lines WHERE id = ?", {id}),
+              "2.50 1500 IS 2062 E350");
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "2.5 kg · ₹1,500"); }));
 
     auto stock = s->runLineEntry(l, "stock");
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "1 not requested · 1 asked · 1 approved · 2 in stock"); }));
@@ -333,6 +366,20 @@ TEST_F(Money, PoAndPayments) {
     ASSERT_TRUE(waitUntil([&] { return chip(s, "Received"); }));
     EXPECT_EQ(server->lastBody("PATCH", "/projects/" + pid + "/finance/")->value("po_number").toString(), "LC/77");
 
+    // An emptied PO value is left out: the order value stays.
+    server->run("UPDATE projects SET po_value = '480000.00' WHERE id = ?", {pid});
+    container->doing().changed({keys::project(pid)});
+    ASSERT_TRUE(waitUntil([&] { return showsText(s, "₹4,80,000"); }));
+    auto emptied = s->tab()->editPo();
+    form = topSheet();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->findChildren<ZdField *>()[1]->text(), "480000");
+    form->findChildren<ZdField *>()[1]->setText("");
+    button(form, "Save")->click();
+    ASSERT_TRUE(waitUntil([&] { return form->finished(); }));
+    EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/")->contains("po_value"));
+    EXPECT_EQ(server->scalar("SELECT po_value FROM projects WHERE id = ?", {pid}), "480000.00");
+
     auto add = s->tab()->editPayment(std::nullopt);
     form = topSheet();
     ASSERT_TRUE(form);
@@ -352,8 +399,12 @@ TEST_F(Money, PoAndPayments) {
     fields = form->findChildren<ZdField *>();
     EXPECT_EQ(fields[1]->text(), "25000");
     fields[0]->setText("Advance for the counter");
+    fields[1]->setText("");
     button(form, "Save")->click();
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "Advance for the counter"); }));
+    EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/payments/" + payment + "/")->contains("amount"))
+        << "an emptied amount is left out";
+    EXPECT_EQ(server->scalar("SELECT amount FROM payments WHERE id = ?", {payment}), "25000");
 
     // No PO needed.
     auto none = s->tab()->editPo();
@@ -455,7 +506,7 @@ TEST_F(Lists, WideTablesFitThePage) {
     const struct {
         int width;
         bool allColumns;
-    } sizes[] = {{900, false}, {1199, false}, {1280, false}, {1600, true}, {1920, true}};
+    } sizes[] = {{900, false}, {1199, false}, {1280, false}, {1400, true}, {1600, true}, {1920, true}};
     ProjectListsScreen *s = nullptr;
     for (const auto &size : sizes) {
         app->resize(size.width, 800);
@@ -469,6 +520,10 @@ TEST_F(Lists, WideTablesFitThePage) {
         for (ZdTable *t : tables) {
             EXPECT_FALSE(t->scrolls()) << size.width << ": " << t->width() << " < " << t->minWidth();
             EXPECT_EQ(t->columns().size(), size.allColumns ? 7 : 6) << size.width;
+            bool own = false;
+            for (const TCol &c : t->columns())
+                if (c.label == "Make / part no.") own = c.width == std::optional<qreal>(230);
+            EXPECT_EQ(own, size.allColumns) << size.width << ": the make / part no. in a column of its own, 230 wide";
         }
         // The details stay readable either way.
         EXPECT_TRUE(showsText(s, "Soft close, 110 degrees")) << size.width;

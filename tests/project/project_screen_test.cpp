@@ -217,6 +217,28 @@ TEST_F(ProjectScreens, PurchasesTabGroupsAndStrip) {
     ASSERT_TRUE(waitUntil([&] { return view()->router().location() == "/project/" + s->id() + "/money"; }));
 }
 
+// A tab not yet handed its project shows nothing, also when the owner flag
+// changes meanwhile; given the project, it shows its groups.
+TEST_F(ProjectScreens, APurchaseTabWaitsForItsProject) {
+    signIn();
+    const QString id = server->projectId("Orchid office, 3rd floor");
+    ProjectPurchaseTab tab(*container, id);
+    ASSERT_TRUE(container->isOwnerProvider().value());
+    const QString other = server->scalar("SELECT id FROM orgs WHERE name = 'Kulkarni Woodworks'", {});
+    ASSERT_FALSE(other.isEmpty());
+    container->sessionController().chooseOrg(other);
+    ASSERT_TRUE(waitUntil([&] { return !container->isOwnerProvider().value(); }));
+    settle();
+    EXPECT_TRUE(tab.groups().isEmpty());
+    EXPECT_EQ(tab.findChild<Loaded *>(), nullptr) << "nothing is built before the project";
+    EXPECT_EQ(server->count("GET", "/projects/" + id + "/finance/"), 0);
+    container->sessionController().chooseOrg(server->scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'", {}));
+    ASSERT_TRUE(waitUntil([&] { return container->isOwnerProvider().value(); }));
+    const QJsonObject overview = await(container->apiProvider().get("/projects/" + id + "/")).toObject();
+    tab.setProject(Project::fromJson(overview));
+    ASSERT_TRUE(waitUntil([&] { return tab.groups().size() == 4; }));
+}
+
 TEST_F(ProjectScreens, FinanceRefusedShowsGroupsWithoutStrip) {
     signIn();
     const QString id = server->projectId("Orchid office, 3rd floor");

@@ -16,6 +16,7 @@
 #include "ui/kit/row.h"
 #include "ui/kit/switch_row.h"
 #include "ui/lists/table.h"
+#include "ui/scaffold/foot_bar.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QJsonArray>
@@ -208,6 +209,32 @@ TEST_F(StartProject, TapsGiveTheBody) {
     EXPECT_EQ(projectCount(), 6);
 }
 
+// A close step shows ticked and cannot be unticked, but goes in `steps` only
+// when it is in the ticked set: off by default and never tapped, it is not sent.
+TEST_F(StartProject, StepsHoldExactlyTheTickedSet) {
+    signIn();
+    server->run("UPDATE step_templates SET default_on = 0 WHERE kind = 'close'", {});
+    StartProjectScreen *s = openForm();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return !shown<TickRow>(s).isEmpty(); }));
+    TickRow *handover = nullptr;
+    for (TickRow *r : shown<TickRow>(s))
+        if (r->findChildren<ZdText *>().first()->text() == "Handover") handover = r;
+    ASSERT_TRUE(handover);
+    EXPECT_TRUE(handover->findChild<TickBox *>()->ticked());
+    tapStepRow(s, "Handover");
+    tapStepRow(s, "Site measurement");
+    server->failNext("POST", orgPath(), 400, R"({"error":{"code":"invalid","message":"No."}})");
+    press(s);
+    ASSERT_TRUE(waitUntil([&] { return server->lastBody("POST", orgPath()).has_value(); }));
+    QStringList names;
+    for (const QJsonValue &st : server->lastBody("POST", orgPath())->value("steps").toArray())
+        names << server->scalar("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
+    EXPECT_EQ(names, QStringList({"Design concept", "Material list", "Client sign-off", "Everything asked to buy",
+                                  "Production and fitting", "Quality check"}));
+    ASSERT_TRUE(waitForToast("No."));
+}
+
 TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
     signIn();
     StartProjectScreen *s = openForm();
@@ -364,6 +391,24 @@ TEST_F(StartProject, StandardStepsAddChangeRemove) {
     ASSERT_TRUE(s);
     EXPECT_TRUE(showsText(s, "1. Site measurement"));
     EXPECT_TRUE(showsText(s, "Together · check"));
+    // On a phone "Add a step" stands in the foot bar, not under the list; the wide top bar carries it instead.
+    const auto footAdd = [&]() -> ZdButton * {
+        for (FootBar *bar : shown<FootBar>(s))
+            for (ZdButton *b : bar->findChildren<ZdButton *>())
+                if (b->text() == "Add a step" && b->isVisibleTo(s)) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(footAdd());
+    EXPECT_FALSE(s->list()->isAncestorOf(footAdd()));
+    for (ZdButton *b : shown<ZdButton>(s))
+        EXPECT_FALSE(b->text() == "Add a step" && s->list()->isAncestorOf(b)) << "no second button under the list";
+    app->resize(1280, 800);
+    ASSERT_TRUE(waitUntil([&] { return s->form() != Screen::Form::phone; }));
+    settle();
+    EXPECT_EQ(footAdd(), nullptr);
+    EXPECT_NE(s->params().newButton, nullptr);
+    app->resize(390, 844);
+    ASSERT_TRUE(waitUntil([&] { return s->form() == Screen::Form::phone && footAdd() != nullptr; }));
     const auto chips = [&] {
         QStringList out;
         for (ZdChip *c : shown<ZdChip>(s)) out << c->label();

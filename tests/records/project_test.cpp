@@ -50,7 +50,7 @@ TEST(ProjectRecords, FixtureReadsWhole) {
     EXPECT_EQ(l.id, "ml1");
     EXPECT_EQ(l.kind, "material");
     EXPECT_EQ(l.item, "Copper cable");
-    EXPECT_EQ(l.details, "4 sq mm");
+    EXPECT_EQ(l.specification, "4 sq mm");
     EXPECT_EQ(l.quantity, "120.5");
     EXPECT_EQ(l.unit, "m");
     EXPECT_EQ(l.estimatedCost, "0.00");

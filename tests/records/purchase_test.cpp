@@ -26,7 +26,7 @@ TEST(PurchaseRecords, FixtureReadsWhole) {
     EXPECT_TRUE(d.allowedActions.isEmpty());
     ASSERT_EQ(d.lines.size(), 2);
     EXPECT_EQ(d.lines[0].item, "Copper cable");
-    EXPECT_EQ(d.lines[0].details, "4 sq mm");
+    EXPECT_EQ(d.lines[0].specification, "4 sq mm");
     EXPECT_EQ(d.lines[0].quantity, "120");
     EXPECT_EQ(d.lines[0].unit, "m");
     EXPECT_EQ(d.lines[0].estimatedCost, "24000.00");

@@ -13,6 +13,7 @@
 #include "core/format.h"
 
 #include <QMap>
+#include <functional>
 #include <algorithm>
 
 #include <QHBoxLayout>
@@ -339,6 +340,59 @@ TEST(TaskRowLayout, FactsWrapAtPhoneWidthInsteadOfClipping) {
     }
 }
 
+TEST(TaskRowLayout, TheColumnTakesTheWholeFreeWidthWhateverItsLines) {
+    loadFonts();
+    struct Case {
+        const char *what;
+        std::function<void(TaskCard &)> change;
+        QString line;
+        bool twin;  // the same row without the extra line exists
+    };
+    const Case cases[] = {
+        {"hold reason", [](TaskCard &t) { t.status = "on_hold"; t.holdReason = "Waiting for the tiles"; },
+         "Waiting for the tiles", true},
+        {"declined", [](TaskCard &t) { t.isDeclined = true; }, "Meera cannot do this", true},
+        {"sent back", [](TaskCard &t) { t.revisionCount = 1; }, "Sent back for changes", true},
+        {"checker", [](TaskCard &t) { t.status = "submitted"; }, "Ravi checks it", false},
+    };
+    for (int width : {420, 1100}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << width << " " << c.what);
+            TaskCard t = longTask(false);
+            t.status = "todo";
+            t.title = "Fit the guard mesh on the outfeed and check every bolt of the frame";
+            t.assignee = who("u7", "Meera Iyer");
+            t.createdBy = who("u2", "Ravi Kulkarni");
+            TaskCard bare = t;
+            c.change(t);
+            if (t.status == "on_hold") bare.status = "on_hold";
+            Hosted with(t, width);
+            ASSERT_EQ(with.row->factLines().size(), 1);
+            const TaskRow::Placed extra = with.row->factLines()[0];
+            EXPECT_EQ(extra.text, c.line);
+            EXPECT_EQ(extra.rect.left(), 14 + 40 + 14) << "the extra line starts where the column does";
+            const QList<TaskRow::Placed> facts = with.row->factsLine();
+            EXPECT_EQ(facts.first().rect.left(), 14 + 40 + 14);
+            int right = 0;
+            for (const TaskRow::Placed &f : facts) right = qMax(right, f.rect.right());
+            EXPECT_LE(right, width - 10 - 22 - 6);
+            if (width == 1100) {
+                for (const TaskRow::Placed &f : facts) EXPECT_EQ(f.rect.center().y(), facts.first().rect.center().y())
+                    << "one line at a wide width: " << f.text.toStdString();
+            }
+            if (c.twin) {
+                // Without the extra line the row lays out its title and facts exactly so.
+                Hosted without(bare, width);
+                ASSERT_TRUE(without.row->factLines().isEmpty());
+                const QList<TaskRow::Placed> plain = without.row->factsLine();
+                ASSERT_EQ(facts.size(), plain.size());
+                for (int i = 0; i < facts.size(); ++i) EXPECT_EQ(facts[i].rect, plain[i].rect) << facts[i].text.toStdString();
+                EXPECT_EQ(with.row->height(), without.row->height() + 5 + extra.rect.height());
+            }
+        }
+    }
+}
+
 // The row as its parts' own widgets lay it out: the one widget must place and
 // draw everything where they do.
 struct WidgetFormRow {
@@ -371,7 +425,7 @@ struct WidgetFormRow {
         col->addWidget(facts);
         if (t.revisionCount > 0) {
             extra = new Fact("undo", "Sent back for changes", role(&ZdColors::warn));
-            col->addWidget(extra);
+            col->addWidget(extra, 0, Qt::AlignLeft);
         }
         line->addLayout(col, 1);
         line->addSpacing(6);
@@ -400,8 +454,8 @@ int maxChannelDifference(const QImage &a, const QImage &b) {
 
 TEST(TaskRowLayout, PlacesAndDrawsItsPartsAsTheirWidgetsWould) {
     loadFonts();
-    // With an extra line the column is no wider than that line, as a box
-    // layout keeps it; the rest of the width goes around the parts.
+    // The column takes the whole free width; an extra line is as wide as its
+    // content, at the column's left.
     for (bool sentBack : {false, true})
     for (bool dark : {false, true}) {
         applyZdTheme(dark);

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QCoroSignal>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -199,6 +200,37 @@ TEST_F(SheetFixture, AskTextTrimsAndMustFill) {
     auto cancelled = askText(context, "Save", "Note", "Note", optionalText());
     button(top(), "Cancel")->click();
     EXPECT_EQ(testing_support::await(std::move(cancelled)), std::nullopt);
+}
+
+// After a sheet closes, the keys go back to the control that opened it, not to
+// the next field of the window (a search field above it); an opener that is
+// busy meanwhile leaves them with the window.
+TEST_F(SheetFixture, TheKeysGoBackToTheOpener) {
+    auto *search = new QLineEdit;
+    auto *opener = new ZdButton("Open", [] {});
+    context->setLayout(new QVBoxLayout);
+    context->layout()->addWidget(search);
+    context->layout()->addWidget(opener);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    settle();
+    for (bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy opener" : "opener");
+        opener->setEnabled(true);
+        opener->setFocus();
+        ASSERT_EQ(window->focusWidget(), opener);
+        auto asked = askText(opener, "Save", "Note", "Note", optionalText());
+        Sheet *sheet = top();
+        ASSERT_TRUE(sheet);
+        settle();
+        ASSERT_TRUE(sheet->isAncestorOf(window->focusWidget()) || window->focusWidget() == sheet);
+        if (busy) opener->setEnabled(false);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(testing_support::await(std::move(asked)), std::nullopt);
+        settle();
+        EXPECT_NE(window->focusWidget(), search);
+        if (!busy) EXPECT_EQ(window->focusWidget(), opener);
+    }
 }
 
 TEST_F(SheetFixture, FormFollowsTheWindowWhenOpened) {

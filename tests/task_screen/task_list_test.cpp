@@ -216,6 +216,31 @@ TEST_F(TaskListTest, NarrowerRowsPushTheirTaskAndTheSwitchReadsEveryone) {
     ASSERT_TRUE(listed(list));
 }
 
+TEST_F(TaskListTest, TheSwitcherFollowsTheView) {
+    Person &owner = as("owner");
+    TaskListScreen *list = owner.openList(std::nullopt, std::nullopt, {1000, 800});
+    ASSERT_TRUE(listed(list));
+    const auto shown = [&] {
+        QList<Switcher *> out;
+        for (Switcher *s : list->findChildren<Switcher *>())
+            if (s->isVisibleTo(list->window())) out << s;
+        return out;
+    };
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first()->selectedIndex(), 0);
+    // A tap on "Everyone" switches the list and the highlight with it; and back.
+    for (const auto &[index, view] : {std::pair{1, "all"}, std::pair{0, "mine"}}) {
+        SCOPED_TRACE(view);
+        shown().first()->segments().at(index)->click();
+        EXPECT_EQ(list->view(), view);
+        ASSERT_TRUE(waitUntil([&] { return shown().size() == 1 && shown().first()->selectedIndex() == index; }));
+        ASSERT_TRUE(listed(list));
+    }
+    // Set from outside as well.
+    list->setView("all");
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 1 && shown().first()->selectedIndex() == 1; }));
+}
+
 TEST_F(TaskListTest, AChosenListShowsNothingHereOrRefusesAnotherPath) {
     Person &kabir = as("kabir");
     TaskListScreen *list = kabir.openList(QString("Tasks you gave"), QString("/me/tasks/?bucket=assigned_by_me"), {390, 844});

@@ -1,6 +1,6 @@
 #include "api/models/project.h"
 #include "api/json_reader.h"
-#include "api/models/item_details.h"
+#include "api/models/item_specification.h"
 
 StepRef StepRef::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StepRef>);
@@ -131,7 +131,7 @@ MaterialLine MaterialLine::fromJson(const JsonSource &json) {
     l.kind = r.text("kind");
     r.checkInteger("position");
     l.item = r.text("item");
-    l.details = r.text(itemDetailsKey);
+    l.specification = r.text(itemSpecificationKey);
     l.quantity = r.text("quantity");
     l.unit = r.text("unit");
     l.estimatedCost = r.optText("estimated_cost");

@@ -1,6 +1,6 @@
 #include "api/models/purchase.h"
 #include "api/json_reader.h"
-#include "api/models/item_details.h"
+#include "api/models/item_specification.h"
 
 PurchaseCard PurchaseCard::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PurchaseCard>);
@@ -70,7 +70,7 @@ PurchaseLine PurchaseLine::fromJson(const JsonSource &json) {
     r.checkText("id");
     r.checkInteger("position");
     l.item = r.text("item");
-    l.details = r.text(itemDetailsKey);
+    l.specification = r.text(itemSpecificationKey);
     l.quantity = r.text("quantity");
     l.unit = r.text("unit");
     l.estimatedCost = r.text("estimated_cost");

@@ -211,7 +211,7 @@ QWidget *itemsPart(const PurchaseDetail &r) {
     const auto lineRow = [](const PurchaseLine &l) -> QWidget * {
         const auto paise = fmt::toPaise(l.quantity);
         QStringList parts{(fmt::quantity(paise ? l.quantity : QStringLiteral("0")) + " " + l.unit).trimmed()};
-        if (!l.details.isEmpty()) parts << l.details;
+        if (!l.specification.isEmpty()) parts << l.specification;
         if (l.materialLine) parts << QStringLiteral("from the project’s list");
         auto *amount = new ZdText(fmt::money(l.estimatedCost), ts({}, 22, 15, 600));
         amount->setWrap(false);

@@ -5,6 +5,7 @@
 #include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
+#include "core/keyed_registry.h"
 #include "data/readers.h"
 #include "screens/plan/plan_notions.h"
 #include "ui/kit/attempt.h"
@@ -348,6 +349,7 @@ PlanTab::PlanTab(Container &container, const Project &project, QWidget *parent)
     : QWidget(parent), c_(container), project_(project) {
     setObjectName(QStringLiteral("planTab"));
     steps_ = stepsProvider(c_, project_.id);
+    openStep_ = planOpenStepOf(c_, project_.id);
     std::weak_ptr<Reader<QList<PlanStep>>> weak = steps_;
     QPointer<PlanTab> self(this);
     // The open step and the layout are this tab's own: a change of either builds again.
@@ -365,6 +367,8 @@ PlanTab::PlanTab(Container &container, const Project &project, QWidget *parent)
         if (auto r = weak.lock()) r->invalidate();
     });
     loaded_->follow(steps_.get(), &ReaderBase::changed);
+    // Another plan tab of the project may open a step too.
+    connect(openStep_.get(), &ObservableBase::changed, this, &PlanTab::refreshLocal);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(loaded_);
@@ -392,10 +396,28 @@ void PlanTab::setProject(const Project &project) {
     if (!same) refreshLocal();
 }
 
-void PlanTab::setOpenStep(std::optional<QString> id) {
-    if (id == openStep_) return;
-    openStep_ = std::move(id);
-    refreshLocal();
+std::optional<QString> PlanTab::openStep() const {
+    const QString &id = openStep_->value();
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+// The change comes back through the value's signal, which builds again.
+void PlanTab::setOpenStep(std::optional<QString> id) { openStep_->set(id.value_or(QString())); }
+
+namespace {
+// The open steps of the plan tabs, by project, kept in the container.
+struct PlanOpenSteps final : ContainerPart {
+    explicit PlanOpenSteps(Container &) {}
+    KeyedRegistry<Observable<QString>> steps;
+};
+} // namespace
+
+std::shared_ptr<Observable<QString>> planOpenStepOf(Container &container, const QString &projectId) {
+    return container.part<PlanOpenSteps>().steps.obtain(projectId, [] { return new Observable<QString>(); });
+}
+
+bool planOpenStepKept(Container &container, const QString &projectId) {
+    return container.part<PlanOpenSteps>().steps.isAlive(projectId);
 }
 
 void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
@@ -486,7 +508,7 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
     auto *page = new Col(20);
     page->add(card);
     if (full_) {
-        const std::optional<PlanStep> chosen = panelStep(steps, openStep_);
+        const std::optional<PlanStep> chosen = panelStep(steps, openStep());
         const std::optional<QString> marked = chosen ? std::optional<QString>(chosen->id) : std::nullopt;
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
@@ -496,7 +518,7 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
         if (chosen) h->addWidget(new StepPanel(c_, project_, *chosen), 0, Qt::AlignTop);
         page->add(row);
     } else {
-        page->add(withButton(tree(steps, openStep_, true)));
+        page->add(withButton(tree(steps, openStep(), true)));
     }
     return page;
 }

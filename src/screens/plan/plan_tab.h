@@ -1,12 +1,14 @@
 #pragma once
 // The plan tab of a project: the summary card, the steps grouped by track, and
 // either the chosen step's panel beside them (full width) or its tasks unfolded
-// under its row (narrower). The open step is the tab's own choice and lasts as
-// long as the tab; the project screen builds the tab once and hands it the
+// under its row (narrower). The open step is kept per project while a plan tab
+// of that project holds it (planOpenStepOf), so it survives re-fetches and the
+// switch of layout; the project screen builds the tab once and hands it the
 // project as it loads.
 #include "api/models/plan.h"
 #include "api/models/project.h"
 #include "api/models/task.h"
+#include "core/observable.h"
 #include "core/sync_hub.h"
 #include "data/reader.h"
 #include "ui/kit/tappable.h"
@@ -15,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Container;
@@ -103,7 +106,7 @@ public:
     ~PlanTab() override;
 
     void setProject(const Project &project);
-    const std::optional<QString> &openStep() const { return openStep_; }
+    std::optional<QString> openStep() const;
     void setOpenStep(std::optional<QString> id);
     Loaded *loaded() const { return loaded_; }
     // The layout as last built.
@@ -118,11 +121,16 @@ private:
     Container &c_;
     Project project_;
     ReaderHandle<QList<PlanStep>> steps_;
-    std::optional<QString> openStep_;
+    std::shared_ptr<Observable<QString>> openStep_;  // empty: none
     Loaded *loaded_ = nullptr;
     quint64 local_ = 0;
     bool full_ = false;
 };
+
+// The open step of a project's plan tabs (empty: none), one for every holder;
+// forgotten one turn after the last holder goes.
+std::shared_ptr<Observable<QString>> planOpenStepOf(Container &container, const QString &projectId);
+bool planOpenStepKept(Container &container, const QString &projectId);
 
 // The "Add a step" form; true when a step was added.
 QCoro::Task<bool> addStep(QWidget *context, Doing ref, QString projectId);

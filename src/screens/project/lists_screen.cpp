@@ -71,17 +71,19 @@ QString linePath(const QString &lineId) { return QStringLiteral("/materials/") +
 // line; or, narrower still, also the fixed columns narrowed. The tables fit
 // the page without scrolling sideways.
 struct LineColumns {
-    bool details;  // the make / part no. in a column of its own
+    bool specification;  // the make / part no. in a column of its own
     qreal quantity, estimate, state, purchase, itemMin;
 };
+// The whole set fits from a 1400 px window with the full side bar: the item's
+// own least is what the make / part no. column leaves it there.
 const LineColumns kColumnSets[] = {
-    {true, 100, 120, 140, 180, 200},
+    {true, 100, 120, 140, 180, 150},
     {false, 100, 120, 140, 200, 160},
     {false, 90, 110, 124, 150, 140},
 };
 QList<TCol> lineColumns(const LineColumns &set) {
     QList<TCol> out{TCol{{}, 28}, TCol{QStringLiteral("Item"), std::nullopt, false}};
-    if (set.details) out << TCol{QStringLiteral("Make / part no."), 230};
+    if (set.specification) out << TCol{QStringLiteral("Make / part no."), 230};
     out << TCol{QStringLiteral("Quantity"), set.quantity} << TCol{QStringLiteral("Estimated cost"), set.estimate, true}
         << TCol{QStringLiteral("State"), set.state} << TCol{QStringLiteral("Purchase request"), set.purchase};
     return out;
@@ -135,6 +137,17 @@ QString purchaseWord(const QString &status) {
         {QStringLiteral("cancelled"), QStringLiteral("Cancelled")},
     };
     return words.value(status);
+}
+
+QString coveringLink(const MaterialLine &line) {
+    QString text = coveringNumber(line);
+    QString word = purchaseWord(line.purchase ? jsonText(*line.purchase, QLatin1StringView("status")) : QString());
+    if (word.isEmpty()) return text;
+    // Lower case, but a role word in capitals keeps them ("the CEO").
+    QStringList words = word.split(QLatin1Char(' '));
+    for (QString &w : words)
+        if (w.size() < 2 || w != w.toUpper()) w = w.toLower();
+    return text + QStringLiteral(" · ") + words.join(QLatin1Char(' '));
 }
 
 QString coveringNumber(const MaterialLine &line) {
@@ -442,9 +455,7 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
             const LineState st = lineState(l.state);
             QWidget *purchase;
             if (l.purchase) {
-                QString text = coveringNumber(l);
-                const QString status = jsonText(*l.purchase, QLatin1StringView("status"));
-                if (!purchaseWord(status).isEmpty()) text += QStringLiteral(" · ") + purchaseWord(status).toLower();
+                const QString text = coveringLink(l);
                 const QString path = routes::pathWith(QStringLiteral("/purchase/"), coveringId(l));
                 auto *link = new ZdTappable;
                 link->setText(text);
@@ -465,12 +476,12 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
             cl->addWidget(new ZdChip(st.label, st.tone));
             cl->addStretch(1);
             r.cells = {tick ? tick : new QWidget};
-            if (kColumnSets[columnSet_].details)
+            if (kColumnSets[columnSet_].specification)
                 r.cells << cellText(l.item, {{}, 15, 500})
-                        << cellText(l.details.isEmpty() ? QStringLiteral("—") : l.details,
-                                    {l.details.isEmpty() ? role(&ZdColors::muted) : ColorFn{}});
+                        << cellText(l.specification.isEmpty() ? QStringLiteral("—") : l.specification,
+                                    {l.specification.isEmpty() ? role(&ZdColors::muted) : ColorFn{}});
             else
-                r.cells << cellTwo(l.item, l.details);
+                r.cells << cellTwo(l.item, l.specification);
             r.cells << cellText(lineQuantity(l))
                     << (estimate ? cellText(*estimate) : cellText(QStringLiteral("—"), {role(&ZdColors::muted)}))
                     << chipBox << purchase;
@@ -535,7 +546,7 @@ QCoro::Task<void> ProjectListsScreen::add(QString kind) {
     stock.help = QStringLiteral("Nothing to buy for this line");
     stock.initial = false;
     const QList<Ask> asks{text("item", "What", "For example: MS plate 10 mm"),
-                          text("details", "Make / part no.", "Optional. For example: IS 2062 E250"), quantity,
+                          text("specification", "Make / part no.", "Optional. For example: IS 2062 E250"), quantity,
                           text("unit", "Unit", "pcs, m, kg..."), cost, stock};
     // One line per opened form, however often a lost answer is sent again.
     const CreateKey key;
@@ -584,11 +595,11 @@ QCoro::Task<void> ProjectListsScreen::runLineEntry(MaterialLine line, QString va
         item.key = QStringLiteral("item");
         item.label = QStringLiteral("What");
         item.initial = line.item;
-        Ask details;
-        details.key = QStringLiteral("details");
-        details.label = QStringLiteral("Make / part no.");
-        details.hint = QStringLiteral("Optional");
-        details.initial = line.details;
+        Ask specification;
+        specification.key = QStringLiteral("specification");
+        specification.label = QStringLiteral("Make / part no.");
+        specification.hint = QStringLiteral("Optional");
+        specification.initial = line.specification;
         Ask quantity;
         quantity.key = QStringLiteral("quantity");
         quantity.label = QStringLiteral("How many");
@@ -604,16 +615,12 @@ QCoro::Task<void> ProjectListsScreen::runLineEntry(MaterialLine line, QString va
         cost.kind = AskKind::money;
         const bool hadCost = line.estimatedCost && !fmt::isZero(*line.estimatedCost);
         cost.initial = hadCost ? fmt::quantity(*line.estimatedCost) : QString();
-        AskSubmit submit = [ref, id, path, hadCost](QVariantMap values) {
-            QJsonObject body = QJsonObject::fromVariantMap(values);
-            // An emptied field that held a value clears it (or draws the
-            // server's field error), rather than being quietly kept.
-            if (!body.contains(QStringLiteral("quantity"))) body.insert(QStringLiteral("quantity"), QJsonValue::Null);
-            if (hadCost && !body.contains(QStringLiteral("estimated_cost")))
-                body.insert(QStringLiteral("estimated_cost"), QJsonValue::Null);
-            return send(ref, id, QStringLiteral("PATCH"), path, body);
+        // An emptied number or money field is left out of the form's values,
+        // so the server keeps what it holds.
+        AskSubmit submit = [ref, id, path](QVariantMap values) {
+            return send(ref, id, QStringLiteral("PATCH"), path, QJsonObject::fromVariantMap(values));
         };
-        auto form = askForm(this, QStringLiteral("Save"), {item, details, quantity, unit, cost}, submit,
+        auto form = askForm(this, QStringLiteral("Save"), {item, specification, quantity, unit, cost}, submit,
                             QStringLiteral("Change the line"));
         co_await std::move(form);
     }

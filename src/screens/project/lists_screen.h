@@ -33,6 +33,8 @@ QString purchaseWord(const QString &status);
 // "P-<number>" of the covering request, empty when none covers the line.
 QString coveringNumber(const MaterialLine &line);
 QString coveringId(const MaterialLine &line);
+// The table's purchase link: "P-<number> · <how it stands, in lower case>".
+QString coveringLink(const MaterialLine &line);
 bool isTickable(const MaterialLine &line, bool projectClosed);
 
 struct LineMenuEntry {

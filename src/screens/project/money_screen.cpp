@@ -273,11 +273,10 @@ QCoro::Task<void> MoneyTab::editPo() {
     date.initial = dayValue(f.poDate);
     Ask none = ask("po_not_needed", "This project needs no PO", AskKind::toggle);
     none.initial = f.poNotNeeded;
-    AskSubmit submit = [ref, id, hadValue](QVariantMap values) {
-        QJsonObject body = QJsonObject::fromVariantMap(values);
-        // An emptied value that held one is sent as null, so it is cleared.
-        if (hadValue && !body.contains(QStringLiteral("po_value"))) body.insert(QStringLiteral("po_value"), QJsonValue::Null);
-        return write(ref, id, true, QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/"), body);
+    // An emptied value is left out of the form's values: the server keeps the one it holds.
+    AskSubmit submit = [ref, id](QVariantMap values) {
+        return write(ref, id, true, QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/"),
+                     QJsonObject::fromVariantMap(values));
     };
     auto form = askForm(this, QStringLiteral("Save"), {number, value, date, none}, submit, QStringLiteral("Client’s PO"));
     co_await std::move(form);
@@ -307,11 +306,9 @@ QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
     due.hint = QStringLiteral("No date");
     Ask reference = ask("reference", "Reference");
     reference.hint = QStringLiteral("Bank reference, cheque number");
-    bool hadAmount = false;
     if (payment) {
         label.initial = payment->label;
         amount.initial = fmt::quantity(payment->amount);
-        hadAmount = true;
         received.initial = dayValue(payment->receivedOn);
         due.initial = dayValue(payment->dueDate);
         reference.initial = payment->reference;
@@ -320,12 +317,11 @@ QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
     const QString path = payment ? payments + pathSegment(payment->id) + QLatin1Char('/') : payments;
     const bool patch = payment.has_value();
     // A new payment goes once per opened form, however often a lost answer is sent again.
+    // An emptied amount is left out of the form's values: a change keeps the
+    // amount the server holds, and an addition draws its field error.
     const CreateKey key;
-    AskSubmit submit = [ref, id, path, patch, hadAmount, key](QVariantMap values) {
-        QJsonObject body = QJsonObject::fromVariantMap(values);
-        // An emptied amount draws the server's field error instead of being kept.
-        if (hadAmount && !body.contains(QStringLiteral("amount"))) body.insert(QStringLiteral("amount"), QJsonValue::Null);
-        return write(ref, id, patch, path, body, patch ? Api::Headers{} : key.headers());
+    AskSubmit submit = [ref, id, path, patch, key](QVariantMap values) {
+        return write(ref, id, patch, path, QJsonObject::fromVariantMap(values), patch ? Api::Headers{} : key.headers());
     };
     auto form = askForm(this, QStringLiteral("Save"), {label, amount, received, due, reference}, submit,
                         payment ? QStringLiteral("Change the payment") : QStringLiteral("Payment from the client"));

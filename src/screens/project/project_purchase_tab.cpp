@@ -102,7 +102,10 @@ ProjectPurchaseTab::ProjectPurchaseTab(Container &container, const QString &proj
     layout_->setContentsMargins(0, 0, 0, 0);
     purchases_ = purchasesProvider(container_, QStringLiteral("project=") + pathSegment(projectId_));
     connect(purchases_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
-    connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, [this] { setProject(*project_); });
+    // Who sees the money follows the owner flag, once the project is there.
+    connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
+        if (project_) setProject(*project_);
+    });
     followWide(this, [this] {
         if (isWideWindow(this) != wide_) rebuild();
     });

@@ -74,24 +74,29 @@ StandardStepsScreen::StandardStepsScreen(Container &container, QWidget *parent)
     wide_ = loadedOver<QList<StepTemplate>>(
         steps_, [self](const QList<StepTemplate> &s) -> QWidget * { return self ? self->wideBody(s) : nullptr; }, retry);
 
-    auto *addButton = new ZdButton(QStringLiteral("Add a step"), [self] {
-        if (self) self->add();
-    }, Btn::outline, QStringLiteral("add"));
-    addButton->setObjectName(QStringLiteral("addStep"));
-    setChildren({phone_, addButton});
+    setChildren({phone_});
 
     auto *wideLay = new QVBoxLayout(params().wideBody);
     wideLay->setContentsMargins(0, 0, 0, 0);
     wideLay->addWidget(new WidePage({wide_}, 20));
-    // The phone has its button under the list; the wide top bar carries the create button.
+    // The phone has its button in the foot bar; the wide top bar carries the create button.
+    // Each change builds the chrome again and calls this anew: only what is missing is made.
     const auto chrome = [self] {
         if (!self) return;
-        const bool wide = self->form() != Form::phone;
-        if (wide == (self->params().newButton != nullptr)) return;
-        self->setNewButton(wide ? new NewButton(QStringLiteral("Add a step"), [self] {
+        const auto add = [self] {
             if (self) self->add();
-        })
-                                : nullptr);
+        };
+        if (self->form() != Form::phone) {
+            if (self->params().footer) self->setFooter(nullptr);
+            if (!self->params().newButton) self->setNewButton(new NewButton(QStringLiteral("Add a step"), add));
+        } else {
+            if (self->params().newButton) self->setNewButton(nullptr);
+            if (!self->params().footer) {
+                auto *addButton = new ZdButton(QStringLiteral("Add a step"), add, Btn::outline, QStringLiteral("add"));
+                addButton->setObjectName(QStringLiteral("addStep"));
+                self->setFooter(new FootBar({addButton}));
+            }
+        }
     };
     connect(this, &Screen::formChanged, this, chrome);
     chrome();

@@ -84,7 +84,7 @@ QJsonObject StartProjectState::body(const QString &name, const QString &client, 
     const QStringList set = tickedSet(steps);
     QJsonArray chosen;
     for (const StepTemplate &s : steps)
-        if (s.kind == QLatin1String("close") || set.contains(s.id))
+        if (set.contains(s.id))
             chosen.append(QJsonObject{{QStringLiteral("template"), s.id}});
     b.insert(QStringLiteral("steps"), chosen);
     return b;

@@ -42,7 +42,8 @@ struct StartProjectState {
     QStringList tickedSet(const QList<StepTemplate> &steps) const;
     bool shownTicked(const StepTemplate &step, const QList<StepTemplate> &steps) const;
     void tapStep(const StepTemplate &step, const QList<StepTemplate> &steps);
-    // The request body. Every close step goes along, ticked or not: a plan without
-    // one could never be closed.
+    // The request body; `steps` holds exactly the ticked set, in the standard
+    // steps' order (a close step shows ticked, but goes only when in the set: the
+    // server ends every plan with it).
     QJsonObject body(const QString &name, const QString &client, const QList<StepTemplate> &steps) const;
 };

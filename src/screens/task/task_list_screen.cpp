@@ -7,6 +7,7 @@
 #include "screens/task/task_lists.h"
 #include "screens/task/task_screen.h"
 #include "ui/kit/card.h"
+#include "ui/kit/holder.h"
 #include "ui/kit/loaded.h"
 #include "ui/kit/notes.h"
 #include "ui/lists/split_view.h"
@@ -86,8 +87,8 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
     loaded_->setUpdater([this](QWidget *content) { return updateView(content); });
     QList<QWidget *> parts;
     if (!path_) {
-        switcher_ = new Switcher({{QStringLiteral("mine"), QStringLiteral("My tasks")}, {QStringLiteral("all"), QStringLiteral("Everyone")}},
-                                 view_, [this](const QVariant &v) { setView(v.toString()); });
+        switcher_ = contentHolder();
+        showSwitcher();
         parts << switcher_;
     }
     parts << loaded_;
@@ -120,7 +121,18 @@ void TaskListScreen::setView(const QString &view) {
     if (view == view_ || path_)
         return;
     view_ = view;
+    showSwitcher();
     watchLists();
+}
+
+// The switcher keeps no state: it is made again with the view selected.
+void TaskListScreen::showSwitcher() {
+    QPointer<TaskListScreen> self(this);
+    putInHolder(switcher_, new Switcher({{QStringLiteral("mine"), QStringLiteral("My tasks")},
+                                         {QStringLiteral("all"), QStringLiteral("Everyone")}},
+                                        view_, [self](const QVariant &v) {
+                                            if (self) self->setView(v.toString());
+                                        }));
 }
 
 void TaskListScreen::watchLists() {

@@ -39,6 +39,7 @@ protected:
 
 private:
     void watchLists();
+    void showSwitcher();
     void arrange();
     void refreshOpen();
     std::optional<QList<TaskCard>> cards() const;
@@ -58,7 +59,7 @@ private:
     QString badPath_;               // a path that is not a task list: shown as an error
     quint64 generation_ = 0;
     QWidget *body_ = nullptr;
-    QWidget *switcher_ = nullptr;
+    QWidget *switcher_ = nullptr;  // holds the switcher of the view shown
     Loaded *loaded_ = nullptr;
     Opener *opener_ = nullptr;
     PaneList *pane_ = nullptr;

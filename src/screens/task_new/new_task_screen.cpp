@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -325,10 +324,9 @@ const PlanStep *NewTaskScreen::chosenStep() const {
 QList<PlanStep> NewTaskScreen::offeredSteps() const {
     QList<PlanStep> out;
     if (!steps_ || !steps_->value()) return out;
-    // Any state but these three means not started yet.
-    static const QStringList closed{"waiting_check", "finished", "left_out"};
+    // Only a step at work or not started yet takes a new task.
     for (const PlanStep &s : *steps_->value())
-        if (!closed.contains(s.state)) out << s;
+        if (s.state == QLatin1String("in_progress") || s.state == QLatin1String("not_started")) out << s;
     return out;
 }
 
@@ -377,6 +375,7 @@ void NewTaskScreen::renderProject() {
     QPointer<NewTaskScreen> self(this);
     const Project *p = chosenProject();
     PickerField::Options po;
+    po.icon = QStringLiteral("folder");
     po.hint = !p;
     if (p && !p->client.isEmpty()) po.note = p->client;
     auto *projectPicker = new PickerField({}, p ? p->name : QStringLiteral("Choose a project"), [self] {
@@ -387,6 +386,7 @@ void NewTaskScreen::renderProject() {
     if (project_) {
         const PlanStep *s = chosenStep();
         PickerField::Options so;
+        so.icon = QStringLiteral("format_list_bulleted");
         so.hint = !s;
         if (s) so.note = trackWord(s->track);
         const bool offers = !offeredSteps().isEmpty();
@@ -467,7 +467,7 @@ void NewTaskScreen::renderWhen() {
         timeSlot_->hide();
         return;
     }
-    auto *link = new LinkText(time_ ? "At " + QLocale().toString(*time_, QLocale::ShortFormat) : QStringLiteral("+ Add a time"),
+    auto *link = new LinkText(time_ ? "At " + fmt::clock(*time_) : QStringLiteral("+ Add a time"),
                               [self] {
                                   if (self) self->pickTime();
                               });
@@ -615,23 +615,10 @@ QCoro::Task<void> NewTaskScreen::chooseStep() {
 
 QCoro::Task<void> NewTaskScreen::pickTime() {
     QPointer<NewTaskScreen> self(this);
-    const QTime start = time_.value_or(QTime(17, 30));
-    auto shown = showSheet(this, [start](Sheet &sheet) -> QWidget * {
-        auto *edit = new QTimeEdit(start);
-        edit->setObjectName(QStringLiteral("timeEdit"));
-        edit->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
-        QPointer<Sheet> s(&sheet);
-        QPointer<QTimeEdit> e(edit);
-        const ButtonPair pair = buttonPair(QStringLiteral("Set"), [s, e] {
-            if (s && e) s->finish(e->time());
-        }, [s] {
-            if (s) s->dismiss();
-        });
-        return bodyBox({headingGroup(QStringLiteral("At what time?"), std::nullopt), edit, pair.box});
-    });
-    const std::optional<QVariant> result = co_await std::move(shown);
-    if (!result || !self) co_return;
-    self->setTime(result->toTime());
+    auto picked = ::pickTime(this, time_.value_or(QTime(17, 30)));
+    const std::optional<QTime> time = co_await std::move(picked);
+    if (!time || !self) co_return;
+    self->setTime(*time);
 }
 
 // ---- saving ------------------------------------------------------------------------------------

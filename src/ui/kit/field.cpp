@@ -292,6 +292,10 @@ PickerField::PickerField(const QString &label, const QString &value, std::functi
         row->addWidget(new Dot(o.dot, 10, box_), 0, Qt::AlignVCenter);
         row->addSpacing(10);
     }
+    if (!o.icon.isEmpty()) {
+        row->addWidget(new ZdIcon(o.icon, 22, role(&ZdColors::inkSoft), box_), 0, Qt::AlignVCenter);
+        row->addSpacing(10);
+    }
     auto *text = new ZdText(value, ts(o.hint ? role(&ZdColors::muted) : ColorFn{}, 23, 16), box_);
     row->addWidget(text, 1, Qt::AlignVCenter);
     row->addWidget(new ZdIcon(o.trailingIcon, 22, {}, box_), 0, Qt::AlignVCenter);

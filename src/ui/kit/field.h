@@ -70,6 +70,7 @@ private:
 
 struct PickerOptions {
     ColorFn dot = {};             // a 10 px dot before the value
+    QString icon = {};            // an icon before the value (after the dot)
     std::optional<QString> note = {};  // help, or an error message in its place
     QString trailingIcon = QStringLiteral("expand_more");
     bool hint = false;            // the value is a placeholder such as "No date"

@@ -86,6 +86,7 @@ Sheet::Sheet(QWidget *context, bool wide) : QWidget(nullptr), wide_(wide), face_
     if (!wide) area_ = context ? RouterView::navigatorHost(context) : nullptr;
     QPointer<QWidget> area = area_;
     QWidget *window = context ? context->window() : nullptr;
+    opener_ = window ? window->focusWidget() : nullptr;
     if (OverlayHost *host = window ? OverlayHost::of(window) : nullptr) {
         host->addLayer(this, OverlayHost::Sheets, [area](const QRect &hostRect, QWidget *) {
             if (!area) return hostRect;
@@ -126,7 +127,16 @@ void Sheet::dismiss() { end(QVariant(), true); }
 void Sheet::end(QVariant result, bool dismissed) {
     if (done_) return;
     done_ = true;
+    // The keys go back to the control that opened the sheet, not to whatever
+    // comes next in the window's focus chain.
+    QWidget *focused = window() ? window()->focusWidget() : nullptr;
+    const bool ownsFocus = !focused || focused == this || isAncestorOf(focused);
     hide();
+    if (ownsFocus && window()) {
+        // An opener that is gone, hidden or busy leaves the keys with the window.
+        if (opener_ && opener_->isVisible() && opener_->isEnabled()) opener_->setFocus(Qt::OtherFocusReason);
+        else window()->setFocus(Qt::OtherFocusReason);
+    }
     emit closed(result, dismissed);
     deleteLater();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The small modal questions of the client: one text, a short form, one or
-// several choices, a date, a yes-or-cancel question. All but the date go
+// several choices, a date, a time, a yes-or-cancel question. All but the date go
 // through showSheet: a centred 480 px dialog on wide windows, a bottom sheet
 // (drag it down to dismiss) on phone-sized ones. Each prompt is a coroutine
 // that completes when its window has closed; nothing runs a nested loop.
@@ -10,4 +10,5 @@
 #include "ui/prompts/confirm.h"
 #include "ui/prompts/pick.h"
 #include "ui/prompts/pick_day.h"
+#include "ui/prompts/pick_time.h"
 #include "ui/prompts/sheet.h"

@@ -368,13 +368,10 @@ const TaskRow::Geometry &TaskRow::geometryAt(int width) const {
     g.generation = generation;
     g.pieces.assign(pieces_.size(), QRect());
 
-    // The column takes what the lamp and the chevron leave, between its
-    // least and its most; what it cannot take goes around the row's three
-    // parts in equal shares, as a box layout spreads it.
-    const int least = minimumSizeHint().width() - kAround, most = columnMost();
-    const int column = qBound(least, width - kAround, most);
-    const int spread = qMax(0, width - kAround - most) / 4;
-    const int left = kColumnLeft + 2 * spread;
+    // The column takes all the width the lamp and the chevron leave, whatever
+    // its lines; never less than its least.
+    const int column = qMax(minimumSizeHint().width() - kAround, width - kAround);
+    const int left = kColumnLeft;
     int y = kTop;
     g.title = QRect(left, y, column, title_->heightAt(column));
     y += g.title.height() + kColumnGap;
@@ -413,7 +410,7 @@ const TaskRow::Geometry &TaskRow::geometryAt(int width) const {
     if (!line.empty())
         flush();
 
-    // The extra lines are as wide as their content, their height taken at the column's width.
+    // The extra lines start at the column's left, as wide as their content; their height is taken at the column's width.
     for (int i = lineCount_; i < int(pieces_.size()); ++i) {
         const Piece &piece = pieces_[i];
         y += kColumnGap;
@@ -423,8 +420,8 @@ const TaskRow::Geometry &TaskRow::geometryAt(int width) const {
 
     const int content = std::max({kLamp, y - kTop, kChevron});
     g.height = kTop + content + kBottom;
-    g.lamp = QRect(kLeft + spread, kTop + (content - kLamp) / 2, kLamp, kLamp);
-    g.chevron = QRect(left + column + spread + kChevronGap, kTop + (content - kChevron) / 2, kChevron, kChevron);
+    g.lamp = QRect(kLeft, kTop + (content - kLamp) / 2, kLamp, kLamp);
+    g.chevron = QRect(left + column + kChevronGap, kTop + (content - kChevron) / 2, kChevron, kChevron);
     return g;
 }
 
@@ -445,7 +442,7 @@ QSize TaskRow::sizeHint() const {
         height += kColumnGap + hint.height();
     }
     // As a layout's: the height is the one for the hinted width.
-    width = kAround + qBound(minimumSizeHint().width() - kAround, width, columnMost());
+    width = kAround + qMax(minimumSizeHint().width() - kAround, width);
     return {width, heightForWidth(width)};
 }
 
@@ -463,14 +460,6 @@ QSize TaskRow::minimumSizeHint() const {
         height += kColumnGap + least.height();
     }
     return {kAround + width, kTop + std::max({kLamp, height, kChevron}) + kBottom};
-}
-
-int TaskRow::columnMost() const {
-    // An extra line is only as wide as its content, and the column no wider than its narrowest one.
-    int most = std::numeric_limits<int>::max();
-    for (int i = lineCount_; i < int(pieces_.size()); ++i)
-        most = qMin(most, pieces_[i].hint().width());
-    return qMax(most, minimumSizeHint().width() - kAround);
 }
 
 int TaskRow::heightForWidth(int width) const { return geometryAt(width).height; }

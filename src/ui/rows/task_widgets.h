@@ -129,7 +129,6 @@ private:
     struct Piece;
     struct Geometry;
     const Geometry &geometryAt(int width) const;
-    int columnMost() const;
     QList<Placed> placed(int first, int count) const;
 
     Lamp lamp_;

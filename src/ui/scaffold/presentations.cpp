@@ -57,6 +57,8 @@ void paintShadow(QPainter &p, const QRectF &r, qreal radius, int elevation) {
 
 PageLayer::PageLayer(PaneScope *scope, QWidget *host) : QWidget(host), host_(host) {
     scope_ = scope;
+    // The control that opened the route has the keys now: they go back to it.
+    if (host) focusBefore_ = host->window()->focusWidget();
     if (host) host->installEventFilter(this);
 }
 
@@ -118,8 +120,13 @@ void PageLayer::animateIn() {
 
 void PageLayer::handFocusBack() {
     QWidget *focused = window()->focusWidget();
-    if (focusBefore_ && focusBefore_->isVisible() && (!focused || focused == this || isAncestorOf(focused)))
+    if (focused && focused != this && !isAncestorOf(focused)) return;
+    // An opener that is gone, hidden or busy leaves the keys with the window,
+    // rather than with whatever comes next in its focus chain.
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled() && !isAncestorOf(focusBefore_))
         focusBefore_->setFocus(Qt::OtherFocusReason);
+    else if (focused)
+        window()->setFocus(Qt::OtherFocusReason);
 }
 
 void PageLayer::animateOut(std::function<void()> done) {
@@ -304,7 +311,7 @@ void SlideOverPage::showEvent(QShowEvent *e) {
     // click into it first.
     QWidget *focused = window()->focusWidget();
     if (!focused || !isAncestorOf(focused)) {
-        focusBefore_ = focused;
+        if (!focusBefore_) focusBefore_ = focused;
         setFocus(Qt::OtherFocusReason);
     }
 }

@@ -3,4 +3,4 @@
 // and purchase lines alike, read and sent under one name.
 #include "api/json_reader.h"
 
-inline constexpr JsonKey itemDetailsKey{"details"};
+inline constexpr JsonKey itemSpecificationKey{"specification"};

@@ -39,7 +39,7 @@ QString shownPart(const QString &text, int maxLines, bool wrap) {
     return most >= 0 && text.size() > most ? text.left(most) : text;
 }
 
-QString elided(const QFontMetricsF &fm, const QString &text, int width) {
+QString elidedLine(const QFontMetricsF &fm, const QString &text, int width) {
     shaped(text.size());
     return fm.elidedText(text, Qt::ElideRight, width);
 }
@@ -82,7 +82,7 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
         for (int i = maxLines; i < out.texts.size(); ++i)
             last += out.texts[i];
         out.texts = out.texts.mid(0, maxLines);
-        out.texts.last() = elided(fm, last.simplified(), width);
+        out.texts.last() = elidedLine(fm, last.simplified(), width);
     }
     return out;
 }
@@ -310,7 +310,7 @@ void ZdText::paintEvent(QPaintEvent *e) {
     }
     if (!wrap_) {
         const qreal top = (height() - lh) / 2;
-        drawLine(elided(fm, fitting(text_, font, width(), 1).replace(u'\n', u' '), width()), top);
+        drawLine(elidedLine(fm, fitting(text_, font, width(), 1).replace(u'\n', u' '), width()), top);
         return;
     }
     const QStringList &lines = linesAt(width());
@@ -439,7 +439,7 @@ ShapedText::Lines &ShapedText::linesAt(int width) const {
             out.whole = true;
             out.texts = QStringList{text_};
         } else {
-            out.texts = QStringList{elided(QFontMetricsF(font), fitting(text_, font, width, 1).replace(u'\n', u' '), width)};
+            out.texts = QStringList{elidedLine(QFontMetricsF(font), fitting(text_, font, width, 1).replace(u'\n', u' '), width)};
         }
         return out;
     }

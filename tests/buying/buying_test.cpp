@@ -19,6 +19,7 @@
 #include "screens/buying/purchase_screen.h"
 #include "screens/buying/purchases_screen.h"
 #include "test_support.h"
+#include "ui/kit/icon_action.h"
 #include "ui/kit/kit.h"
 #include "ui/lists/split_view.h"
 #include "ui/rows/status.h"

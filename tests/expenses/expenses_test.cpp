@@ -560,9 +560,17 @@ TEST_F(ExpenseScreens, TheFormsDayIsTheCompanysToday) {
     const QDateTime moment(QDate(2026, 3, 9), QTime(19, 0), Qt::UTC);
     closeClient();
     picker = std::make_shared<FakePicker>();
-    c = testing_support::signedInClient(server->baseUrl(), kAsha, kPassword,
-                                        {.filePicker = picker, .clock = [moment] { return moment; }});
-    w = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, QSize(390, 844), "/expenses/add");
+    // A client of this test's own, on its fixed clock; the fixture's pointers only borrow it.
+    auto client = testing_support::signedInClient(server->baseUrl(), kAsha, kPassword,
+                                                  {.filePicker = picker, .clock = [moment] { return moment; }});
+    c = client.get();
+    auto window = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, QSize(390, 844),
+                                                                  "/expenses/add");
+    w = window.get();
+    struct Unborrow {
+        std::function<void()> done;
+        ~Unborrow() { done(); }
+    } unborrow{[this] { closeClient(); }};
     auto *form = find<AddExpenseScreen>();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->day().date(), QDate(2026, 3, 10));

@@ -3,6 +3,7 @@
 // claim that arrives live, rejecting and correcting, the wide filters, one payment
 // per press, the add form's errors, and pictures of each screen.
 #include "expenses_fixture.h"
+#include "screen_testing.h"
 
 #include "screens/expenses/add_expense_screen.h"
 #include "screens/expenses/expense_screens.h"
@@ -660,7 +661,7 @@ TEST_F(ExpenseScreens, UnreadableMoneyShowsTheErrorState) {
         ASSERT_TRUE(list);
         ASSERT_TRUE(waitUntil([&] { return list->payPane() && shows(list->payPane(), "Something went wrong on this screen."); }))
             << amount;
-        EXPECT_TRUE(shows(list->payPane(), "Try again")) << amount;
+        EXPECT_TRUE(testing_support::buttonIn(list->payPane(), "Try again")) << amount;
         EXPECT_FALSE(shows(list->payPane(), "Nothing to pay. Every expense is settled.")) << amount;
         EXPECT_FALSE(list->payButton()->isVisibleTo(list)) << amount;
 

@@ -204,7 +204,7 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
             if (!f->isVisibleTo(s)) continue;
             const QStringList t = texts(f);
             failed << (t.value(0) == "Team today" || t.value(0) == "Projects" || t.value(0) == "Waiting for you" ? t.value(0) : QString());
-            EXPECT_TRUE(t.contains("Try again")) << c.path.toStdString() << ": " << t.join(" | ").toStdString();
+            EXPECT_TRUE(testing_support::buttonIn(f, "Try again")) << c.path.toStdString() << ": " << t.join(" | ").toStdString();
         }
         failed.sort();
         QStringList want = c.failed;

@@ -263,7 +263,7 @@ TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
         ask->click();
         ASSERT_TRUE(waitUntil([&] { return view()->router().location().startsWith("/buy"); }));
         EXPECT_EQ(view()->router().location(),
-                  "/buy?project=" + pid + "&lines=" + lineId("LED strip") + "," + lineId("Edge banding tape"));
+                  "/buy?project=" + pid + "&lines=" + lineId("LED strip") + "%2C" + lineId("Edge banding tape"));
         view()->router().pop();
         settle();
         EXPECT_TRUE(s->picked().ids().isEmpty()) << "coming back finds nothing ticked";
@@ -376,7 +376,11 @@ TEST_F(Money, PoAndPayments) {
     ASSERT_EQ(form->findChildren<ZdField *>()[1]->text(), "480000");
     form->findChildren<ZdField *>()[1]->setText("");
     button(form, "Save")->click();
-    ASSERT_TRUE(waitUntil([&] { return form->finished(); }));
+    ASSERT_TRUE(waitUntil([&] { return form->finished(); })) << [&] {
+        QStringList t;
+        for (const ZdText *x : form->findChildren<ZdText *>()) t << x->text();
+        return t.join(" | ").toStdString();
+    }();
     EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/")->contains("po_value"));
     EXPECT_EQ(server->scalar("SELECT po_value FROM projects WHERE id = ?", {pid}), "480000.00");
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <ctime>
 
 namespace testing_support {
 
@@ -14,6 +15,12 @@ QString demoEmail(const QString &nameOrEmail) {
 }
 
 void prepareScreenTests() {
+    // The demo company keeps India's time and the stand-in's "today" is its day;
+    // the tests read dates in the same zone, so they agree at any hour of the run.
+    if (qEnvironmentVariableIsEmpty("TZ")) {
+        qputenv("TZ", "Asia/Kolkata");
+        tzset();
+    }
     loadFonts();
     installPlainTextGuard();
     presentations::setDurationScale(0);

@@ -157,7 +157,7 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     // Newest first; a helper's short note shows its day line and points only.
     QList<ZdCard *> shown = cards(s);
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(texts(shown[0]), (QStringList{fmt::day(QDate::currentDate().addDays(-2)), "noted by Kabir",
+    EXPECT_EQ(texts(shown[0]), (QStringList{fmt::day(QDateTime::currentDateTimeUtc().date().addDays(-2)), "noted by Kabir",
                                             "The wardrobe hinges arrived; fitting starts on Monday."}));
     EXPECT_TRUE(shown[0]->findChildren<NoteBox *>().isEmpty());
     EXPECT_TRUE(texts(shown[1]).contains("With Nandini, Asha, Ravi, Anil Sharma"));

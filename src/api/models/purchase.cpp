@@ -1,6 +1,6 @@
 #include "api/models/purchase.h"
 #include "api/json_reader.h"
-#include "api/models/item_specification.h"
+#include "api/models/item_make_key.h"
 
 PurchaseCard PurchaseCard::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<PurchaseCard>);

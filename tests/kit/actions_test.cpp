@@ -36,6 +36,16 @@ QCoro::Task<void> later(int ms) {
     co_await timer;
 }
 
+// A stand-in for a reader: a version and a changed() signal.
+struct VersionedSource : ObservableBase {
+    quint64 v = 1;
+    quint64 version() const { return v; }
+    void bump() {
+        ++v;
+        emit changed();
+    }
+};
+
 } // namespace
 
 using Actions = KitTest;
@@ -238,6 +248,44 @@ TEST_F(Actions, TypedTextAndFocusFollowTheirRecord) {
     ++version;
     loaded.refresh();
     EXPECT_EQ(fieldOf("a")->text(), "");
+}
+
+// A secondary source is known by its identity and version: swapping it for
+// another one at the same version shows again, which adding versions by hand
+// could not tell apart.
+TEST_F(Actions, LoadedShowsAgainWhenASourceIsSwappedOrChanges) {
+    int builds = 0;
+    auto first = std::make_shared<VersionedSource>(), second = std::make_shared<VersionedSource>();
+    Observable<QString> name(QStringLiteral("Asha"));
+    Loaded loaded([] { return LoadedState{.hasData = true, .error = {}, .running = false, .dataVersion = 1}; },
+                  [&]() -> QWidget * {
+                      ++builds;
+                      return new QWidget;
+                  },
+                  {}, {LoadedSource::reader(QStringLiteral("project"), first), LoadedSource::value(QStringLiteral("name"), name)});
+    ASSERT_EQ(builds, 1);
+    loaded.refresh();
+    EXPECT_EQ(builds, 1);  // nothing changed
+
+    loaded.watchReader(QStringLiteral("project"), second);  // same version, another reader
+    EXPECT_EQ(builds, 2);
+    loaded.watchReader(QStringLiteral("project"), second);  // the same one again: nothing to show
+    EXPECT_EQ(builds, 2);
+    first->bump();  // let go of: its news is not shown
+    EXPECT_EQ(builds, 2);
+    second->bump();
+    EXPECT_EQ(builds, 3);
+
+    name.set(QStringLiteral("Ravi"));
+    EXPECT_EQ(builds, 4);
+    name.set(QStringLiteral("Ravi"));  // not a change
+    EXPECT_EQ(builds, 4);
+
+    // A name given no reader lets go; the view shows what is left.
+    loaded.watchReader(QStringLiteral("project"), std::shared_ptr<VersionedSource>());
+    EXPECT_EQ(builds, 5);
+    second->bump();
+    EXPECT_EQ(builds, 5);
 }
 
 TEST_F(Actions, LoadedShowsDataErrorOrSpinner) {

@@ -11,11 +11,60 @@
 #include <QVBoxLayout>
 
 Loaded::Loaded(StateFn state, Builder build, std::function<void()> retry, QWidget *parent)
+    : Loaded(std::move(state), std::move(build), std::move(retry), {}, parent) {}
+
+Loaded::Loaded(StateFn state, Builder build, std::function<void()> retry, QList<LoadedSource> sources, QWidget *parent)
     : QWidget(parent), state_(std::move(state)), build_(std::move(build)), retry_(std::move(retry)) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
+    for (LoadedSource &s : sources) add(std::move(s));
     refresh();
+}
+
+LoadedSource LoadedSource::value(QString name, ObservableBase &source) {
+    LoadedSource s;
+    s.name = std::move(name);
+    s.identity = &source;
+    // A value has no version of its own: each of its changes counts as one.
+    auto changes = std::make_shared<quint64>(0);
+    s.version = [changes] { return *changes; };
+    QPointer<ObservableBase> held(&source);
+    s.follow = [held, changes](Loaded *loaded) {
+        if (!held) return QMetaObject::Connection();
+        return QObject::connect(held.data(), &ObservableBase::changed, loaded, [loaded, changes] {
+            ++*changes;
+            loaded->refresh();
+        });
+    };
+    return s;
+}
+
+void Loaded::add(LoadedSource source) {
+    if (!source.identity) return;
+    Followed f{std::move(source), {}};
+    if (f.source.follow) f.connection = f.source.follow(this);
+    followed_ << std::move(f);
+}
+
+void Loaded::watch(LoadedSource source) {
+    for (qsizetype i = 0; i < followed_.size(); ++i) {
+        if (followed_[i].source.name != source.name) continue;
+        if (followed_[i].source.identity == source.identity) return;  // already followed
+        disconnect(followed_[i].connection);
+        followed_.removeAt(i);
+        break;
+    }
+    add(std::move(source));
+    refresh();
+}
+
+QList<Loaded::Mark> Loaded::marksOf(const LoadedState &s) const {
+    QList<Mark> marks;
+    marks.reserve(followed_.size() + 1);
+    marks << Mark{nullptr, s.dataVersion};
+    for (const Followed &f : followed_) marks << Mark{f.source.identity, f.source.version ? f.source.version() : 0};
+    return marks;
 }
 
 QString Loaded::messageOf(const std::exception_ptr &error) {
@@ -91,7 +140,8 @@ void Loaded::refresh() {
         s.error = std::current_exception();
     }
     if (s.hasData) {
-        if (showing_ != Showing::data || s.dataVersion != builtVersion_) {
+        const QList<Mark> marks = marksOf(s);
+        if (showing_ != Showing::data || marks != builtMarks_) {
             if (showing_ == Showing::data && update_ && content_) {
                 bool updated = false;
                 try {
@@ -102,7 +152,7 @@ void Loaded::refresh() {
                     s.error = std::current_exception();
                 }
                 if (updated) {
-                    builtVersion_ = s.dataVersion;
+                    builtMarks_ = marks;
                     return;
                 }
             }
@@ -116,7 +166,7 @@ void Loaded::refresh() {
                 s.error = std::current_exception();
             }
             if (s.hasData) {
-                builtVersion_ = s.dataVersion;
+                builtMarks_ = marks;
                 setContent(w ? w : new QWidget, Showing::data);
                 return;
             }

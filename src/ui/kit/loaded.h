@@ -7,13 +7,23 @@
 // reader's state and is told to look again through refresh() (follow()
 // connects a reader's change signal to it).
 //
+// The view is drawn from the state's data and from any further sources the
+// screen names (other readers, shared values). Each source is known by its
+// identity and its version, so a source swapped for another one (the next
+// project's reader) or giving a new value shows again; nobody mixes versions
+// by hand.
+//
 // New data is shown by the updater when one is set and it takes the data in
 // place; otherwise the view is built again and the user's place in it (scroll
 // positions, also the enclosing list's, focus and typed text) carried over.
+#include "core/observable.h"
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <memory>
 
 struct LoadedState {
     bool hasData = false;
@@ -24,6 +34,20 @@ struct LoadedState {
 };
 
 class QVBoxLayout;
+class Loaded;
+
+// One more thing the shown data is drawn from, named by the screen: a reader
+// (anything with version() and a changed() signal) or an observable value,
+// whose changes Loaded counts itself.
+struct LoadedSource {
+    QString name;
+    const void *identity = nullptr;
+    std::function<quint64()> version;  // empty: the source's changes are counted
+    std::function<QMetaObject::Connection(Loaded *)> follow;
+
+    template <typename R> static LoadedSource reader(QString name, const std::shared_ptr<R> &source);
+    static LoadedSource value(QString name, ObservableBase &source);
+};
 
 class Loaded : public QWidget {
     Q_OBJECT
@@ -34,6 +58,8 @@ public:
     using Updater = std::function<bool(QWidget *content)>;
 
     Loaded(StateFn state, Builder build, std::function<void()> retry = {}, QWidget *parent = nullptr);
+    Loaded(StateFn state, Builder build, std::function<void()> retry, QList<LoadedSource> sources,
+           QWidget *parent = nullptr);
 
     // Calls refresh() whenever the sender emits the signal.
     template <typename Sender, typename Signal> void follow(Sender *sender, Signal signal) {
@@ -41,6 +67,14 @@ public:
     }
 
     void setUpdater(Updater update) { update_ = std::move(update); }
+
+    // Follows a source under its name, in place of what that name followed
+    // before; the view shows again when it is another source. A source with no
+    // identity (a reader not bound yet) lets go of the name.
+    void watch(LoadedSource source);
+    template <typename R> void watchReader(QString name, const std::shared_ptr<R> &source) {
+        watch(LoadedSource::reader(std::move(name), source));
+    }
 
     enum class Showing { nothing, data, error, spinner };
     Showing showing() const { return showing_; }
@@ -56,7 +90,18 @@ public slots:
     void refresh();
 
 private:
+    struct Mark {
+        const void *identity;
+        quint64 version;
+        bool operator==(const Mark &) const = default;
+    };
+    struct Followed {
+        LoadedSource source;
+        QMetaObject::Connection connection;
+    };
     void setContent(QWidget *w, Showing showing);
+    QList<Mark> marksOf(const LoadedState &s) const;
+    void add(LoadedSource source);
 
     StateFn state_;
     Builder build_;
@@ -65,6 +110,24 @@ private:
     QVBoxLayout *layout_;
     QPointer<QWidget> content_;
     Showing showing_ = Showing::nothing;
-    quint64 builtVersion_ = 0;
+    QList<Followed> followed_;
+    QList<Mark> builtMarks_;
     QString shownError_;
 };
+
+template <typename R> LoadedSource LoadedSource::reader(QString name, const std::shared_ptr<R> &source) {
+    LoadedSource s;
+    s.name = std::move(name);
+    if (!source) return s;
+    s.identity = source.get();
+    std::weak_ptr<R> weak = source;
+    s.version = [weak]() -> quint64 {
+        auto r = weak.lock();
+        return r ? quint64(r->version()) : 0;
+    };
+    s.follow = [weak](Loaded *loaded) {
+        auto r = weak.lock();
+        return r ? QObject::connect(r.get(), &R::changed, loaded, &Loaded::refresh) : QMetaObject::Connection();
+    };
+    return s;
+}

@@ -18,9 +18,19 @@ template <typename T> LoadedState loadedStateOf(const Reader<T> *reader) {
     return s;
 }
 
+template <typename T> std::function<void()> retryOf(const ReaderHandle<T> &reader) {
+    std::weak_ptr<Reader<T>> weak = reader;
+    return [weak] {
+        if (auto r = weak.lock()) r->invalidate();
+    };
+}
+
+// The reader's state decides what shows; `also` names the further readers and
+// values the builder reads (followed by identity and version, see Loaded).
+// `retryOf(reader)` is the usual retry: run the reader again.
 template <typename T>
 Loaded *loadedOver(const ReaderHandle<T> &reader, std::function<QWidget *(const T &)> build,
-                   std::function<void()> retry = {}, QWidget *parent = nullptr) {
+                   std::function<void()> retry = {}, QList<LoadedSource> also = {}, QWidget *parent = nullptr) {
     std::weak_ptr<Reader<T>> weak = reader;
     auto state = [weak] { return loadedStateOf<T>(weak.lock().get()); };
     auto builder = [weak, build]() -> QWidget * {
@@ -28,7 +38,7 @@ Loaded *loadedOver(const ReaderHandle<T> &reader, std::function<QWidget *(const 
         if (!r || !r->value()) return nullptr;
         return build(*r->value());
     };
-    auto *loaded = new Loaded(state, builder, std::move(retry), parent);
+    auto *loaded = new Loaded(state, builder, std::move(retry), std::move(also), parent);
     loaded->follow(reader.get(), &ReaderBase::changed);
     return loaded;
 }

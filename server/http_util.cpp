@@ -205,7 +205,10 @@ QString reasonPhrase(int status) {
 }
 
 QByteArray serializeReply(const HttpReply &reply, bool keepAlive) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status).toLatin1() + "\r\n";
+    QByteArray out;
+    // One allocation for the head and the body: a large answer is copied once.
+    out.reserve(512 + reply.body.size());
+    out += "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status).toLatin1() + "\r\n";
     if (!reply.contentType.isEmpty())
         out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

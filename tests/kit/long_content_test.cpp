@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QRandomGenerator>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,9 +49,64 @@ qint64 shapedToShow(Window &win) {
 const QString kLong = QString(100 * 1024, QLatin1Char('w'));
 const QString kWords = QStringLiteral("a long title of words ").repeated(100 * 1024 / 22);
 
+// The lines of one layout over each whole paragraph, the last of `maxLines`
+// elided: how a text breaks when nothing is spared.
+QStringList oneLayoutLines(const QString &text, const QFont &font, int width, int maxLines) {
+    QStringList out;
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString &para : text.split(u'\n')) {
+        if (maxLines > 0 && out.size() > maxLines) break;
+        QTextLayout layout(para, font);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            out << para.mid(line.textStart(), line.textLength());
+            if (maxLines > 0 && out.size() > maxLines) {
+                out.last() = para.mid(line.textStart());
+                break;
+            }
+        }
+        layout.endLayout();
+        if (para.isEmpty()) out << QString();
+    }
+    if (maxLines > 0 && out.size() > maxLines) {
+        QString last = out.mid(maxLines - 1).join(QString());
+        out = out.mid(0, maxLines);
+        out.last() = QFontMetricsF(font).elidedText(last.simplified(), Qt::ElideRight, width);
+    }
+    return out;
+}
+
 } // namespace
 
 using LongContent = KitTest;
+
+// A text is broken a window at a time so that a long one costs what shows;
+// the lines come out as one layout of each whole paragraph gives them, for
+// every text whose lines a window can show.
+TEST_F(LongContent, TextsBreakAsOneLayoutOfTheWholeWould) {
+    QStringList texts = {QString(), "a", "\n", "a\n\nb", "Check the north gate before the rain comes",
+                         QString(3000, 'w'), QStringLiteral("word ").repeated(400),
+                         "ab\ncd\n", QString::fromUtf8("\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e ").repeated(80),
+                         QStringLiteral("http://example.test/a/very/long/address/").repeated(40)};
+    QRandomGenerator random(7);
+    for (int i = 0; i < 40; ++i) {
+        QString t;
+        for (int k = int(random.bounded(2000)); k > 0; --k) {
+            const int r = int(random.bounded(20));
+            t += r == 0 ? QChar(' ') : r == 1 ? QChar('\n') : r == 2 ? QChar('-') : QChar('a' + r);
+        }
+        texts << t;
+    }
+    const Ts style = ts({}, 22, 16, 500);
+    for (const QString &text : texts)
+        for (const int width : {40, 120, 358, 900})
+            for (const int lines : {0, 1, 3})
+                ASSERT_EQ(wrapLines(text, style, width, lines), oneLayoutLines(text, style.font(), width, lines))
+                    << text.left(40).toStdString() << " at " << width << ", " << lines << " lines";
+}
 
 TEST_F(LongContent, ARowWithAHundredKilobyteTitleShapesWhatItsLinesHold) {
     // Beside the same row with a short title: the long one shapes a bounded

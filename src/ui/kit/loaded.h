@@ -121,9 +121,15 @@ template <typename R> LoadedSource LoadedSource::reader(QString name, const std:
     if (!source) return s;
     s.identity = source.get();
     std::weak_ptr<R> weak = source;
+    // A reader that failed before it had a value changes what a part of the
+    // view shows (its error) without a new version: that counts as well.
     s.version = [weak]() -> quint64 {
         auto r = weak.lock();
-        return r ? quint64(r->version()) : 0;
+        if (!r) return 0;
+        quint64 v = quint64(r->version()) << 1;
+        if constexpr (requires { r->error(); r->hasValue(); })
+            v |= (r->error() && !r->hasValue()) ? 1 : 0;
+        return v;
     };
     s.follow = [weak](Loaded *loaded) {
         auto r = weak.lock();

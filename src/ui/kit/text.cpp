@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStringTokenizer>
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
@@ -13,19 +14,25 @@
 
 namespace {
 
-// The most characters one line holds at any width a window gets. A text is
-// measured, broken and elided only as far as its lines can show: a paragraph
-// longer than this is measured by its start (already wider than any line), a
-// text of n lines at most is broken from its first n such lines, one line
-// from one. So a long text costs what it shows, however long it is.
-constexpr qsizetype kLineChars = 2000;
+// The most characters one line holds at any width a window gets (a line of
+// the narrowest glyphs across a 4K screen). A text is measured, broken and
+// elided only as far as its lines can show: a paragraph longer than this is
+// measured by its start (already wider than any line), a text of n lines at
+// most is broken from its first n such lines, one line from one. So a long
+// text costs what it shows, however long it is.
+constexpr qsizetype kLineChars = 1000;
 
-// The most characters `lines` lines of `width` can hold in the font (no glyph
-// is narrower than 0.4 of the average), plus one so that a cut text ends elided.
-QString fitting(const QString &text, const QFont &font, int width, int lines) {
+// The most characters one line of `width` can hold in the font (no glyph is
+// narrower than 0.4 of the average).
+qsizetype perLineAt(const QFont &font, int width) {
     const qreal least = qMax<qreal>(1, 0.4 * QFontMetricsF(font).averageCharWidth());
-    const qsizetype perLine = qBound<qsizetype>(1, qsizetype(qMax(1, width) / least) + 1, kLineChars);
-    const qsizetype most = qsizetype(lines) * perLine + 1;
+    return qBound<qsizetype>(1, qsizetype(qMax(1, width) / least) + 1, kLineChars);
+}
+
+// The most characters `lines` lines of `width` can hold, plus one so that a
+// cut text ends elided.
+QString fitting(const QString &text, const QFont &font, int width, int lines) {
+    const qsizetype most = qsizetype(lines) * perLineAt(font, width) + 1;
     return text.size() > most ? text.left(most) : text;
 }
 
@@ -39,6 +46,19 @@ QString shownPart(const QString &text, int maxLines, bool wrap) {
     return most >= 0 && text.size() > most ? text.left(most) : text;
 }
 
+// Whether a text fills all its `maxLines` lines at a width and goes on past
+// them: its first paragraph holds more than those lines can, whatever its
+// characters. Then its height is known without breaking it.
+bool fillsItsLines(const QString &text, const QFont &font, int width, int maxLines) {
+    if (maxLines <= 0)
+        return false;
+    const qsizetype most = qsizetype(maxLines) * perLineAt(font, width);
+    if (text.size() <= most)
+        return false;
+    const QStringView start = QStringView(text).left(most + 1);
+    return !start.contains(u'\n') && !start.contains(QChar::LineSeparator) && !start.contains(QChar::ParagraphSeparator);
+}
+
 QString elidedLine(const QFontMetricsF &fm, const QString &text, int width) {
     shaped(text.size());
     return fm.elidedText(text, Qt::ElideRight, width);
@@ -48,41 +68,95 @@ struct Lines {
     QStringList texts;  // one per line, the last possibly ellipsised
 };
 
+// Shaping a run costs more than its length once it is long, so a paragraph
+// is broken a window at a time: a window holds more than one line's worth,
+// its lines are taken up to the one that reaches its end, and the next window
+// starts there. The breaks come out as one layout of the whole would give.
+constexpr qsizetype kLeastWindow = 64;
+
+// A window of about two lines at this width: more shapes more than is shown,
+// less needs a second try (the window grows when one line fills it).
+qsizetype windowAt(const QFontMetricsF &fm, int width) {
+    const qreal average = qMax<qreal>(1, fm.averageCharWidth());
+    return qBound<qsizetype>(kLeastWindow, qsizetype(2.5 * qMax(1, width) / average) + 8, kLineChars + 1);
+}
+
+// The line elided at a width, shaping no more of it than the line can show.
+QString elidedAt(const QFontMetricsF &fm, const QString &text, int width, qsizetype guess) {
+    for (qsizetype take = qMax<qsizetype>(guess, 16);; take *= 2) {
+        if (take >= text.size())
+            return elidedLine(fm, text, width);
+        const QString part = text.left(take);
+        const QString shown = elidedLine(fm, part, width);
+        // Cut short of the part: what shows of the whole is the same.
+        if (shown != part)
+            return shown;
+    }
+}
+
 Lines breakLines(const QString &text, const QFont &font, int width, int maxLines) {
     Lines out;
     const QFontMetricsF fm(font);
+    const auto full = [&] { return maxLines > 0 && out.texts.size() > maxLines; };
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QStringList paragraphs = text.split(u'\n');
     for (const QString &para : paragraphs) {
         // One line more than is shown tells that the last one is elided.
-        if (maxLines > 0 && out.texts.size() > maxLines)
+        if (full())
             break;
-        shaped(para.size());
-        QTextLayout layout(para, font);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(qMax(1, width));
-            out.texts << para.mid(line.textStart(), line.textLength());
-            if (maxLines > 0 && out.texts.size() > maxLines) {
-                out.texts.last() = para.mid(line.textStart());  // the rest, for the elision
-                break;
-            }
+        if (para.isEmpty()) {
+            // Its one empty line, and the break that ends it.
+            out.texts << QString() << QString();
+            continue;
         }
-        layout.endLayout();
-        if (para.isEmpty())
-            out.texts << QString();
+        qsizetype at = 0;
+        qsizetype window = windowAt(fm, width);
+        while (at < para.size() && !full()) {
+            const QString part = para.mid(at, window);
+            const bool last = at + part.size() >= para.size();
+            // No line holds more than kLineChars: a window that long ends a line where it ends.
+            const bool widest = part.size() > kLineChars;
+            shaped(part.size());
+            QTextLayout layout(part, font);
+            layout.setTextOption(opt);
+            layout.beginLayout();
+            qsizetype used = 0;
+            for (;;) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(qMax(1, width));
+                const qsizetype end = line.textStart() + line.textLength();
+                // A line that reaches the window's end may go on past it.
+                if (!last && !widest && end >= part.size())
+                    break;
+                out.texts << part.mid(line.textStart(), line.textLength());
+                used = end;
+                if (full()) {
+                    out.texts.last() = para.mid(at + line.textStart());  // the rest, for the elision
+                    break;
+                }
+                if (widest && end >= part.size())
+                    break;
+            }
+            layout.endLayout();
+            if (used == 0 && !last) {
+                // One line holds more than the window (white space hangs at its end).
+                window = qMin(window * 2, kLineChars + 1);
+                continue;
+            }
+            at += qMax<qsizetype>(used, 1);
+            window = windowAt(fm, width);
+        }
     }
     if (maxLines > 0 && out.texts.size() > maxLines) {
         QString last = out.texts[maxLines - 1];
         for (int i = maxLines; i < out.texts.size(); ++i)
             last += out.texts[i];
         out.texts = out.texts.mid(0, maxLines);
-        out.texts.last() = elidedLine(fm, last.simplified(), width);
+        // Elided from as much of it as one line can show.
+        out.texts.last() = elidedAt(fm, last.simplified(), width, windowAt(fm, width));
     }
     return out;
 }
@@ -100,6 +174,22 @@ qreal layOutOneLine(QTextLayout &layout) {
         width = line.naturalTextWidth();
     }
     layout.endLayout();
+    return width;
+}
+
+// No window is wider: a paragraph longer than any line is measured only until
+// its start is this wide.
+constexpr qreal kWidestLine = 4096;
+
+// The width of a paragraph longer than any line, by its start: shaped a
+// slice at a time until it is wider than any window.
+qreal cutWidth(QStringView para, const QFont &font) {
+    constexpr qsizetype kSlice = 128;
+    qreal width = 0;
+    for (qsizetype at = 0; at < qMin(para.size(), kLineChars) && width <= kWidestLine; at += kSlice) {
+        QTextLayout layout(para.mid(at, kSlice).toString(), font);
+        width += layOutOneLine(layout);
+    }
     return width;
 }
 
@@ -135,6 +225,10 @@ QStringList wrappedLines(const QString &text, const QFont &font, int width, int 
 }
 
 } // namespace
+
+QStringList wrapLines(const QString &text, const Ts &style, int width, int maxLines) {
+    return wrappedLines(shownPart(text, maxLines, true), style.font(), width, -1, maxLines);
+}
 
 ZdText::ZdText(const QString &text, Ts style, QWidget *parent) : QWidget(parent), style_(std::move(style)) {
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -220,9 +314,14 @@ int ZdText::naturalWidth() const {
     const QFont font = style_.font();
     qreal w = 0;
     cut_ = false;
-    for (const QString &para : text_.split(u'\n')) {
-        cut_ = cut_ || para.size() > kLineChars;
-        QTextLayout layout(para.left(kLineChars), font);
+    // Paragraphs are looked at in place: a long text is not copied to be measured.
+    for (const QStringView para : qTokenize(text_, u'\n')) {
+        if (para.size() > kLineChars) {
+            cut_ = true;
+            w = qMax(w, cutWidth(para, font));
+            continue;
+        }
+        QTextLayout layout(para.toString(), font);
         w = qMax(w, layOutOneLine(layout));
     }
     natural_ = int(std::ceil(w));
@@ -232,6 +331,8 @@ int ZdText::naturalWidth() const {
 int ZdText::lineCount(int width) const {
     if (!wrap_ || shrink_)
         return 1;
+    if (fillsItsLines(text_, style_.font(), width, maxLines_))
+        return maxLines_;
     return qMax(1, int(linesAt(width).size()));
 }
 
@@ -403,10 +504,15 @@ int ShapedText::naturalWidth() const {
     const QFont font = style_.font();
     qreal w = 0;
     cut_ = false;
-    for (const QString &whole : text_.split(u'\n')) {
+    for (const QStringView whole : qTokenize(text_, u'\n')) {
         // A paragraph longer than any line is measured by its start and never drawn whole.
-        cut_ = cut_ || whole.size() > kLineChars;
-        const QString para = whole.left(kLineChars);
+        if (whole.size() > kLineChars) {
+            cut_ = true;
+            paragraphs_.push_back(nullptr);
+            w = qMax(w, cutWidth(whole, font));
+            continue;
+        }
+        const QString para = whole.toString();
         const Shape s = repeated_ ? sharedShape(para, style_, font) : shape(para, font);
         paragraphs_.push_back(s.layout);
         w = qMax(w, s.natural);
@@ -422,7 +528,14 @@ QSize ShapedText::sizeHint() const {
 
 QSize ShapedText::minimumSizeHint() const { return {qMin(naturalWidth(), wrap_ ? 40 : 24), lineHeight()}; }
 
-int ShapedText::lineCount(int width) const { return wrap_ ? qMax(1, int(linesAt(width).texts.size())) : 1; }
+int ShapedText::lineCount(int width) const {
+    if (!wrap_)
+        return 1;
+    // Measured and broken only when drawn: layouts ask many widths.
+    if (fillsItsLines(text_, style_.font(), width, maxLines_))
+        return maxLines_;
+    return qMax(1, int(linesAt(width).texts.size()));
+}
 
 ShapedText::Lines &ShapedText::linesAt(int width) const {
     naturalWidth();

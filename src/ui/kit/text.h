@@ -79,6 +79,10 @@ private:
 // tests that check a long text costs what it shows).
 qint64 shapedCharacters();
 
+// The lines a wrapping text shows at a width, at most `maxLines` (0: all), the
+// last one elided where the text goes on: what ZdText draws.
+QStringList wrapLines(const QString &text, const Ts &style, int width, int maxLines = 0);
+
 // 13/18 in muted: subtitles and second lines.
 class Muted : public ZdText {
     Q_OBJECT

@@ -504,7 +504,6 @@ QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProjec
                         const QString &me) {
     const auto person = [](const UserBrief &u) { return u.id + QChar(0x1e) + u.fullName; };
     const QStringList parts = {
-        task.title,
         task.status,
         QString::number(int(task.isOverdue) | int(task.isDeclined) << 1 | int(task.revisionCount > 0) << 2 |
                         int(task.step.has_value()) << 3 | int(showAssignee) << 4 | int(showProject) << 5 |
@@ -518,6 +517,10 @@ QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProjec
         me,
     };
     return parts.join(QChar(0x1f));
+}
+
+bool TaskRow::looksLike(const TaskCard &task, const QString &face) const {
+    return title_->text() == task.title && face_ == face;
 }
 
 QStringList TaskRow::texts() const {
@@ -583,7 +586,7 @@ RowMaker TaskGroups::makerOf(const QList<TaskCard> &list, std::shared_ptr<Reuse>
                 const TaskCard &t = list[i];
                 if (reuse) {
                     TaskRow *row = reuse->old.take(t.id);
-                    if (row && row->face() == TaskRow::faceOf(t, showAssignee_, showProject_, false, me_)) {
+                    if (row && row->looksLike(t, TaskRow::faceOf(t, showAssignee_, showProject_, false, me_))) {
                         reuse->kept.insert(row);
                         rows_.insert(t.id, row);
                         return row;

@@ -100,9 +100,12 @@ public:
     QStringList texts() const;
     bool selected() const { return selectedState(); }
     QString taskId() const { return taskId_; }
-    // Everything the row shows of its task: rows with the same face look the same.
+    // Everything the row shows of its task but the title: rows with the same
+    // title and face look the same. (A title can be long: it is compared as it
+    // is, not copied into the face.)
     QString face() const { return face_; }
     static QString faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, const QString &me);
+    bool looksLike(const TaskCard &task, const QString &face) const;
     // The icons the row draws.
     QStringList iconNames() const;
 

@@ -22,7 +22,7 @@ QWidget *historyLine(const QString &when, const QString &what) {
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap::group);
-    // 14/21: a history line is denser than the body lines of the task.
+    // 14/21 for both sides: a history line is denser than the body lines of the task.
     auto *key = new ZdText(when, ts(role(&ZdColors::muted), 21, 14));
     key->setWrap(false);
     row->addWidget(key, 0, Qt::AlignTop);

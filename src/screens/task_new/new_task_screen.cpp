@@ -22,6 +22,9 @@
 
 namespace {
 
+// The form's blocks stand 22 apart, between a section's gap and a wide page's.
+constexpr int kFormGap = 22;
+
 QWidget *slot() {
     auto *w = new QWidget;
     auto *l = new QVBoxLayout(w);
@@ -155,8 +158,7 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
           [] {
               ScreenParams p;
               p.title = QStringLiteral("New task");
-              // 22: the form's blocks, between a section's and a wide page's.
-              p.gap = 22;
+              p.gap = kFormGap;
               p.leading = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
               return p;
           }(),
@@ -288,13 +290,13 @@ void NewTaskScreen::arrange() {
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        // 28 between the dialog's two columns, 22 between blocks (the screen's gap).
+        // 28 between the dialog's two columns: wider than the blocks' gap, so they read as two.
         h->setSpacing(28);
-        h->addWidget(new Col(22, {whatBox_, kindBox_, projectBox_}), 1, Qt::AlignTop);
-        h->addWidget(new Col(22, {whoBox_, whenBox_, checklistBox_, detailsBox_}), 1, Qt::AlignTop);
+        h->addWidget(new Col(kFormGap, {whatBox_, kindBox_, projectBox_}), 1, Qt::AlignTop);
+        h->addWidget(new Col(kFormGap, {whoBox_, whenBox_, checklistBox_, detailsBox_}), 1, Qt::AlignTop);
         lay->addWidget(row);
     } else {
-        lay->addWidget(new Col(22, blocks));
+        lay->addWidget(new Col(kFormGap, blocks));
     }
     for (QWidget *b : blocks) b->show();
     render();
@@ -400,7 +402,7 @@ void NewTaskScreen::renderProject() {
         stepPicker->setEnabled(offers);
         parts << new Col(gap::row, {label(QStringLiteral("Step")), stepPicker, stepError_.data()});
     }
-    fill(projectSlot_, new Col(22, parts));  // the form's gap between blocks
+    fill(projectSlot_, new Col(kFormGap, parts));
     projectSlot_->show();
 }
 

@@ -11,6 +11,7 @@
 #include "screens/people/people_screens.h"
 #include "screens/auth/gate_services.h"
 #include "screens/home/home_screens.h"
+#include "screens/task_new/task_new_screens.h"
 #include "screens/inbox/inbox_screens.h"
 #include "screens/task/task_screens.h"
 #include "screens/buying/buying_screens.h"
@@ -109,6 +110,7 @@ void ZandrelApp::buildFrame() {
     registerGateScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
     registerHomeScreens(*screens_, container_);
+    registerNewTaskScreens(*screens_, container_);
     registerInboxScreens(*screens_, container_);
     registerBuyingScreens(*screens_, container_);
     registerProjectScreens(*screens_, container_);

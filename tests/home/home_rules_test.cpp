@@ -1,6 +1,6 @@
 // The dashboard's and the new-task form's rules as tables.
-#include "screens/home/home_notions.h"
-#include "screens/task_new/new_task_rules.h"
+#include "screens/home/home_rules.h"
+#include "screens/task_new/task_new_rules.h"
 #include "ui/router/router_table.h"
 
 #include <QJsonArray>

@@ -2,6 +2,8 @@
 // what each person sees, the task given through the form, and pictures.
 #include "core/api.h"
 #include "core/container.h"
+#include "core/format.h"
+#include "core/shared_state.h"
 #include "core/prefs.h"
 #include "core/session.h"
 #include "core/session_values.h"
@@ -135,17 +137,48 @@ TEST_F(HomeFixture, TheOwnerSeesWhatWaitsTheProjectsAndTheTeamOnWideWindows) {
 
 TEST_F(HomeFixture, TheFilterShowsEveryoneAndIsRemembered) {
     Person &asha = as("asha");
+    // Anything stored but "all" reads as "mine".
+    asha.c->prefsProvider().set("home_whose", "something");
     HomeScreen *s = home(asha, false);
-    whoseProvider(*asha.c).set("all");
+    auto whose = sharedState(*asha.c, kHomeWhose);
+    EXPECT_EQ(whose->value(), "mine");
+    whose->set("all");
     ASSERT_TRUE(waitUntil([&] { return s->findChild<QWidget *>("everyonesTasks") != nullptr; }));
     EXPECT_EQ(asha.c->prefsProvider().value("home_whose"), "all");
     ASSERT_TRUE(waitUntil([&] {
         auto *l = s->findChild<Loaded *>("everyonesTasks");
         return l && l->showing() == Loaded::Showing::data && l->findChild<TaskRow *>();
     }));
-    whoseProvider(*asha.c).set("something");
-    EXPECT_EQ(whoseProvider(*asha.c).value(), "mine");
-    ASSERT_TRUE(waitUntil([&] { return s->findChild<QWidget *>("everyonesTasks") == nullptr; }));
+    // Kept for the whole run: the next dashboard opens on everyone's tasks.
+    asha.window.reset();
+    whose.reset();
+    settle();
+    HomeScreen *again = home(asha, false);
+    ASSERT_TRUE(waitUntil([&] { return again->findChild<QWidget *>("everyonesTasks") != nullptr; }));
+    sharedState(*asha.c, kHomeWhose)->set("mine");
+    ASSERT_TRUE(waitUntil([&] { return again->findChild<QWidget *>("everyonesTasks") == nullptr; }));
+    EXPECT_EQ(asha.c->prefsProvider().value("home_whose"), "mine");
+}
+
+// The greeting and the day are the client's clock's, not the computer's.
+TEST_F(HomeFixture, TheGreetingAndTheDayFollowTheClientsClock) {
+    struct Case {
+        QTime time;
+        QString greeting;
+    };
+    const QDate day(2026, 3, 9);
+    for (const Case &k : {Case{QTime(8, 30), "Good morning"}, Case{QTime(18, 0), "Good evening"}}) {
+        SCOPED_TRACE(k.greeting.toStdString());
+        const QDateTime moment(day, k.time);
+        people.clear();
+        Person &asha = as("asha", {.clock = [moment] { return moment; }});
+        HomeScreen *s = home(asha, false);
+        auto *greeting = s->findChild<ZdText *>("greeting");
+        ASSERT_NE(greeting, nullptr);
+        EXPECT_TRUE(greeting->text().startsWith(k.greeting + ", ")) << greeting->text().toStdString();
+        EXPECT_TRUE(texts(s).contains(fmt::longDay(day))) << texts(s).join(" | ").toStdString();
+        EXPECT_TRUE(s->params().wideTitle.startsWith(k.greeting + ", "));
+    }
 }
 
 // A reader that failed drops only what it shows; /me/work/ failing is the

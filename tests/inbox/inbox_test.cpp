@@ -7,7 +7,8 @@
 #include "core/api_error.h"
 #include "screens/home/home_screens.h"
 #include "screens/inbox/inbox_card.h"
-#include "screens/inbox/inbox_rows.h"
+#include "screens/inbox/inbox_actions.h"
+#include "screens/inbox/inbox_parts.h"
 #include "screens/inbox/inbox_rules.h"
 #include "screens/inbox/inbox_screen.h"
 #include "test_support.h"
@@ -145,7 +146,7 @@ TEST_F(InboxTest, OpeningAnUnreadNoticeMarksItOnceAndOpensItsTask) {
     row->click();
     row->click();
     ASSERT_TRUE(waitUntil([&] { return !shown->nav.pushed.isEmpty(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return asha.c->changeTicks().value("inbox") > inbox; }));
     EXPECT_EQ(shown->nav.pushed, QStringList{"/task/" + target});
     EXPECT_EQ(server->faults().count("POST", readPath), 1);
     EXPECT_EQ(QJsonDocument::fromJson(server->faults().last("POST", readPath)->body).object(),
@@ -333,11 +334,14 @@ TEST_F(InboxCardTest, ClosedWhileTheReadMarkRunsNothingOpens) {
     ASSERT_TRUE(card);
     const QString id = unreadTask("owner");
     server->faults().delayNext("POST", readPath, 300);
+    const quint64 inbox = owner.c->changeTicks().value("inbox");
     rowOf(card->panel(), id)->click();
     card->barrier()->click();
     ASSERT_TRUE(waitUntil([&] { return card.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return server->faults().count("POST", readPath) == 1; }));
-    QTest::qWait(500);
+    // The read mark answered (and announced the inbox): the opening has gone as far as it goes.
+    ASSERT_TRUE(waitUntil([&] { return owner.c->changeTicks().value("inbox") > inbox; }));
+    settle();
     EXPECT_EQ(f->router->path(), "/home");
 }
 
@@ -345,8 +349,10 @@ TEST_F(InboxCardTest, Pictures) {
     Person &owner = as("owner");
     for (bool dark : {false, true}) {
         auto f = frame(owner, dark);
-        ASSERT_NE(openCard(*f), nullptr);
-        QTest::qWait(200);
+        QPointer<InboxCard> card = openCard(*f);
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return card && card->progress() >= 1; }));
+        testing_support::settleForPicture(f->window.get());
         EXPECT_TRUE(f->window->grab().save(outputPath(QString("inbox-card-%1.png").arg(dark ? "dark" : "light"))));
     }
 }
@@ -356,8 +362,7 @@ TEST_F(InboxTest, Pictures) {
     for (bool dark : {false, true})
         for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"slide", QSize(1280, 800)}}) {
             auto shown = show(owner, size, dark);
-            settle();
-            QTest::qWait(200);
+            testing_support::settleForPicture(shown->window.get());
             EXPECT_TRUE(shown->window->grab().save(outputPath(QString("inbox-%1-%2.png").arg(name, dark ? "dark" : "light"))));
         }
 }

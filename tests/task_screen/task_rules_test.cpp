@@ -1,7 +1,6 @@
 // The task screen's rules as tables: the footer's next step, the menu, the
 // notices, the facts and the history lines.
-#include "screens/task/task_notions.h"
-#include "screens/task/task_offers.h"
+#include "screens/task/task_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +105,7 @@ TEST(TaskMenu, OffersOnlyWhatIsAllowedInItsOrder) {
 }
 
 TEST(TaskNotices, EachConditionAddsItsBoxInOrder) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now(QDate(2026, 3, 9), QTime(10, 0));
     struct Case {
         const char *name;
         TaskDetail task;
@@ -155,9 +154,10 @@ TEST(TaskNotices, EachConditionAddsItsBoxInOrder) {
 }
 
 TEST(TaskFacts, LinesFollowTheTask) {
-    auto lines = [](const TaskDetail &t, const QString &me) {
+    const QDateTime now(QDate(2026, 3, 9), QTime(10, 0));
+    auto lines = [now](const TaskDetail &t, const QString &me) {
         QStringList out;
-        for (const TaskFact &f : taskFacts(t, me)) {
+        for (const TaskFact &f : taskFacts(t, me, now)) {
             QString line = f.label + ": " + f.value;
             for (const TaskFactPerson &p : f.people)
                 line += personName(p.user, me) + (p.responsible ? "*" : "") + " ";
@@ -171,15 +171,15 @@ TEST(TaskFacts, LinesFollowTheTask) {
 
     TaskDetail project = task("submitted", {"approve"});
     project.step = StepRef{"Fit-out"};
-    project.dueDate = QDate::currentDate().addDays(1);
+    project.dueDate = now.date().addDays(1);
     project.createdBy = kabir; // gave it to himself
     EXPECT_EQ(lines(project, asha.id), (QStringList{"Project: Orchid office", "Step: Fit-out", "Due: Tomorrow", "Who: Kabir*"}))
         << "for my check: no Checked by line";
 
     TaskDetail cancelled = task("cancelled", {});
-    cancelled.dueDate = QDate::currentDate().addDays(1);
+    cancelled.dueDate = now.date().addDays(1);
     cancelled.approvers = {kabir};
-    EXPECT_EQ(taskFacts(cancelled, asha.id).at(0).label, "Finish by");
+    EXPECT_EQ(taskFacts(cancelled, asha.id, now).at(0).label, "Finish by");
     EXPECT_EQ(lines(cancelled, kabir.id).last(), "Checked by: You");
 }
 

@@ -329,13 +329,15 @@ TEST_F(TaskScreenTest, AFailedActionLeavesTheTaskAndAnnouncesNothing) {
     }));
     FootBar *before = screen->footBar();
     const TaskDetail t = *screen->task();
-    QTest::qWait(150);
+    // What was announced so far is counted before the ticks are taken.
+    ASSERT_TRUE(waitUntil([&] { return kabir.c->syncHubProvider().pendingKeys().isEmpty(); }));
     const QList<quint64> ticks = kabir.ticks(t);
     server->faults().failNext("POST", "/tasks/" + id + "/submit/", 500);
     footerButton(screen, "Mark as finished")->click();
     ASSERT_TRUE(waitUntil([&] { return !snack(screen).isEmpty(); }));
     EXPECT_EQ(snack(screen), "The server had a problem. Try again in a moment.");
-    QTest::qWait(200);
+    // Anything announced would be pending or counted by now.
+    EXPECT_TRUE(kabir.c->syncHubProvider().pendingKeys().isEmpty());
     EXPECT_EQ(kabir.ticks(t), ticks);
     EXPECT_EQ(screen->footBar(), before);
     EXPECT_EQ(screen->task()->status, "in_progress");
@@ -384,8 +386,11 @@ TEST_F(SmallUploads, FilesGoUpAsProofOrNotAndTooBigIsSaid) {
 
     // Cancelled: nothing is sent.
     kabir.picker->answer.reset();
+    const QStringList notAsked{"not asked"};
+    kabir.picker->asked = notAsked;
     screen->findChild<ZdTappable *>("addPhoto")->click();
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return kabir.picker->asked != notAsked; }));
+    settle();
     EXPECT_EQ(posts(path), 0);
 
     kabir.picker->answer = photo;
@@ -424,7 +429,7 @@ TEST_F(TaskScreenTest, DeletingFromASlideOverLeavesAndKeepsTheTaskKeyQuiet) {
     ASSERT_TRUE(asha.loaded());
     ASSERT_EQ(screen->form(), Screen::Form::slide);
     const TaskDetail t = *screen->task();
-    QTest::qWait(150);
+    ASSERT_TRUE(waitUntil([&] { return asha.c->syncHubProvider().pendingKeys().isEmpty(); }));
     const QList<quint64> ticks = asha.ticks(t);
     // The live event of the delete counts "task:<id>" too; keep the live channel out
     // of it, so what is left is what the screen itself announced.

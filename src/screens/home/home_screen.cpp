@@ -8,8 +8,8 @@
 #include "core/prefs.h"
 #include "core/session.h"
 #include "data/readers.h"
-#include "screens/home/home_notions.h"
-#include "screens/home/home_sections.h"
+#include "screens/home/home_rules.h"
+#include "screens/home/home_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/cols.h"
@@ -23,33 +23,17 @@
 
 // ---- the filter -------------------------------------------------------------------
 
-Whose::Whose(Container &container) : QObject(&container), c_(container) {
-    value_ = c_.prefsProvider().value(QStringLiteral("home_whose")) == QLatin1String("all") ? QStringLiteral("all")
-                                                                                              : QStringLiteral("mine");
-    setObjectName(QStringLiteral("homeWhose"));
-}
-
-void Whose::set(const QString &value) {
-    value_ = value == QLatin1String("all") ? QStringLiteral("all") : QStringLiteral("mine");
-    c_.prefsProvider().set(QStringLiteral("home_whose"), value_);
-    emit changed();
-}
-
-Whose &whoseProvider(Container &container) {
-    // One for the container's life, found again by every dashboard.
-    if (auto *w = container.findChild<Whose *>(QStringLiteral("homeWhose"), Qt::FindDirectChildrenOnly)) return *w;
-    return *new Whose(container);
-}
+const StateKey<QString> kHomeWhose{"home.whose", QStringLiteral("mine"), true, "home_whose", home::whoseOf};
 
 // ---- the company title ----------------------------------------------------------------
 
 OrgTitle::OrgTitle(Container &container, QWidget *parent) : ZdTappable(parent), c_(container) {
     setShapeRadius(8);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 6, 2);
-    row->setSpacing(10);
+    row->setContentsMargins(0, gap::hair, gap::small, gap::hair);
+    row->setSpacing(gap::row);
     row->addWidget(new AppMark(32));
-    name_ = new ZdText({}, ts({}, 24, 18, 600));
+    name_ = new ZdText({}, styles::sectionTitle());
     name_->setWrap(false);
     row->addWidget(name_, 1);
     expand_ = new ZdIcon(QStringLiteral("expand_more"), 20, role(&ZdColors::muted));
@@ -131,6 +115,7 @@ public:
         setToolTip(QStringLiteral("Your profile and settings"));
         setAccessibleName(QStringLiteral("Your profile and settings"));
         auto *l = new QHBoxLayout(this);
+        // The ring of the round button around the avatar.
         l->setContentsMargins(3, 3, 3, 3);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->addWidget(avatar);
@@ -166,13 +151,32 @@ QList<QWidget *> homeActions(Container &container, QWidget *context) {
 
 // ---- the dashboard ----------------------------------------------------------------------------
 
+namespace {
+// The failure of a reader that has nothing to show.
+std::exception_ptr failedRead(const ReaderBase *reader) {
+    return reader && !reader->hasValue() ? reader->error() : nullptr;
+}
+
+// A reader whose section says when it failed: its failing shows as well as its
+// values, so the version it is followed by also tells whether it failed.
+template <typename T> LoadedSource sectionSource(QString name, const ReaderHandle<T> &reader) {
+    LoadedSource s = LoadedSource::reader(std::move(name), reader);
+    std::weak_ptr<Reader<T>> weak = reader;
+    s.version = [weak]() -> quint64 {
+        auto r = weak.lock();
+        return r ? quint64(r->version()) * 2 + (failedRead(r.get()) ? 1 : 0) : 0;
+    };
+    return s;
+}
+} // namespace
+
 HomeScreen::HomeScreen(Container &container, QWidget *parent)
     : Screen(
           [&container] {
               ScreenParams p;
               p.titleView = new OrgTitle(container);
               p.search = true;
-              p.gap = 24;
+              p.gap = gap::wide;
               // The owner's columns stand side by side only across the whole page.
               p.wideListWidth = QWIDGETSIZE_MAX;
               Container *c = &container;
@@ -183,7 +187,7 @@ HomeScreen::HomeScreen(Container &container, QWidget *parent)
               return p;
           }(),
           parent),
-      c_(container), clock_([] { return QDateTime::currentDateTime(); }) {
+      c_(container), whose_(sharedState(container, kHomeWhose)) {
     work_ = myWorkProvider(c_);
     badges_ = badgesProvider(c_);
     projects_ = projectsProvider(c_, QStringLiteral("active"));
@@ -191,72 +195,45 @@ HomeScreen::HomeScreen(Container &container, QWidget *parent)
     expenses_ = expenseSummaryProvider(c_);
     overview_ = overviewProvider(c_);
     bindEveryone();
+    // Before the view hears of the filter, so that each view built has the list of its filter.
+    connect(whose_.get(), &ObservableBase::changed, this, [this] {
+        bindEveryone();
+        placeChrome();
+    });
 
-    QPointer<HomeScreen> self(this);
-    loaded_ = new Loaded(
-        [self] {
-            LoadedState s;
-            if (!self) return s;
-            s = loadedStateOf<MyWork>(self->work_.get());
-            s.dataVersion += self->extra_ << 32;
-            return s;
-        },
-        [self]() -> QWidget * { return self && self->work_->value() ? self->body(*self->work_->value()) : nullptr; },
-        [self] {
-            if (self) self->work_->invalidate();
-        });
-    loaded_->follow(work_.get(), &ReaderBase::changed);
+    loaded_ = loadedOver<MyWork>(
+        work_, [this](const MyWork &w) { return body(w); }, retryOf(work_),
+        {sectionSource(QStringLiteral("badges"), badges_), sectionSource(QStringLiteral("projects"), projects_),
+         sectionSource(QStringLiteral("purchases"), purchases_), sectionSource(QStringLiteral("expenses"), expenses_),
+         sectionSource(QStringLiteral("overview"), overview_),
+         LoadedSource::reader(QStringLiteral("everyone"), everyone_), LoadedSource::value(QStringLiteral("whose"), *whose_),
+         LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
+         LoadedSource::value(QStringLiteral("me"), c_.meProvider()),
+         LoadedSource::value(QStringLiteral("myId"), c_.myIdProvider()), LoadedSource::value(QStringLiteral("wide"), wide_)});
     setChildren({loaded_});
 
-    const auto bump = [this] { bumpAndRefresh(); };
-    for (ReaderBase *r : std::initializer_list<ReaderBase *>{badges_.get(), projects_.get(), purchases_.get(),
-                                                             expenses_.get(), overview_.get()})
-        connect(r, &ReaderBase::changed, this, bump);
-    connect(&whoseProvider(c_), &Whose::changed, this, [this] {
-        bindEveryone();
-        placeChrome();
-        bumpAndRefresh();
-    });
-    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, bump);
-    connect(&c_.meProvider(), &ObservableBase::changed, this, [this] {
-        placeChrome();
-        bumpAndRefresh();
-    });
-    connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] {
-        bindEveryone();
-        bumpAndRefresh();
-    });
+    // Everyone's list follows the company; the chrome the greeting.
+    connect(&c_.meProvider(), &ObservableBase::changed, this, [this] { placeChrome(); });
+    connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] { bindEveryone(); });
     connect(this, &Screen::formChanged, this, [this] { placeChrome(); });
-    followWide(this, [this] {
-        if (isWideWindow(this) != wide_) bumpAndRefresh();
-    });
+    followWide(this, [this] { wide_.set(isWideWindow(this)); });
     placeChrome();
 }
 
 HomeScreen::~HomeScreen() = default;
 
-void HomeScreen::setClock(std::function<QDateTime()> clock) {
-    clock_ = std::move(clock);
-    placeChrome();
-    bumpAndRefresh();
-}
-
-void HomeScreen::bumpAndRefresh() {
-    ++extra_;
-    loaded_->refresh();
-}
-
 // Everyone's list is read only while the filter shows it.
 void HomeScreen::bindEveryone() {
-    const bool all = whoseProvider(c_).value() == QLatin1String("all");
+    const bool all = whose_->value() == QLatin1String("all");
     const QString path = all ? "/orgs/" + pathSegment(c_.orgIdProvider().value()) + "/tasks/?state=open" : QString();
     if (path == everyonePath_) return;
     everyonePath_ = path;
     everyone_ = path.isEmpty() ? nullptr : taskListProvider(c_, path);
+    if (loaded_) loaded_->watchReader(QStringLiteral("everyone"), everyone_);
 }
 
 void HomeScreen::placeChrome() {
-    const QDateTime now = clock_();
+    const QDateTime now = c_.now();
     const auto &me = c_.meProvider().value();
     const QString line = home::greeting(now.time()) + ", " + (me ? me->firstName : QString());
     // Changing the chrome rebuilds the screen, which tells of its form again.
@@ -286,23 +263,13 @@ void HomeScreen::placeChrome() {
     placing_ = false;
 }
 
-namespace {
-// The failure of a reader that has nothing to show.
-std::exception_ptr failedRead(const ReaderBase *reader) {
-    return reader && !reader->hasValue() ? reader->error() : nullptr;
-}
-std::function<void()> retryOf(const std::shared_ptr<ReaderBase> &reader) {
-    return [weak = std::weak_ptr<ReaderBase>(reader)] {
-        if (auto r = weak.lock()) r->invalidate();
-    };
-}
-} // namespace
 
 QWidget *HomeScreen::body(const MyWork &work) {
     QPointer<HomeScreen> self(this);
-    wide_ = isWideWindow(this);
+    const bool wide = wide_.value();
+    const QDateTime now = c_.now();
     const bool owner = c_.isOwnerProvider().value();
-    const QString whose = whoseProvider(c_).value();
+    const QString whose = whose_->value();
     RowEnv env{c_.myIdProvider().value(), owner,
                [self](const QString &path) {
                    if (self) openPath(self, path);
@@ -332,11 +299,11 @@ QWidget *HomeScreen::body(const MyWork &work) {
                 for (const auto &weak : again)
                     if (auto r = weak.lock()) r->invalidate();
             });
-            waiting = waiting ? new Col(10, {waiting, note}) : note;
+            waiting = waiting ? new Col(gap::row, {waiting, note}) : note;
         }
     }
     auto *switcher = makeSwitcher<QString>({{"mine", "My tasks"}, {"all", "Everyone"}}, whose, [self](const QString &v) {
-        if (self) whoseProvider(self->c_).set(v);
+        if (self) self->whose_->set(v);
     });
     switcher->setObjectName(QStringLiteral("whoseSwitcher"));
     QWidget *tasks = nullptr;
@@ -347,51 +314,53 @@ QWidget *HomeScreen::body(const MyWork &work) {
             [me, env](const QList<TaskCard> &l) -> QWidget * {
                 return new TaskGroups(l, me, true, true, QStringLiteral("No open tasks."), env);
             },
-            [weak = std::weak_ptr<Reader<QList<TaskCard>>>(everyone_)] {
-                if (auto r = weak.lock()) r->invalidate();
-            });
+            retryOf(everyone_));
         list->setObjectName(QStringLiteral("everyonesTasks"));
         tasks = list;
     } else {
-        tasks = home::myTasks(work, owner, wide_, env, this);
+        tasks = home::myTasks(work, now, owner, wide, env, this);
     }
     QWidget *gave = owner ? nullptr : home::waitSection(QStringLiteral("Tasks you gave"), home::tasksYouGave(work), false, env, this);
     QWidget *projectList = owner && projects_->value() ? home::projects(*projects_->value(), env, this) : nullptr;
     if (owner && failedRead(projects_.get()))
         projectList = home::failedSection(QStringLiteral("Projects"), projects_->error(), retryOf(projects_));
 
-    if (!wide_) {
-        const QDateTime now = clock_();
+    if (!wide) {
         const auto &me = c_.meProvider().value();
         auto *dateRow = new QWidget;
         auto *dr = new QHBoxLayout(dateRow);
         dr->setContentsMargins(0, 0, 0, 0);
-        dr->setSpacing(6);
+        dr->setSpacing(gap::small);
         dr->addWidget(new ZdIcon(QStringLiteral("calendar_today"), 16, role(&ZdColors::muted)));
+        // 15/21: the day line sits one pixel tighter than the body under the greeting.
         dr->addWidget(new ZdText(fmt::longDay(now.date()), ts(role(&ZdColors::muted), 21, 15)), 1);
-        auto *greet = new ZdText(home::greeting(now.time()) + ", " + (me ? me->firstName : QString()), ts({}, 32, 26, 700));
+        // The greeting is a record title set bolder.
+        Ts greeting = styles::recordTitle();
+        greeting.weight = 700;
+        auto *greet = new ZdText(home::greeting(now.time()) + ", " + (me ? me->firstName : QString()), greeting);
         greet->setObjectName(QStringLiteral("greeting"));
-        auto *header = new Col(4, {greet, dateRow});
+        auto *header = new Col(gap::tight, {greet, dateRow});
         auto *newTask = new ZdButton(QStringLiteral("New task"), [self] {
             if (Navigation *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/task/new"));
         }, Btn::grey, QStringLiteral("add"));
-        return new Col(24, {header, waiting, switcher, tasks, gave, projectList, newTask});
+        return new Col(gap::wide, {header, waiting, switcher, tasks, gave, projectList, newTask});
     }
 
     auto *heading = new QWidget;
     auto *hr = new QHBoxLayout(heading);
     hr->setContentsMargins(0, 0, 0, 0);
     hr->addWidget(new ZdText(whose == QLatin1String("all") ? QStringLiteral("Everyone’s tasks") : QStringLiteral("My tasks"),
+                             // 20/28: a pane title given the switcher's height beside it.
                              ts({}, 28, 20, 600)),
                   1);
     switcher->setFixedWidth(280);
     hr->addWidget(switcher);
-    QList<ColSpec> cols{{{waiting, heading, tasks, gave}, std::nullopt, 24}};
+    QList<ColSpec> cols{{{waiting, heading, tasks, gave}, std::nullopt, gap::wide}};
     if (owner) {
         QWidget *team = overview_->value() ? home::teamToday(*overview_->value(), this) : nullptr;
         if (failedRead(overview_.get()))
             team = home::failedSection(QStringLiteral("Team today"), overview_->error(), retryOf(overview_));
-        cols.append({{projectList, team}, 464, 24});
+        cols.append({{projectList, team}, 464, gap::wide});
     }
-    return new Cols(cols, 24, 420);
+    return new Cols(cols, gap::wide, 420);
 }

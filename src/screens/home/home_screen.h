@@ -7,6 +7,8 @@
 #include "api/models/purchase.h"
 #include "api/models/quotation.h"
 #include "api/models/task.h"
+#include "core/observable.h"
+#include "core/shared_state.h"
 #include "data/reader.h"
 #include "ui/kit/tappable.h"
 #include "ui/scaffold/screen.h"
@@ -17,22 +19,9 @@ class Container;
 class Loaded;
 
 // The dashboard's filter, "mine" or "all", for the whole run; it starts from
-// the preference "home_whose" and writes it back on every change.
-class Whose : public QObject {
-    Q_OBJECT
-public:
-    explicit Whose(Container &container);
-    // Anything stored but "all" reads as "mine".
-    QString value() const { return value_; }
-    void set(const QString &value);
-signals:
-    void changed();
-
-private:
-    Container &c_;
-    QString value_;
-};
-Whose &whoseProvider(Container &container);
+// the preference "home_whose" (anything stored but "all" reads as "mine") and
+// writes it back on every change.
+extern const StateKey<QString> kHomeWhose;
 
 // The phone title: the brand mark and the chosen company, a company switch from two companies on.
 class OrgTitle : public ZdTappable {
@@ -60,13 +49,10 @@ public:
     ~HomeScreen() override;
 
     Loaded *loaded() const { return loaded_; }
-    // The time the greeting and date use (tests fix it).
-    void setClock(std::function<QDateTime()> clock);
 
 private:
     QWidget *body(const MyWork &work);
     void bindEveryone();
-    void bumpAndRefresh();
     void placeChrome();
 
     Container &c_;
@@ -78,9 +64,9 @@ private:
     ReaderHandle<OrgOverview> overview_;
     ReaderHandle<QList<TaskCard>> everyone_;
     QString everyonePath_;
+    std::shared_ptr<Observable<QString>> whose_;
+    // The window's side of the wide line: the layout the body takes.
+    Observable<bool> wide_{false};
     Loaded *loaded_ = nullptr;
-    quint64 extra_ = 0;
-    bool wide_ = false;
     bool placing_ = false, chromeSet_ = false, chromePhone_ = false;
-    std::function<QDateTime()> clock_;
 };

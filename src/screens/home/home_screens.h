@@ -2,5 +2,5 @@
 class ScreenRegistry;
 class Container;
 
-// The home dashboard and the new-task form.
+// The home dashboard.
 void registerHomeScreens(ScreenRegistry &registry, Container &container);

@@ -1,6 +1,6 @@
 #include "screens/inbox/inbox_card.h"
 
-#include "screens/inbox/inbox_screen.h"
+#include "screens/inbox/inbox_parts.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/scaffold/presentations.h"

@@ -3,6 +3,8 @@
 // over a clear barrier (the page is not dimmed) that closes it, as Escape does. Opening a
 // notification closes the card first, then goes to the route only while the
 // page that opened the card is still shown.
+#include "ui/kit/layout.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -19,7 +21,8 @@ public:
     static constexpr int cardWidth = 420;
     static constexpr int fadeMs = 120;
     // The margins around the card: left, top, right, bottom.
-    static QMargins margins() { return {16, 60, 24, 24}; }
+    // 60 at the top: clear of the wide top bar and its bell.
+    static QMargins margins() { return {gap::block, 60, gap::wide, gap::wide}; }
 
     // Opens the card over the context's window; none when one is open there.
     // `go` receives the route of an opened notification.

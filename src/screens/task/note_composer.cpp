@@ -1,6 +1,7 @@
 #include "screens/task/note_composer.h"
 
 #include "ui/kit/action_button.h"
+#include "ui/kit/layout.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/theme_apply.h"
 
@@ -41,7 +42,7 @@ protected:
 NoteComposer::NoteComposer(Send send, QWidget *parent) : QWidget(parent), sendFn_(std::move(send)) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(gap::item);
     auto *frame = new ComposerFrame(this);
     frame_ = frame;
     auto *inner = new QHBoxLayout(frame);

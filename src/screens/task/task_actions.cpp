@@ -11,7 +11,7 @@
 #include "core/stored_files.h"
 #include "data/readers.h"
 #include "screens/task/task_history.h"
-#include "screens/task/task_offers.h"
+#include "screens/task/task_rules.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/marks.h"
 #include "ui/prompts/sheets.h"

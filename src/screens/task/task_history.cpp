@@ -1,8 +1,9 @@
 #include "screens/task/task_history.h"
 
 #include "core/format.h"
+#include "core/container.h"
 #include "data/readers.h"
-#include "screens/task/task_notions.h"
+#include "screens/task/task_rules.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/kit/text.h"
@@ -20,7 +21,8 @@ QWidget *historyLine(const QString &when, const QString &what) {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(gap::group);
+    // 14/21 for both sides: a history line is denser than the body lines of the task.
     auto *key = new ZdText(when, ts(role(&ZdColors::muted), 21, 14));
     key->setWrap(false);
     row->addWidget(key, 0, Qt::AlignTop);
@@ -37,25 +39,27 @@ TaskHistoryView::TaskHistoryView(Container &container, const QString &taskId, in
     : QWidget(parent), height_(height), events_(taskEventsProvider(container, taskId)) {
     setFixedHeight(height);
     auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 16);
-    lay->setSpacing(8);
-    auto *title = new ZdText(QStringLiteral("What happened so far"), ts({}, 26, 20, 600));
+    lay->setContentsMargins(0, 0, 0, gap::block);
+    lay->setSpacing(gap::item);
+    auto *title = new ZdText(QStringLiteral("What happened so far"), styles::paneTitle());
     auto *titleBox = new QWidget;
     auto *titleLay = new QVBoxLayout(titleBox);
-    titleLay->setContentsMargins(16, 0, 16, 0);
+    titleLay->setContentsMargins(gap::block, 0, gap::block, 0);
     titleLay->addWidget(title);
     lay->addWidget(titleBox);
     // No retry: the sheet is closed and opened again instead.
-    loaded_ = loadedOver<QList<TaskEvent>>(events_, [](const QList<TaskEvent> &events) -> QWidget * {
-        auto *col = new Col(12);
+    Container *c = &container;
+    loaded_ = loadedOver<QList<TaskEvent>>(events_, [c](const QList<TaskEvent> &events) -> QWidget * {
+        const QDateTime now = c->now();
+        auto *col = new Col(gap::group);
         for (const TaskEvent &e : events)
-            col->add(historyLine(fmt::nearDay(e.createdAt) + QStringLiteral(", ") + fmt::clock(e.createdAt),
+            col->add(historyLine(fmt::nearDay(e.createdAt, now) + QStringLiteral(", ") + fmt::clock(e.createdAt),
                                  taskEventLine(e)));
         return col;
     });
     auto *inner = new QWidget;
     auto *innerLay = new QVBoxLayout(inner);
-    innerLay->setContentsMargins(16, 4, 16, 4);
+    innerLay->setContentsMargins(gap::block, gap::tight, gap::block, gap::tight);
     innerLay->addWidget(loaded_);
     innerLay->addStretch(1);
     auto *scroll = new QScrollArea;

@@ -8,6 +8,7 @@
 #include "screens/task/task_screen.h"
 #include "ui/kit/card.h"
 #include "ui/kit/holder.h"
+#include "ui/kit/layout.h"
 #include "ui/kit/loaded.h"
 #include "ui/kit/notes.h"
 #include "ui/lists/split_view.h"
@@ -27,7 +28,7 @@ ScreenParams listParams(Container &c, const std::optional<QString> &title, bool 
     p.title = title.value_or(QStringLiteral("Tasks"));
     p.search = ownList;
     p.body = body;
-    p.gap = 20;
+    p.gap = gap::section;
     Container *container = &c;
     p.onRefresh = [container]() -> QCoro::Task<void> {
         container->doing().changed({keys::tasks()});
@@ -73,16 +74,14 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
         const CombinedTasks combined = combineTaskLists(states);
         s.error = combined.error;
         s.hasData = combined.cards.has_value();
-        quint64 version = generation_ << 32;
-        for (const auto &r : lists_)
-            version += r->version();
-        s.dataVersion = version;
         return s;
     };
     auto retry = [this] {
         for (const auto &r : lists_)
             r->invalidate();
     };
+    // The lists combine into one state (combineTaskLists), so no one reader's state is the
+    // view's; each list is a source of it (watchLists).
     loaded_ = new Loaded(state, [this] { return listView(); }, retry);
     loaded_->setUpdater([this](QWidget *content) { return updateView(content); });
     QList<QWidget *> parts;
@@ -92,7 +91,7 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
         parts << switcher_;
     }
     parts << loaded_;
-    pane_ = new PaneList(parts, 20);
+    pane_ = new PaneList(parts, gap::section);
     opener_ = new Opener([this](const QString &p) {
         if (!full_)
             return false;
@@ -136,7 +135,6 @@ void TaskListScreen::showSwitcher() {
 }
 
 void TaskListScreen::watchLists() {
-    ++generation_;
     const QStringList paths = taskListPaths(path_, view_, c_.orgIdProvider().value());
     QList<ReaderHandle<QList<TaskCard>>> next;
     badPath_.clear();
@@ -149,11 +147,13 @@ void TaskListScreen::watchLists() {
         }
         next.append(taskListProvider(c_, p));
     }
+    const qsizetype before = lists_.size();
     lists_ = next;
-    for (const auto &r : lists_) {
-        connect(r.get(), &ReaderBase::changed, loaded_, &Loaded::refresh, Qt::UniqueConnection);
+    // Each list is a source under its place; a place left empty lets go.
+    for (qsizetype i = 0; i < qMax(before, lists_.size()); ++i)
+        loaded_->watchReader(QStringLiteral("list%1").arg(i), lists_.value(i));
+    for (const auto &r : lists_)
         connect(r.get(), &ReaderBase::changed, this, &TaskListScreen::refreshOpen, Qt::UniqueConnection);
-    }
     loaded_->refresh();
     refreshOpen();
 }
@@ -265,7 +265,7 @@ void TaskListScreen::arrange() {
         split_ = new QWidget;
         auto *row = new QHBoxLayout(split_);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(2);
+        row->setSpacing(gap::hair);
         opener_->setFixedWidth(560);
         row->addWidget(opener_);
         lay->addWidget(split_);

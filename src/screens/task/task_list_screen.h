@@ -57,7 +57,6 @@ private:
     QSet<QString> deleted_;         // deleted from the pane: never chosen again
     QList<ReaderHandle<QList<TaskCard>>> lists_;
     QString badPath_;               // a path that is not a task list: shown as an error
-    quint64 generation_ = 0;
     QWidget *body_ = nullptr;
     QWidget *switcher_ = nullptr;  // holds the switcher of the view shown
     Loaded *loaded_ = nullptr;

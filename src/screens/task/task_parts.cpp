@@ -27,7 +27,7 @@ class ResponsibleTag : public QWidget {
 public:
     ResponsibleTag() { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
     QSize sizeHint() const override {
-        const QFontMetrics fm(ts({}, 16, 12, 600).font());
+        const QFontMetrics fm(styles::tag().font());
         return {fm.horizontalAdvance(text()) + 16, 20};
     }
 
@@ -41,7 +41,7 @@ protected:
         path.addRoundedRect(QRectF(rect()), 6, 6);
         p.fillPath(path, tone.face);
         p.setPen(tone.text);
-        p.setFont(ts({}, 16, 12, 600).font());
+        p.setFont(styles::tag().font());
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 
@@ -54,8 +54,9 @@ QWidget *person(const UserBrief &user, const QString &me, bool responsible) {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(gap::small);
     row->addWidget(Avatar::of(user, 26));
+    // 15/21: a name held to the 26 px avatar's height beside it.
     auto *name = new ZdText(personName(user, me), ts({}, 21, 15, 500));
     name->setWrap(false);
     row->addWidget(name);
@@ -70,26 +71,27 @@ QWidget *fact(const TaskFact &f, const QString &me) {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(gap::row);
     row->addWidget(new ZdIcon(f.icon, 20, role(&ZdColors::muted)), 0, Qt::AlignTop);
+    // 14/22: the label keeps the value's line height, so both lines stand level.
     auto *label = new ZdText(f.label, ts(role(&ZdColors::muted), 22, 14));
     label->setFixedWidth(96);
     row->addWidget(label, 0, Qt::AlignTop);
     if (f.people.isEmpty()) {
-        auto *value = new ZdText(f.value, ts(f.late ? role(&ZdColors::danger) : ColorFn{}, 22, 15, 500));
+        auto *value = new ZdText(f.value, styles::body(f.late ? role(&ZdColors::danger) : ColorFn{}, 500));
         row->addWidget(value, 1);
     } else {
         QList<QWidget *> people;
         for (const TaskFactPerson &p : f.people)
             people << person(p.user, me, p.responsible);
-        row->addWidget(wrapLine(people, 12, 6), 1);
+        row->addWidget(wrapLine(people, gap::group, gap::small), 1);
     }
     w->setObjectName(QStringLiteral("fact:") + f.label);
     return w;
 }
 
 QWidget *rightText(const QString &text, ColorFn color, int weight) {
-    auto *t = new ZdText(text, ts(std::move(color), 20, 14, weight));
+    auto *t = new ZdText(text, styles::bodySmall(std::move(color), weight));
     t->setWrap(false);
     return t;
 }
@@ -105,21 +107,22 @@ QWidget *taskHead(const TaskDetail &task, const TaskNotions &notions) {
         chips << new StatusChip(Lamp{QStringLiteral("late"), task.priority == QLatin1String("critical")
                                                                  ? QStringLiteral("Critical")
                                                                  : QStringLiteral("Urgent")});
-    auto *title = new ZdText(task.title, ts({}, 32, 26, 600));
+    auto *title = new ZdText(task.title, styles::recordTitle());
     title->setObjectName(QStringLiteral("taskTitle"));
-    return new Col(12, {wrapLine(chips, 8, 8), title});
+    return new Col(gap::group, {wrapLine(chips, gap::item, gap::item), title});
 }
 
-QList<QWidget *> taskNoticeBoxes(const TaskDetail &task, const QString &me) {
+QList<QWidget *> taskNoticeBoxes(const TaskDetail &task, const QString &me, const QDateTime &now) {
     QList<QWidget *> out;
-    for (const TaskNotice &n : taskNotices(task, me))
+    for (const TaskNotice &n : taskNotices(task, me, now))
         out << new InfoBox(n.icon, n.title, n.text, n.tone);
     return out;
 }
 
-QWidget *taskFactsCard(const TaskDetail &task, const QString &me) {
+QWidget *taskFactsCard(const TaskDetail &task, const QString &me, const QDateTime &now) {
+    // 14 between facts: wider than a row's gap, so lines of people stay apart.
     auto *col = new Col(14);
-    for (const TaskFact &f : taskFacts(task, me))
+    for (const TaskFact &f : taskFacts(task, me, now))
         col->add(fact(f, me));
     auto *card = new ZdCard(col);
     card->setObjectName(QStringLiteral("taskFacts"));
@@ -129,6 +132,7 @@ QWidget *taskFactsCard(const TaskDetail &task, const QString &me) {
 QWidget *taskDescription(const TaskDetail &task) {
     if (task.description.isEmpty())
         return nullptr;
+    // 15/24: the description reads as running text, with more air than the body.
     auto *text = new ZdText(task.description, ts({}, 24, 15));
     text->setObjectName(QStringLiteral("taskDescription"));
     return text;
@@ -151,7 +155,7 @@ QWidget *checklistSection(const TaskDetail &task, const TaskNotions &notions, co
         row->setObjectName(QStringLiteral("item:") + item.id);
         rows << row;
     }
-    auto *section = new Col(10, {new GroupTitle(QStringLiteral("Checklist"), std::nullopt, count),
+    auto *section = new Col(gap::row, {new GroupTitle(QStringLiteral("Checklist"), std::nullopt, count),
                                  new ChecklistBar(fraction, complete), new ListCard(rows)});
     section->setObjectName(QStringLiteral("checklist"));
     return section;
@@ -173,10 +177,10 @@ QWidget *photoSection(const TaskNotions &notions, const TaskPartActions &act) {
         add->setAccessibleName(QStringLiteral("Add photo"));
         add->setOnTap([addFile = act.addFile] { addFile(true); });
         auto *col = new QVBoxLayout(add);
-        col->setContentsMargins(8, 16, 8, 12);
-        col->setSpacing(4);
+        col->setContentsMargins(gap::item, gap::block, gap::item, gap::group);
+        col->setSpacing(gap::tight);
         col->addWidget(new ZdIcon(QStringLiteral("photo_camera"), 26, role(&ZdColors::muted)), 0, Qt::AlignHCenter);
-        auto *label = new ZdText(QStringLiteral("Add photo"), ts(role(&ZdColors::muted), 20, 14, 600));
+        auto *label = new ZdText(QStringLiteral("Add photo"), styles::bodySmall(role(&ZdColors::muted), 600));
         label->setAlignment(Qt::AlignHCenter);
         col->addWidget(label);
         auto *box = new DashedBox(add);
@@ -184,7 +188,7 @@ QWidget *photoSection(const TaskNotions &notions, const TaskPartActions &act) {
         tiles << box;
     }
     auto *optional = rightText(QStringLiteral("Optional"), role(&ZdColors::muted), 400);
-    auto *section = new Col(10, {new GroupTitle(QStringLiteral("Photos"), std::nullopt, optional), wrapLine(tiles, 10, 10)});
+    auto *section = new Col(gap::row, {new GroupTitle(QStringLiteral("Photos"), std::nullopt, optional), wrapLine(tiles, gap::row, gap::row)});
     section->setObjectName(QStringLiteral("photos"));
     return section;
 }
@@ -195,7 +199,7 @@ QWidget *fileSection(const TaskNotions &notions, const TaskPartActions &act) {
             addFile(false);
     });
     link->setObjectName(QStringLiteral("addFile"));
-    auto *section = new Col(10, {new GroupTitle(QStringLiteral("Files"), std::nullopt, link)});
+    auto *section = new Col(gap::row, {new GroupTitle(QStringLiteral("Files"), std::nullopt, link)});
     if (!notions.files.isEmpty()) {
         QList<QWidget *> rows;
         for (const TaskAttachment &a : notions.files) {
@@ -213,16 +217,16 @@ QWidget *fileSection(const TaskNotions &notions, const TaskPartActions &act) {
     return section;
 }
 
-QWidget *noteBubble(const Comment &note) {
+QWidget *noteBubble(const Comment &note, const QDateTime &now) {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(gap::row);
     row->addWidget(Avatar::of(note.author, 30), 0, Qt::AlignTop);
-    auto *head = new ZdText(fmt::firstName(note.author.fullName) + QStringLiteral(" \u00B7 ") + fmt::ago(note.createdAt),
-                            ts(role(&ZdColors::muted), 18, 13, 600));
-    auto *body = new ZdText(note.body, ts({}, 22, 15));
-    auto *card = new ZdCard(new Col(4, {head, body}), QMargins(12, 10, 12, 12));
+    auto *head = new ZdText(fmt::firstName(note.author.fullName) + QStringLiteral(" \u00B7 ") + fmt::ago(note.createdAt, now),
+                            styles::caption(role(&ZdColors::muted), 600));
+    auto *body = new ZdText(note.body, styles::body());
+    auto *card = new ZdCard(new Col(gap::tight, {head, body}), QMargins(gap::group, gap::row, gap::group, gap::group));
     row->addWidget(card, 1);
     w->setObjectName(QStringLiteral("note"));
     return w;
@@ -245,7 +249,7 @@ void PhotoTile::paintFace(QPainter &p) {
     path.addRoundedRect(QRectF(rect()), 10, 10);
     p.fillPath(path, z.isDark ? z.outline : z.inkSoft);
     paintIcon(p, QRectF(0, 0, width(), height() - 20), QStringLiteral("image"), 30, QColor(255, 255, 255, 200));
-    const QFont font = ts({}, 16, 12, 500).font();
+    const QFont font = styles::tag({}, 500).font();
     p.setFont(font);
     p.setPen(Qt::white);
     const QRect textRect(10, height() - 24, width() - 20, 18);

@@ -4,7 +4,7 @@
 // the photos, the files and one note. What a piece does when tapped is handed
 // in, so the pieces know nothing of the server.
 #include "api/models/task.h"
-#include "screens/task/task_notions.h"
+#include "screens/task/task_rules.h"
 #include "ui/kit/tappable.h"
 
 #include <QSet>
@@ -19,13 +19,14 @@ struct TaskPartActions {
 };
 
 QWidget *taskHead(const TaskDetail &task, const TaskNotions &notions);
-QList<QWidget *> taskNoticeBoxes(const TaskDetail &task, const QString &me);
-QWidget *taskFactsCard(const TaskDetail &task, const QString &me);
+// `now` tells what is late (the client's clock).
+QList<QWidget *> taskNoticeBoxes(const TaskDetail &task, const QString &me, const QDateTime &now);
+QWidget *taskFactsCard(const TaskDetail &task, const QString &me, const QDateTime &now);
 QWidget *taskDescription(const TaskDetail &task); // null without one
 QWidget *checklistSection(const TaskDetail &task, const TaskNotions &notions, const TaskPartActions &act);
 QWidget *photoSection(const TaskNotions &notions, const TaskPartActions &act); // null when not shown
 QWidget *fileSection(const TaskNotions &notions, const TaskPartActions &act);
-QWidget *noteBubble(const Comment &note);
+QWidget *noteBubble(const Comment &note, const QDateTime &now);
 
 // A photo tile: a neutral face, an image mark and the file's name on one line.
 class PhotoTile : public ZdTappable {

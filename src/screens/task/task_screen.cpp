@@ -4,8 +4,7 @@
 #include "core/session_values.h"
 #include "data/readers.h"
 #include "screens/task/note_composer.h"
-#include "screens/task/task_notions.h"
-#include "screens/task/task_offers.h"
+#include "screens/task/task_rules.h"
 #include "screens/task/task_parts.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/icon_action.h"
@@ -24,7 +23,7 @@ ScreenParams taskScreenParams() {
     ScreenParams p;
     p.title = QStringLiteral("Task");
     p.search = false;
-    p.gap = 20;
+    p.gap = gap::section;
     return p;
 }
 
@@ -32,11 +31,11 @@ ScreenParams taskScreenParams() {
 QWidget *waitingLine(const QString &text) {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 12, 0, 12);
-    row->setSpacing(8);
+    row->setContentsMargins(0, gap::group, 0, gap::group);
+    row->setSpacing(gap::item);
     row->addStretch(1);
     row->addWidget(new StatusLamp(QStringLiteral("waiting"), 20), 0, Qt::AlignVCenter);
-    auto *label = new ZdText(text, ts({}, 22, 15, 600));
+    auto *label = new ZdText(text, styles::body({}, 600));
     label->setWrap(false);
     label->setObjectName(QStringLiteral("footerWaiting"));
     row->addWidget(label, 0, Qt::AlignVCenter);
@@ -52,19 +51,15 @@ TaskScreen::TaskScreen(Container &container, QString id, QWidget *parent)
     comments_ = taskCommentsProvider(c_, id_);
     composer_ = new NoteComposer([this](QString text) { return sendComment(std::move(text)); }, this);
     composer_->hide();
-    std::weak_ptr<Reader<TaskDetail>> weak = task_;
+    // The notes are not a source: they follow their reader in place (refreshNotes).
     loaded_ = loadedOver<TaskDetail>(
-        task_, [this](const TaskDetail &t) { return body(t); },
-        [weak] {
-            if (auto r = weak.lock())
-                r->invalidate();
-        });
+        task_, [this](const TaskDetail &t) { return body(t); }, retryOf(task_),
+        {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
     setChildren({loaded_});
     connect(task_.get(), &ReaderBase::changed, this, &TaskScreen::refreshChrome);
     connect(comments_.get(), &ReaderBase::changed, this, &TaskScreen::refreshNotes);
     connect(&c_.myIdProvider(), &ObservableBase::changed, this, [this] {
         footerShape_.clear();
-        loaded_->refresh();
         refreshChrome();
     });
     refreshChrome();
@@ -96,19 +91,20 @@ QWidget *TaskScreen::body(const TaskDetail &task) {
             self->addFile(task, proof);
     };
 
-    auto *col = new Col(20);
+    auto *col = new Col(gap::section);
     col->add(taskHead(task, notions));
-    for (QWidget *notice : taskNoticeBoxes(task, me()))
+    const QDateTime now = c_.now();
+    for (QWidget *notice : taskNoticeBoxes(task, me(), now))
         col->add(notice);
-    col->add(taskFactsCard(task, me()));
+    col->add(taskFactsCard(task, me(), now));
     col->add(taskDescription(task));
     col->add(checklistSection(task, notions, act));
     col->add(photoSection(notions, act));
     col->add(fileSection(notions, act));
 
-    auto *notes = new Col(12);
+    auto *notes = new Col(gap::group);
     notes->setObjectName(QStringLiteral("notes"));
-    auto *list = new Col(12);
+    auto *list = new Col(gap::group);
     notesBox_ = list;
     notes->add(list);
     notes->add(composer_);
@@ -140,8 +136,9 @@ void TaskScreen::refreshNotes() {
         return;
     }
     list->add(new GroupTitle(QStringLiteral("Notes")));
+    const QDateTime now = c_.now();
     for (const Comment &note : *notes)
-        list->add(noteBubble(note));
+        list->add(noteBubble(note, now));
     list->show();
 }
 

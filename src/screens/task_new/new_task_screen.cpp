@@ -22,6 +22,9 @@
 
 namespace {
 
+// The form's blocks stand 22 apart, between a section's gap and a wide page's.
+constexpr int kFormGap = 22;
+
 QWidget *slot() {
     auto *w = new QWidget;
     auto *l = new QVBoxLayout(w);
@@ -42,9 +45,9 @@ void fill(QWidget *s, QWidget *content) {
 
 // A field heading with an optional muted second line.
 QWidget *label(const QString &text, const std::optional<QString> &sub = std::nullopt) {
-    auto *head = new ZdText(text, ts({}, 23, 16, 600));
+    auto *head = new ZdText(text, styles::label());
     if (!sub) return head;
-    return new Col(2, {head, new ZdText(*sub, ts(role(&ZdColors::muted), 18, 13))});
+    return new Col(gap::hair, {head, new ZdText(*sub, styles::caption())});
 }
 
 
@@ -79,12 +82,13 @@ protected:
             p.drawEllipse(badge);
             paintGlyph(p, badge.adjusted(2, 2, -2, -2), QStringLiteral("check"), 14, z.onPrimary);
         }
-        const QFont f = ts({}, 18, 13, picked_ ? 600 : 400).font();
+        const QFont f = styles::caption({}, picked_ ? 600 : 400).font();
         p.setFont(f);
         p.setPen(z.ink);
         p.drawText(QRectF(0, 60, width(), 20), Qt::AlignHCenter | Qt::AlignVCenter,
                    QFontMetrics(f).elidedText(text_, Qt::ElideRight, width() - 4));
         if (responsible_) {
+            // 10/14: the tag must fit under a 74 px face.
             const QFont small = ts({}, 14, 10, 600).font();
             const QString tag = QStringLiteral("Responsible");
             const int w = QFontMetrics(small).horizontalAdvance(tag) + 10;
@@ -117,15 +121,15 @@ FoldCard foldCard(const QString &icon, const QString &title, QWidget *content, s
     header->setAccessibleName(title);
     header->setOnTap(std::move(onHeader));
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(gap::group, gap::group, gap::group, gap::group);
+    row->setSpacing(gap::group);
     row->addWidget(new IconTile(icon, QStringLiteral("grey"), 40));
-    auto *t = new ZdText(title, ts({}, 22, 16, 500));
+    auto *t = new ZdText(title, styles::rowTitle());
     t->setWrap(false);
     row->addWidget(t, 1);
     auto *mark = new ZdIcon(QStringLiteral("add"), 22, role(&ZdColors::muted));
     row->addWidget(mark);
-    content->setContentsMargins(16, 0, 16, 16);
+    content->setContentsMargins(gap::block, 0, gap::block, gap::block);
     auto *inner = new Col(0, {header, content});
     return {new ZdCard(inner, QMargins(0, 0, 0, 0)), content, mark};
 }
@@ -154,7 +158,7 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
           [] {
               ScreenParams p;
               p.title = QStringLiteral("New task");
-              p.gap = 22;
+              p.gap = kFormGap;
               p.leading = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
               return p;
           }(),
@@ -178,10 +182,10 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
                                       .keyboard = KeyboardKind::multiline, .autofocus = true});
     title_->setObjectName(QStringLiteral("taskTitle"));
     if (title_->textEdit()) title_->textEdit()->setMinimumHeight(0);
-    whatBox_ = new Col(10, {label(QStringLiteral("What needs to be done?")), title_});
+    whatBox_ = new Col(gap::row, {label(QStringLiteral("What needs to be done?")), title_});
 
     kindSlot_ = slot();
-    kindBox_ = new Col(10, {label(QStringLiteral("Kind of work")), kindSlot_});
+    kindBox_ = new Col(gap::row, {label(QStringLiteral("Kind of work")), kindSlot_});
 
     projectSlot_ = slot();
     projectError_ = fieldErrorText();
@@ -190,13 +194,13 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
 
     facesSlot_ = slot();
     whoError_ = fieldErrorText();
-    whoBox_ = new Col(10, {label(QStringLiteral("Who does it?"), QStringLiteral("Pick one or more. The first is responsible.")),
+    whoBox_ = new Col(gap::row, {label(QStringLiteral("Who does it?"), QStringLiteral("Pick one or more. The first is responsible.")),
                            facesSlot_, whoError_});
 
     chipsSlot_ = slot();
     timeSlot_ = slot();
     dueError_ = fieldErrorText();
-    whenBox_ = new Col(10, {label(QStringLiteral("By when?")), chipsSlot_, timeSlot_, dueError_});
+    whenBox_ = new Col(gap::row, {label(QStringLiteral("By when?")), chipsSlot_, timeSlot_, dueError_});
 
     itemsSlot_ = slot();
     item_ = new ZdField({}, {}, FieldOptions{.hint = QStringLiteral("Add an item"), .action = InputAction::done});
@@ -210,11 +214,11 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
     auto *inputLine = new QWidget;
     auto *il = new QHBoxLayout(inputLine);
     il->setContentsMargins(0, 0, 0, 0);
-    il->setSpacing(8);
+    il->setSpacing(gap::item);
     il->addWidget(item_, 1);
     il->addWidget(addButton);
     const FoldCard list = foldCard(QStringLiteral("checklist"), QStringLiteral("Checklist (optional)"),
-                                   new Col(10, {itemsSlot_, inputLine}), [self] {
+                                   new Col(gap::row, {itemsSlot_, inputLine}), [self] {
                                        if (self) self->setChecklistOpen(!self->checklistOpen_);
                                    });
     checklistBox_ = list.card;
@@ -230,7 +234,7 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
     });
     urgentRow_ = urgent;
     const FoldCard more = foldCard(QStringLiteral("notes"), QStringLiteral("More details (optional)"),
-                                   new Col(10, {details_, urgent}), [self] {
+                                   new Col(gap::row, {details_, urgent}), [self] {
                                        if (self) self->setDetailsOpen(!self->detailsOpen_);
                                    });
     detailsBox_ = more.card;
@@ -286,12 +290,13 @@ void NewTaskScreen::arrange() {
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
+        // 28 between the dialog's two columns: wider than the blocks' gap, so they read as two.
         h->setSpacing(28);
-        h->addWidget(new Col(22, {whatBox_, kindBox_, projectBox_}), 1, Qt::AlignTop);
-        h->addWidget(new Col(22, {whoBox_, whenBox_, checklistBox_, detailsBox_}), 1, Qt::AlignTop);
+        h->addWidget(new Col(kFormGap, {whatBox_, kindBox_, projectBox_}), 1, Qt::AlignTop);
+        h->addWidget(new Col(kFormGap, {whoBox_, whenBox_, checklistBox_, detailsBox_}), 1, Qt::AlignTop);
         lay->addWidget(row);
     } else {
-        lay->addWidget(new Col(22, blocks));
+        lay->addWidget(new Col(kFormGap, blocks));
     }
     for (QWidget *b : blocks) b->show();
     render();
@@ -353,7 +358,7 @@ void NewTaskScreen::renderKind() {
     auto *tiles = new QWidget;
     auto *row = new QHBoxLayout(tiles);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(gap::row);
     row->addWidget(new ChoiceTile(QStringLiteral("folder"), QStringLiteral("Project work"), !general_, [self] {
         if (self) self->setGeneral(false);
     }, ChoiceTile::Look::Inline), 1);
@@ -382,7 +387,7 @@ void NewTaskScreen::renderProject() {
         if (self) self->chooseProject();
     }, po);
     projectPicker->setObjectName(QStringLiteral("projectPicker"));
-    QList<QWidget *> parts{new Col(10, {label(QStringLiteral("Project")), projectPicker, projectError_.data()})};
+    QList<QWidget *> parts{new Col(gap::row, {label(QStringLiteral("Project")), projectPicker, projectError_.data()})};
     if (project_) {
         const PlanStep *s = chosenStep();
         PickerField::Options so;
@@ -395,9 +400,9 @@ void NewTaskScreen::renderProject() {
         }, so);
         stepPicker->setObjectName(QStringLiteral("stepPicker"));
         stepPicker->setEnabled(offers);
-        parts << new Col(10, {label(QStringLiteral("Step")), stepPicker, stepError_.data()});
+        parts << new Col(gap::row, {label(QStringLiteral("Step")), stepPicker, stepError_.data()});
     }
-    fill(projectSlot_, new Col(22, parts));
+    fill(projectSlot_, new Col(kFormGap, parts));
     projectSlot_->show();
 }
 
@@ -406,7 +411,7 @@ void NewTaskScreen::renderWho() {
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(gap::tight);
     const QList<Membership> members = members_->value().value_or(QList<Membership>{});
     for (const auto &[id, text] : people()) {
         QString name = text;
@@ -448,15 +453,15 @@ void NewTaskScreen::renderWhen() {
         p->setObjectName("when:" + key);
         return p;
     };
-    const QString pickText = choice_ == QLatin1String("pick") && due_ ? fmt::day(*due_) : QStringLiteral("Pick a date");
+    const QString pickText = choice_ == QLatin1String("pick") && due_ ? fmt::day(*due_, c_.now()) : QStringLiteral("Pick a date");
     auto *grid = new QWidget;
     auto *col = new QVBoxLayout(grid);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
+    col->setSpacing(gap::item);
     for (const auto &pair : {std::pair{chip("today", "Today"), chip("tomorrow", "Tomorrow")},
                              std::pair{chip("week", "This week"), chip("pick", pickText)}}) {
         auto *r = new QHBoxLayout;
-        r->setSpacing(8);
+        r->setSpacing(gap::item);
         r->addWidget(pair.first, 1);
         r->addWidget(pair.second, 1);
         col->addLayout(r);
@@ -483,7 +488,7 @@ void NewTaskScreen::renderChecklist() {
         auto *line = new QWidget;
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(10);
+        h->setSpacing(gap::row);
         h->addWidget(new ZdIcon(QStringLiteral("check_box_outline_blank"), 20, role(&ZdColors::muted)));
         h->addWidget(new ZdText(checklist_.at(i)), 1);
         h->addWidget(new RemoveItem([self, i] {
@@ -491,7 +496,7 @@ void NewTaskScreen::renderChecklist() {
         }));
         lines << line;
     }
-    fill(itemsSlot_, lines.isEmpty() ? nullptr : new Col(6, lines));
+    fill(itemsSlot_, lines.isEmpty() ? nullptr : new Col(gap::small, lines));
     itemsSlot_->setVisible(!lines.isEmpty());
     const bool open = checklistOpen_ || !checklist_.isEmpty();
     checklistBody_->setVisible(open);
@@ -619,63 +624,4 @@ QCoro::Task<void> NewTaskScreen::pickTime() {
     const std::optional<QTime> time = co_await std::move(picked);
     if (!time || !self) co_return;
     self->setTime(*time);
-}
-
-// ---- saving ------------------------------------------------------------------------------------
-
-QJsonObject NewTaskScreen::body() const {
-    new_task::Draft d;
-    d.title = title_ ? title_->text() : QString();
-    d.details = details_ ? details_->text() : QString();
-    d.people = picked_;
-    d.due = due_;
-    d.time = time_;
-    d.urgent = urgent_;
-    d.checklist = checklist_;
-    d.general = general_;
-    d.step = step_;
-    d.quotation = quotation_;
-    return new_task::body(d, me());
-}
-
-QCoro::Task<void> NewTaskScreen::save() {
-    QPointer<NewTaskScreen> self(this);
-    error_.reset();
-    renderErrors();
-    if (!general_ && !project_) {
-        error_ = ApiError(400, QStringLiteral("Choose the project."), {{"project", QStringLiteral("Choose the project.")}});
-        renderErrors();
-        co_return;
-    }
-    if (!general_ && !step_) {
-        const QString text = QStringLiteral("Choose the step this task belongs to.");
-        error_ = ApiError(400, text, {{"step_id", text}});
-        renderErrors();
-        co_return;
-    }
-    const QString path = general_ ? "/orgs/" + pathSegment(c_.orgIdProvider().value()) + "/tasks/"
-                                  : "/projects/" + pathSegment(*project_) + "/tasks/";
-    QStringList touched{keys::tasks()};
-    if (!general_) touched << keys::project(*project_);
-    const QJsonObject payload = body();
-    Doing ref = c_.doing();
-    try {
-        auto post = ref.api().post(path, payload, key_.headers());
-        co_await std::move(post);
-    } catch (const ApiError &e) {
-        if (!self) throw;
-        static const QStringList shown{"title", "project", "step_id", "assignee_id", "co_worker_ids", "due_date"};
-        bool placed = false;
-        for (const QString &key : shown) placed = placed || e.field(key).has_value();
-        // A message no field of the form shows goes to the snack bar.
-        if (!placed) throw;
-        self->error_ = e;
-        self->renderErrors();
-        co_return;
-    }
-    ref.changed(touched);
-    if (!self) co_return;
-    self->key_.renew();
-    toast(self, QStringLiteral("Task given"));
-    leave(self);
 }

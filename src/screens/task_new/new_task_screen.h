@@ -9,7 +9,7 @@
 #include "core/api_error.h"
 #include "core/create_key.h"
 #include "data/reader.h"
-#include "screens/task_new/new_task_rules.h"
+#include "screens/task_new/task_new_rules.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
@@ -57,8 +57,6 @@ public:
     QString nameOf(const QString &id) const;
     QList<PlanStep> offeredSteps() const;
     QJsonObject body() const;
-
-    void setToday(const QDate &today) { today_ = today; }
 
     QCoro::Task<void> chooseProject();
     QCoro::Task<void> chooseStep();

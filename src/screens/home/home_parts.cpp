@@ -1,4 +1,4 @@
-#include "screens/home/home_sections.h"
+#include "screens/home/home_parts.h"
 
 #include "core/format.h"
 #include "ui/kit/kit.h"
@@ -32,7 +32,7 @@ QWidget *group(const QString &title, const QList<TaskCard> &tasks, std::optional
     }
     QList<QWidget *> rows;
     for (const TaskCard &t : tasks) rows << new TaskRow(t, false, true, t.createdBy.id != env.me, env);
-    return new Col(10, {new GroupTitle(title, std::nullopt, link), new ListCard(rows)});
+    return new Col(gap::row, {new GroupTitle(title, std::nullopt, link), new ListCard(rows)});
 }
 
 QList<QWidget *> rowsOf(const QList<TaskCard> &tasks, const RowEnv &env) {
@@ -46,11 +46,11 @@ class JobBand : public QWidget {
 public:
     JobBand() {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 10, 12, 10);
-        row->setSpacing(8);
+        row->setContentsMargins(gap::block, gap::row, gap::group, gap::row);
+        row->setSpacing(gap::item);
         const ColorFn white = [](const ZdColors &z) { return z.onBand; };
         row->addWidget(new ZdIcon(QStringLiteral("flag"), 20, white));
-        auto *t = new ZdText(QStringLiteral("Your next job"), ts(white, 22, 15, 600));
+        auto *t = new ZdText(QStringLiteral("Your next job"), styles::body(white, 600));
         t->setWrap(false);
         row->addWidget(t, 1);
         row->addWidget(new ZdIcon(QStringLiteral("chevron_right"), 20, white));
@@ -100,18 +100,19 @@ class TileCard : public QWidget {
 public:
     TileCard(const QString &key, int value, const QString &label) {
         auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(14, 12, 14, 12);
-        col->setSpacing(4);
+        // 14 at the sides: the tile's own inset, between a row's and a card's.
+        col->setContentsMargins(14, gap::group, 14, gap::group);
+        col->setSpacing(gap::tight);
         auto *top = new QHBoxLayout;
-        top->setSpacing(8);
+        top->setSpacing(gap::item);
         top->addWidget(new StatusLamp(key, 24));
-        Ts big = ts({}, 28, 22, 600);
+        Ts big = styles::sheetTitle();
         auto *n = new ZdText(QString::number(value), big);
         n->setWrap(false);
         n->setObjectName(QStringLiteral("tileValue"));
         top->addWidget(n, 1);
         col->addLayout(top);
-        auto *l = new ZdText(label, ts(role(&ZdColors::muted), 20, 14));
+        auto *l = new ZdText(label, styles::bodySmall(role(&ZdColors::muted)));
         l->setWrap(false);
         col->addWidget(l);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -143,8 +144,8 @@ void follow(QWidget *context, const Target &target, const RowEnv &env) {
     }
 }
 
-QWidget *myTasks(const MyWork &work, bool isOwner, bool wide, const RowEnv &env, QWidget *context) {
-    QList<TaskCard> ranked = rankedOpen(work);
+QWidget *myTasks(const MyWork &work, const QDateTime &now, bool isOwner, bool wide, const RowEnv &env, QWidget *context) {
+    QList<TaskCard> ranked = rankedOpen(work, now);
     if (ranked.isEmpty() && work.onHold.count == 0 && work.waitingApproval.count == 0)
         return new EmptyNote(
             QStringLiteral("No tasks for you right now. New ones show up here the moment someone gives you one."),
@@ -163,10 +164,10 @@ QWidget *myTasks(const MyWork &work, bool isOwner, bool wide, const RowEnv &env,
             });
         }
     } else {
-        if (!ranked.isEmpty() && rank(ranked.first()) <= 2) parts << nextJob(ranked.takeFirst(), env);
+        if (!ranked.isEmpty() && rank(ranked.first(), now) <= 2) parts << nextJob(ranked.takeFirst(), now, env);
         parts << tiles3(tileCounts(work));
         QList<TaskCard> today, later;
-        for (const TaskCard &t : ranked) (rank(t) < 3 ? today : later) << t;
+        for (const TaskCard &t : ranked) (rank(t, now) < 3 ? today : later) << t;
         if (!today.isEmpty()) parts << group(QStringLiteral("Today"), today, std::nullopt, {}, env, context);
         if (!later.isEmpty())
             parts << group(QStringLiteral("Not started"), later, allShown ? std::nullopt : std::optional<int>(work.todo.count),
@@ -177,16 +178,16 @@ QWidget *myTasks(const MyWork &work, bool isOwner, bool wide, const RowEnv &env,
     if (!work.waitingApproval.tasks.isEmpty())
         parts << group(QStringLiteral("Finished, waiting for check"), work.waitingApproval.tasks, work.waitingApproval.count,
                        QStringLiteral("waiting_approval"), env, context);
-    auto *col = new Col(24, parts);
+    auto *col = new Col(gap::wide, parts);
     col->setObjectName(QStringLiteral("myTasks"));
     return col;
 }
 
-QWidget *nextJob(const TaskCard &task, const RowEnv &env) {
+QWidget *nextJob(const TaskCard &task, const QDateTime &now, const RowEnv &env) {
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(16, 12, 16, 16);
-    col->setSpacing(10);
+    col->setContentsMargins(gap::block, gap::group, gap::block, gap::block);
+    col->setSpacing(gap::row);
     const bool general = isGeneral(task);
     const auto due = task.dueAt ? std::optional<QDateTime>(task.dueAt->toLocalTime())
                      : task.dueDate ? std::optional<QDateTime>(QDateTime(*task.dueDate, QTime(0, 0)))
@@ -194,22 +195,22 @@ QWidget *nextJob(const TaskCard &task, const RowEnv &env) {
     QList<QWidget *> chips{new StatusChip(taskLamp(task)),
                            general ? new KindChip(QStringLiteral("General work"), QStringLiteral("work"))
                                    : new KindChip(QStringLiteral("Project work"), QStringLiteral("folder"))};
-    if (task.isOverdue && due) chips << new ZdText("Since " + fmt::nearDay(*due).toLower(), ts(role(&ZdColors::muted), 18, 13));
-    col->addWidget(wrapLine(chips, 8, 6));
-    col->addWidget(new ZdText(task.title, ts({}, 26, 19, 600)));
+    if (task.isOverdue && due) chips << new ZdText("Since " + fmt::nearDay(*due, now).toLower(), styles::caption());
+    col->addWidget(wrapLine(chips, gap::item, gap::small));
+    col->addWidget(new ZdText(task.title, styles::cardTitle()));
     QList<QWidget *> facts;
     if (!general) facts << boxed(new Fact(QStringLiteral("folder"), task.project.name), 150);
     if (task.step) facts << boxed(new Fact(QStringLiteral("list"), task.step->name), 150);
-    if (const auto d = dueText(task))
+    if (const auto d = dueText(task, now))
         facts << boxed(new Fact(QStringLiteral("event"), *d, task.isOverdue ? role(&ZdColors::danger) : ColorFn{}), 150);
     facts << boxed(new Fact({}, "From " + fmt::firstName(task.createdBy.fullName), {}, Avatar::of(task.createdBy, 22)), 150);
-    col->addWidget(wrapLine(facts, 16, 8));
+    col->addWidget(wrapLine(facts, gap::block, gap::item));
     if (task.checklistTotal > 0) {
         auto *line = new QHBoxLayout;
-        line->setSpacing(6);
+        line->setSpacing(gap::small);
         line->addWidget(new ZdIcon(QStringLiteral("checklist"), 18, role(&ZdColors::muted)));
-        line->addWidget(new ZdText(QStringLiteral("Checklist"), ts(role(&ZdColors::muted), 18, 13)), 1);
-        line->addWidget(new ZdText(QStringLiteral("%1 of %2").arg(task.checklistDone).arg(task.checklistTotal), ts({}, 18, 13, 600)));
+        line->addWidget(new ZdText(QStringLiteral("Checklist"), styles::caption()), 1);
+        line->addWidget(new ZdText(QStringLiteral("%1 of %2").arg(task.checklistDone).arg(task.checklistTotal), styles::caption({}, 600)));
         col->addLayout(line);
         col->addWidget(new Bar(qreal(task.checklistDone) / task.checklistTotal));
     }
@@ -227,7 +228,7 @@ QWidget *tiles3(const TileCounts &counts) {
     w->setObjectName(QStringLiteral("tiles3"));
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(gap::item);
     row->addWidget(new TileCard(QStringLiteral("late"), counts.late, QStringLiteral("Late")), 1);
     row->addWidget(new TileCard(QStringLiteral("working"), counts.today, QStringLiteral("For today")), 1);
     row->addWidget(new TileCard(QStringLiteral("todo"), counts.notStarted, QStringLiteral("Not started")), 1);
@@ -248,7 +249,7 @@ QWidget *waitSection(const QString &title, const QList<WaitItem> &items, bool wi
         row->setSizePolicy(QSizePolicy::Ignored, row->sizePolicy().verticalPolicy());
         rows << row;
     }
-    auto *col = new Col(10, {new GroupTitle(title, withCount ? std::optional<int>(total) : std::nullopt), new ListCard(rows)});
+    auto *col = new Col(gap::row, {new GroupTitle(title, withCount ? std::optional<int>(total) : std::nullopt), new ListCard(rows)});
     col->setObjectName(withCount ? QStringLiteral("waitingForYou") : QStringLiteral("tasksYouGave"));
     return col;
 }
@@ -261,7 +262,7 @@ QWidget *projects(const QList<Project> &list, const RowEnv &env, QWidget *contex
     });
     QList<QWidget *> cards;
     for (const Project &p : list.mid(0, 3)) cards << new ProjectCard(p, env);
-    auto *col = new Col(10, {new GroupTitle(QStringLiteral("Projects"), std::nullopt, all), new ListCard(cards)});
+    auto *col = new Col(gap::row, {new GroupTitle(QStringLiteral("Projects"), std::nullopt, all), new ListCard(cards)});
     col->setObjectName(QStringLiteral("projects"));
     return col;
 }
@@ -276,23 +277,23 @@ QWidget *teamToday(const OrgOverview &overview, QWidget *context) {
                                         : Lamp{"done", QStringLiteral("All done")};
         QList<QWidget *> chips{new StatusChip(lamp)};
         if (p.doneThisWeek > 0)
-            chips << new ZdText(QStringLiteral("%1 done this week").arg(p.doneThisWeek), ts(role(&ZdColors::muted), 18, 13));
+            chips << new ZdText(QStringLiteral("%1 done this week").arg(p.doneThisWeek), styles::caption());
         const QString path = routes::pathWith(QStringLiteral("/stats/person/"), p.user.id);
         rows << new ZdRow(p.user.fullName, RowOptions{.leading = Avatar::of(p.user, 40),
                                                       .onTap = [ctx, path] {
                                                           if (Navigation *nav = ctx ? Navigation::of(ctx) : nullptr) nav->push(path);
                                                       },
                                                       .titleWeight = 500,
-                                                      .chips = wrapLine(chips, 8, 4)});
+                                                      .chips = wrapLine(chips, gap::item, gap::tight)});
     }
-    auto *col = new Col(10, {new GroupTitle(QStringLiteral("Team today")), new ListCard(rows)});
+    auto *col = new Col(gap::row, {new GroupTitle(QStringLiteral("Team today")), new ListCard(rows)});
     col->setObjectName(QStringLiteral("teamToday"));
     return col;
 }
 
 QWidget *failedSection(const QString &title, const std::exception_ptr &error, std::function<void()> retry) {
-    auto *card = new ZdCard(Loaded::errorView(error, std::move(retry)), QMargins(16, 0, 16, 0));
-    auto *col = title.isEmpty() ? new Col(10, {card}) : new Col(10, {new GroupTitle(title), card});
+    auto *card = new ZdCard(Loaded::errorView(error, std::move(retry)), QMargins(gap::block, 0, gap::block, 0));
+    auto *col = title.isEmpty() ? new Col(gap::row, {card}) : new Col(gap::row, {new GroupTitle(title), card});
     col->setObjectName(QStringLiteral("failedSection"));
     return col;
 }

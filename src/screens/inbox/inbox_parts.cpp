@@ -1,15 +1,16 @@
-#include "screens/inbox/inbox_rows.h"
+#include "screens/inbox/inbox_parts.h"
 
-#include "core/api.h"
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/session_values.h"
 #include "core/format.h"
 #include "data/readers.h"
+#include "screens/inbox/inbox_actions.h"
 #include "screens/inbox/inbox_rules.h"
-#include "ui/kit/attempt.h"
+#include "ui/kit/button.h"
 #include "ui/kit/card.h"
 #include "ui/kit/layout.h"
+#include "ui/kit/link_text.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/notes.h"
@@ -17,26 +18,20 @@
 #include "ui/kit/section_title.h"
 #include "ui/kit/text.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-QCoro::Task<void> postRead(Doing ref, QJsonObject body) {
-    auto post = ref.api().post(QStringLiteral("/me/notifications/read/"), body);
-    co_await std::move(post);
-    ref.changed({keys::inbox()});
-}
-
 // The row's end: its time stamp and, while unread, an accent dot under it.
-QWidget *stampAndDot(const Notice &n) {
+QWidget *stampAndDot(const Notice &n, const QDateTime &now) {
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    auto *stamp = new ZdText(fmt::stamp(n.createdAt), ts(role(&ZdColors::muted), 16, 12));
+    col->setSpacing(gap::small);
+    auto *stamp = new ZdText(fmt::stamp(n.createdAt, now), styles::tag(role(&ZdColors::muted), 400));
     stamp->setWrap(false);
     col->addWidget(stamp, 0, Qt::AlignRight);
     if (!n.isRead)
@@ -67,12 +62,12 @@ QWidget *InboxRows::build(const PagedNotice &page) {
     QList<QWidget *> fresh, earlier;
     for (const Notice &n : page.results)
         (n.isRead ? earlier : fresh) << row(n);
-    auto *col = new Col(20);
+    auto *col = new Col(gap::section);
     if (!fresh.isEmpty())
-        col->add(new Col(10, {new SectionTitle(QStringLiteral("New \u00B7 ") + QString::number(fresh.size())),
+        col->add(new Col(gap::row, {new SectionTitle(QStringLiteral("New \u00B7 ") + QString::number(fresh.size())),
                               new ListCard(fresh)}));
     if (!earlier.isEmpty())
-        col->add(new Col(10, {new SectionTitle(QStringLiteral("Earlier")), new ListCard(earlier)}));
+        col->add(new Col(gap::row, {new SectionTitle(QStringLiteral("Earlier")), new ListCard(earlier)}));
     return col;
 }
 
@@ -81,7 +76,7 @@ QWidget *InboxRows::row(const Notice &notice) {
     RowOptions o;
     o.subtitle = notice.body;
     o.leading = new IconTile(look.icon, look.tone, 36);
-    o.trailing = stampAndDot(notice);
+    o.trailing = stampAndDot(notice, c_.now());
     o.titleWeight = notice.isRead ? 500 : 600;
     QPointer<InboxRows> self(this);
     o.onTap = [self, notice] {
@@ -93,27 +88,40 @@ QWidget *InboxRows::row(const Notice &notice) {
     return r;
 }
 
-QCoro::Task<void> InboxRows::open(Notice notice) {
-    if (opening_)
-        co_return;
-    QPointer<InboxRows> self(this);
-    opening_ = true;
-    if (!notice.isRead) {
-        // Marked read first; a refusal is shown and the target still opens.
-        const Doing doing = c_.doing();
-        auto mark = attempt(this, [doing, id = notice.id] { return postRead(doing, QJsonObject{{"ids", QJsonArray{id}}}); });
-        co_await std::move(mark);
-        if (!self)
-            co_return;
-    }
-    opening_ = false;
-    const std::optional<QString> route = noticeTarget(notice, c_.isOwnerProvider().value());
-    if (route && onOpen_)
-        onOpen_(*route);
+InboxPanel::InboxPanel(Container &container, std::function<void(const QString &)> onOpen, QWidget *parent)
+    : QWidget(parent) {
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, gap::block, 0, gap::block);
+    lay->setSpacing(gap::item);
+    auto *head = new QWidget;
+    head_ = head;
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(gap::block, 0, gap::group, 0);
+    headRow->addWidget(new ZdText(QStringLiteral("Inbox"), styles::paneTitle()), 1);
+    QPointer<InboxPanel> self(this);
+    Container *c = &container;
+    headRow->addWidget(new LinkText(QStringLiteral("Mark all read"), [self, c] {
+        if (self)
+            markAllRead(self, *c);
+    }));
+    lay->addWidget(head);
+    rows_ = new InboxRows(container, std::move(onOpen));
+    auto *inner = new QWidget;
+    inner_ = inner;
+    auto *innerLay = new QVBoxLayout(inner);
+    innerLay->setContentsMargins(gap::block, 0, gap::block, 0);
+    innerLay->addWidget(rows_);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inner);
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    lay->addWidget(scroll, 1);
 }
 
-QCoro::Task<void> markAllRead(QWidget *context, Container &container) {
-    const Doing doing = container.doing();
-    auto run = attempt(context, [doing] { return postRead(doing, QJsonObject{{"all", true}}); });
-    co_await std::move(run);
+int InboxPanel::heightForWidth(int width) const {
+    const QMargins m = layout()->contentsMargins();
+    return m.top() + head_->sizeHint().height() + layout()->spacing() + heightAtWidth(inner_, width) + m.bottom();
 }

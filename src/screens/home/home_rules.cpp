@@ -1,4 +1,4 @@
-#include "screens/home/home_notions.h"
+#include "screens/home/home_rules.h"
 
 #include "core/format.h"
 #include "ui/router/router_table.h"
@@ -13,6 +13,10 @@ QString greeting(const QTime &time) {
     if (hour < 12) return QStringLiteral("Good morning");
     if (hour > 16) return QStringLiteral("Good evening");
     return QStringLiteral("Good afternoon");
+}
+
+QString whoseOf(const QString &stored) {
+    return stored == QLatin1String("all") ? QStringLiteral("all") : QStringLiteral("mine");
 }
 
 bool openish(const TaskCard &task) { return task.status == TaskCard::todo || task.status == TaskCard::inProgress; }

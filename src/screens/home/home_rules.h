@@ -18,14 +18,14 @@
 namespace home {
 
 // "Good morning" before 12, "Good afternoon" until 16:59, "Good evening" from 17.
-QString greeting(const QTime &time = QTime::currentTime());
+QString greeting(const QTime &time);
 
 // Work being done or still to start.
 bool openish(const TaskCard &task);
 // 0 late, 1 in progress, 2 due today or before, 3 later or without a day.
-int rank(const TaskCard &task, const QDateTime &now = QDateTime::currentDateTime());
+int rank(const TaskCard &task, const QDateTime &now);
 // The open tasks (in progress, then to do) ranked, ties by due moment, then in the server's order.
-QList<TaskCard> rankedOpen(const MyWork &work, const QDateTime &now = QDateTime::currentDateTime());
+QList<TaskCard> rankedOpen(const MyWork &work, const QDateTime &now);
 // The server sent every open task.
 bool allOpenShown(const MyWork &work, const QList<TaskCard> &ranked);
 
@@ -61,6 +61,9 @@ struct WaitInputs {
 QList<WaitItem> waitingForYou(const MyWork &work, const WaitInputs &in);
 // A non-owner's "Tasks you gave".
 QList<WaitItem> tasksYouGave(const MyWork &work);
+
+// The dashboard's filter as stored: anything but "all" reads as "mine".
+QString whoseOf(const QString &stored);
 
 // The location of the task list screen showing a server list.
 QString taskListLocation(const QString &title, const QString &path);

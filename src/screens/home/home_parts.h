@@ -5,7 +5,7 @@
 #include "api/models/numbers.h"
 #include "api/models/project.h"
 #include "api/models/task.h"
-#include "screens/home/home_notions.h"
+#include "screens/home/home_rules.h"
 #include "ui/rows/task_widgets.h"
 
 #include <QWidget>
@@ -20,8 +20,9 @@ namespace home {
 // Follows a row's target from `context`.
 void follow(QWidget *context, const Target &target, const RowEnv &env);
 
-QWidget *myTasks(const MyWork &work, bool isOwner, bool wide, const RowEnv &env, QWidget *context);
-QWidget *nextJob(const TaskCard &task, const RowEnv &env);
+// `now` ranks the tasks (late, today, later).
+QWidget *myTasks(const MyWork &work, const QDateTime &now, bool isOwner, bool wide, const RowEnv &env, QWidget *context);
+QWidget *nextJob(const TaskCard &task, const QDateTime &now, const RowEnv &env);
 QWidget *tiles3(const TileCounts &counts);
 // A titled card of waiting rows; null when there are none. The count dot only when `withCount`.
 QWidget *waitSection(const QString &title, const QList<WaitItem> &items, bool withCount, const RowEnv &env,

@@ -1,4 +1,4 @@
-#include "screens/task_new/new_task_rules.h"
+#include "screens/task_new/task_new_rules.h"
 
 #include "core/format.h"
 

@@ -1,10 +1,13 @@
 #pragma once
-// Small pieces the buying screens share: the kind chip and the More menu of a request.
+// Widget pieces of the buying screens: the kind chip, the four stops of a
+// request and the More menu of a request.
 #include "api/models/purchase.h"
 #include "core/sync_hub.h"
 #include "ui/prompts/sheets.h"
 
 #include <QCoroTask>
+#include <QStringList>
+#include <QWidget>
 
 class KindChip;
 
@@ -17,3 +20,23 @@ KindChip *kindChip(const QString &kind);
 QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, QList<Choice<QString>> choices);
 
 } // namespace buying
+
+// The four stops of a request, drawn as dots with connectors, names and sub-lines.
+class PurchaseStops : public QWidget {
+    Q_OBJECT
+public:
+    PurchaseStops(const PurchaseDetail &request, const QString &ceo, bool mayApprove, QWidget *parent = nullptr);
+    static int doneCount(const QString &status);
+    // -1 when no stop is current (a received request).
+    static int currentIndex(const QString &status);
+    QStringList subLines() const { return subs_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString status_;
+    QStringList subs_;
+};

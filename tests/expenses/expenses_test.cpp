@@ -407,13 +407,12 @@ TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {
     pay->payButton()->click();
     pay->toggle(waiting.first().id);
     ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 1 && statusOf(waiting.first().id) == "paid"; }));
-    // A second payment would be on its way by now: nothing to wait for but time.
-    QTest::qWait(100);
+    // The list read again after the payment: a second payment would have gone before it.
+    EXPECT_TRUE(waitUntil([&] { return shows(pay, "Nothing to pay. Every expense is settled."); }));
     EXPECT_EQ(server->count("POST", path), 1);
     QStringList ids;
     for (const QJsonValue &v : server->lastBody("POST", path).value("ids").toArray()) ids << v.toString();
     EXPECT_EQ(ids, expected) << "in the list's order, as ticked at the press";
-    EXPECT_TRUE(waitUntil([&] { return shows(pay, "Nothing to pay. Every expense is settled."); }));
     EXPECT_FALSE(pay->payButton()) << "no foot bar over an empty list";
     picture("pay-phone-empty-light");
 }
@@ -429,8 +428,8 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_TRUE(form->amountField()->error());
     EXPECT_TRUE(form->descriptionField()->error());
     EXPECT_EQ(server->lastBody("POST", path).value("amount").toString("x"), "") << "sent also when empty";
-    // A snack bar would stand by now: nothing to wait for but time.
-    QTest::qWait(100);
+    // A snack bar would come with the field errors, in the same turns.
+    settle();
     EXPECT_EQ(SnackBar::current(w->window.get()), nullptr) << "shown under the fields, no snack bar";
 
     // A project that is no longer open: its message has no field, so it comes as a snack bar.

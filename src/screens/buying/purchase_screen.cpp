@@ -17,8 +17,6 @@
 #include "ui/scaffold/screen_scope.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 // ---- the screen ------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
-// Widget pieces of the buying screens: the kind chip, the four stops of a
-// request and the More menu of a request.
+// Widget pieces of the buying screens: the kind chip, the parts of the request
+// screen's body, the four stops of a request and the More menu of a request.
+#include "api/models/numbers.h"
+#include "api/models/project.h"
 #include "api/models/purchase.h"
 #include "core/sync_hub.h"
 #include "ui/prompts/sheets.h"
@@ -9,12 +11,24 @@
 #include <QStringList>
 #include <QWidget>
 
+class Container;
 class KindChip;
 
 namespace buying {
 
 // "General", "Company" or "Project" with its icon.
 KindChip *kindChip(const QString &kind);
+
+// The request screen's parts, top to bottom: the head (place, title, lamp, who
+// asked), the state card with its stops, the items and their total, the facts,
+// the project's money, the bills (adding one, opening one) and the history.
+QWidget *headPart(const PurchaseDetail &request, const QString &me, bool mayApprove);
+QWidget *statePart(const PurchaseDetail &request, bool mayApprove, const QString &ceo, const QString &me);
+QWidget *itemsPart(const PurchaseDetail &request);
+QWidget *factsPart(const PurchaseDetail &request);
+QWidget *moneyPart(const PurchaseDetail &request, const Project &project, const FinanceDetail &finance);
+QWidget *billsPart(const PurchaseDetail &request, QWidget *context, Container &container);
+QWidget *historyPart(const QList<PurchaseEvent> &events, const QString &me);
 
 // The More menu's sheet and what the picked entry does.
 QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, QList<Choice<QString>> choices);

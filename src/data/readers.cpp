@@ -296,13 +296,23 @@ QString ceoNameOf(const QList<Membership> &members) {
     return QStringLiteral("the CEO");
 }
 
-CeoName::CeoName(ReaderHandle<QList<Membership>> members) : members_(std::move(members)) {
-    connect(members_.get(), &ReaderBase::changed, this, &CeoName::changed);
+std::shared_ptr<Observable<QString>> ceoNameProvider(Container &c) {
+    // The name and the reader it is read from go together; the name goes first,
+    // and with it its connection to the reader.
+    using Members = Reader<QList<Membership>>;
+    const auto of = [](const Members &r) { return ceoNameOf(r.value().value_or(QList<Membership>{})); };
+    struct Held {
+        explicit Held(ReaderHandle<QList<Membership>> m, QString first) : members(std::move(m)), name(std::move(first)) {}
+        ReaderHandle<QList<Membership>> members;
+        Observable<QString> name;
+    };
+    auto members = membersProvider(c);
+    auto held = std::make_shared<Held>(members, of(*members));
+    Members *reader = members.get();
+    Observable<QString> *name = &held->name;
+    QObject::connect(reader, &ReaderBase::changed, name, [reader, name, of] { name->set(of(*reader)); });
+    return std::shared_ptr<Observable<QString>>(held, name);
 }
-
-QString CeoName::value() const { return ceoNameOf(members_->value().value_or(QList<Membership>{})); }
-
-std::shared_ptr<CeoName> ceoNameProvider(Container &c) { return std::make_shared<CeoName>(membersProvider(c)); }
 
 namespace {
 QCoro::Task<QList<Membership>> fetchMembers(Api &api, QString orgId) {

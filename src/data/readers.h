@@ -3,6 +3,8 @@
 // lives while a handle is held (see reader.h).
 #include "reader.h"
 
+#include "core/observable.h"
+
 #include "api/models/chat.h"
 #include "api/models/numbers.h"
 #include "api/models/people.h"
@@ -62,19 +64,9 @@ ReaderHandle<PersonStats> personStatsProvider(Container &c, const QString &perso
 ReaderHandle<PeopleStats> peopleStatsProvider(Container &c, const QString &period);
 
 // The owner's first name, from the members as last loaded; "the CEO" when
-// there is no owner or before the members came. Never fails, never loads.
-class CeoName : public QObject {
-    Q_OBJECT
-public:
-    explicit CeoName(ReaderHandle<QList<Membership>> members);
-    QString value() const;
-signals:
-    void changed();
-
-private:
-    ReaderHandle<QList<Membership>> members_;
-};
-std::shared_ptr<CeoName> ceoNameProvider(Container &c);
+// there is no owner or before the members came. Never fails, never loads. The
+// handle holds the members reader while it lives.
+std::shared_ptr<Observable<QString>> ceoNameProvider(Container &c);
 QString ceoNameOf(const QList<Membership> &members);
 
 // A one-off fetch of the members for the people pickers: nothing cached, no

@@ -1,7 +1,6 @@
 // The form's arithmetic and the list's grouping and filters, as tables.
-#include "screens/buying/ask_to_buy_screen.h"
-#include "screens/buying/purchase_screen.h"
-#include "screens/buying/purchases_screen.h"
+#include "screens/buying/buying_rules.h"
+#include "screens/buying/buying_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
+#include "data/readers.h"
 #include "screens/buying/ask_to_buy_screen.h"
 #include "screens/buying/buying_screens.h"
 #include "screens/buying/purchase_screen.h"
@@ -202,13 +203,15 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     EXPECT_GE(server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'purchase_approved'", {id}).toInt(), 1);
 
     open(kAsha);
+    server->clearLog();
     w->router->push("/purchase/" + id);
     PurchaseScreen *s = purchaseScreen(id);
     ASSERT_TRUE(s);
-    ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 2 && shows(s, "What happened"); }));
     EXPECT_EQ(s->footButtons()[0]->label(), "Mark as ordered");
-    QTest::qWait(150);
-    EXPECT_FALSE(shows(s, "Sharma residence money")) << "managing the project is not enough without approving";
+    const QString project = server->scalar("SELECT project_id FROM purchases WHERE id = ?", {id}).toString();
+    EXPECT_EQ(server->count("GET", "/projects/" + project + "/finance/"), 0) << "managing the project is not enough without approving";
+    EXPECT_FALSE(shows(s, "Sharma residence money"));
     s->footButtons()[0]->click();
     Sheet *order = sheet();
     ASSERT_TRUE(order);
@@ -264,6 +267,29 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
 // The approval's live event comes before its answer: the request leaves the
 // "wait" filter and the pane moves on, taking the pressed button with it. The
 // confirmation still shows, above the foot bar of the pane now open.
+// The project and its money are read for the project the request names now: a
+// request moved to another project shows that one, also when that project's
+// readers were held and loaded before (their versions say nothing new).
+TEST_F(BuyingScreens, ARequestMovedToAnotherProjectShowsThatProjectsMoney) {
+    open(kOwner);
+    const QString id = purchaseByTitle("Drawer channels and 2 more");
+    const QString lotus = server->scalar("SELECT id FROM projects WHERE name = 'Lotus cafe fit-out'").toString();
+    auto project = projectProvider(*c, lotus);
+    auto finance = financeProvider(*c, lotus);
+    ASSERT_TRUE(waitUntil([&] { return project->value() && finance->value(); }));
+
+    w->router->push("/purchase/" + id);
+    PurchaseScreen *s = purchaseScreen(id);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitUntil([&] { return shows(s, "Sharma residence money"); }));
+
+    // Asha moves her request to the other project.
+    await(as(kAsha).c->apiProvider().patch("/purchases/" + id + "/", QJsonObject{{"project_id", lotus}}));
+    EXPECT_TRUE(waitUntil([&] { return shows(s, "Lotus cafe fit-out money") && !shows(s, "Sharma residence money"); }));
+    const QString number = server->scalar("SELECT number FROM purchases WHERE id = ?", {id}).toString();
+    EXPECT_TRUE(shows(s, "Lotus cafe fit-out · P-" + number));
+}
+
 TEST_F(BuyingScreens, AnApprovalsConfirmationOutlivesThePaneThatAskedForIt) {
     open(kOwner, {1280, 800});
     const QString id = purchaseByTitle("Drawer channels and 2 more");

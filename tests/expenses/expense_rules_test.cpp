@@ -1,8 +1,7 @@
 // What the expense screens work out from claims alone: summary lines, the wide
 // list's filters (a hidden one applies nothing), exact sums, the ticks that new
 // claims do not join, and the pay-back's sentences.
-#include "screens/expenses/expense_lines.h"
-#include "screens/expenses/expense_sheet.h"
+#include "screens/expenses/expense_rules.h"
 
 #include <gtest/gtest.h>
 

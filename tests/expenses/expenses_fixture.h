@@ -85,6 +85,10 @@ protected:
         return server->scalar("SELECT status FROM expenses WHERE id = ?", {id}).toString();
     }
 
+    // The company's day and the time by the client's own clock, which the screens read too.
+    QDate today() { return (me ? *me : person(kOwner)).c->today(); }
+    QDateTime now() { return (me ? *me : person(kOwner)).c->now(); }
+
     // The person whose screens the window shows.
     std::unique_ptr<Person> me;
     Container *c = nullptr;

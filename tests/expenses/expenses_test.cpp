@@ -7,6 +7,7 @@
 
 #include "screens/expenses/add_expense_screen.h"
 #include "screens/expenses/expense_screens.h"
+#include "screens/expenses/expense_parts.h"
 #include "screens/expenses/expenses_pay_screen.h"
 #include "screens/expenses/expenses_screen.h"
 #include "core/format.h"
@@ -96,7 +97,7 @@ protected:
         return nullptr;
     }
     QJsonObject newClaim(const QString &description, const QString &amount) {
-        return {{"amount", amount}, {"spent_on", QDate::currentDate().toString(Qt::ISODate)}, {"description", description}};
+        return {{"amount", amount}, {"spent_on", today().toString(Qt::ISODate)}, {"description", description}};
     }
 
     void picture(const QString &name) {
@@ -153,11 +154,11 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     auto *list = find<ExpensesScreen>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->whose(), "mine");
-    const QString thisMonth = QLocale(QLocale::English).standaloneMonthName(QDate::currentDate().month()) + " " +
-                              QString::number(QDate::currentDate().year());
+    const QString thisMonth = QLocale(QLocale::English).standaloneMonthName(today().month()) + " " +
+                              QString::number(today().year());
     ASSERT_TRUE(waitUntil([&] { return shows(list->phoneList(), "Taxi to the client site"); }));
     EXPECT_TRUE(shows(list->phoneList(), thisMonth));
-    EXPECT_TRUE(shows(list->phoneList(), fmt::day(QDate::currentDate()) + " · 1 receipt"));
+    EXPECT_TRUE(shows(list->phoneList(), fmt::day(today()) + " · 1 receipt"));
     EXPECT_FALSE(shows(list->phoneList(), "Auto fare to the cafe site")) << "Ravi's is not Asha's";
     picture("list-phone-mine-light");
 
@@ -210,7 +211,7 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     open(kAsha);
     list = find<ExpensesScreen>();
     ASSERT_TRUE(list);
-    EXPECT_TRUE(waitUntil([&] { return shows(list->phoneList(), fmt::day(QDate::currentDate()) + " · paid by Cash on " + fmt::day(QDate::currentDate())); }));
+    EXPECT_TRUE(waitUntil([&] { return shows(list->phoneList(), fmt::day(today()) + " · paid by Cash on " + fmt::day(today())); }));
 }
 
 TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
@@ -239,7 +240,7 @@ TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
     list = find<ExpensesScreen>();
     ASSERT_TRUE(list);
     const QString reason = QString::fromUtf8("rejected: “Send the shop's bill”");
-    ASSERT_TRUE(waitUntil([&] { return showsStart(list->phoneList(), fmt::day(QDate::currentDate().addDays(-3))) && [&] {
+    ASSERT_TRUE(waitUntil([&] { return showsStart(list->phoneList(), fmt::day(today().addDays(-3))) && [&] {
         for (ZdText *t : list->phoneList()->findChildren<ZdText *>())
             if (t->text().endsWith(reason)) return true;
         return false;
@@ -259,7 +260,7 @@ TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
     button(fix, "Save")->click();
     ASSERT_TRUE(waitUntil([&] { return statusOf(sanding) == "submitted"; }));
     EXPECT_EQ(server->scalar("SELECT amount FROM expenses WHERE id = ?", {sanding}).toString(), "1850.00");
-    EXPECT_TRUE(waitUntil([&] { return showsStart(list->phoneList(), fmt::day(QDate::currentDate().addDays(-3)) + " · Sharma"); }));
+    EXPECT_TRUE(waitUntil([&] { return showsStart(list->phoneList(), fmt::day(today().addDays(-3)) + " · Sharma"); }));
 
     // A waiting claim's correction has no such note.
     Expense waiting;
@@ -280,7 +281,7 @@ TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
 TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
     // Asha's claims in two months, so that "Mine" has a month filter too.
     server->run("UPDATE expenses SET spent_on = ? WHERE description = 'Printouts of the concept'",
-                {QDate::currentDate().addMonths(-1).toString(Qt::ISODate)});
+                {today().addMonths(-1).toString(Qt::ISODate)});
     open(kOwner, {1000, 800});
     auto *list = find<ExpensesScreen>();
     ASSERT_TRUE(list);
@@ -299,10 +300,10 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
     const int ravis = count("SELECT COUNT(*) FROM expenses WHERE user_id = ?", {ravi});
     const int ashas = count("SELECT COUNT(*) FROM expenses WHERE user_id = ?", {asha});
     const int ownerMine = count("SELECT COUNT(*) FROM expenses WHERE user_id = ?", {server->userId(kOwner)});
-    const QString farMonth = QLocale(QLocale::English).standaloneMonthName(QDate::currentDate().addDays(-40).month()) + " " +
-                             QString::number(QDate::currentDate().addDays(-40).year());
+    const QString farMonth = QLocale(QLocale::English).standaloneMonthName(today().addDays(-40).month()) + " " +
+                             QString::number(today().addDays(-40).year());
     const int ravisFar = count("SELECT COUNT(*) FROM expenses WHERE user_id = ? AND substr(spent_on, 1, 7) = ?",
-                               {ravi, QDate::currentDate().addDays(-40).toString("yyyy-MM")});
+                               {ravi, today().addDays(-40).toString("yyyy-MM")});
     const Case cases[] = {
         {"everyone", "all", {}, {}, all, "Everyone", true},
         {"Ravi", "all", ravi, {}, ravis, "Ravi", true},
@@ -406,13 +407,12 @@ TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {
     pay->payButton()->click();
     pay->toggle(waiting.first().id);
     ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 1 && statusOf(waiting.first().id) == "paid"; }));
-    // A second payment would be on its way by now: nothing to wait for but time.
-    QTest::qWait(100);
+    // The list read again after the payment: a second payment would have gone before it.
+    EXPECT_TRUE(waitUntil([&] { return shows(pay, "Nothing to pay. Every expense is settled."); }));
     EXPECT_EQ(server->count("POST", path), 1);
     QStringList ids;
     for (const QJsonValue &v : server->lastBody("POST", path).value("ids").toArray()) ids << v.toString();
     EXPECT_EQ(ids, expected) << "in the list's order, as ticked at the press";
-    EXPECT_TRUE(waitUntil([&] { return shows(pay, "Nothing to pay. Every expense is settled."); }));
     EXPECT_FALSE(pay->payButton()) << "no foot bar over an empty list";
     picture("pay-phone-empty-light");
 }
@@ -428,8 +428,8 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_TRUE(form->amountField()->error());
     EXPECT_TRUE(form->descriptionField()->error());
     EXPECT_EQ(server->lastBody("POST", path).value("amount").toString("x"), "") << "sent also when empty";
-    // A snack bar would stand by now: nothing to wait for but time.
-    QTest::qWait(100);
+    // A snack bar would come with the field errors, in the same turns.
+    settle();
     EXPECT_EQ(SnackBar::current(w->window.get()), nullptr) << "shown under the fields, no snack bar";
 
     // A project that is no longer open: its message has no field, so it comes as a snack bar.
@@ -444,7 +444,7 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_FALSE(form->amountField()->error());
     // A future day (as the correction form could send): under the day and as a snack bar.
     form->setProjectId(std::nullopt);
-    form->setDay(QDateTime::currentDateTime().addDays(2));
+    form->setDay(now().addDays(2));
     form->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return form->dayError() && form->dayError()->isVisibleTo(form); }));
     EXPECT_EQ(form->dayError()->text(), "The day cannot be after today.");
@@ -458,8 +458,8 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     auto *cal = days->findChild<QCalendarWidget *>();
     ASSERT_TRUE(cal);
     EXPECT_EQ(cal->maximumDate(), c->today());
-    days->finish(QDate::currentDate().addDays(-1));
-    ASSERT_TRUE(waitUntil([&] { return form->day().date() == QDate::currentDate().addDays(-1); }));
+    days->finish(today().addDays(-1));
+    ASSERT_TRUE(waitUntil([&] { return form->day().date() == today().addDays(-1); }));
 
     // A second file replaces the first; "Remove" leaves none, and the send goes as JSON again.
     QTemporaryDir files;
@@ -486,7 +486,7 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     form->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 1; }));
     EXPECT_EQ(server->lastBody("POST", path).value("spent_on").toString(),
-              QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+              today().addDays(-1).toString(Qt::ISODate));
     EXPECT_FALSE(server->lastRaw("POST", path).contains("multipart/form-data"));
 }
 
@@ -499,7 +499,7 @@ TEST_F(ExpenseScreens, ALostAnswerIsSentAgainAsTheSameExpense) {
     server->clearLog();
     // Paise are the smallest amount: a third decimal is refused before anything goes.
     // A day that is past in every zone, so the stand-in takes it whatever its clock says.
-    form->setDay(QDateTime::currentDateTime().addDays(-2));
+    form->setDay(now().addDays(-2));
     type(form->amountField(), "100.999");
     type(form->descriptionField(), "Parking at the site");
     form->sendButton()->click();
@@ -534,7 +534,7 @@ TEST_F(ExpenseScreens, ALostAnswerIsSentAgainAsTheSameExpense) {
     w->router->push("/expenses/add");
     form = find<AddExpenseScreen>([&](AddExpenseScreen *f) { return f != first; });
     ASSERT_TRUE(form);
-    form->setDay(QDateTime::currentDateTime().addDays(-2));
+    form->setDay(now().addDays(-2));
     type(form->amountField(), "40");
     type(form->descriptionField(), "Parking again");
     picker->answer = receipt;

@@ -15,8 +15,8 @@ QJsonObject claim(const QString &amount, const QString &day, const QString &desc
 TEST_F(ExpenseWrites, ANewClaimIsCheckedFieldByField) {
     Person &asha = person(kAsha);
     const QString path = "/orgs/" + asha.org() + "/expenses/";
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
-    const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+    const QString today = asha.c->today().toString(Qt::ISODate);
+    const QString tomorrow = asha.c->today().addDays(1).toString(Qt::ISODate);
     const QString closed = server->scalar("SELECT id FROM projects WHERE status = 'closed'").toString();
     struct Case {
         const char *what;
@@ -99,7 +99,7 @@ TEST_F(ExpenseWrites, PayingIsTheOwnersAndAllOrNothing) {
         EXPECT_EQ(statusOf(id), "paid");
         EXPECT_EQ(server->scalar("SELECT paid_how FROM expenses WHERE id = ?", {id}).toString(), "With salary");
         EXPECT_EQ(server->scalar("SELECT paid_on FROM expenses WHERE id = ?", {id}).toString(),
-                  QDate::currentDate().toString(Qt::ISODate));
+                  owner.c->today().toString(Qt::ISODate));
     }
     EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM notifications WHERE type = 'expense_paid' AND user_id = ? AND body LIKE "
                              "'2 expenses%'",
@@ -156,7 +156,7 @@ TEST_F(ExpenseWrites, RightsFollowTheTableAndACorrectedRejectionWaitsAgain) {
     EXPECT_TRUE(noReason.second.contains("reason"));
 
     // A future day in a correction is refused under its key; a good one sends it to the owner again.
-    const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+    const QString tomorrow = meera.c->today().addDays(1).toString(Qt::ISODate);
     const auto future =
         meera.refusal([&] { return meera.api().patch("/expenses/" + courier + "/", {{"spent_on", tomorrow}}); });
     EXPECT_EQ(future.first, 400);

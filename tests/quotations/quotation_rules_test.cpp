@@ -1,6 +1,6 @@
 // What the quotation screens work out without a server: the foot bar over
 // allowed actions and status, the chip, the status line and the list's next text.
-#include "screens/quotations/quotation_parts.h"
+#include "screens/quotations/quotation_rules.h"
 #include "screens/quotations/quotations_screen.h"
 #include "ui/rows/quotation_line.h"
 

@@ -353,10 +353,16 @@ TEST_F(ReadersTest, CompanyChangeRunsCompanyReadersAgain) {
     ASSERT_EQ(members->value()->size(), 1);
     auto ceo = ceoNameProvider(*c);
     EXPECT_EQ(ceo->value(), "Ana");
+    QStringList told;
+    QObject guard;
+    ceo->onChange(&guard, [&](const QString &name) { told << name; });
 
+    // The name follows the members of the chosen company: none while they load.
     const QString other = server->createOrg("Second Co", userId);
     org.set(other);
+    EXPECT_EQ(ceo->value(), "the CEO");
     ASSERT_TRUE(waitUntil([&] { return members->runs() == 2 && !members->running(); }));
+    EXPECT_EQ(told, (QStringList{"the CEO", "Ana"}));
     EXPECT_TRUE(server->faults().last("GET", "/orgs/" + other + "/members/").has_value());
 
     auto once = testing_support::await(loadMembers(*c));

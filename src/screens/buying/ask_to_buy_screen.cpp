@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "screens/buying/buying_actions.h"
 #include "screens/buying/buying_parts.h"
+#include "screens/buying/buying_rules.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
@@ -20,38 +21,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <array>
-
-// ---- the rules of the form ------------------------------------------------
-
-namespace ask_to_buy {
-
-qint64 valueOf(const QString &amount) {
-    QString t = amount;
-    t.remove(QLatin1Char(',')).remove(QStringLiteral("₹"));
-    return fmt::toPaise(t.trimmed()).value_or(0);
-}
-
-QPair<QString, QString> quantityAndUnit(const QString &howMany) {
-    const QString t = howMany.trimmed();
-    // A comma before exactly three digits groups them: 1,000 and 1,00,000 are whole numbers.
-    static const QRegularExpression grouped(QStringLiteral("^(\\d+(?:,\\d+)*,\\d{3})(\\.\\d+)?(?![\\d,])\\s*(.*)$"));
-    if (const auto m = grouped.match(t); m.hasMatch())
-        return {m.captured(1).remove(QLatin1Char(',')) + m.captured(2), m.captured(3).trimmed()};
-    static const QRegularExpression plain(QStringLiteral("^([0-9]+(?:[.,][0-9]+)?)\\s*(.*)$"));
-    if (const auto m = plain.match(t); m.hasMatch())
-        return {m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')), m.captured(2).trimmed()};
-    return {QStringLiteral("1"), t};
-}
-
-QString paiseText(qint64 paise) {
-    const bool negative = paise < 0;
-    const qint64 p = negative ? -paise : paise;
-    return QStringLiteral("%1%2.%3").arg(negative ? "-" : "").arg(p / 100).arg(p % 100, 2, 10, QLatin1Char('0'));
-}
-
-QDate comingFriday(const QDate &today) { return today.addDays(((5 - today.dayOfWeek()) % 7 + 7) % 7); }
-
-} // namespace ask_to_buy
 
 qint64 AskToBuyScreen::Item::value() const { return amount ? ask_to_buy::valueOf(amount->text()) : 0; }
 
@@ -144,7 +113,7 @@ QWidget *boxOf(QWidget *parent = nullptr) {
     return w;
 }
 
-ZdText *heading(const QString &text) { return new ZdText(text, ts({}, 23, 16, 600)); }
+ZdText *heading(const QString &text) { return new ZdText(text, styles::label()); }
 
 
 
@@ -162,7 +131,7 @@ AskToBuyScreen::AskToBuyScreen(Container &container, std::optional<QString> proj
           [&edit] {
               ScreenParams p;
               p.title = edit ? QStringLiteral("Change the request") : QStringLiteral("Ask to buy");
-              p.gap = 24;
+              p.gap = gap::wide;
               auto *close = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without sending"));
               p.leading = close;
               return p;
@@ -179,6 +148,8 @@ AskToBuyScreen::AskToBuyScreen(Container &container, std::optional<QString> proj
     if (edit_) request_ = purchaseProvider(c_, *edit_);
     bindMaterials();
 
+    // The gate waits for the form to be filled once, from the request or the
+    // list lines; after that the form is the user's, so no reader's news builds it again.
     gate_ = new Loaded(
         [self] {
             LoadedState s;
@@ -222,7 +193,7 @@ void AskToBuyScreen::follow() {
     const auto texts = [this] {
         if (filled_) renderTexts();
     };
-    connect(ceo_.get(), &CeoName::changed, this, texts);
+    connect(ceo_.get(), &ObservableBase::changed, this, texts);
     connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, texts);
     connect(this, &Screen::formChanged, this, [this] { arrange(); });
 }
@@ -296,10 +267,11 @@ AskToBuyScreen::Item AskToBuyScreen::makeItem(const QString &name, const QString
     if (item.amount->lineEdit()) item.amount->lineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *row = new QWidget;
     auto *col = new QVBoxLayout(row);
+    // An item row: text inset 14, the remove button close to the edge
     col->setContentsMargins(14, 12, 8, 12);
-    col->setSpacing(8);
+    col->setSpacing(gap::item);
     auto *top = new QHBoxLayout;
-    top->setSpacing(6);
+    top->setSpacing(gap::small);
     top->addWidget(item.name, 1);
     QPointer<QWidget> rowRef(row);
     auto *remove = new RemoveButton([self, rowRef] {
@@ -314,16 +286,18 @@ AskToBuyScreen::Item AskToBuyScreen::makeItem(const QString &name, const QString
     col->addLayout(top);
     auto *labels = new QWidget;
     auto *labelRow = new QHBoxLayout(labels);
+    // 46: the room of the remove button on the line above
     labelRow->setContentsMargins(0, 0, 46, 0);
-    labelRow->setSpacing(10);
-    labelRow->addWidget(new ZdText(QStringLiteral("How many"), ts(role(&ZdColors::muted), 18, 13)), 1);
-    auto *amountLabel = new ZdText(QStringLiteral("Amount"), ts(role(&ZdColors::muted), 18, 13));
+    labelRow->setSpacing(gap::row);
+    labelRow->addWidget(new ZdText(QStringLiteral("How many"), styles::caption()), 1);
+    auto *amountLabel = new ZdText(QStringLiteral("Amount"), styles::caption());
     amountLabel->setAlignment(Qt::AlignRight);
     labelRow->addWidget(amountLabel, 1);
     col->addWidget(labels);
     auto *pair = new QHBoxLayout;
+    // 46: the room of the remove button on the line above
     pair->setContentsMargins(0, 0, 46, 0);
-    pair->setSpacing(10);
+    pair->setSpacing(gap::row);
     pair->addWidget(item.howMany, 1);
     pair->addWidget(item.amount, 1);
     col->addLayout(pair);
@@ -389,7 +363,7 @@ QWidget *AskToBuyScreen::buildForm() {
     kindTiles_ = boxOf();
     projectBox_ = boxOf();
     projectError_ = fieldErrorText();
-    forBox_ = new Col(10, {heading(QStringLiteral("For")), kindTiles_, projectBox_, projectError_});
+    forBox_ = new Col(gap::row, {heading(QStringLiteral("For")), kindTiles_, projectBox_, projectError_});
 
     // What do you need?
     auto *card = new QWidget;
@@ -399,27 +373,27 @@ QWidget *AskToBuyScreen::buildForm() {
     itemsBox_ = new ZdCard(card, QMargins(0, 0, 0, 0));
     linesError_ = fieldErrorText();
     pickHolder_ = boxOf();
-    whatBox_ = new Col(10, {heading(QStringLiteral("What do you need?")), itemsBox_, linesError_, pickHolder_});
+    whatBox_ = new Col(gap::row, {heading(QStringLiteral("What do you need?")), itemsBox_, linesError_, pickHolder_});
 
     // Needed by
     whenChips_ = boxOf();
     neededError_ = fieldErrorText();
-    whenBox_ = new Col(10, {heading(QStringLiteral("Needed by")), whenChips_, neededError_});
+    whenBox_ = new Col(gap::row, {heading(QStringLiteral("Needed by")), whenChips_, neededError_});
 
     // Note
     noteTitle_ = heading({});
     note_ = new ZdField({}, noteInit_,
                         FieldOptions{.hint = QStringLiteral("Why it is needed"), .lines = 5,
                                      .keyboard = KeyboardKind::multiline});
-    noteBox_ = new Col(10, {noteTitle_, note_});
+    noteBox_ = new Col(gap::row, {noteTitle_, note_});
 
     // More details
     auto *header = new ZdTappable;
     header->setShapeRadius(12);
     auto *headRow = new QHBoxLayout(header);
-    headRow->setContentsMargins(16, 12, 12, 12);
-    auto *headTexts = new Col(2, {new ZdText(QStringLiteral("More details (optional)"), ts({}, 22, 15, 600)),
-                                  new ZdText(QStringLiteral("Vendor, a link to the item"), ts(role(&ZdColors::muted), 18, 13))});
+    headRow->setContentsMargins(gap::block, gap::group, gap::group, gap::group);
+    auto *headTexts = new Col(gap::hair, {new ZdText(QStringLiteral("More details (optional)"), styles::body({}, 600)),
+                                  new ZdText(QStringLiteral("Vendor, a link to the item"), styles::caption())});
     headRow->addWidget(headTexts, 1);
     auto *mark = new ZdIcon(QStringLiteral("expand_more"), 24, role(&ZdColors::muted));
     moreMark_ = mark;
@@ -431,8 +405,9 @@ QWidget *AskToBuyScreen::buildForm() {
     vendor_ = new ZdField(QStringLiteral("Vendor"), vendorInit_, FieldOptions{.hint = QStringLiteral("Shop or company")});
     link_ = new ZdField(QStringLiteral("Link"), linkInit_,
                         FieldOptions{.hint = QStringLiteral("https://…"), .keyboard = KeyboardKind::url});
+    // 14: the fields of the fold, a little looser than rows
     auto *body = new Col(14, {vendor_, link_});
-    body->setContentsMargins(16, 0, 16, 16);
+    body->setContentsMargins(gap::block, 0, gap::block, gap::block);
     moreBody_ = body;
     auto *moreInner = new Col(0, {header, body});
     moreBox_ = new ZdCard(moreInner, QMargins(0, 0, 0, 0));
@@ -451,14 +426,14 @@ QWidget *AskToBuyScreen::buildForm() {
     auto *line = new QWidget;
     auto *lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(0, 0, 0, 0);
-    count_ = new ZdText({}, ts(role(&ZdColors::muted), 22, 15));
+    count_ = new ZdText({}, styles::body(role(&ZdColors::muted)));
     count_->setWrap(false);
     lineRow->addWidget(count_, 0, Qt::AlignVCenter);
     lineRow->addStretch(1);
-    auto *totalWord = new ZdText(QStringLiteral("Total "), ts(role(&ZdColors::muted), 22, 15));
+    auto *totalWord = new ZdText(QStringLiteral("Total "), styles::body(role(&ZdColors::muted)));
     totalWord->setWrap(false);
     lineRow->addWidget(totalWord, 0, Qt::AlignVCenter);
-    total_ = new ZdText({}, ts({}, 30, 24, 600));
+    total_ = new ZdText({}, styles::pageTitle());
     total_->setWrap(false);
     lineRow->addWidget(total_, 0, Qt::AlignVCenter);
     send_ = new ActionButton({}, [self]() -> QCoro::Task<void> {
@@ -491,17 +466,18 @@ void AskToBuyScreen::arrange() {
         delete item;
     }
     if (two) {
-        auto *left = new Col(24, {forBox_, whatBox_});
-        auto *right = new Col(24, {whenBox_, noteBox_, moreBox_});
+        auto *left = new Col(gap::wide, {forBox_, whatBox_});
+        auto *right = new Col(gap::wide, {whenBox_, noteBox_, moreBox_});
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
+        // 28: the gutter between the two columns of the wide form
         h->setSpacing(28);
         h->addWidget(left, 1, Qt::AlignTop);
         h->addWidget(right, 1, Qt::AlignTop);
         lay->addWidget(row);
     } else {
-        lay->addWidget(new Col(24, sections));
+        lay->addWidget(new Col(gap::wide, sections));
     }
     for (QWidget *s : sections) s->show();
 }
@@ -512,7 +488,7 @@ void AskToBuyScreen::renderKind() {
     auto *tiles = new QWidget;
     auto *row = new QHBoxLayout(tiles);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(gap::row);
     const QList<std::array<QString, 3>> kinds{{"project", "Project", "work_outline"},
                                               {"general", "General work", "build"},
                                               {"company", "Company", "business"}};
@@ -643,11 +619,11 @@ void AskToBuyScreen::renderWhen() {
     auto *grid = new QWidget;
     auto *col = new QVBoxLayout(grid);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
+    col->setSpacing(gap::item);
     for (const auto &pair : {std::pair{chip("today", "Today"), chip("tomorrow", "Tomorrow")},
                              std::pair{chip("week", "This week"), chip("pick", pickLabel)}}) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(gap::item);
         pair.first->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         pair.second->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(pair.first, 1);
@@ -750,83 +726,4 @@ QJsonObject AskToBuyScreen::body(bool change) const {
         for (const QString &key : b.keys())
             if (b.value(key).isNull() || (b.value(key).isString() && b.value(key).toString().isEmpty())) b.remove(key);
     return b;
-}
-
-namespace {
-
-QCoro::Task<void> postNew(Doing ref, QString orgId, QJsonObject body, QStringList touched, Api::Headers headers) {
-    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/purchases/"), body,
-                               headers);
-    co_await std::move(post);
-    ref.changed(touched);
-}
-
-QCoro::Task<void> patchThenResend(Doing ref, QString id, QJsonObject body, QStringList touched, bool resend) {
-    auto patch = ref.api().patch(buying::purchasePath(id), body);
-    co_await std::move(patch);
-    // The change is in: every view of it fetches again even when the resend fails.
-    ref.changed(touched);
-    if (!resend) co_return;
-    auto again = ref.api().post(buying::purchasePath(id, QStringLiteral("resend/")));
-    co_await std::move(again);
-    ref.changed({keys::purchases(), keys::purchase(id)});
-}
-
-} // namespace
-
-QCoro::Task<void> AskToBuyScreen::send() {
-    QPointer<AskToBuyScreen> self(this);
-    error_.reset();
-    renderErrors();
-    bool anyCounts = false;
-    for (const Item &i : items_) anyCounts = anyCounts || i.counts();
-    if (!anyCounts) {
-        error_ = ApiError(400, QStringLiteral("Write what you need."), {{"lines", QStringLiteral("Write what you need.")}});
-        renderErrors();
-        co_return;
-    }
-    if (kind_ == QLatin1String("project") && !project_) {
-        error_ = ApiError(400, QStringLiteral("Choose the project."), {{"project_id", QStringLiteral("Choose the project.")}});
-        renderErrors();
-        co_return;
-    }
-    for (const Item &i : items_)
-        if (const auto refused = i.counts() && i.amount ? fmt::amountEntryError(i.amount->text()) : std::nullopt) {
-            error_ = ApiError(400, *refused, {{"lines", *refused}});
-            renderErrors();
-            co_return;
-        }
-    const bool change = edit_.has_value();
-    const QJsonObject payload = body(change);
-    QStringList touched{keys::purchases()};
-    if (change) touched << keys::purchase(*edit_);
-    if (project_) touched << keys::project(*project_);
-    Doing ref = c_.doing();
-    try {
-        if (change) {
-            const auto &loaded = request_->value();
-            if (loaded && loaded->project && loaded->project->id != project_.value_or(QString()))
-                touched << keys::project(loaded->project->id);
-            const bool resend = loaded && loaded->allowedActions.contains(QStringLiteral("resend"));
-            auto run = patchThenResend(ref, *edit_, payload, touched, resend);
-            co_await std::move(run);
-        } else {
-            auto run = postNew(ref, c_.orgIdProvider().value(), payload, touched, key_.headers());
-            co_await std::move(run);
-        }
-    } catch (const ApiError &e) {
-        if (!self) throw;
-        self->error_ = e;
-        self->renderErrors();
-        static const QStringList shown{"project_id", "lines", "link", "vendor", "description", "needed_by"};
-        bool placed = false;
-        for (const QString &key : shown) placed = placed || e.field(key).has_value();
-        // What no field shows goes to the snack bar.
-        if (!placed) throw;
-        co_return;
-    }
-    if (!self) co_return;
-    self->key_.renew();
-    toast(self, "Sent to " + self->ceo_->value());
-    leave(self);
 }

@@ -23,19 +23,6 @@ class ZdField;
 class ZdText;
 class QVBoxLayout;
 
-namespace ask_to_buy {
-
-// The amount of an item in paise: the text without "," and "₹"; 0 when it is no amount.
-qint64 valueOf(const QString &amount);
-// "2 kg" gives (2, kg), "2,5kg" (2.5, kg), "1,000 nos" (1000, nos), "a box" (1, a box).
-QPair<QString, QString> quantityAndUnit(const QString &howMany);
-// Paise as the server's decimal text with two decimals: 150000 gives "1500.00".
-QString paiseText(qint64 paise);
-// Today when it is a Friday, else the coming Friday.
-QDate comingFriday(const QDate &today);
-
-} // namespace ask_to_buy
-
 class AskToBuyScreen : public Screen {
     Q_OBJECT
 public:
@@ -116,7 +103,7 @@ private:
     ReaderHandle<QList<Project>> projects_;
     ReaderHandle<QList<MaterialLine>> materials_;
     ReaderHandle<PurchaseDetail> request_;
-    std::shared_ptr<CeoName> ceo_;
+    std::shared_ptr<Observable<QString>> ceo_;
     QString boundMaterials_;
 
     QString kind_ = QStringLiteral("project");

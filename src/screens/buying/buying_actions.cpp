@@ -1,11 +1,14 @@
 #include "screens/buying/buying_actions.h"
 
+#include "screens/buying/ask_to_buy_screen.h"
+
 #include "core/api.h"
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "ui/kit/attempt.h"
+#include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/screen.h"
 
@@ -142,4 +145,86 @@ QCoro::Task<void> addPurchaseBill(QWidget *context, Container &container, Purcha
     const UploadFile chosen = *file;
     auto run = attempt(context, [c, request, chosen] { return uploadBill(c, request, chosen); }, QStringLiteral("Added"));
     co_await std::move(run);
+}
+
+namespace {
+
+// The form's sends: a new request, or a change (sent again when it was sent back).
+QCoro::Task<void> postNew(Doing ref, QString orgId, QJsonObject body, QStringList touched, Api::Headers headers) {
+    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/purchases/"), body,
+                               headers);
+    co_await std::move(post);
+    ref.changed(touched);
+}
+
+QCoro::Task<void> patchThenResend(Doing ref, QString id, QJsonObject body, QStringList touched, bool resend) {
+    auto patch = ref.api().patch(buying::purchasePath(id), body);
+    co_await std::move(patch);
+    // The change is in: every view of it fetches again even when the resend fails.
+    ref.changed(touched);
+    if (!resend) co_return;
+    auto again = ref.api().post(buying::purchasePath(id, QStringLiteral("resend/")));
+    co_await std::move(again);
+    ref.changed({keys::purchases(), keys::purchase(id)});
+}
+
+} // namespace
+
+// The form: the checks the form makes itself, then the send; refusals of a field
+// stand under it, the rest goes to the snack bar.
+QCoro::Task<void> AskToBuyScreen::send() {
+    QPointer<AskToBuyScreen> self(this);
+    error_.reset();
+    renderErrors();
+    bool anyCounts = false;
+    for (const Item &i : items_) anyCounts = anyCounts || i.counts();
+    if (!anyCounts) {
+        error_ = ApiError(400, QStringLiteral("Write what you need."), {{"lines", QStringLiteral("Write what you need.")}});
+        renderErrors();
+        co_return;
+    }
+    if (kind_ == QLatin1String("project") && !project_) {
+        error_ = ApiError(400, QStringLiteral("Choose the project."), {{"project_id", QStringLiteral("Choose the project.")}});
+        renderErrors();
+        co_return;
+    }
+    for (const Item &i : items_)
+        if (const auto refused = i.counts() && i.amount ? fmt::amountEntryError(i.amount->text()) : std::nullopt) {
+            error_ = ApiError(400, *refused, {{"lines", *refused}});
+            renderErrors();
+            co_return;
+        }
+    const bool change = edit_.has_value();
+    const QJsonObject payload = body(change);
+    QStringList touched{keys::purchases()};
+    if (change) touched << keys::purchase(*edit_);
+    if (project_) touched << keys::project(*project_);
+    Doing ref = c_.doing();
+    try {
+        if (change) {
+            const auto &loaded = request_->value();
+            if (loaded && loaded->project && loaded->project->id != project_.value_or(QString()))
+                touched << keys::project(loaded->project->id);
+            const bool resend = loaded && loaded->allowedActions.contains(QStringLiteral("resend"));
+            auto run = patchThenResend(ref, *edit_, payload, touched, resend);
+            co_await std::move(run);
+        } else {
+            auto run = postNew(ref, c_.orgIdProvider().value(), payload, touched, key_.headers());
+            co_await std::move(run);
+        }
+    } catch (const ApiError &e) {
+        if (!self) throw;
+        self->error_ = e;
+        self->renderErrors();
+        static const QStringList shown{"project_id", "lines", "link", "vendor", "description", "needed_by"};
+        bool placed = false;
+        for (const QString &key : shown) placed = placed || e.field(key).has_value();
+        // What no field shows goes to the snack bar.
+        if (!placed) throw;
+        co_return;
+    }
+    if (!self) co_return;
+    self->key_.renew();
+    toast(self, "Sent to " + self->ceo_->value());
+    leave(self);
 }

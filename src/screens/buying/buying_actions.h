@@ -1,7 +1,8 @@
 #pragma once
 // Every change a user makes to one purchase request: the moves along its way,
 // the sheets that ask for a reason or the order and bill details, deleting it
-// and adding a bill. Each write announces the keys it touched once it is in.
+// and adding a bill; here too the ask-to-buy form's send (AskToBuyScreen::send).
+// Each write announces the keys it touched once it is in.
 #include "api/models/purchase.h"
 #include "core/sync_hub.h"
 

@@ -4,6 +4,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "screens/buying/buying_parts.h"
+#include "screens/buying/buying_rules.h"
 #include "screens/buying/purchase_screen.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-QString whereStatus(const QString &where) {
-    static const QHash<QString, QString> map{{"wait", "requested"}, {"back", "returned"}, {"order", "approved"},
-                                             {"way", "ordered"},    {"received", "received"}};
-    return map.value(where);
-}
-
 // Replaces the one widget a holder shows.
 QWidget *holder(QWidget *parent = nullptr) {
     auto *w = new QWidget(parent);
@@ -38,41 +33,13 @@ QWidget *holder(QWidget *parent = nullptr) {
 
 } // namespace
 
-QList<PurchaseListGroup> purchaseGroups(const QList<PurchaseCard> &list, const QString &ceo, bool isOwner) {
-    const QList<QPair<QString, QString>> order{
-        {"requested", isOwner ? QStringLiteral("Waiting for you") : "Waiting for " + ceo},
-        {"returned", isOwner ? QStringLiteral("Sent back") : QStringLiteral("Sent back to you")},
-        {"approved", QStringLiteral("Approved – to order")},
-        {"ordered", QStringLiteral("Ordered – on the way")},
-        {"received", QStringLiteral("Received")},
-        {"rejected", QStringLiteral("Rejected")},
-        {"cancelled", QStringLiteral("Cancelled")},
-    };
-    QList<PurchaseListGroup> out;
-    for (const auto &[status, title] : order) {
-        QList<PurchaseCard> in;
-        for (const PurchaseCard &p : list)
-            if (p.status == status) in << p;
-        if (!in.isEmpty()) out.append({title, in});
-    }
-    return out;
-}
-
-bool purchaseKindPasses(const PurchaseCard &p, const QString &kind) { return kind.isEmpty() || p.kind == kind; }
-
-bool purchaseWherePasses(const PurchaseCard &p, const QString &where) {
-    if (where == QLatin1String("all")) return true;
-    if (where == QLatin1String("rejected")) return p.status == purchase_status::rejected || p.status == purchase_status::cancelled;
-    return p.status == whereStatus(where);
-}
-
 PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
     : Screen(
           [&container] {
               ScreenParams p;
               p.title = QStringLiteral("Buying");
               p.search = true;
-              p.gap = 20;
+              p.gap = gap::section;
               p.wideBody = holder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
@@ -85,32 +52,16 @@ PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
       c_(container) {
     wideHost_ = params().wideBody;
     ceo_ = ceoNameProvider(c_);
-    bindList();
 
-    QPointer<PurchasesScreen> self(this);
     // Phone: the switcher over the grouped list.
     phoneSwitcher_ = holder();
-    phoneLoaded_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<PurchaseCard>>(self->list_.get());
-            s.dataVersion += self->extra_;
-            return s;
-        },
-        [self] { return self->phoneGroups(); },
-        [self] {
-            if (self) self->list_->invalidate();
-        });
-    setChildren({phoneSwitcher_, phoneLoaded_});
+    phoneHolder_ = holder();
+    setChildren({phoneSwitcher_, phoneHolder_});
+    bindList();
 
-    connect(ceo_.get(), &CeoName::changed, this, [this] {
-        ++extra_;
-        phoneLoaded_->refresh();
-        renderWide();
-    });
+    connect(ceo_.get(), &ObservableBase::changed, this, [this] { renderWide(); });
     connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
-        ++extra_;
         if (!whose_) bindList();
-        phoneLoaded_->refresh();
         renderWide();
     });
     connect(this, &Screen::formChanged, this, [this] { onForm(); });
@@ -129,19 +80,16 @@ void PurchasesScreen::setWhose(const QString &whose) {
     whose_ = whose;
     bindList();
     putInHolder(phoneSwitcher_, switcher());
-    phoneLoaded_->refresh();
     renderWide();
 }
 
 void PurchasesScreen::setKind(const QString &kind) {
-    kind_ = kind;
-    ++extra_;
+    kind_.set(kind);
     renderWide();
 }
 
 void PurchasesScreen::setWhere(const QString &where) {
-    where_ = where;
-    ++extra_;
+    where_.set(where);
     renderWide();
 }
 
@@ -152,13 +100,71 @@ void PurchasesScreen::bindList() {
     query_ = query;
     if (list_) disconnect(list_.get(), nullptr, this, nullptr);
     list_ = purchasesProvider(c_, query);
-    ++extra_;
     connect(list_.get(), &ReaderBase::changed, this, [this] {
-        phoneLoaded_->refresh();
         renderWide();
         renderSubtitle();
     });
+    phoneLoaded_ = makePhoneList();
+    putInHolder(phoneHolder_, phoneLoaded_);
+    if (tableHolder_) {
+        tableLoaded_ = makeTable();
+        putInHolder(tableHolder_, tableLoaded_);
+    }
     renderSubtitle();
+}
+
+Loaded *PurchasesScreen::makePhoneList() {
+    return loadedOver<QList<PurchaseCard>>(
+        list_, [this](const QList<PurchaseCard> &) { return phoneGroups(); }, retryOf(list_),
+        {LoadedSource::value(QStringLiteral("ceo"), *ceo_), LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
+         LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
+}
+
+Loaded *PurchasesScreen::makeTable() {
+    return loadedOver<QList<PurchaseCard>>(
+        list_, [this](const QList<PurchaseCard> &) { return tableOf(filtered()); }, retryOf(list_),
+        {LoadedSource::value(QStringLiteral("kind"), kind_), LoadedSource::value(QStringLiteral("where"), where_),
+         LoadedSource::value(QStringLiteral("open"), open_), LoadedSource::value(QStringLiteral("full"), full_)});
+}
+
+QWidget *PurchasesScreen::tableOf(const QList<PurchaseCard> &rows) {
+    if (rows.isEmpty()) return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("shopping_cart"));
+    QPointer<PurchasesScreen> self(this);
+    const std::optional<QString> open = openId();
+    QList<TRow> out;
+    for (const PurchaseCard &p : rows) {
+        auto *request = new Col(gap::small);
+        request->add(new ZdText(p.title, styles::body({}, 600)));
+        const QString place = p.kind == QLatin1String("company") ? QStringLiteral("Company")
+                              : p.project                          ? p.project->name
+                                                                   : QString();
+        auto *who = new Fact({}, fmt::firstName(p.requestedBy.fullName), {}, Avatar::of(p.requestedBy, 20));
+        who->textWidget()->setWrap(false);
+        // 13 px on a 20 px line: the place sits on the avatar's line.
+        request->add(wrapLine({who, place.isEmpty() ? nullptr : new ZdText(place, ts(role(&ZdColors::muted), 20, 13))},
+                              gap::group, gap::tight));
+        auto *kindBox = holder();
+        static_cast<QVBoxLayout *>(kindBox->layout())->addWidget(buying::kindChip(p.kind), 0, Qt::AlignLeft);
+        auto *where = new Col(gap::item, {new StopsBar(p.status)});
+        auto *chipBox = holder();
+        static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(purchaseLampOf(p.status)), 0, Qt::AlignLeft);
+        where->add(chipBox);
+        const QString path = routes::pathWith(QStringLiteral("/purchase/"), p.id);
+        TRow row;
+        row.record = QStringLiteral("purchase:") + p.id;
+        row.cells = {request, kindBox, cellText(fmt::money(p.cost), CellTextStyle{.weight = 600}), where};
+        row.onTap = [self, path] {
+            if (self && self->table_) openPath(self->table_, path);
+        };
+        row.selected = open && *open == p.id;
+        row.height = 92;
+        out << row;
+    }
+    auto *table = new ZdTable({TCol{"Request", std::nullopt}, TCol{"Kind", 110}, TCol{"Total", 100, true},
+                               TCol{"Where it is", 180}},
+                              out, 220);
+    table_ = table;
+    return table;
 }
 
 void PurchasesScreen::renderSubtitle() {
@@ -192,11 +198,11 @@ QWidget *PurchasesScreen::phoneGroups() {
                    if (self) openPath(self, path);
                },
                {}};
-    auto *col = new Col(24);
+    auto *col = new Col(gap::wide);
     for (const auto &[title, list] : groups) {
         QList<QWidget *> rows;
         for (const PurchaseCard &p : list) rows << new PurchaseRow(p, ceo_->value(), env);
-        col->add(new Col(10, {new GroupTitle(title, list.size()), new ListCard(rows)}));
+        col->add(new Col(gap::row, {new GroupTitle(title, list.size()), new ListCard(rows)}));
     }
     return col;
 }
@@ -211,9 +217,9 @@ void PurchasesScreen::onForm() {
     QPointer<PurchasesScreen> self(this);
     if (phone) {
         // The wide-only choices start again when the phone form comes back.
-        kind_.clear();
-        where_ = QStringLiteral("wait");
-        open_.reset();
+        kind_.set(QString());
+        where_.set(QStringLiteral("wait"));
+        open_.set(std::nullopt);
         auto *ask = new ZdButton(QStringLiteral("Ask to buy"), [self] {
             if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
         }, Btn::primary, QStringLiteral("add"));
@@ -240,7 +246,9 @@ void PurchasesScreen::arrangeWide() {
         auto *box = new QWidget;
         box->setAutoFillBackground(false);
         auto *lay = new QVBoxLayout(box);
+        // The wide page's own margins, deeper at the foot
         lay->setContentsMargins(32, 28, 32, 40);
+        // 18: the filters and the table breathe a little more than rows
         lay->setSpacing(18);
         wideSwitcher_ = holder();
         wideSwitcher_->setFixedWidth(360);
@@ -250,67 +258,19 @@ void PurchasesScreen::arrangeWide() {
         lay->addWidget(kindPills_);
         lay->addWidget(wherePills_);
         QPointer<PurchasesScreen> self(this);
-        auto *tableLoaded = new Loaded(
-            [self] {
-                LoadedState s = loadedStateOf<QList<PurchaseCard>>(self->list_.get());
-                s.dataVersion += self->extra_;
-                return s;
-            },
-            [self]() -> QWidget * {
-                const QList<PurchaseCard> rows = self->filtered();
-                if (rows.isEmpty()) return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("shopping_cart"));
-                const std::optional<QString> open = self->openId();
-                QList<TRow> out;
-                for (const PurchaseCard &p : rows) {
-                    auto *request = new Col(6);
-                    request->add(new ZdText(p.title, ts({}, 22, 15, 600)));
-                    const QString place = p.kind == QLatin1String("company") ? QStringLiteral("Company")
-                                          : p.project                          ? p.project->name
-                                                                               : QString();
-                    auto *who = new Fact({}, fmt::firstName(p.requestedBy.fullName), {}, Avatar::of(p.requestedBy, 20));
-                    who->textWidget()->setWrap(false);
-                    request->add(wrapLine({who,
-                                           place.isEmpty() ? nullptr : new ZdText(place, ts(role(&ZdColors::muted), 20, 13))},
-                                          12, 4));
-                    auto *kindBox = holder();
-                    static_cast<QVBoxLayout *>(kindBox->layout())->addWidget(buying::kindChip(p.kind), 0, Qt::AlignLeft);
-                    auto *where = new Col(8, {new StopsBar(p.status)});
-                    auto *chipBox = holder();
-                    static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(purchaseLampOf(p.status)), 0,
-                                                                            Qt::AlignLeft);
-                    where->add(chipBox);
-                    const QString path = routes::pathWith(QStringLiteral("/purchase/"), p.id);
-                    TRow row;
-                    row.record = QStringLiteral("purchase:") + p.id;
-                    row.cells = {request, kindBox, cellText(fmt::money(p.cost), CellTextStyle{.weight = 600}), where};
-                    row.onTap = [self, path] {
-                        if (self && self->table_) openPath(self->table_, path);
-                    };
-                    row.selected = open && *open == p.id;
-                    row.height = 92;
-                    out << row;
-                }
-                auto *table = new ZdTable({TCol{"Request", std::nullopt}, TCol{"Kind", 110}, TCol{"Total", 100, true},
-                                           TCol{"Where it is", 180}},
-                                          out, 220);
-                self->table_ = table;
-                return table;
-            },
-            [self] {
-                if (self) self->list_->invalidate();
-            });
-        tableBox_ = tableLoaded;
-        lay->addWidget(tableLoaded);
+        tableHolder_ = holder();
+        tableLoaded_ = makeTable();
+        putInHolder(tableHolder_, tableLoaded_);
+        lay->addWidget(tableHolder_);
         lay->addStretch(1);
         scroll->setWidget(box);
         wideScroll_ = scroll;
         wideLayout_ = lay;
         opener_ = new Opener([self](const QString &path) {
-            if (!self || !self->full_) return false;
+            if (!self || !self->full_.value()) return false;
             const std::optional<QString> id = idIn(path, QStringLiteral("/purchase/"));
             if (!id) return false;
-            self->open_ = *id;
-            ++self->extra_;
+            self->open_.set(*id);
             self->renderWide();
             return true;
         });
@@ -320,8 +280,8 @@ void PurchasesScreen::arrangeWide() {
         });
     }
     const bool full = WideContext::isFull(this);
-    const bool changed = full != full_ || (!split_ && full) || (!full && opener_->parentWidget() != wideHost_);
-    full_ = full;
+    const bool changed = full != full_.value() || (!split_ && full) || (!full && opener_->parentWidget() != wideHost_);
+    full_.set(full);
     if (changed) {
         auto *lay = static_cast<QVBoxLayout *>(wideHost_->layout());
         opener_->setParent(nullptr);
@@ -338,7 +298,6 @@ void PurchasesScreen::arrangeWide() {
             lay->addWidget(opener_);
         }
         opener_->show();
-        ++extra_;
     }
     renderWide();
 }
@@ -347,16 +306,16 @@ QList<PurchaseCard> PurchasesScreen::filtered() const {
     QList<PurchaseCard> out;
     if (!list_->value()) return out;
     for (const PurchaseCard &p : *list_->value())
-        if (purchaseKindPasses(p, kind_) && purchaseWherePasses(p, where_)) out << p;
+        if (purchaseKindPasses(p, kind_.value()) && purchaseWherePasses(p, where_.value())) out << p;
     return out;
 }
 
 std::optional<QString> PurchasesScreen::openId() const {
-    if (!full_ || form() == Form::phone) return std::nullopt;
+    if (!full_.value() || form() == Form::phone) return std::nullopt;
     const QList<PurchaseCard> rows = filtered();
-    if (open_)
+    if (const std::optional<QString> &open = open_.value())
         for (const PurchaseCard &p : rows)
-            if (p.id == *open_) return open_;
+            if (p.id == *open) return open;
     if (!rows.isEmpty()) return rows.first().id;
     return std::nullopt;
 }
@@ -376,12 +335,12 @@ void PurchasesScreen::renderWide() {
                                 {"project", "Project · " + QString::number(countKind("project"))},
                                 {"general", "General · " + QString::number(countKind("general"))},
                                 {"company", "Company · " + QString::number(countKind("company"))}};
-    putInHolder(kindPills_, new Pills(QStringLiteral("Kind"), kinds, {kind_}, [self](const QString &v) {
+    putInHolder(kindPills_, new Pills(QStringLiteral("Kind"), kinds, {kind_.value()}, [self](const QString &v) {
         if (self) self->setKind(v);
     }));
     auto countWhere = [&](const QString &status) {
         int n = 0;
-        for (const PurchaseCard &p : all) n += purchaseKindPasses(p, kind_) && p.status == status;
+        for (const PurchaseCard &p : all) n += purchaseKindPasses(p, kind_.value()) && p.status == status;
         return n;
     };
     const QString waitLabel = c_.isOwnerProvider().value() ? QStringLiteral("Wait for you") : "Wait for " + ceo_->value();
@@ -392,10 +351,9 @@ void PurchasesScreen::renderWide() {
                                  {"received", "Received"},
                                  {"rejected", "Rejected"},
                                  {"all", "All"}};
-    putInHolder(wherePills_, new Pills(QStringLiteral("Where"), wheres, {where_}, [self](const QString &v) {
+    putInHolder(wherePills_, new Pills(QStringLiteral("Where"), wheres, {where_.value()}, [self](const QString &v) {
         if (self) self->setWhere(v);
     }));
-    if (auto *loaded = qobject_cast<Loaded *>(tableBox_.data())) loaded->refresh();
 
     if (!split_) return;
     const std::optional<QString> open = openId();
@@ -408,8 +366,7 @@ void PurchasesScreen::renderWide() {
     auto *screen = new PurchaseScreen(c_, *open);
     auto *detail = new Detail(*open, screen, [self] {
         if (!self) return;
-        self->open_.reset();
-        ++self->extra_;
+        self->open_.set(std::nullopt);
         self->renderWide();
     });
     for (const PurchaseCard &p : all)

@@ -4,6 +4,8 @@
 // windows; at full width the table beside the request that is open.
 #include "api/models/purchase.h"
 #include "data/readers.h"
+#include "screens/buying/buying_rules.h"
+#include "ui/kit/loaded.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/scaffold/screen.h"
@@ -12,21 +14,11 @@
 #include <optional>
 
 class Container;
-class Loaded;
 class Opener;
 class SplitView;
 class ZdTable;
 class QScrollArea;
 class QVBoxLayout;
-
-using PurchaseListGroup = QPair<QString, QList<PurchaseCard>>;
-
-// The requests by status in the fixed group order; empty groups left out.
-QList<PurchaseListGroup> purchaseGroups(const QList<PurchaseCard> &list, const QString &ceoName, bool isOwner);
-// The wide table's filters: kind ("" for all) then where ("wait", "back", "order",
-// "way", "received", "rejected" or "all").
-bool purchaseKindPasses(const PurchaseCard &p, const QString &kind);
-bool purchaseWherePasses(const PurchaseCard &p, const QString &where);
 
 class PurchasesScreen : public Screen {
     Q_OBJECT
@@ -37,9 +29,9 @@ public:
     // "mine" or "all": the choice, or the default by ownership.
     QString whose() const;
     void setWhose(const QString &whose);
-    QString kind() const { return kind_; }
+    QString kind() const { return kind_.value(); }
     void setKind(const QString &kind);
-    QString where() const { return where_; }
+    QString where() const { return where_.value(); }
     void setWhere(const QString &where);
     // The request shown in the pane at full width, if any.
     std::optional<QString> openId() const;
@@ -52,6 +44,9 @@ public:
 
 private:
     void bindList();
+    Loaded *makePhoneList();
+    Loaded *makeTable();
+    QWidget *tableOf(const QList<PurchaseCard> &rows);
     void onForm();
     void arrangeWide();
     void renderWide();
@@ -62,24 +57,28 @@ private:
 
     Container &c_;
     std::optional<QString> whose_;
-    QString kind_;
-    QString where_ = QStringLiteral("wait");
-    std::optional<QString> open_;
+    // The wide table's choices and layout: the table is drawn from them.
+    Observable<QString> kind_;
+    Observable<QString> where_{QStringLiteral("wait")};
+    Observable<std::optional<QString>> open_;
+    Observable<bool> full_{false};
     QString query_;
     ReaderHandle<QList<PurchaseCard>> list_;
-    std::shared_ptr<CeoName> ceo_;
-    quint64 extra_ = 0;
+    std::shared_ptr<Observable<QString>> ceo_;
 
-    Loaded *phoneLoaded_ = nullptr;
+    // Each list is another reader: its views are made anew in these holders.
+    QWidget *phoneHolder_ = nullptr;
+    QPointer<Loaded> phoneLoaded_;
+    QPointer<QWidget> tableHolder_;
     QPointer<QWidget> phoneSwitcher_;
     QWidget *wideHost_ = nullptr;
     QVBoxLayout *wideHostLayout_ = nullptr;
     QPointer<Opener> opener_;
     QPointer<QScrollArea> wideScroll_;
     QPointer<QVBoxLayout> wideLayout_;
-    QPointer<QWidget> wideSwitcher_, kindPills_, wherePills_, tableBox_;
+    QPointer<QWidget> wideSwitcher_, kindPills_, wherePills_;
+    QPointer<Loaded> tableLoaded_;
     QPointer<ZdTable> table_;
     QPointer<SplitView> split_;
-    bool full_ = false;
     std::optional<Form> handled_;
 };

@@ -5,6 +5,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "screens/expenses/expense_actions.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
@@ -14,29 +15,12 @@
 #include <QJsonObject>
 #include <QVBoxLayout>
 
-namespace {
-
-QCoro::Task<void> postExpense(Doing ref, QString orgId, QJsonObject fields, std::optional<UploadFile> receipt,
-                              Api::Headers headers) {
-    const QString path = QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/expenses/");
-    if (receipt) {
-        auto up = ref.api().upload(path, *receipt, QStringLiteral("receipt"), fields.toVariantMap(), headers);
-        co_await std::move(up);
-    } else {
-        auto post = ref.api().post(path, fields, headers);
-        co_await std::move(post);
-    }
-    ref.changed({keys::expenses()});
-}
-
-} // namespace
-
 AddExpenseScreen::AddExpenseScreen(Container &container, std::optional<QString> project, QWidget *parent)
     : Screen(
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Add an expense");
-              p.gap = 20;
+              p.gap = gap::section;
               p.leading = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
               return p;
           }(),
@@ -62,8 +46,8 @@ AddExpenseScreen::AddExpenseScreen(Container &container, std::optional<QString> 
         if (self) self->chooseAFile();
     }, Btn::grey, QStringLiteral("attach_file"));
     chooseFile_ = chooser;
-    auto *receiptCol = new Col(10, {new ZdText(QStringLiteral("Receipt or bill"), ts({}, 22, 15, 600)), receiptBox_, chooser});
-    setChildren({new Col(16, {amount_, dayBox_, description_, projectBox_, receiptCol})});
+    auto *receiptCol = new Col(gap::row, {new ZdText(QStringLiteral("Receipt or bill"), styles::body({}, 600)), receiptBox_, chooser});
+    setChildren({new Col(gap::block, {amount_, dayBox_, description_, projectBox_, receiptCol})});
 
     send_ = new ActionButton(QStringLiteral("Send to the CEO"), [self]() -> QCoro::Task<void> {
         if (self) {
@@ -117,7 +101,7 @@ void AddExpenseScreen::renderDay() {
     ZdText *err = fieldErrorText();
     dayError_ = err;
     showFieldError(err, error_ ? error_->field(QStringLiteral("spent_on")) : std::nullopt);
-    putInHolder(dayBox_, new Col(6, {dayPicker_, err}));
+    putInHolder(dayBox_, new Col(gap::small, {dayPicker_, err}));
 }
 
 void AddExpenseScreen::renderProject() {
@@ -153,8 +137,8 @@ void AddExpenseScreen::renderReceipt() {
     });
     remove->setAccessibleName(QStringLiteral("Remove"));
     auto *removeLay = new QVBoxLayout(remove);
-    removeLay->setContentsMargins(8, 6, 8, 6);
-    removeLay->addWidget(new ZdText(QStringLiteral("Remove"), ts(role(&ZdColors::danger), 20, 14, 600)));
+    removeLay->setContentsMargins(gap::item, gap::small, gap::item, gap::small);
+    removeLay->addWidget(new ZdText(QStringLiteral("Remove"), styles::bodySmall(role(&ZdColors::danger), 600)));
     auto *row = new ZdRow(receipt_->name, RowOptions{.subtitle = QStringLiteral("Will be sent with the expense"),
                                                       .leading = new IconTile(QStringLiteral("receipt_long"), QStringLiteral("grey"), 36),
                                                       .trailing = remove,
@@ -216,7 +200,7 @@ QCoro::Task<void> AddExpenseScreen::send() {
     if (project_) fields.insert("project_id", *project_);
     Doing ref = c_.doing();
     try {
-        auto run = postExpense(ref, c_.orgIdProvider().value(), fields, receipt_, key_.headers());
+        auto run = expenses::postExpense(ref, c_.orgIdProvider().value(), fields, receipt_, key_.headers());
         co_await std::move(run);
     } catch (const ApiError &e) {
         if (!self) throw;

@@ -4,7 +4,8 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
-#include "screens/expenses/expense_sheet.h"
+#include "screens/expenses/expense_actions.h"
+#include "screens/expenses/expense_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 
@@ -14,18 +15,6 @@
 #include <QLabel>
 
 namespace expenses {
-
-PayTick::PayTick(const Expense &e, bool ticked, std::function<void()> onTap, QWidget *parent)
-    : TickButton(QStringLiteral("Pay ") + e.description, ticked, std::move(onTap), parent) {
-    setShapeRadius(8);
-}
-
-QCoro::Task<void> payBack(Doing ref, QString orgId, QStringList ids, QString paidHow) {
-    const QJsonObject body{{"ids", QJsonArray::fromStringList(ids)}, {"paid_how", paidHow}};
-    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/expenses/pay/"), body);
-    co_await std::move(post);
-    ref.changed({keys::expenses()});
-}
 
 ReaderHandle<QList<Expense>> waitingProvider(Container &c) { return expensesProvider(c, QStringLiteral("status=submitted")); }
 
@@ -38,32 +27,30 @@ ExpensesPayScreen::ExpensesPayScreen(Container &container, QWidget *parent)
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Expenses to pay");
-              p.gap = 20;
+              p.gap = gap::section;
               return p;
           }(),
           parent),
       c_(container) {
     waiting_ = waitingProvider(c_);
-    QPointer<ExpensesPayScreen> self(this);
-    loaded_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<Expense>>(self ? self->waiting_.get() : nullptr);
-            if (self) s.dataVersion += self->extra_;
-            return s;
-        },
-        [self]() -> QWidget * { return self ? self->body() : nullptr; },
-        [self] {
-            if (self) self->waiting_->invalidate();
-        });
-    setChildren({loaded_});
+    // The first list seeds the ticks before the body is drawn from it.
     connect(waiting_.get(), &ReaderBase::changed, this, [this] {
-        if (waiting_->value()) ticks_.seed(*waiting_->value());
-        loaded_->refresh();
+        seedTicks();
         renderFoot();
     });
-    if (waiting_->value()) ticks_.seed(*waiting_->value());
-    loaded_->refresh();
+    seedTicks();
+    loaded_ = loadedOver<QList<Expense>>(
+        waiting_, [this](const QList<Expense> &) { return body(); }, retryOf(waiting_),
+        {LoadedSource::value(QStringLiteral("ticks"), ticks_), LoadedSource::value(QStringLiteral("how"), how_)});
+    setChildren({loaded_});
     renderFoot();
+}
+
+void ExpensesPayScreen::seedTicks() {
+    if (!waiting_->value() || ticks_.value().seeded()) return;
+    PayTicks next = ticks_.value();
+    next.seed(*waiting_->value());
+    ticks_.set(next);
 }
 
 ExpensesPayScreen::~ExpensesPayScreen() = default;
@@ -71,38 +58,36 @@ ExpensesPayScreen::~ExpensesPayScreen() = default;
 QList<Expense> ExpensesPayScreen::waiting() const { return waiting_->value().value_or(QList<Expense>()); }
 
 void ExpensesPayScreen::toggle(const QString &id) {
-    ticks_.toggle(id);
-    ++extra_;
-    loaded_->refresh();
+    PayTicks next = ticks_.value();
+    next.toggle(id);
+    ticks_.set(next);
     renderFoot();
 }
 
 void ExpensesPayScreen::setPaidHow(const QString &how) {
-    how_ = how;
-    ++extra_;
-    loaded_->refresh();
+    how_.set(how);
 }
 
-QString ExpensesPayScreen::footNote() const { return payNote(ticks_.tickedOf(waiting())); }
+QString ExpensesPayScreen::footNote() const { return payNote(ticks_.value().tickedOf(waiting())); }
 
 QWidget *ExpensesPayScreen::body() {
     const QList<Expense> list = waiting();
     checkAmounts(list);  // money that does not read shows as the screen's error
     if (list.isEmpty()) return new EmptyNote(QStringLiteral("Nothing to pay. Every expense is settled."), QStringLiteral("check_circle"));
     QPointer<ExpensesPayScreen> self(this);
-    auto *col = new Col(20);
+    auto *col = new Col(gap::section);
     col->add(new Muted(waitingLine(list)));
     for (const auto &[user, own] : byPerson(list)) {
         QList<QWidget *> rows;
         for (const Expense &e : own) {
             const QString id = e.id;
-            auto *tick = new PayTick(e, ticks_.isTicked(id), [self, id] {
+            auto *tick = new PayTick(e, ticks_.value().isTicked(id), [self, id] {
                 if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->toggle(id); }, Qt::QueuedConnection);
             });
-            auto *amount = new ZdText(fmt::money(e.amount), ts({}, 22, 15, 600));
+            auto *amount = new ZdText(fmt::money(e.amount), styles::body({}, 600));
             amount->setWrap(false);
             Container *c = &c_;
-            rows << new ZdRow(e.description, RowOptions{.subtitle = lineOf(e),
+            rows << new ZdRow(e.description, RowOptions{.subtitle = lineOf(e, false, c_.now()),
                                                         .leading = tick,
                                                         .trailing = amount,
                                                         .onTap = [self, c, e] {
@@ -111,11 +96,11 @@ QWidget *ExpensesPayScreen::body() {
                                                         .chevron = false,
                                                         .titleWeight = 500});
         }
-        col->add(new Col(10, {new SectionTitle(firstNameOf(user) + " · " + moneyOf(own)), new ListCard(rows)}));
+        col->add(new Col(gap::row, {new SectionTitle(firstNameOf(user) + " · " + moneyOf(own)), new ListCard(rows)}));
     }
     QList<PillItem> ways;
     for (const QString &w : payWays) ways.append({w, w});
-    col->add(new Pills(QStringLiteral("How did you pay?"), ways, {how_}, [self](const QString &v) {
+    col->add(new Pills(QStringLiteral("How did you pay?"), ways, {how_.value()}, [self](const QString &v) {
         if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setPaidHow(v); }, Qt::QueuedConnection);
     }));
     return col;
@@ -136,7 +121,7 @@ void ExpensesPayScreen::renderFoot() {
         pay_ = nullptr;
         return;
     }
-    const QList<Expense> ticked = ticks_.tickedOf(list);
+    const QList<Expense> ticked = ticks_.value().tickedOf(list);
     if (!foot_) {
         pay_ = new ActionButton(payLabel(ticked), {}, Btn::primary, QStringLiteral("check"), QStringLiteral("Marked as paid"));
         auto *bar = new FootBar({pay_.data()}, payNote(ticked));
@@ -162,13 +147,13 @@ QCoro::Task<void> ExpensesPayScreen::pay() {
     // What is ticked now is what is paid, whatever is ticked while the request runs.
     const QList<Expense> shown = waiting();
     QStringList ids;
-    for (const Expense &e : ticks_.tickedOf(shown)) ids << e.id;
+    for (const Expense &e : ticks_.value().tickedOf(shown)) ids << e.id;
     if (ids.isEmpty()) co_return;
-    auto run = payBack(c_.doing(), c_.orgIdProvider().value(), ids, how_);
+    auto run = payBack(c_.doing(), c_.orgIdProvider().value(), ids, how_.value());
     co_await std::move(run);
     if (!self) co_return;
-    self->ticks_.afterPaid(shown, ids);
-    ++self->extra_;
-    self->loaded_->refresh();
+    PayTicks next = self->ticks_.value();
+    next.afterPaid(shown, ids);
+    self->ticks_.set(next);
     self->renderFoot();
 }

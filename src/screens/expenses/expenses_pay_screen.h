@@ -4,8 +4,7 @@
 // screen here; the wide expense list carries the same as a pane.
 #include "api/models/quotation.h"
 #include "data/readers.h"
-#include "screens/expenses/expense_lines.h"
-#include "ui/kit/tick.h"
+#include "screens/expenses/expense_rules.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
@@ -14,19 +13,9 @@ class ActionButton;
 class Container;
 class Doing;
 class Loaded;
-class TickBox;
 
 namespace expenses {
 
-// The tick box of one claim, announced as "Pay <description>" with its ticked state.
-class PayTick : public TickButton {
-    Q_OBJECT
-public:
-    PayTick(const Expense &e, bool ticked, std::function<void()> onTap, QWidget *parent = nullptr);
-};
-
-// POST the payment of the ids (in the list's order) and announce it.
-QCoro::Task<void> payBack(Doing ref, QString orgId, QStringList ids, QString paidHow);
 // "The waiting list" reader: the company's claims that wait for the owner.
 ReaderHandle<QList<Expense>> waitingProvider(Container &c);
 
@@ -38,9 +27,9 @@ public:
     explicit ExpensesPayScreen(Container &container, QWidget *parent = nullptr);
     ~ExpensesPayScreen() override;
 
-    const expenses::PayTicks &ticks() const { return ticks_; }
+    const expenses::PayTicks &ticks() const { return ticks_.value(); }
     void toggle(const QString &id);
-    QString paidHow() const { return how_; }
+    QString paidHow() const { return how_.value(); }
     void setPaidHow(const QString &how);
     // The waiting claims as loaded (empty while none is).
     QList<Expense> waiting() const;
@@ -52,13 +41,14 @@ public:
 
 private:
     QWidget *body();
+    void seedTicks();
     void renderFoot();
 
     Container &c_;
     ReaderHandle<QList<Expense>> waiting_;
-    expenses::PayTicks ticks_;
-    QString how_ = QStringLiteral("UPI");
-    quint64 extra_ = 0;
+    // The owner's ticks and way of paying: the body is drawn from them.
+    Observable<expenses::PayTicks> ticks_;
+    Observable<QString> how_{QStringLiteral("UPI")};
     Loaded *loaded_ = nullptr;
     QPointer<ActionButton> pay_;
     QPointer<QWidget> foot_;

@@ -3,7 +3,8 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
-#include "screens/expenses/expense_sheet.h"
+#include "screens/expenses/expense_actions.h"
+#include "screens/expenses/expense_parts.h"
 #include "screens/expenses/expenses_pay_screen.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
@@ -43,7 +44,7 @@ ExpensesScreen::ExpensesScreen(Container &container, QWidget *parent)
           [&container] {
               ScreenParams p;
               p.title = QStringLiteral("Expenses");
-              p.gap = 20;
+              p.gap = gap::section;
               p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
@@ -59,17 +60,8 @@ ExpensesScreen::ExpensesScreen(Container &container, QWidget *parent)
     summary_ = expenseSummaryProvider(c_);
     phoneSeg_ = contentHolder();
     phoneTiles_ = contentHolder();
-    phoneLoaded_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<Expense>>(self ? self->list_.get() : nullptr);
-            if (self) s.dataVersion += self->extra_;
-            return s;
-        },
-        [self]() -> QWidget * { return self ? self->phoneCards(*self->list_->value()) : nullptr; },
-        [self] {
-            if (self) self->list_->invalidate();
-        });
-    setChildren({phoneSeg_, phoneTiles_, phoneLoaded_});
+    phoneHolder_ = contentHolder();
+    setChildren({phoneSeg_, phoneTiles_, phoneHolder_});
     setNewButton(new NewButton(QStringLiteral("Add an expense"), [self] {
         if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/expenses/add"));
     }));
@@ -104,19 +96,17 @@ void ExpensesScreen::setWhose(const QString &whose) {
 }
 
 void ExpensesScreen::setPerson(std::optional<QString> id) {
-    person_ = std::move(id);
-    ++extra_;
+    person_.set(std::move(id));
     renderAll();
 }
 
 void ExpensesScreen::setMonth(std::optional<QString> month) {
-    month_ = std::move(month);
-    ++extra_;
+    month_.set(std::move(month));
     renderAll();
 }
 
 ListFilter ExpensesScreen::applied() const {
-    return expenses::applied(list_->value().value_or(QList<Expense>()), ListFilter{person_, month_});
+    return expenses::applied(list_->value().value_or(QList<Expense>()), ListFilter{person_.value(), month_.value()});
 }
 
 // A different query is a different reader.
@@ -129,9 +119,27 @@ void ExpensesScreen::bindList() {
     query_ = query;
     if (list_) disconnect(list_.get(), nullptr, this, nullptr);
     list_ = expensesProvider(c_, query);
-    ++extra_;
     connect(list_.get(), &ReaderBase::changed, this, [this] { renderAll(); });
+    phoneLoaded_ = makePhoneList();
+    putInHolder(phoneHolder_, phoneLoaded_);
+    if (wideTable_) {
+        wideLoaded_ = makeTable();
+        putInHolder(wideTable_, wideLoaded_);
+    }
     renderAll();
+}
+
+Loaded *ExpensesScreen::makePhoneList() {
+    return loadedOver<QList<Expense>>(
+        list_, [this](const QList<Expense> &list) { return phoneCards(list); }, retryOf(list_),
+        {LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
+}
+
+Loaded *ExpensesScreen::makeTable() {
+    return loadedOver<QList<Expense>>(
+        list_, [this](const QList<Expense> &list) { return tableOf(list); }, retryOf(list_),
+        {LoadedSource::value(QStringLiteral("person"), person_), LoadedSource::value(QStringLiteral("month"), month_),
+         LoadedSource::value(QStringLiteral("ticks"), toPay_), LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
 }
 
 // The waiting list is read while the owner's pane is shown.
@@ -144,13 +152,17 @@ void ExpensesScreen::bindWaiting() {
     }
     if (waiting_) return;
     waiting_ = waitingProvider(c_);
-    connect(waiting_.get(), &ReaderBase::changed, this, [this] {
-        if (waiting_ && waiting_->value()) toPay_.seed(*waiting_->value());
-        ++extra_;
-        if (wideLoaded_) wideLoaded_->refresh();
+    const auto seed = [this] {
+        if (!waiting_ || !waiting_->value() || toPay_.value().seeded()) return;
+        PayTicks next = toPay_.value();
+        next.seed(*waiting_->value());
+        toPay_.set(next);
+    };
+    connect(waiting_.get(), &ReaderBase::changed, this, [this, seed] {
+        seed();
         renderPane();
     });
-    if (waiting_->value()) toPay_.seed(*waiting_->value());
+    seed();
 }
 
 QList<Expense> ExpensesScreen::waitingNow() const {
@@ -158,10 +170,8 @@ QList<Expense> ExpensesScreen::waitingNow() const {
 }
 
 void ExpensesScreen::renderAll() {
-    phoneLoaded_->refresh();
     renderPhoneTop();
     renderWideTop();
-    if (wideLoaded_) wideLoaded_->refresh();
     renderPane();
 }
 
@@ -198,20 +208,20 @@ QWidget *ExpensesScreen::phoneCards(const QList<Expense> &list) {
     if (list.isEmpty()) return new EmptyNote(noExpenses, QStringLiteral("account_balance_wallet"));
     QPointer<ExpensesScreen> self(this);
     const bool who = whose() == QLatin1String("all");
-    auto *col = new Col(16);
+    auto *col = new Col(gap::block);
     for (const auto &[label, group] : byMonth(list)) {
         QList<QWidget *> rows;
         for (const Expense &e : group) {
-            auto *amount = new ZdText(fmt::money(e.amount), ts({}, 22, 15, 600));
+            auto *amount = new ZdText(fmt::money(e.amount), styles::body({}, 600));
             amount->setWrap(false);
             amount->setAlignment(Qt::AlignRight);
             auto *right = new QWidget;
             auto *rl = new QVBoxLayout(right);
             rl->setContentsMargins(0, 0, 0, 0);
-            rl->setSpacing(4);
+            rl->setSpacing(gap::tight);
             rl->addWidget(amount, 0, Qt::AlignRight);
             rl->addWidget(chipOf(e), 0, Qt::AlignRight);
-            rows << new ZdRow(e.description, RowOptions{.subtitle = lineOf(e, who),
+            rows << new ZdRow(e.description, RowOptions{.subtitle = lineOf(e, who, c_.now()),
                                                         .subtitleColor = rejectedColor(e),
                                                         .trailing = right,
                                                         .onTap = [self, e] {
@@ -220,7 +230,7 @@ QWidget *ExpensesScreen::phoneCards(const QList<Expense> &list) {
                                                         .chevron = false,
                                                         .titleWeight = 500});
         }
-        col->add(new Col(8, {new SectionTitle(label), new ListCard(rows)}));
+        col->add(new Col(gap::item, {new SectionTitle(label), new ListCard(rows)}));
     }
     return col;
 }
@@ -237,9 +247,9 @@ void ExpensesScreen::onForm() {
     handled_ = form();
     if (form() == Form::phone) {
         // The wide-only choices start again.
-        person_.reset();
-        month_.reset();
-        toPay_ = PayTicks();
+        person_.set(std::nullopt);
+        month_.set(std::nullopt);
+        toPay_.set(PayTicks());
         paidHow_ = QStringLiteral("UPI");
         bindWaiting();
         renderAll();
@@ -266,22 +276,15 @@ void ExpensesScreen::arrangeWide() {
     toolbarBox_ = contentHolder();
     wideTiles_ = contentHolder();
     wideTiles_->setMaximumWidth(520);
-    wideLoaded_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<Expense>>(self ? self->list_.get() : nullptr);
-            if (self) s.dataVersion += self->extra_;
-            return s;
-        },
-        [self]() -> QWidget * { return self ? self->tableOf(*self->list_->value()) : nullptr; },
-        [self] {
-            if (self) self->list_->invalidate();
-        });
+    wideTable_ = contentHolder();
+    wideLoaded_ = makeTable();
+    putInHolder(wideTable_, wideLoaded_);
     QWidget *root = nullptr;
     if (as == 0) {
         pane_ = nullptr;
-        root = new WidePage({toolbarBox_, wideTiles_, wideLoaded_}, 20);
+        root = new WidePage({toolbarBox_, wideTiles_, wideTable_}, gap::section);
     } else if (as == 2) {
-        auto *left = new WidePage({toolbarBox_, wideTiles_, wideLoaded_}, 20);
+        auto *left = new WidePage({toolbarBox_, wideTiles_, wideTable_}, gap::section);
         pane_ = buildPane();
         split_ = new SplitView(left, pane_, 360);
         root = split_;
@@ -290,12 +293,11 @@ void ExpensesScreen::arrangeWide() {
         auto *card = new ZdCard(pane_, QMargins(0, 0, 0, 0));
         card->setShapeRadius(14);
         card->setFixedHeight(520);
-        root = new WidePage({toolbarBox_, wideTiles_, wideLoaded_, card}, 20);
+        root = new WidePage({toolbarBox_, wideTiles_, wideTable_, card}, gap::section);
     }
     if (as != 2) split_ = nullptr;
     wideRoot_ = root;
     static_cast<QVBoxLayout *>(wideHost_->layout())->addWidget(root);
-    ++extra_;
     renderAll();
 }
 
@@ -371,7 +373,7 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
                 QWidget *tick = nullptr;
                 if (e.status == QLatin1String("submitted")) {
                     const QString id = e.id;
-                    tick = new PayTick(e, toPay_.isTicked(id), [self, id] {
+                    tick = new PayTick(e, toPay_.value().isTicked(id), [self, id] {
                         if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->toggleTick(id); },
                                                             Qt::QueuedConnection);
                     });
@@ -383,11 +385,11 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
             auto *who = new QWidget;
             auto *wl = new QHBoxLayout(who);
             wl->setContentsMargins(0, 0, 0, 0);
-            wl->setSpacing(8);
+            wl->setSpacing(gap::item);
             wl->addWidget(Avatar::of(e.user, 24));
             wl->addWidget(cellText(firstNameOf(e.user)), 1);
             cells << who;
-            cells << cellTwo(e.description, lineOf(e), CellTwoStyle{.left = nullptr, .size = 15, .subColor = rejectedColor(e), .weight = 500});
+            cells << cellTwo(e.description, lineOf(e, false, c_.now()), CellTwoStyle{.left = nullptr, .size = 15, .subColor = rejectedColor(e), .weight = 500});
             cells << cellText(fmt::money(e.amount), CellTextStyle{.color = {}, .size = 15, .weight = 600});
             auto *chipBox = contentHolder();
             static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(chipOf(e), 0, Qt::AlignLeft);
@@ -414,7 +416,7 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
 
 QWidget *ExpensesScreen::buildPane() {
     QPointer<ExpensesScreen> self(this);
-    auto *title = new ZdText(QStringLiteral("Pay back"), ts({}, 26, 19, 600));
+    auto *title = new ZdText(QStringLiteral("Pay back"), styles::cardTitle());
     payLine_ = new Muted(QString());
     paneCard_ = contentHolder();
     panePills_ = contentHolder();
@@ -422,9 +424,9 @@ QWidget *ExpensesScreen::buildPane() {
     payButton_->setFixedButtonHeight(48);
     payNote_ = new Muted(QString());
     payNote_->setAlignment(Qt::AlignHCenter);
-    auto *list = new PaneList({new Col(6, {title, payLine_.data()}), paneCard_.data(), panePills_.data(),
-                               new Col(8, {payButton_.data(), payNote_.data()})},
-                              20, QMargins(24, 24, 24, 24));
+    auto *list = new PaneList({new Col(gap::small, {title, payLine_.data()}), paneCard_.data(), panePills_.data(),
+                               new Col(gap::item, {payButton_.data(), payNote_.data()})},
+                              gap::section, QMargins(gap::wide, gap::wide, gap::wide, gap::wide));
     return list;
 }
 
@@ -455,11 +457,11 @@ void ExpensesScreen::renderPane() {
         return;
     }
     payLine_->show();
-    const QList<Expense> ticked = toPay_.tickedOf(waiting);
+    const QList<Expense> ticked = toPay_.value().tickedOf(waiting);
     payLine_->setText(tickedLine(waiting, ticked));
     QWidget *card = nullptr;
     if (!ticked.isEmpty()) {
-        auto *col = new Col(10);
+        auto *col = new Col(gap::row);
         for (const auto &[user, own] : byPerson(ticked)) col->add(new Kv(personKey(user, own.size()), moneyOf(own)));
         col->add(new Divider);
         col->add(new Kv(QStringLiteral("Together"), moneyOf(ticked), {}, true));
@@ -490,9 +492,9 @@ void ExpensesScreen::renderPane() {
 }
 
 void ExpensesScreen::toggleTick(const QString &id) {
-    toPay_.toggle(id);
-    ++extra_;
-    if (wideLoaded_) wideLoaded_->refresh();
+    PayTicks next = toPay_.value();
+    next.toggle(id);
+    toPay_.set(next);
     renderPane();
 }
 
@@ -505,13 +507,13 @@ QCoro::Task<void> ExpensesScreen::pay() {
     QPointer<ExpensesScreen> self(this);
     const QList<Expense> shown = waitingNow();
     QStringList ids;
-    for (const Expense &e : toPay_.tickedOf(shown)) ids << e.id;
+    for (const Expense &e : toPay_.value().tickedOf(shown)) ids << e.id;
     if (ids.isEmpty()) co_return;
     auto run = payBack(c_.doing(), c_.orgIdProvider().value(), ids, paidHow_);
     co_await std::move(run);
     if (!self) co_return;
-    self->toPay_.afterPaid(shown, ids);
-    ++self->extra_;
-    if (self->wideLoaded_) self->wideLoaded_->refresh();
+    PayTicks next = self->toPay_.value();
+    next.afterPaid(shown, ids);
+    self->toPay_.set(next);
     self->renderPane();
 }

@@ -5,7 +5,8 @@
 // pay-back pane beside it (full width) or under it.
 #include "api/models/quotation.h"
 #include "data/readers.h"
-#include "screens/expenses/expense_lines.h"
+#include "ui/kit/loaded.h"
+#include "screens/expenses/expense_rules.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
@@ -14,7 +15,6 @@
 class ActionButton;
 class Container;
 class DropFilter;
-class Loaded;
 class SplitView;
 class ZdTable;
 class ZdText;
@@ -28,15 +28,15 @@ public:
     // "mine" or "all": the choice, or the default by ownership.
     QString whose() const;
     void setWhose(const QString &whose);
-    std::optional<QString> person() const { return person_; }
+    std::optional<QString> person() const { return person_.value(); }
     void setPerson(std::optional<QString> id);
-    std::optional<QString> month() const { return month_; }
+    std::optional<QString> month() const { return month_.value(); }
     void setMonth(std::optional<QString> month);
     // The filters that apply to the list now.
     expenses::ListFilter applied() const;
 
     // The owner's pay-back choices.
-    const expenses::PayTicks &ticks() const { return toPay_; }
+    const expenses::PayTicks &ticks() const { return toPay_.value(); }
     void toggleTick(const QString &id);
     QString paidHow() const { return paidHow_; }
     void setPaidHow(const QString &how);
@@ -61,6 +61,8 @@ public:
 
 private:
     void bindList();
+    Loaded *makePhoneList();
+    Loaded *makeTable();
     void bindWaiting();
     void onForm();
     void arrangeWide();
@@ -78,17 +80,20 @@ private:
 
     Container &c_;
     std::optional<QString> whose_;
-    std::optional<QString> person_, month_;
-    expenses::PayTicks toPay_;
+    // The wide list's filters and the owner's ticks: the table is drawn from them.
+    Observable<std::optional<QString>> person_, month_;
+    Observable<expenses::PayTicks> toPay_;
     QString paidHow_ = QStringLiteral("UPI");
     QString query_;
     ReaderHandle<QList<Expense>> list_;
     ReaderHandle<ExpenseSummary> summary_;
     ReaderHandle<QList<Expense>> waiting_;
-    quint64 extra_ = 0;
 
     QPointer<QWidget> phoneSeg_, phoneTiles_;
-    Loaded *phoneLoaded_ = nullptr;
+    // Each list is another reader: its views are made anew in these holders.
+    QWidget *phoneHolder_ = nullptr;
+    QPointer<Loaded> phoneLoaded_;
+    QPointer<QWidget> wideTable_;
     QWidget *wideHost_ = nullptr;
     QPointer<QWidget> wideRoot_, toolbarBox_, wideTiles_;
     QPointer<Loaded> wideLoaded_;

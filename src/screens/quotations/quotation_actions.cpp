@@ -1,16 +1,28 @@
-// The writes of the quotation screen: the moves, changing it, a new PDF and
-// deleting it. Each takes a QPointer to the screen first and goes on after a
+// The writes of the quotation screens: the moves, changing it, a new PDF and
+// deleting it, and the owner's new quotation from the list. Each takes a QPointer to the screen first and goes on after a
 // prompt, a file dialog or a request only while the screen is still there.
 #include "screens/quotations/quotation_screen.h"
+#include "screens/quotations/quotations_screen.h"
 
 #include "core/api.h"
 #include "core/change_keys.h"
 #include "core/container.h"
+#include "core/create_key.h"
 #include "core/stored_files.h"
 #include "ui/kit/attempt.h"
 #include "ui/prompts/sheets.h"
+#include "ui/router/router_table.h"
 
 namespace {
+
+QCoro::Task<void> postQuotation(Doing ref, QString orgId, QJsonObject body, std::shared_ptr<QString> made,
+                                Api::Headers headers) {
+    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/quotations/"), body,
+                               headers);
+    const QJsonValue answer = co_await std::move(post);
+    *made = QuotationDetail::fromJson(answer.toObject()).id;
+    ref.changed({keys::quotations()});
+}
 
 QString quotationPath(const QString &id, const QString &suffix = {}) {
     return QStringLiteral("/quotations/") + pathSegment(id) + QStringLiteral("/") + suffix;
@@ -144,4 +156,42 @@ QCoro::Task<void> QuotationScreen::askReject() {
     if (!reason || !self) co_return;
     auto run = act(QStringLiteral("reject"), QJsonObject{{"reason", *reason}}, QStringLiteral("Marked as rejected"));
     co_await std::move(run);
+}
+
+// ---- a new quotation -----------------------------------------------------
+
+QCoro::Task<void> QuotationsScreen::add() {
+    QPointer<QuotationsScreen> self(this);
+    QList<Ask> asks{
+        Ask{.key = "client", .label = "Client"},
+        Ask{.key = "title", .label = "What is it for", .hint = QStringLiteral("For example: labelling machine")},
+        Ask{.key = "requirement_notes", .label = "What the client wants", .lines = 4},
+        Ask{.key = "prepare_by", .label = "Prepare the quotation by", .kind = AskKind::day, .hint = QStringLiteral("No date")},
+    };
+    Doing ref = c_.doing();
+    const QString orgId = c_.orgIdProvider().value();
+    auto made = std::make_shared<QString>();
+    // One quotation per opened form, however often a lost answer is sent again.
+    const CreateKey key;
+    auto submit = [ref, orgId, made, key](QVariantMap v) {
+        const QVariant day = v.value("prepare_by");
+        const QString dayText = day.isNull() ? QString() : day.toString();
+        const QJsonObject body{{"client", v.value("client").toString().trimmed()},
+                               {"title", v.value("title").toString().trimmed()},
+                               {"requirement_notes", v.value("requirement_notes").toString().trimmed()},
+                               {"prepare_by", dayText.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(dayText)}};
+        return postQuotation(ref, orgId, body, made, key.headers());
+    };
+    auto form = askForm(this, QStringLiteral("Add the quotation"), asks, submit, QStringLiteral("New quotation"),
+                        QStringLiteral("Add the client and what they ask for. The PDF can be uploaded when it is ready."));
+    const bool ok = co_await std::move(form);
+    if (!ok || !self || made->isEmpty()) co_return;
+    if (self->full_.value() && self->form() != Form::phone) {
+        self->openQuotation_.set(*made);
+        // A new quotation is open: the Open view shows it in the pane.
+        if (self->quotationFilter_ != QLatin1String("open")) self->setFilter(QStringLiteral("open"));
+        self->renderPane();
+    } else if (auto *nav = Navigation::of(self)) {
+        nav->push(routes::pathWith(QStringLiteral("/quotation/"), *made));
+    }
 }

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "screens/quotations/quotation_parts.h"
+#include "screens/quotations/quotation_rules.h"
 #include "ui/kit/icon_action.h"
 #include "ui/kit/kit.h"
 #include "ui/lists/split_view.h"
@@ -16,14 +17,14 @@
 
 namespace {
 
-QWidget *quotationHead(const QuotationDetail &q) {
-    auto *col = new Col(8);
+QWidget *quotationHead(const QuotationDetail &q, const QDateTime &now) {
+    auto *col = new Col(gap::item);
     QList<QWidget *> chips{quotationChip(q.status)};
     if (q.revision > 1) chips << new ZdChip("Revision " + QString::number(q.revision), QStringLiteral("grey"));
     chips << new Mono(quotationNumber(q.number));
     col->add(new ChipRow(chips));
-    col->add(new ZdText(q.title, ts({}, 30, 24, 600)));
-    col->add(new Muted(q.client + " · " + quotationLine(q)));
+    col->add(new ZdText(q.title, styles::pageTitle()));
+    col->add(new Muted(q.client + " · " + quotationLine(q, now)));
     return col;
 }
 
@@ -52,35 +53,21 @@ QuotationScreen::QuotationScreen(Container &container, QString id, QWidget *pare
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Quotation");
-              p.gap = 20;
+              p.gap = gap::section;
               return p;
           }(),
           parent),
       c_(container), id_(std::move(id)) {
     quotation_ = quotationProvider(c_, id_);
     bindTasks();
-    QPointer<QuotationScreen> self(this);
-    // The body stands on the quotation and its tasks: a new version of either rebuilds it.
-    loaded_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QuotationDetail>(self ? self->quotation_.get() : nullptr);
-            // A new company's list counts as new data even at the old list's version.
-            if (self) s.dataVersion = (s.dataVersion * 1000003u + self->tasks_->version()) * 1000003u + self->tasksBound_;
-            return s;
-        },
-        [self]() -> QWidget * {
-            if (!self || !self->quotation_->value()) return nullptr;
-            return self->body(*self->quotation_->value());
-        },
-        [self] {
-            if (self) self->quotation_->invalidate();
-        });
-    loaded_->follow(quotation_.get(), &ReaderBase::changed);
-    loaded_->follow(tasks_.get(), &ReaderBase::changed);
+    // The body stands on the quotation and its tasks, which follow the chosen company.
+    loaded_ = loadedOver<QuotationDetail>(
+        quotation_, [this](const QuotationDetail &q) { return body(q); }, retryOf(quotation_),
+        {LoadedSource::reader(QStringLiteral("tasks"), tasks_), LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),
+         LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
     connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] {
         bindTasks();
-        loaded_->follow(tasks_.get(), &ReaderBase::changed);
-        loaded_->refresh();
+        loaded_->watchReader(QStringLiteral("tasks"), tasks_);
     });
     setChildren({loaded_});
     connect(quotation_.get(), &ReaderBase::changed, this, [this] { refreshChrome(); });
@@ -93,13 +80,12 @@ QuotationScreen::~QuotationScreen() = default;
 void QuotationScreen::bindTasks() {
     tasks_ = taskListProvider(c_, QStringLiteral("/orgs/") + pathSegment(c_.orgIdProvider().value()) +
                                       QStringLiteral("/tasks/?quotation=") + pathSegment(id_));
-    ++tasksBound_;
 }
 
 QWidget *QuotationScreen::body(const QuotationDetail &q) {
     QPointer<QuotationScreen> self(this);
-    auto *col = new Col(20);
-    col->add(quotationHead(q));
+    auto *col = new Col(gap::section);
+    col->add(quotationHead(q, c_.now()));
     col->add(lateBox(q));
 
     if (q.project) {
@@ -117,7 +103,7 @@ QWidget *QuotationScreen::body(const QuotationDetail &q) {
     }
 
     if (!q.requirementNotes.isEmpty())
-        col->add(new Col(10, {new SectionTitle(QStringLiteral("What the client wants")),
+        col->add(new Col(gap::row, {new SectionTitle(QStringLiteral("What the client wants")),
                               new ZdCard(new ZdText(q.requirementNotes, ts()))}));
 
     // The PDFs, newest first.
@@ -126,7 +112,7 @@ QWidget *QuotationScreen::body(const QuotationDetail &q) {
         uploadLink = new LinkText(q.files.isEmpty() ? QStringLiteral("Upload") : QStringLiteral("Upload a new one"), [self] {
             if (self) self->upload();
         });
-    auto *pdfs = new Col(10, {new SectionTitle(QStringLiteral("Quotation PDF"), uploadLink)});
+    auto *pdfs = new Col(gap::row, {new SectionTitle(QStringLiteral("Quotation PDF"), uploadLink)});
     if (q.files.isEmpty()) {
         pdfs->add(new Muted(QStringLiteral("No PDF uploaded yet.")));
     } else {
@@ -134,7 +120,7 @@ QWidget *QuotationScreen::body(const QuotationDetail &q) {
         Container *cp = &c_;
         for (auto it = q.files.crbegin(); it != q.files.crend(); ++it) {
             const StoredFile file = it->file;
-            auto *open = new ZdText(QStringLiteral("Open"), ts(role(&ZdColors::accent), 20, 14, 600));
+            auto *open = new ZdText(QStringLiteral("Open"), styles::bodySmall(role(&ZdColors::accent), 600));
             open->setWrap(false);
             rows << new ZdRow(file.name, RowOptions{.subtitle = "Revision " + QString::number(it->revision) + " · " +
                                                                 fmt::day(it->createdAt) + " · " + fmt::fileSize(file.size),
@@ -159,7 +145,7 @@ QWidget *QuotationScreen::body(const QuotationDetail &q) {
             if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
         });
     }
-    auto *work = new Col(10, {new SectionTitle("Work for this quotation · " + QString::number(tasks.size()), addTask)});
+    auto *work = new Col(gap::row, {new SectionTitle("Work for this quotation · " + QString::number(tasks.size()), addTask)});
     if (!tasks.isEmpty()) {
         RowEnv env{c_.myIdProvider().value(), c_.isOwnerProvider().value(),
                    [self](const QString &path) {

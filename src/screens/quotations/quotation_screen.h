@@ -51,7 +51,6 @@ private:
     QString id_;
     ReaderHandle<QuotationDetail> quotation_;
     ReaderHandle<QList<TaskCard>> tasks_;
-    quint64 tasksBound_ = 0;
     Loaded *loaded_ = nullptr;
     quint64 chromeVersion_ = 0;
     QPointer<QWidget> footer_;

@@ -2,10 +2,10 @@
 
 #include "core/api.h"
 #include "core/change_keys.h"
-#include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "screens/quotations/quotation_parts.h"
+#include "screens/quotations/quotation_rules.h"
 #include "screens/quotations/quotation_screen.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
@@ -21,37 +21,22 @@
 
 namespace {
 
-ZdText *nextText(const QuotationCard &q) {
+ZdText *nextText(const QuotationCard &q, const QDateTime &now) {
     ColorFn color = q.isLate ? ColorFn([](const ZdColors &z) { return z.tone(QStringLiteral("amber")).text; })
                              : role(&ZdColors::muted);
-    return new ZdText(quotationNext(q), ts(color, 20, 14, 500));
-}
-
-QCoro::Task<void> postQuotation(Doing ref, QString orgId, QJsonObject body, std::shared_ptr<QString> made,
-                                Api::Headers headers) {
-    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/quotations/"), body,
-                               headers);
-    const QJsonValue answer = co_await std::move(post);
-    *made = QuotationDetail::fromJson(answer.toObject()).id;
-    ref.changed({keys::quotations()});
+    return new ZdText(quotationNext(q, now), styles::bodySmall(color, 500));
 }
 
 const QString nothingPicked = QStringLiteral("Choose a quotation on the left to see it here.");
 
 } // namespace
 
-QString quotationQuery(const QString &filter) {
-    if (filter == QLatin1String("approved")) return QStringLiteral("status=approved");
-    if (filter == QLatin1String("rejected")) return QStringLiteral("status=rejected");
-    return QStringLiteral("state=open");
-}
-
 QuotationsScreen::QuotationsScreen(Container &container, QWidget *parent)
     : Screen(
           [&container] {
               ScreenParams p;
               p.title = QStringLiteral("Quotations");
-              p.gap = 16;
+              p.gap = gap::block;
               p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
@@ -65,17 +50,8 @@ QuotationsScreen::QuotationsScreen(Container &container, QWidget *parent)
     wideHost_ = params().wideBody;
     QPointer<QuotationsScreen> self(this);
     phoneSeg_ = contentHolder();
-    phoneLoaded_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<QuotationCard>>(self->list_.get());
-            s.dataVersion += self->extra_;
-            return s;
-        },
-        [self]() -> QWidget * { return self->cards(*self->list_->value()); },
-        [self] {
-            if (self) self->list_->invalidate();
-        });
-    setChildren({phoneSeg_, phoneLoaded_});
+    phoneHolder_ = contentHolder();
+    setChildren({phoneSeg_, phoneHolder_});
     bindList();
     connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, [this] { refreshNewButton(); });
     connect(this, &Screen::formChanged, this, [this] { onForm(); });
@@ -100,16 +76,15 @@ void QuotationsScreen::refreshNewButton() {
 void QuotationsScreen::bindList() {
     if (list_) disconnect(list_.get(), nullptr, this, nullptr);
     list_ = quotationsProvider(c_, quotationQuery(quotationFilter_));
-    ++extra_;
-    connect(list_.get(), &ReaderBase::changed, this, [this] {
-        phoneLoaded_->refresh();
-        if (wideLoaded_) wideLoaded_->refresh();
-        renderPane();
-    });
+    connect(list_.get(), &ReaderBase::changed, this, [this] { renderPane(); });
     putInHolder(phoneSeg_, seg());
-    phoneLoaded_->refresh();
+    phoneLoaded_ = phoneLoaded();
+    putInHolder(phoneHolder_, phoneLoaded_);
     if (wideSeg_) putInHolder(wideSeg_, seg());
-    if (wideLoaded_) wideLoaded_->refresh();
+    if (wideTable_) {
+        wideLoaded_ = tableLoaded();
+        putInHolder(wideTable_, wideLoaded_);
+    }
     renderPane();
 }
 
@@ -141,13 +116,15 @@ QWidget *QuotationsScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded
 QWidget *QuotationsScreen::cards(const QList<QuotationCard> &list) {
     if (list.isEmpty()) return empty();
     QPointer<QuotationsScreen> self(this);
-    auto *col = new Col(12);
+    auto *col = new Col(gap::group);
     for (const QuotationCard &q : list) {
         QList<QWidget *> chips{quotationChip(q.status), new Mono(quotationNumber(q.number))};
-        if (q.revision > 1) chips << new ZdText("revision " + QString::number(q.revision), ts(role(&ZdColors::muted), 18, 13));
-        auto *inner = new Col(6, {new ChipRow(chips), new ZdText(q.title, ts({}, 24, 17, 500)), new Muted(q.client),
-                                  nextText(q)});
+        if (q.revision > 1) chips << new ZdText("revision " + QString::number(q.revision), styles::caption());
+        // The card's title at 17 px: larger than a row, smaller than a card headline.
+        auto *inner = new Col(gap::small, {new ChipRow(chips), new ZdText(q.title, ts({}, 24, 17, 500)), new Muted(q.client),
+                                  nextText(q, c_.now())});
         const QString path = routes::pathWith(QStringLiteral("/quotation/"), q.id);
+        // 14 at the top: the chips sit a little higher in the card
         col->add(new ZdCard(inner, QMargins(16, 14, 16, 16), [self, path] {
             if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
         }));
@@ -181,7 +158,7 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
         } else {
             ColorFn color = q.isLate ? ColorFn([](const ZdColors &z) { return z.tone(QStringLiteral("amber")).text; })
                                      : role(&ZdColors::muted);
-            next = cellText(quotationNext(q), CellTextStyle{.color = color, .size = 14, .weight = 500});
+            next = cellText(quotationNext(q, c_.now()), CellTextStyle{.color = color, .size = 14, .weight = 500});
         }
         const QString path = routes::pathWith(QStringLiteral("/quotation/"), q.id);
         TRow row;
@@ -199,18 +176,15 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
     return t;
 }
 
+Loaded *QuotationsScreen::phoneLoaded() {
+    return loadedOver<QList<QuotationCard>>(
+        list_, [this](const QList<QuotationCard> &list) { return cards(list); }, retryOf(list_));
+}
+
 Loaded *QuotationsScreen::tableLoaded() {
-    QPointer<QuotationsScreen> self(this);
-    return new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<QuotationCard>>(self->list_.get());
-            s.dataVersion += self->extra_;
-            return s;
-        },
-        [self]() -> QWidget * { return self->table(*self->list_->value()); },
-        [self] {
-            if (self) self->list_->invalidate();
-        });
+    return loadedOver<QList<QuotationCard>>(
+        list_, [this](const QList<QuotationCard> &list) { return table(list); }, retryOf(list_),
+        {LoadedSource::value(QStringLiteral("open"), openQuotation_), LoadedSource::value(QStringLiteral("full"), full_)});
 }
 
 // ---- wide and full -------------------------------------------------------
@@ -219,7 +193,7 @@ void QuotationsScreen::onForm() {
     if (handled_ && *handled_ == form()) return;
     handled_ = form();
     if (form() == Form::phone) {
-        openQuotation_.reset();
+        openQuotation_.set(std::nullopt);
         return;
     }
     if (!arranged_) {
@@ -233,8 +207,8 @@ void QuotationsScreen::onForm() {
 
 void QuotationsScreen::arrange() {
     const bool full = WideContext::isFull(this);
-    if (opener_ && full == full_) return;
-    full_ = full;
+    if (opener_ && full == full_.value()) return;
+    full_.set(full);
     QPointer<QuotationsScreen> self(this);
     auto *lay = static_cast<QVBoxLayout *>(wideHost_->layout());
     if (split_) split_->deleteLater();
@@ -242,20 +216,21 @@ void QuotationsScreen::arrange() {
     split_ = nullptr;
     wideSeg_ = contentHolder();
     putInHolder(wideSeg_, seg());
+    wideTable_ = contentHolder();
     wideLoaded_ = tableLoaded();
+    putInHolder(wideTable_, wideLoaded_);
     QWidget *page = nullptr;
     if (full) {
-        page = new PaneList({wideSeg_, wideLoaded_}, 16, QMargins(24, 24, 24, 32));
+        // The pane list's own padding, a little deeper at the foot.
+        page = new PaneList({wideSeg_, wideTable_}, gap::block, QMargins(24, 24, 24, 32));
     } else {
-        page = new WidePage({wideSeg_, wideLoaded_}, 20);
+        page = new WidePage({wideSeg_, wideTable_}, gap::section);
     }
     opener_ = new Opener([self](const QString &path) {
-        if (!self || !self->full_) return false;
+        if (!self || !self->full_.value()) return false;
         const std::optional<QString> id = idIn(path, QStringLiteral("/quotation/"));
         if (!id) return false;
-        self->openQuotation_ = *id;
-        ++self->extra_;
-        if (self->wideLoaded_) self->wideLoaded_->refresh();
+        self->openQuotation_.set(*id);
         self->renderPane();
         return true;
     });
@@ -266,17 +241,15 @@ void QuotationsScreen::arrange() {
     } else {
         lay->addWidget(opener_);
     }
-    ++extra_;
-    wideLoaded_->refresh();
     renderPane();
 }
 
 std::optional<QString> QuotationsScreen::openId() const {
-    if (!full_ || form() == Form::phone || !list_->value()) return std::nullopt;
+    if (!full_.value() || form() == Form::phone || !list_->value()) return std::nullopt;
     const QList<QuotationCard> &rows = *list_->value();
-    if (openQuotation_)
+    if (const std::optional<QString> &open = openQuotation_.value())
         for (const QuotationCard &q : rows)
-            if (q.id == *openQuotation_) return openQuotation_;
+            if (q.id == *open) return open;
     if (!rows.isEmpty()) return rows.first().id;
     return std::nullopt;
 }
@@ -295,52 +268,10 @@ void QuotationsScreen::renderPane() {
     QPointer<QuotationsScreen> self(this);
     auto *detail = new Detail(*open, new QuotationScreen(c_, *open), [self] {
         if (!self) return;
-        self->openQuotation_.reset();
-        ++self->extra_;
-        if (self->wideLoaded_) self->wideLoaded_->refresh();
+        self->openQuotation_.set(std::nullopt);
         self->renderPane();
     });
     for (const QuotationCard &q : *list_->value())
         if (q.id == *open) detail->setShownName(q.title);
     split_->setDetail(detail);
-}
-
-// ---- a new quotation -----------------------------------------------------
-
-QCoro::Task<void> QuotationsScreen::add() {
-    QPointer<QuotationsScreen> self(this);
-    QList<Ask> asks{
-        Ask{.key = "client", .label = "Client"},
-        Ask{.key = "title", .label = "What is it for", .hint = QStringLiteral("For example: labelling machine")},
-        Ask{.key = "requirement_notes", .label = "What the client wants", .lines = 4},
-        Ask{.key = "prepare_by", .label = "Prepare the quotation by", .kind = AskKind::day, .hint = QStringLiteral("No date")},
-    };
-    Doing ref = c_.doing();
-    const QString orgId = c_.orgIdProvider().value();
-    auto made = std::make_shared<QString>();
-    // One quotation per opened form, however often a lost answer is sent again.
-    const CreateKey key;
-    auto submit = [ref, orgId, made, key](QVariantMap v) {
-        const QVariant day = v.value("prepare_by");
-        const QString dayText = day.isNull() ? QString() : day.toString();
-        const QJsonObject body{{"client", v.value("client").toString().trimmed()},
-                               {"title", v.value("title").toString().trimmed()},
-                               {"requirement_notes", v.value("requirement_notes").toString().trimmed()},
-                               {"prepare_by", dayText.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(dayText)}};
-        return postQuotation(ref, orgId, body, made, key.headers());
-    };
-    auto form = askForm(this, QStringLiteral("Add the quotation"), asks, submit, QStringLiteral("New quotation"),
-                        QStringLiteral("Add the client and what they ask for. The PDF can be uploaded when it is ready."));
-    const bool ok = co_await std::move(form);
-    if (!ok || !self || made->isEmpty()) co_return;
-    if (self->full_ && self->form() != Form::phone) {
-        self->openQuotation_ = *made;
-        // A new quotation is open: the Open view shows it in the pane.
-        if (self->quotationFilter_ != QLatin1String("open")) self->setFilter(QStringLiteral("open"));
-        ++self->extra_;
-        if (self->wideLoaded_) self->wideLoaded_->refresh();
-        self->renderPane();
-    } else if (auto *nav = Navigation::of(self)) {
-        nav->push(routes::pathWith(QStringLiteral("/quotation/"), *made));
-    }
 }

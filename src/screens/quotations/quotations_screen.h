@@ -4,6 +4,8 @@
 // the table beside the quotation that is open. The owner adds new ones here.
 #include "api/models/quotation.h"
 #include "data/readers.h"
+#include "screens/quotations/quotation_rules.h"
+#include "ui/kit/loaded.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/scaffold/screen.h"
@@ -12,14 +14,10 @@
 #include <optional>
 
 class Container;
-class Loaded;
 class Opener;
 class SplitView;
 class ZdTable;
 class QVBoxLayout;
-
-// The list query of a view: "approved" and "rejected" by status, anything else the open ones.
-QString quotationQuery(const QString &filter);
 
 class QuotationsScreen : public Screen {
     Q_OBJECT
@@ -48,24 +46,28 @@ private:
     QWidget *cards(const QList<QuotationCard> &list);
     QWidget *table(const QList<QuotationCard> &list);
     QWidget *empty() const;
+    Loaded *phoneLoaded();
     Loaded *tableLoaded();
     void refreshNewButton();
 
     Container &c_;
     QString quotationFilter_ = QStringLiteral("open");
-    std::optional<QString> openQuotation_;
+    // The open quotation and the layout: the table is drawn from them.
+    Observable<std::optional<QString>> openQuotation_;
+    Observable<bool> full_{false};
     ReaderHandle<QList<QuotationCard>> list_;
-    quint64 extra_ = 0;
 
     QPointer<QWidget> phoneSeg_;
-    Loaded *phoneLoaded_ = nullptr;
+    // Each view is another reader: its list is made anew in this holder.
+    QWidget *phoneHolder_ = nullptr;
+    QPointer<Loaded> phoneLoaded_;
     QWidget *wideHost_ = nullptr;
     QPointer<Opener> opener_;
     QPointer<QWidget> wideSeg_;
+    QPointer<QWidget> wideTable_;  // holds the table's Loaded
     QPointer<Loaded> wideLoaded_;
     QPointer<ZdTable> table_;
     QPointer<SplitView> split_;
-    bool full_ = false;
     bool arranged_ = false;
     std::optional<Form> handled_;
 };

@@ -1,4 +1,4 @@
-#include "screens/expenses/expense_lines.h"
+#include "screens/expenses/expense_rules.h"
 
 #include "api/json_reader.h"
 #include "core/format.h"
@@ -180,6 +180,18 @@ QString payNote(const QList<Expense> &ticked) {
 
 QString personKey(const UserBrief &u, int count) {
     return firstNameOf(u) + " · " + QString::number(count) + (count == 1 ? " expense" : " expenses");
+}
+
+QList<QPair<QString, QString>> sheetChoices(const Expense &e) {
+    QList<QPair<QString, QString>> out;
+    for (const ExpenseReceipt &r : e.receipts) out.append({"file:" + r.id, "Open " + r.file.name});
+    if (e.allowedActions.contains(QStringLiteral("edit"))) {
+        out.append({QStringLiteral("receipt"), QStringLiteral("Add a receipt")});
+        out.append({QStringLiteral("edit"), QStringLiteral("Correct it")});
+    }
+    if (e.allowedActions.contains(QStringLiteral("reject"))) out.append({QStringLiteral("reject"), QStringLiteral("Reject with a reason")});
+    if (e.allowedActions.contains(QStringLiteral("delete"))) out.append({QStringLiteral("delete"), QStringLiteral("Remove it")});
+    return out;
 }
 
 } // namespace expenses

@@ -1,11 +1,12 @@
-#include "screens/expenses/expense_sheet.h"
+#include "screens/expenses/expense_parts.h"
 
 #include "core/api.h"
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
-#include "screens/expenses/expense_lines.h"
+#include "screens/expenses/expense_actions.h"
+#include "screens/expenses/expense_rules.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
 
@@ -15,34 +16,6 @@
 namespace expenses {
 
 namespace {
-
-QString expensePath(const QString &id, const QString &suffix = {}) {
-    return QStringLiteral("/expenses/") + pathSegment(id) + QStringLiteral("/") + suffix;
-}
-
-QCoro::Task<void> uploadReceipt(Doing ref, QString id, UploadFile file) {
-    auto up = ref.api().upload(expensePath(id, QStringLiteral("receipts/")), file, QStringLiteral("file"));
-    co_await std::move(up);
-    ref.changed({keys::expenses()});
-}
-
-QCoro::Task<void> rejectClaim(Doing ref, QString id, QString reason) {
-    auto post = ref.api().post(expensePath(id, QStringLiteral("reject/")), QJsonObject{{"reason", reason}});
-    co_await std::move(post);
-    ref.changed({keys::expenses()});
-}
-
-QCoro::Task<void> removeClaim(Doing ref, QString id) {
-    auto del = ref.api().del(expensePath(id));
-    co_await std::move(del);
-    ref.changed({keys::expenses()});
-}
-
-QCoro::Task<void> correctClaim(Doing ref, QString id, QVariantMap values) {
-    auto patch = ref.api().patch(expensePath(id), QJsonObject::fromVariantMap(values));
-    co_await std::move(patch);
-    ref.changed({keys::expenses()});
-}
 
 QString tileIconOf(const QString &value) {
     if (value.startsWith(QLatin1String("file:"))) return QStringLiteral("receipt_long");
@@ -54,16 +27,9 @@ QString tileIconOf(const QString &value) {
 
 } // namespace
 
-QList<QPair<QString, QString>> sheetChoices(const Expense &e) {
-    QList<QPair<QString, QString>> out;
-    for (const ExpenseReceipt &r : e.receipts) out.append({"file:" + r.id, "Open " + r.file.name});
-    if (e.allowedActions.contains(QStringLiteral("edit"))) {
-        out.append({QStringLiteral("receipt"), QStringLiteral("Add a receipt")});
-        out.append({QStringLiteral("edit"), QStringLiteral("Correct it")});
-    }
-    if (e.allowedActions.contains(QStringLiteral("reject"))) out.append({QStringLiteral("reject"), QStringLiteral("Reject with a reason")});
-    if (e.allowedActions.contains(QStringLiteral("delete"))) out.append({QStringLiteral("delete"), QStringLiteral("Remove it")});
-    return out;
+PayTick::PayTick(const Expense &e, bool ticked, std::function<void()> onTap, QWidget *parent)
+    : TickButton(QStringLiteral("Pay ") + e.description, ticked, std::move(onTap), parent) {
+    setShapeRadius(8);
 }
 
 QCoro::Task<void> openExpense(QWidget *context, Container &c, Expense e) {

@@ -26,7 +26,7 @@ StatusLook statusLook(const QString &status);
 QString monthOf(const Expense &e);
 // The one-line summary of a claim: the first name (with who), the day, the project
 // and where it stands, joined by " · ".
-QString lineOf(const Expense &e, bool who = false, const QDateTime &now = QDateTime::currentDateTime());
+QString lineOf(const Expense &e, bool who, const QDateTime &now);
 
 // The first word of the trimmed full name.
 QString firstNameOf(const UserBrief &u);
@@ -67,6 +67,7 @@ public:
     QList<Expense> tickedOf(const QList<Expense> &waiting) const;
     // After a payment every claim then shown and not paid is ticked again.
     void afterPaid(const QList<Expense> &shown, const QStringList &paidIds);
+    bool operator==(const PayTicks &) const = default;
 
 private:
     std::optional<QSet<QString>> ticked_;
@@ -74,6 +75,10 @@ private:
 
 inline const QStringList payWays = {QStringLiteral("UPI"), QStringLiteral("Cash"), QStringLiteral("Bank transfer"),
                                     QStringLiteral("With salary")};
+
+// The expense sheet's choices as (value, label), in their order: the receipts to
+// open, then what the server allows.
+QList<QPair<QString, QString>> sheetChoices(const Expense &e);
 
 // "3 expenses from 2 people are waiting."
 QString waitingLine(const QList<Expense> &waiting);

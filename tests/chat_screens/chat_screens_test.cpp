@@ -11,7 +11,7 @@
 #include "data/chat_controller.h"
 #include "data/reader.h"
 #include "data/readers.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "screens/chat/chat_pane.h"
 #include "screens/chat/chat_parts.h"
 #include "screens/chat/chat_rooms_screen.h"

@@ -6,7 +6,7 @@
 #include "core/stored_files.h"
 #include "screens/chat/message_column.h"
 #include "data/chat_controller.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "screens/chat/chat_parts.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"

@@ -1,7 +1,7 @@
 #include "screens/chat/chat_parts.h"
 
 #include "core/format.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/row.h"

@@ -3,7 +3,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "data/readers.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "screens/chat/chat_pane.h"
 #include "screens/chat/chat_parts.h"
 #include "screens/chat/room_info.h"

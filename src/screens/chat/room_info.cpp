@@ -5,7 +5,7 @@
 #include "core/stored_files.h"
 #include "data/chat_controller.h"
 #include "data/readers.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "screens/chat/chat_parts.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/card.h"

@@ -4,7 +4,7 @@
 #include "core/format.h"
 #include "core/session.h"
 #include "core/session_values.h"
-#include "screens/people/people_notions.h"
+#include "screens/people/people_rules.h"
 #include "ui/kit/kit.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/loaded_reader.h"
@@ -91,24 +91,14 @@ void PeopleScreen::arrange() {
     requestsBox_ = peopleHolder();
     table_ = nullptr;
     QPointer<PeopleScreen> self(this);
-    // The table also shows the projects' jobs: a new version of either builds it again.
-    members_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<Membership>>(self ? self->membersReader_.get() : nullptr);
-            if (self && self->projects_) s.dataVersion = s.dataVersion * 1000003u + self->projects_->version();
-            return s;
-        },
-        [self, wide]() -> QWidget * {
-            if (!self || !self->membersReader_->value()) return nullptr;
-            const QList<Membership> &m = *self->membersReader_->value();
+    // The table also shows the running projects' jobs (read only while wide).
+    members_ = loadedOver<QList<Membership>>(
+        membersReader_,
+        [self, wide](const QList<Membership> &m) -> QWidget * {
+            if (!self) return nullptr;
             return wide ? self->memberTable(m) : self->memberList(m);
         },
-        [self] {
-            if (self) self->membersReader_->invalidate();
-        });
-    members_->follow(membersReader_.get(), &ReaderBase::changed);
-    if (projects_) members_->follow(projects_.get(), &ReaderBase::changed);
-
+        retryOf(membersReader_), {LoadedSource::reader(QStringLiteral("projects"), projects_)});
     QLayout *wideLayout = params().wideBody->layout();
     while (QLayoutItem *item = wideLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) w->deleteLater();

@@ -2,7 +2,8 @@
 
 #include "core/container.h"
 #include "core/format.h"
-#include "screens/stats/stats_notions.h"
+#include "screens/stats/stats_rules.h"
+#include "ui/kit/layout.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
@@ -111,38 +112,19 @@ StatsScreen::StatsScreen(Container &container, std::optional<QString> personId, 
           }(),
           parent),
       c_(container), personId_(personId && !personId->isEmpty() ? personId : std::nullopt),
-      period_(statsPeriodOf(container)) {
+      period_(sharedState(container, kStatsPeriod)) {
     switchBox_ = contentHolder();
     wideSwitch_ = contentHolder();
-    QPointer<StatsScreen> self(this);
-    auto state = [self] {
-        if (!self) return LoadedState{};
-        LoadedState s = loadedStateOf<PersonStats>(self->figures_.get());
-        s.dataVersion = (self->generation_ << 32) ^ s.dataVersion;
-        return s;
-    };
-    auto build = [self](bool across) -> QWidget * {
-        if (!self || !self->figures_->value()) return nullptr;
-        return numbers(*self->figures_->value(), across, self->isSelf(), [self](const QString &path) {
-            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
-        });
-    };
-    auto retry = [self] {
-        if (self) self->figures_->invalidate();
-    };
-    loaded_ = new Loaded(state, [build] { return build(false); }, retry);
-    wideLoaded_ = new Loaded(state, [build] { return build(true); }, retry);
-    params().wideBody->layout()->addWidget(new PaneList({wideSwitch_, wideLoaded_}, 16));
-    setChildren({switchBox_, loaded_});
+    loadedBox_ = contentHolder();
+    wideLoadedBox_ = contentHolder();
+    params().wideBody->layout()->addWidget(new PaneList({wideSwitch_, wideLoadedBox_}, gap::block));
+    setChildren({switchBox_, loadedBox_});
     period_->onChange(this, [this](const QString &) {
         drawSwitch();
         bind();
     });
     c_.myIdProvider().onChange(this, [this](const QString &) {
         bind();
-        ++generation_;
-        loaded_->refresh();
-        wideLoaded_->refresh();
         drawTitle();
     });
     connect(this, &Screen::formChanged, this, [this] { showForm(); });
@@ -153,8 +135,8 @@ StatsScreen::StatsScreen(Container &container, std::optional<QString> personId, 
 
 bool StatsScreen::isSelf() const { return !personId_ || *personId_ == c_.myIdProvider().value(); }
 
-// Another person or period is another reader; the one before is let go, so a
-// late answer for it shows nowhere.
+// Another person or period is another reader with a data view of its own;
+// the one before is let go, so a late answer for it shows nowhere.
 void StatsScreen::bind() {
     const bool self = isSelf();
     const QString key = (self ? QStringLiteral("me") : *personId_) + QChar(0x1f) + period();
@@ -162,15 +144,23 @@ void StatsScreen::bind() {
     boundKey_ = key;
     if (figures_) disconnect(figures_.get(), nullptr, this, nullptr);
     figures_ = self ? myStatsProvider(c_, period()) : personStatsProvider(c_, *personId_, period());
-    ++generation_;
-    connect(figures_.get(), &ReaderBase::changed, this, [this] {
-        loaded_->refresh();
-        wideLoaded_->refresh();
-        drawTitle();
-    });
-    loaded_->refresh();
-    wideLoaded_->refresh();
+    connect(figures_.get(), &ReaderBase::changed, this, &StatsScreen::drawTitle);
+    putInHolder(loadedBox_, loaded_ = dataView(false));
+    putInHolder(wideLoadedBox_, wideLoaded_ = dataView(true));
     drawTitle();
+}
+
+Loaded *StatsScreen::dataView(bool across) {
+    QPointer<StatsScreen> self(this);
+    auto build = [self, across](const PersonStats &s) -> QWidget * {
+        if (!self) return nullptr;
+        return numbers(s, across, self->isSelf(), [self](const QString &path) {
+            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
+        });
+    };
+    // Whose numbers they are ("My projects") follows the signed-in user.
+    return loadedOver<PersonStats>(figures_, build, retryOf(figures_),
+                                   {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
 }
 
 Loaded *StatsScreen::loaded() const { return form() == Form::widePage ? wideLoaded_ : loaded_; }

@@ -19,12 +19,12 @@ const QString kKeyCap = QStringLiteral("Ctrl K");
 } // namespace
 
 bool openSearch(QWidget *context, const SearchServices &services) {
-    if (SearchPanel::current() || !context || !services.container || !services.router) return false;
+    if (!context || SearchPanel::current(context) || !services.container || !services.router) return false;
     QWidget *window = context->window();
     return SearchPanel::open(window, services, WideContext::isWide(window)) != nullptr;
 }
 
-SearchPanel *openSearchPanel() { return SearchPanel::current(); }
+SearchPanel *openSearchPanel(const QWidget *window) { return SearchPanel::current(window); }
 
 bool searchShortcut(QWidget *window, const SearchServices &services) {
     if (!window || !services.container) return false;

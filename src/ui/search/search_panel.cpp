@@ -11,6 +11,7 @@
 #include "ui/kit/icon.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/loaded.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/row.h"
@@ -36,7 +37,6 @@
 namespace {
 
 const QString kDot = QStringLiteral(" \u00B7 ");
-QPointer<SearchPanel> g_open;
 
 QString joined(const QStringList &parts) {
     QStringList kept;
@@ -161,14 +161,21 @@ QList<SearchGroup> searchGroups(const SearchResults &r, const QString &myId, con
 
 // --- opening and closing ----------------------------------------------------------
 
-SearchPanel *SearchPanel::current() { return g_open; }
+// The window's search layer is its open panel: one per window, and a closing
+// panel counts as open until its fade is over.
+SearchPanel *SearchPanel::current(const QWidget *window) {
+    OverlayHost *host = window ? OverlayHost::existing(window->window()) : nullptr;
+    if (!host) return nullptr;
+    for (QWidget *layer : host->layers(OverlayHost::Search))
+        if (auto *panel = qobject_cast<SearchPanel *>(layer); panel && !panel->finished_) return panel;
+    return nullptr;
+}
 
 SearchPanel *SearchPanel::open(QWidget *window, const SearchServices &services, bool wide) {
-    if (g_open || !window) return nullptr;
+    if (!window || current(window)) return nullptr;
     OverlayHost *host = OverlayHost::of(window->window());
     if (!host) return nullptr;
     auto *panel = new SearchPanel(host, services, wide);
-    g_open = panel;
     host->addLayer(panel, OverlayHost::Search, [](const QRect &r, QWidget *) { return r; });
     panel->placeCard();
     panel->field_->setFocus(Qt::PopupFocusReason);
@@ -257,9 +264,7 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
 
 bool SearchPanel::awaitingPause() const { return timer_->isActive(); }
 
-SearchPanel::~SearchPanel() {
-    if (g_open == this) g_open = nullptr;
-}
+SearchPanel::~SearchPanel() = default;
 
 void SearchPanel::setProgress(qreal p) {
     progress_ = qBound<qreal>(0, p, 1);
@@ -290,7 +295,6 @@ void SearchPanel::finish() {
     if (finished_) return;
     finished_ = true;
     reader_.reset();
-    if (g_open == this) g_open = nullptr;
     emit closed();
     if (auto *host = qobject_cast<OverlayHost *>(parentWidget())) host->removeLayer(this);
     else deleteLater();
@@ -331,32 +335,19 @@ void SearchPanel::showResults() {
         return;
     }
     reader_ = searchProvider(*services_.container, query_);
-    std::weak_ptr<Reader<SearchResults>> weak = reader_;
-    auto state = [weak] {
-        LoadedState s;
-        if (auto r = weak.lock()) {
-            s.hasData = r->value().has_value();
-            s.error = r->error();
-            s.running = r->running();
-            s.dataVersion = r->version();
-        }
-        return s;
-    };
-    auto build = [this, weak]() -> QWidget * {
-        auto r = weak.lock();
-        if (!r || !r->value()) return nullptr;
-        return buildAnswer(*r->value());
-    };
-    auto *loaded = new Loaded(state, build, {}, content_);
-    loaded->follow(reader_.get(), &ReaderBase::changed);
+    // No retry: a failed search is asked again by typing on.
+    auto *loaded = loadedOver<SearchResults>(
+        reader_, [this](const SearchResults &r) { return buildAnswer(r); }, {},
+        {LoadedSource::value(QStringLiteral("me"), services_.container->myIdProvider())}, content_);
     results_ = loaded;
     contentLayout_->insertWidget(at >= 0 ? at : contentLayout_->count(), loaded);
     placeCard();
 }
 
 QWidget *SearchPanel::buildAnswer(const SearchResults &results) {
-    const QString myId = services_.container ? services_.container->myIdProvider().value() : QString();
-    const QList<SearchGroup> groups = searchGroups(results, myId);
+    // Shown only over a reader, so there is a container.
+    const QList<SearchGroup> groups =
+        searchGroups(results, services_.container->myIdProvider().value(), services_.container->now());
     if (groups.isEmpty()) {
         auto *box = new QWidget;
         auto *col = new QVBoxLayout(box);

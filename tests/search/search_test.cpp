@@ -11,6 +11,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
+#include "screen_testing.h"
 #include "test_support.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/card.h"
@@ -359,7 +360,8 @@ TEST_F(SearchTest, PlacementOfTheWideAndThePhoneForm) {
     wide->field()->setText("a");  // long answers must stay inside the window
     wide->field()->setText("an");
     ASSERT_TRUE(answered(wide));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    testing_support::settle();
     EXPECT_LE(wide->cardRect().bottom(), int(800 * 0.75) + 86);
     EXPECT_LE(wide->cardRect().height(), int(800 * 0.75));
     wide->close();
@@ -405,7 +407,7 @@ TEST_F(SearchTest, PicturesOfThePanel) {
             ASSERT_NE(p, nullptr);
             p->field()->setText("kitchen");
             ASSERT_TRUE(answered(p));
-            QTest::qWait(50);
+            testing_support::settleForPicture(&window);
             const QString name = QStringLiteral("search_%1_%2.png")
                                      .arg(size.width() >= 900 ? "wide" : "phone", dark ? "dark" : "light");
             EXPECT_TRUE(window.grab().save(testing_support::outputPath(name)));

@@ -285,15 +285,17 @@ TEST_F(StatsScreens, ALateAnswerForAnEarlierPeriodChangesNothing) {
     auto *list = find<PeopleStatsScreen>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->period(), "this_month") << "a new visit starts at this month";
+    // Held here too, so that the test sees when the late answer is in.
+    auto thisMonth = peopleStatsProvider(*c, "this_month");
+    ASSERT_EQ(thisMonth, list->figures());
     pickPeriod(list, 1);
     const QVariantMap last = periodQuery("last_month");
     const QString days = fmt::day(last.value("from").toDate()) + " to " + fmt::day(last.value("to").toDate());
     ASSERT_TRUE(waitUntil([&] { return list->phoneLoaded()->showing() == Loaded::Showing::data; }));
     EXPECT_TRUE(shows(list, days));
     QWidget *shown = list->phoneLoaded()->content();
-    // The this-month answer comes in after (held back 900 ms): the point is that
-    // its arrival changes nothing, so there is nothing to wait for but time.
-    QTest::qWait(1200);
+    // The this-month answer comes in after (held back 900 ms) and changes nothing.
+    ASSERT_TRUE(waitUntil([&] { return thisMonth->value().has_value(); }));
     settle();
     EXPECT_EQ(list->period(), "last_month");
     EXPECT_EQ(list->phoneLoaded()->content(), shown) << "nothing was drawn again";

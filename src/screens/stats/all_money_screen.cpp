@@ -102,9 +102,9 @@ QWidget *MoneyScreen::cards(const QList<FinanceRow> &rows) {
         auto *head = new QWidget;
         auto *headRow = new QHBoxLayout(head);
         headRow->setContentsMargins(0, 0, 0, 0);
-        headRow->setSpacing(8);
+        headRow->setSpacing(gap::item);
         headRow->addWidget(projectDot(r.project.color), 0, Qt::AlignVCenter);
-        auto *name = new ZdText(r.project.name, ts({}, 22, 16, 600));
+        auto *name = new ZdText(r.project.name, styles::rowTitle({}, 600));
         name->setMaxLines(2);
         headRow->addWidget(name, 1);
         if (const auto chip = stats::poCardChip(r.poState)) headRow->addWidget(poChipOf(*chip), 0, Qt::AlignVCenter);
@@ -112,7 +112,7 @@ QWidget *MoneyScreen::cards(const QList<FinanceRow> &rows) {
             headRow->addWidget(new ZdChip(QStringLiteral("Closed"), QStringLiteral("grey")), 0, Qt::AlignVCenter);
         const QString id = r.project.id;
         auto *card = new ZdCard(
-            new Col(10, {head, new Kv(QStringLiteral("PO value"), stats::poValueText(r)),
+            new Col(gap::row, {head, new Kv(QStringLiteral("PO value"), stats::poValueText(r)),
                          new Kv(QStringLiteral("Received"), fmt::money(r.received), role(&ZdColors::ok)),
                          new Kv(QStringLiteral("Still to come"), fmt::money(r.outstanding), {}, true),
                          new Kv(QStringLiteral("Spent"), stats::spent(r))}),

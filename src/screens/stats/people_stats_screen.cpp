@@ -31,7 +31,7 @@ const QString &peopleStatsNobody() {
 // A right-aligned figure of a fixed width: a column head in 12 px semibold
 // muted type, else the figure in semibold, in the given colour (ink by default).
 ZdText *cell(const QString &text, int width, ColorFn color = {}, bool head = false) {
-    auto *t = new ZdText(text, head ? ts(role(&ZdColors::muted), 16, 12, 600) : ts(std::move(color), 22, 15, 600));
+    auto *t = new ZdText(text, head ? styles::tag() : styles::body(std::move(color), 600));
     t->setWrap(false);
     t->setAlignment(Qt::AlignRight);
     t->setFixedWidth(width);
@@ -56,7 +56,7 @@ PeopleStatsScreen::PeopleStatsScreen(Container &container, QWidget *parent)
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Everyone’s numbers");
-              p.gap = 16;
+              p.gap = gap::block;
               p.wideBody = contentHolder();
               return p;
           }(),
@@ -135,9 +135,9 @@ QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
 
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(16, 0, 16, 0);
+    headRow->setContentsMargins(gap::block, 0, gap::block, 0);
     headRow->setSpacing(0);
-    auto *days = new ZdText(periodDays(stats), ts(role(&ZdColors::muted), 16, 12, 600));
+    auto *days = new ZdText(periodDays(stats), styles::tag());
     days->setWrap(false);
     headRow->addWidget(days, 1);
     headRow->addWidget(cell(QStringLiteral("Done"), 44, {}, true));
@@ -150,15 +150,15 @@ QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
         auto *row = new ZdTappable;
         row->setObjectName(QStringLiteral("personRow"));
         auto *lay = new QHBoxLayout(row);
-        lay->setContentsMargins(16, 12, 16, 12);
+        lay->setContentsMargins(gap::block, gap::group, gap::block, gap::group);
         lay->setSpacing(0);
         lay->addWidget(Avatar::of(r.user, 32), 0, Qt::AlignVCenter);
-        lay->addSpacing(12);
-        auto *name = new ZdText(fmt::firstName(r.user.fullName), ts({}, 22, 16, 500));
+        lay->addSpacing(gap::group);
+        auto *name = new ZdText(fmt::firstName(r.user.fullName), styles::rowTitle());
         name->setWrap(false);
-        auto *jobs = new ZdText(stats::jobs(r.projects), ts(role(&ZdColors::muted), 18, 13));
+        auto *jobs = new ZdText(stats::jobs(r.projects), styles::caption());
         jobs->setWrap(false);
-        lay->addWidget(new Col(2, {name, jobs}), 1, Qt::AlignVCenter);
+        lay->addWidget(new Col(gap::hair, {name, jobs}), 1, Qt::AlignVCenter);
         lay->addWidget(cell(QString::number(r.tasksFinished), 44));
         lay->addWidget(cell(stats::shareText(r.onTime, r.late), 56));
         lay->addWidget(cell(QString::number(r.overdueNow), 60, lateColor(r.overdueNow)));
@@ -169,9 +169,9 @@ QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
         rows << row;
         money << new Kv(fmt::firstName(r.user.fullName), fmt::money(r.expensesClaimed));
     }
-    return new Col(20, {new Col(8, {head, new ListCard(rows)}),
-                        new Col(10, {new SectionTitle(QStringLiteral("Expenses in this period")),
-                                     new ZdCard(new Col(10, money))})});
+    return new Col(gap::section, {new Col(gap::item, {head, new ListCard(rows)}),
+                        new Col(gap::row, {new SectionTitle(QStringLiteral("Expenses in this period")),
+                                     new ZdCard(new Col(gap::row, money))})});
 }
 
 // ---- wide and full --------------------------------------------------------

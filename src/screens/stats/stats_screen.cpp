@@ -15,21 +15,21 @@
 
 namespace {
 
-QWidget *statsSection(const QString &title, QWidget *card) { return new Col(10, {new SectionTitle(title), card}); }
+QWidget *statsSection(const QString &title, QWidget *card) { return new Col(gap::row, {new SectionTitle(title), card}); }
 
 QString statsCount(int n) { return QString::number(n); }
 
 QWidget *onTimeCard(const PersonStats &s) {
     const std::optional<int> share = stats::onTimeShare(s.onTime, s.late);
     auto *bar = new Bar(share ? *share / 100.0 : 0.0);
-    return new ZdCard(new Col(10, {new Kv(QStringLiteral("Finished on time"), stats::shareText(s.onTime, s.late), {}, true),
+    return new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Finished on time"), stats::shareText(s.onTime, s.late), {}, true),
                                    bar, new Muted(stats::sentBackLine(s.sentBack))}));
 }
 
 QWidget *rightNowCard(const PersonStats &s) {
     const bool late = s.overdueNow >= 1;
     return statsSection(QStringLiteral("Right now"),
-                        new ZdCard(new Col(10, {new Kv(QStringLiteral("Open"), statsCount(s.openNow)),
+                        new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Open"), statsCount(s.openNow)),
                                                 new Kv(QStringLiteral("Late"), statsCount(s.overdueNow),
                                                        late ? role(&ZdColors::danger) : ColorFn{}, late),
                                                 new Kv(QStringLiteral("On hold"), statsCount(s.onHoldNow)),
@@ -58,7 +58,7 @@ QWidget *projectsCard(const PersonStats &s, bool self, const std::function<void(
 QWidget *expensesCard(const PersonStats &s, bool self) {
     const bool waiting = !fmt::isZero(s.expensesWaiting);
     return statsSection(self ? QStringLiteral("My expenses") : QStringLiteral("Expenses"),
-                        new ZdCard(new Col(10, {new Kv(QStringLiteral("Claimed"), fmt::money(s.expensesClaimed)),
+                        new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Claimed"), fmt::money(s.expensesClaimed)),
                                                 new Kv(QStringLiteral("Paid back"), fmt::money(s.expensesPaid),
                                                        role(&ZdColors::ok)),
                                                 new Kv(QStringLiteral("Waiting"), fmt::money(s.expensesWaiting),
@@ -98,7 +98,7 @@ QWidget *StatsScreen::numbers(const PersonStats &s, bool across, bool self, std:
         return new Cols({ColSpec{{tiles, onTime}, std::nullopt, 16}, ColSpec{{now, projects}, std::nullopt, 16},
                          ColSpec{{expenses}, std::nullopt, 16}},
                         16, 250);
-    return new Col(20, {tiles, onTime, now, projects, expenses});
+    return new Col(gap::section, {tiles, onTime, now, projects, expenses});
 }
 
 StatsScreen::StatsScreen(Container &container, std::optional<QString> personId, QWidget *parent)
@@ -106,7 +106,7 @@ StatsScreen::StatsScreen(Container &container, std::optional<QString> personId, 
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Numbers");
-              p.gap = 16;
+              p.gap = gap::block;
               p.wideBody = contentHolder();
               return p;
           }(),

@@ -212,8 +212,8 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     content_ = new QWidget;
     content_->setAutoFillBackground(false);
     contentLayout_ = new QVBoxLayout(content_);
-    contentLayout_->setContentsMargins(16, 12, 16, 16);
-    contentLayout_->setSpacing(16);
+    contentLayout_->setContentsMargins(gap::block, gap::group, gap::block, gap::block);
+    contentLayout_->setSpacing(gap::block);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
@@ -222,7 +222,7 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     boxRow->setContentsMargins(12, 14, 12, 14);
     boxRow->setSpacing(0);
     boxRow->addWidget(new ZdIcon(QStringLiteral("search"), 20, role(&ZdColors::inkSoft), box), 0, Qt::AlignVCenter);
-    boxRow->addSpacing(10);
+    boxRow->addSpacing(gap::row);
     field_ = new QLineEdit(box);
     field_->setFrame(false);
     field_->setPlaceholderText(QStringLiteral("Search tasks, projects, people"));
@@ -243,7 +243,7 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     boxRow->addWidget(field_, 1);
     row->addWidget(box, 1);
     if (!wide) {
-        row->addSpacing(8);
+        row->addSpacing(gap::item);
         auto *cancel = new ZdButton(QStringLiteral("Cancel"), [this] { close(); }, Btn::text, {}, content_);
         cancel->setFixedButtonHeight(48);
         cancel_ = cancel;
@@ -351,14 +351,14 @@ QWidget *SearchPanel::buildAnswer(const SearchResults &results) {
     if (groups.isEmpty()) {
         auto *box = new QWidget;
         auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 24, 0, 24);
+        col->setContentsMargins(0, gap::wide, 0, gap::wide);
         auto *none = new Muted(QStringLiteral("Nothing found for \u201C") + query_ + QStringLiteral("\u201D"), box);
         none->setAlignment(Qt::AlignHCenter);
         none->setObjectName(QStringLiteral("searchNothing"));
         col->addWidget(none);
         return box;
     }
-    auto *answer = new Col(16);
+    auto *answer = new Col(gap::block);
     for (const SearchGroup &g : groups) {
         // Made as the card wants them: a long group makes the rows near the view.
         const auto row = [this, icon = g.icon](const SearchHit &hit) -> QWidget * {
@@ -374,9 +374,9 @@ QWidget *SearchPanel::buildAnswer(const SearchResults &results) {
             }
             return new ZdRow(hit.title, std::move(o));
         };
-        auto *title = new ZdText(g.title, ts({}, 20, 14, 600));
+        auto *title = new ZdText(g.title, styles::bodySmall({}, 600));
         const QList<SearchHit> hits = g.hits;
-        auto *group = new Col(8, {title, new ListCard(RowMaker{int(hits.size()), [row, hits](int i) { return row(hits[i]); }})});
+        auto *group = new Col(gap::item, {title, new ListCard(RowMaker{int(hits.size()), [row, hits](int i) { return row(hits[i]); }})});
         group->setObjectName(g.title);
         answer->add(group);
     }

@@ -168,7 +168,7 @@ void AuthFrame::rebuild() {
         // As tall as its content at its width (a field error may add lines): never squeezed.
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(32, 32, 32, 32);
+        cardLayout->setContentsMargins(32, 32, 32, 32);  // the square face's wide padding
         cardLayout->setSpacing(gap::wide);
         if (title_) {
             auto *row = new QWidget;

@@ -4,6 +4,7 @@
 #include "core/create_key.h"
 #include "core/session.h"
 #include "core/session_values.h"
+#include "screens/auth/auth_actions.h"
 #include "screens/auth/auth_frame.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
@@ -17,30 +18,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-QCoro::Task<void> reloadSession(GateServices s) { co_await s.controller().reload(); }
-QCoro::Task<void> signOutOf(GateServices s) { co_await s.controller().signOut(); }
-
-QCoro::Task<void> askToJoin(GateServices s, QPointer<ZdField> code) {
-    const QString joinCode = code ? code->text().trimmed() : QString();
-    auto sent = s.rest().post(QStringLiteral("/orgs/join/"), QJsonObject{{"join_code", joinCode}});
-    co_await std::move(sent);
-    // Emptied only once the request is in.
-    if (code) code->setText({});
-    co_await s.controller().reload();
-}
-
-QCoro::Task<void> startCompany(GateServices s, QPointer<ZdField> name, std::shared_ptr<CreateKey> key) {
-    const QString orgName = name ? name->text().trimmed() : QString();
-    auto sent = s.rest().post(QStringLiteral("/orgs/"), QJsonObject{{"name", orgName}}, key->headers());
-    co_await std::move(sent);
-    key->renew();
-    co_await s.controller().reload();
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- waiting
 

@@ -33,7 +33,7 @@ SignInScreen::SignInScreen(GateServices services, QWidget *parent) : QWidget(par
     auto *heading = new Col(gap::small, {brandMark(), new ZdText(QStringLiteral("Sign in"), ts({}, 36, 30, 600)),
                                 new ZdText(QStringLiteral("Use the email you joined your company with."),
                                            ts(role(&ZdColors::muted)))});
-    heading->setContentsMargins(0, 32, 0, 0);
+    heading->setContentsMargins(0, 32, 0, 0);  // the brand stands clear of the card's top
 
     email_ = new ZdField(QStringLiteral("Email"), {},
                          FieldOptions{.keyboard = KeyboardKind::email, .action = InputAction::next});

@@ -170,7 +170,7 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
     face->setMaximumWidth(bubbleWidth);
     face->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto *inner = new QVBoxLayout(face);
-    inner->setContentsMargins(12, 9, 12, 9);
+    inner->setContentsMargins(12, 9, 12, 9);  // a bubble's own padding, tighter than a card's
     inner->setSpacing(0);
     if (message.isDeleted) {
         inner->addWidget(removedNote(face));

@@ -48,7 +48,7 @@ public:
         setObjectName(QStringLiteral("roomHeader"));
         setFixedHeight(52);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(20, 0, 20, 1);
+        row->setContentsMargins(gap::section, 0, gap::section, 1);  // 1: the head bar's rule below
         row->setSpacing(gap::row);
         if (room.project) {
             const QString color = room.project->color;

@@ -30,7 +30,7 @@ QWidget *personLine(const UserBrief &user, const QString &roleText) {
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("person:") + user.id);
     auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(14, 8, 14, 8);
+    row->setContentsMargins(14, 8, 14, 8);  // a person's row: the room facts' own inset
     row->setSpacing(gap::row);
     row->addWidget(Avatar::of(user, 28), 0, Qt::AlignVCenter);
     auto *name = new ZdText(fmt::firstName(user.fullName), styles::body({}, 500));

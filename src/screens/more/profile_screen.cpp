@@ -102,7 +102,7 @@ QList<QWidget *> ProfileScreen::mainParts() {
     auto *head = new QWidget;
     auto *hl = new QHBoxLayout(head);
     hl->setContentsMargins(0, 0, 0, 0);
-    hl->setSpacing(14);
+    hl->setSpacing(14);  // between the avatar and the names: the profile head's own gap
     hl->addWidget(new Avatar(me->fullName, me->id, 56));
     auto *names = new QVBoxLayout;
     names->setSpacing(gap::hair);

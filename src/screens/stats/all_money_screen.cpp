@@ -97,7 +97,7 @@ void MoneyScreen::openProject(const QString &id) {
 QWidget *MoneyScreen::cards(const QList<FinanceRow> &rows) {
     if (rows.isEmpty()) return new EmptyNote(noProjectYet());
     QPointer<MoneyScreen> self(this);
-    auto *col = new Col(14);
+    auto *col = new Col(14);  // the money cards: as far apart as the screen's own gap (14)
     for (const FinanceRow &r : rows) {
         auto *head = new QWidget;
         auto *headRow = new QHBoxLayout(head);

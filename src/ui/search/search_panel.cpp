@@ -219,7 +219,7 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     row->setSpacing(0);
     auto *box = new FieldBox(content_);
     auto *boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(12, 14, 12, 14);
+    boxRow->setContentsMargins(gap::group, 14, gap::group, 14);  // 14: the field box's own height around one line
     boxRow->setSpacing(0);
     boxRow->addWidget(new ZdIcon(QStringLiteral("search"), 20, role(&ZdColors::inkSoft), box), 0, Qt::AlignVCenter);
     boxRow->addSpacing(gap::row);

@@ -95,9 +95,9 @@ QWidget *StatsScreen::numbers(const PersonStats &s, bool across, bool self, std:
     QWidget *projects = projectsCard(s, self, open);
     QWidget *expenses = expensesCard(s, self);
     if (across)
-        return new Cols({ColSpec{{tiles, onTime}, std::nullopt, 16}, ColSpec{{now, projects}, std::nullopt, 16},
-                         ColSpec{{expenses}, std::nullopt, 16}},
-                        16, 250);
+        return new Cols({ColSpec{{tiles, onTime}, std::nullopt, gap::block},
+                         ColSpec{{now, projects}, std::nullopt, gap::block}, ColSpec{{expenses}, std::nullopt, gap::block}},
+                        gap::block, 250);
     return new Col(gap::section, {tiles, onTime, now, projects, expenses});
 }
 

@@ -11,6 +11,7 @@
 #include "screens/auth/join_screen.h"
 #include "screens/auth/reset_password_screen.h"
 #include "screens/auth/sign_in_screen.h"
+#include "screen_testing.h"
 #include "standin_face.h"
 #include "test_support.h"
 #include "ui/kit/kit.h"
@@ -420,7 +421,7 @@ TEST_F(AuthScreens, Pictures) {
                 applyZdTheme(dark);
                 window->resize(size);
                 view->setGeometry(0, 0, size.width(), size.height());
-                QTest::qWait(50);
+                testing_support::settleForPicture(window.get());
                 const QString file = QStringLiteral("gate_%1_%2_%3.png")
                                          .arg(name, size.width() > 900 ? "wide" : "phone", dark ? "dark" : "light");
                 EXPECT_TRUE(window->grab().save(testing_support::outputPath(file))) << file.toStdString();
@@ -466,7 +467,7 @@ TEST_F(AuthScreens, Pictures) {
                 applyZdTheme(dark);
                 window->resize(size);
                 w->setGeometry(0, 0, size.width(), size.height());
-                QTest::qWait(50);
+                testing_support::settleForPicture(window.get());
                 const QString file = QStringLiteral("gate_%1_%2_%3.png")
                                          .arg(QString::fromLatin1(name), size.width() > 900 ? "wide" : "phone",
                                               dark ? "dark" : "light");

@@ -11,7 +11,7 @@
 #include "data/chat_controller.h"
 #include "data/reader.h"
 #include "data/readers.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "screens/chat/chat_pane.h"
 #include "screens/chat/chat_parts.h"
 #include "screens/chat/chat_rooms_screen.h"
@@ -597,7 +597,7 @@ TEST_F(ChatScreens, RoomFactsListThePeopleInOrderAndTheNewestFourFiles) {
         server->db().run("INSERT INTO chat_messages (id, org_id, project_id, author_id, body, file_id, created_at)"
                          " VALUES (?, ?, ?, ?, '', ?, ?)",
                          {QString("fm%1").arg(i), orgId(), pid, userId("kabir"), fileIds.at(i),
-                          QDateTime::currentDateTimeUtc().addSecs(-600 + i * 60).toString(Qt::ISODate)});
+                          owner.c->now().toUTC().addSecs(-600 + i * 60).toString(Qt::ISODate)});
     ChatRoom room;
     room.title = "Facts room";
     room.project = ProjectRef{pid, "Facts room", "#3F6BB5"};
@@ -632,7 +632,7 @@ TEST_F(ChatScreens, RoomRowRules) {
             f.name = *file;
             m.file = f;
         }
-        m.createdAt = QDateTime::currentDateTime();
+        m.createdAt = QDateTime(QDate(2026, 3, 10), QTime(12, 0));
         return m;
     };
     struct Case {

@@ -5,7 +5,7 @@
 #include "core/session.h"
 #include "core/session_values.h"
 #include "data/readers.h"
-#include "screens/people/people_notions.h"
+#include "screens/people/people_rules.h"
 #include "screens/people/people_screen.h"
 #include "test_support.h"
 #include "ui/kit/button.h"

@@ -1,7 +1,8 @@
 // The search: grouping of an answer, the typing delay, one panel at a time,
 // the Ctrl+K rule, choosing a row, placement, and pictures of the panel,
 // against the stand-in's demo company.
-#include "demo_face.h"
+#include "demo_company.h"
+#include "demo_standin.h"
 
 #include "core/container.h"
 #include "core/format.h"
@@ -10,6 +11,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
+#include "screen_testing.h"
 #include "test_support.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/card.h"
@@ -26,7 +28,6 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -91,11 +92,12 @@ TEST(SearchGroups, SecondLinesAndPathsOfEveryKind) {
 TEST(SearchGroups, EmptyGroupsAreLeftOutAndNoUserIsNeverYours) {
     SearchResults r;
     r.tasks = {{"t1", "Fix", "todo", person("", "")}};
-    const QList<SearchGroup> groups = searchGroups(r, "");
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    const QList<SearchGroup> groups = searchGroups(r, "", now);
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].title, "Tasks");
     EXPECT_FALSE(groups[0].hits[0].line.endsWith("yours"));
-    EXPECT_TRUE(searchGroups(SearchResults{}, "me").isEmpty());
+    EXPECT_TRUE(searchGroups(SearchResults{}, "me", now).isEmpty());
 }
 
 // --- the panel against the stand-in ---------------------------------------------------
@@ -107,10 +109,9 @@ protected:
     void SetUp() override {
         presentations::setDurationScale(0);
         applyZdTheme(false);
-        ASSERT_TRUE(dir.isValid());
-        server = std::make_unique<DemoFace>(dir.path());
+        server = std::make_unique<DemoStandin>(testing_support::demoPassword);
         c = makeContainer();
-        auto signingIn = c->sessionController().signIn(DemoFace::owner, DemoFace::password);
+        auto signingIn = c->sessionController().signIn(QStringLiteral("owner@demo.zandrel.test"), testing_support::demoPassword);
         await(std::move(signingIn));
         ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
 
@@ -124,7 +125,7 @@ protected:
     }
 
     void TearDown() override {
-        if (SearchPanel *p = SearchPanel::current()) p->close();
+        if (SearchPanel *p = SearchPanel::current(&window)) p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         presentations::setDurationScale(1);
         applyZdTheme(false);
@@ -142,7 +143,7 @@ protected:
 
     SearchPanel *open() {
         EXPECT_TRUE(openSearch(&window, services()));
-        return SearchPanel::current();
+        return SearchPanel::current(&window);
     }
 
     bool answered(SearchPanel *p) {
@@ -154,8 +155,15 @@ protected:
         return g ? g->findChildren<ZdRow *>() : QList<ZdRow *>{};
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<DemoFace> server;
+    // The company's search requests so far, and the query of the last one as sent.
+    int searches() const { return server->count("GET", searchPath()); }
+    QString lastSearchQuery() const {
+        const QStringList all = server->queries("GET", searchPath());
+        return all.isEmpty() ? QString() : all.last();
+    }
+    QString searchPath() const { return "/orgs/" + c->orgIdProvider().value() + "/search/"; }
+
+    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<Container> c;
     ScreenRegistry screens;
     std::unique_ptr<Router> router;
@@ -169,7 +177,7 @@ TEST_F(SearchTest, AsksOnlyAfterAPauseAndForTwoCharactersOrMore) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->field()->text().isEmpty());
     EXPECT_FALSE(p->awaitingPause());
-    const int before = server->searches();
+    const int before = searches();
     auto pauseRunsOut = [&] { return waitUntil([&] { return !p->awaitingPause(); }, 2s); };
 
     // One character, also with spaces around it, shows only the field.
@@ -178,7 +186,7 @@ TEST_F(SearchTest, AsksOnlyAfterAPauseAndForTwoCharactersOrMore) {
     ASSERT_TRUE(pauseRunsOut());
     EXPECT_EQ(p->query(), "k");
     EXPECT_EQ(p->results(), nullptr);
-    EXPECT_EQ(server->searches(), before);
+    EXPECT_EQ(searches(), before);
 
     // Keys within one pause give one request, for the whole word, and none before the pause.
     p->field()->clear();
@@ -187,11 +195,11 @@ TEST_F(SearchTest, AsksOnlyAfterAPauseAndForTwoCharactersOrMore) {
         EXPECT_TRUE(p->awaitingPause());
     }
     EXPECT_EQ(p->query(), "k");
-    EXPECT_EQ(server->searches(), before) << "asked before the pause";
+    EXPECT_EQ(searches(), before) << "asked before the pause";
     ASSERT_TRUE(pauseRunsOut());
     EXPECT_EQ(p->query(), "kitchen");
-    ASSERT_TRUE(waitUntil([&] { return server->searches() == before + 1; }, 2s));
-    EXPECT_EQ(server->lastSearchQuery(), "q=kitchen");
+    ASSERT_TRUE(waitUntil([&] { return searches() == before + 1; }, 2s));
+    EXPECT_EQ(lastSearchQuery(), "q=kitchen");
     ASSERT_TRUE(answered(p));
 
     // The same text again after a pause asks nothing; another key keeps the answer until its pause.
@@ -203,12 +211,12 @@ TEST_F(SearchTest, AsksOnlyAfterAPauseAndForTwoCharactersOrMore) {
     p->field()->setText("kitchen");
     ASSERT_TRUE(pauseRunsOut());
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(server->searches(), before + 1);
+    EXPECT_EQ(searches(), before + 1);
 
     // The text goes into the query escaped; nothing found says so.
     p->field()->setText("a&b=c #1");
-    ASSERT_TRUE(waitUntil([&] { return server->searches() == before + 2; }, 2s));
-    EXPECT_EQ(server->lastSearchQuery(), "q=a%26b%3Dc%20%231");
+    ASSERT_TRUE(waitUntil([&] { return searches() == before + 2; }, 2s));
+    EXPECT_EQ(lastSearchQuery(), "q=a%26b%3Dc%20%231");
     ASSERT_TRUE(answered(p));
     auto *none = p->results()->content()->findChild<ZdText *>("searchNothing");
     ASSERT_NE(none, nullptr);
@@ -220,12 +228,12 @@ TEST_F(SearchTest, AsksOnlyAfterAPauseAndForTwoCharactersOrMore) {
     EXPECT_NE(p->results(), nullptr);
     ASSERT_TRUE(pauseRunsOut());
     EXPECT_EQ(p->results(), nullptr);
-    EXPECT_EQ(server->searches(), before + 2);
+    EXPECT_EQ(searches(), before + 2);
 }
 
 TEST_F(SearchTest, AFailedSearchShowsItsMessageWithoutRetry) {
     SearchPanel *p = open();
-    server->failNextSearch(500);
+    server->failNext("GET", searchPath(), 500);
     p->field()->setText("kitchen");
     ASSERT_TRUE(waitUntil([&] { return p->results() && p->results()->showing() == Loaded::Showing::error; }, 3s));
     EXPECT_NE(p->results()->content()->findChild<ZdText *>("zdLoadError"), nullptr);
@@ -245,23 +253,39 @@ TEST_F(SearchTest, OnePanelAtATime) {
     SearchIcon icon(services(), &window);
     icon.click();
     EXPECT_EQ(OverlayHost::of(&window)->layers(OverlayHost::Search).size(), 1);
-    EXPECT_EQ(SearchPanel::current(), first);
+    EXPECT_EQ(SearchPanel::current(&window), first);
+    EXPECT_EQ(SearchPanel::current(box.window()), first) << "asked from any widget of the window";
+
+    // The panel is the window's: another window opens one of its own, and
+    // neither sees the other's.
+    QWidget other;
+    other.resize(1280, 800);
+    other.show();
+    EXPECT_EQ(SearchPanel::current(&other), nullptr);
+    ASSERT_TRUE(openSearch(&other, services()));
+    SearchPanel *second = SearchPanel::current(&other);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(SearchPanel::current(&window), first);
+    second->close();
+    EXPECT_EQ(SearchPanel::current(&other), nullptr);
+    EXPECT_EQ(SearchPanel::current(&window), first);
 
     // A press on the barrier closes it; the next opening is a new, empty panel.
     QPointer<SearchPanel> gone = first;
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 400));
-    EXPECT_EQ(SearchPanel::current(), nullptr);
+    EXPECT_EQ(SearchPanel::current(&window), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
     box.click();
-    ASSERT_NE(SearchPanel::current(), nullptr);
-    EXPECT_TRUE(SearchPanel::current()->field()->text().isEmpty());
+    ASSERT_NE(SearchPanel::current(&window), nullptr);
+    EXPECT_TRUE(SearchPanel::current(&window)->field()->text().isEmpty());
 }
 
 TEST_F(SearchTest, PressesInsideTheCardKeepItOpen) {
     SearchPanel *p = open();
     QTest::mouseClick(p->card(), Qt::LeftButton, {}, QPoint(p->card()->width() / 2, p->card()->height() - 4));
-    EXPECT_EQ(SearchPanel::current(), p);
+    EXPECT_EQ(SearchPanel::current(&window), p);
 }
 
 TEST_F(SearchTest, WhileAnimatedTheClosingPanelStillCountsAsOpen) {
@@ -270,7 +294,7 @@ TEST_F(SearchTest, WhileAnimatedTheClosingPanelStillCountsAsOpen) {
     ASSERT_TRUE(waitUntil([&] { return p->progress() == 1; }, 1s));
     p->close();
     EXPECT_FALSE(openSearch(&window, services()));
-    ASSERT_TRUE(waitUntil([&] { return SearchPanel::current() == nullptr; }, 1s));
+    ASSERT_TRUE(waitUntil([&] { return SearchPanel::current(&window) == nullptr; }, 1s));
     EXPECT_TRUE(openSearch(&window, services()));
 }
 
@@ -292,7 +316,7 @@ TEST_F(SearchTest, ShortcutOpensOnlyWhenWideEnoughAndReady) {
         QCoreApplication::processEvents();
         const SearchServices s{k.ready ? c.get() : notReady.get(), router.get()};
         EXPECT_EQ(searchShortcut(&window, s), k.taken);
-        SearchPanel *p = SearchPanel::current();
+        SearchPanel *p = SearchPanel::current(&window);
         EXPECT_EQ(p != nullptr, k.taken);
         if (!p) continue;
         EXPECT_EQ(p->wideForm(), k.wideForm);
@@ -312,7 +336,7 @@ TEST_F(SearchTest, ChoosingARowClosesThePanelAndPushesItsRoute) {
     ASSERT_FALSE(people.isEmpty());
     EXPECT_FALSE(people[0]->showsChevron());
     people[0]->click();
-    EXPECT_EQ(SearchPanel::current(), p);
+    EXPECT_EQ(SearchPanel::current(&window), p);
     EXPECT_EQ(router->path(), "/home");
 
     p->field()->setText("kitchen");
@@ -323,7 +347,7 @@ TEST_F(SearchTest, ChoosingARowClosesThePanelAndPushesItsRoute) {
     EXPECT_TRUE(tasks[0]->showsChevron());
     const size_t depth = router->stack().size();
     tasks[0]->click();
-    EXPECT_EQ(SearchPanel::current(), nullptr);
+    EXPECT_EQ(SearchPanel::current(&window), nullptr);
     EXPECT_TRUE(router->path().startsWith("/task/")) << router->path().toStdString();
     EXPECT_EQ(router->stack().size(), depth + 1);
 }
@@ -336,7 +360,8 @@ TEST_F(SearchTest, PlacementOfTheWideAndThePhoneForm) {
     wide->field()->setText("a");  // long answers must stay inside the window
     wide->field()->setText("an");
     ASSERT_TRUE(answered(wide));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    testing_support::settle();
     EXPECT_LE(wide->cardRect().bottom(), int(800 * 0.75) + 86);
     EXPECT_LE(wide->cardRect().height(), int(800 * 0.75));
     wide->close();
@@ -354,7 +379,7 @@ TEST_F(SearchTest, PlacementOfTheWideAndThePhoneForm) {
     EXPECT_FALSE(phone->wideForm());
     EXPECT_EQ(phone->cardRect().width(), 1280);
     static_cast<QAbstractButton *>(phone->cancelButton())->click();
-    EXPECT_EQ(SearchPanel::current(), nullptr);
+    EXPECT_EQ(SearchPanel::current(&window), nullptr);
 }
 
 TEST_F(SearchTest, SearchBoxShowsTheKeyCapFrom260AndReadsAsOneButton) {
@@ -382,7 +407,7 @@ TEST_F(SearchTest, PicturesOfThePanel) {
             ASSERT_NE(p, nullptr);
             p->field()->setText("kitchen");
             ASSERT_TRUE(answered(p));
-            QTest::qWait(50);
+            testing_support::settleForPicture(&window);
             const QString name = QStringLiteral("search_%1_%2.png")
                                      .arg(size.width() >= 900 ? "wide" : "phone", dark ? "dark" : "light");
             EXPECT_TRUE(window.grab().save(testing_support::outputPath(name)));

@@ -1,7 +1,7 @@
 // The rules of the numbers screens as tables: the on-time share, the lines
 // built from counts, the jobs line, the order of people, and the money lines.
 #include "core/format.h"
-#include "screens/stats/stats_notions.h"
+#include "screens/stats/stats_rules.h"
 #include "screens/stats/stats_screen.h"
 #include "ui/kit/kv.h"
 #include "ui/kit/text.h"

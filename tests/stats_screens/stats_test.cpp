@@ -30,6 +30,8 @@
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -201,20 +203,27 @@ TEST_F(StatsScreens, FullWidthShowsTheChosenPersonBesideTheTableAndFollowsThePer
     EXPECT_TRUE(selected(2));
     EXPECT_FALSE(selected(0));
 
-    // Another period: the list and the detail both ask for its days. The chosen
-    // person's numbers of this month are in first, so that their request cannot
-    // reach the log after it was cleared.
-    ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == third; }));
+    // Another period: the list and the detail both ask for its days, once each.
+    // The chosen person's numbers of this month are in first, so that their
+    // request cannot reach the log after it was cleared. The pane keeps its
+    // screen while the list comes: one that went and came back would ask again.
+    QPointer<StatsScreen> shown = statsScreen([&](StatsScreen *s) { return s->personId() == third; });
+    ASSERT_TRUE(shown);
     server->clearLog();
     pickPeriod(list, 1);
     const QString people = "/orgs/" + org() + "/stats/people/";
     ASSERT_TRUE(waitUntil([&] {
-        return server->queries("GET", people).size() == 1 && server->queries("GET", people + third + "/").size() == 1;
+        return list->period() == "last_month" && list->figures()->value() &&
+               (!shown || (shown->loaded()->showing() == Loaded::Showing::data && shown->period() == "last_month"));
     }));
+    settle();
+    ASSERT_TRUE(shown) << "the pane's screen was dropped while the list came";
+    EXPECT_EQ(list->splitView()->detailKey(), third) << "the chosen person stays";
+    EXPECT_EQ(statsScreen([&](StatsScreen *s) { return s->personId() == third; }), shown.data());
+    ASSERT_EQ(server->queries("GET", people).size(), 1);
+    ASSERT_EQ(server->queries("GET", people + third + "/").size(), 1);
     EXPECT_EQ(periodOfQuery(server->queries("GET", people).first()), periodText("last_month"));
     EXPECT_EQ(periodOfQuery(server->queries("GET", people + third + "/").first()), periodText("last_month"));
-    EXPECT_EQ(list->period(), "last_month");
-    EXPECT_TRUE(waitUntil([&] { return list->splitView()->detailKey() == third; })) << "the chosen person stays";
 
     // The chosen person gone from the next period: the first row's person instead.
     server->run("DELETE FROM memberships WHERE user_id = ?", {third});
@@ -276,15 +285,17 @@ TEST_F(StatsScreens, ALateAnswerForAnEarlierPeriodChangesNothing) {
     auto *list = find<PeopleStatsScreen>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->period(), "this_month") << "a new visit starts at this month";
+    // Held here too, so that the test sees when the late answer is in.
+    auto thisMonth = peopleStatsProvider(*c, "this_month");
+    ASSERT_EQ(thisMonth, list->figures());
     pickPeriod(list, 1);
     const QVariantMap last = periodQuery("last_month");
     const QString days = fmt::day(last.value("from").toDate()) + " to " + fmt::day(last.value("to").toDate());
     ASSERT_TRUE(waitUntil([&] { return list->phoneLoaded()->showing() == Loaded::Showing::data; }));
     EXPECT_TRUE(shows(list, days));
     QWidget *shown = list->phoneLoaded()->content();
-    // The this-month answer comes in after (held back 900 ms): the point is that
-    // its arrival changes nothing, so there is nothing to wait for but time.
-    QTest::qWait(1200);
+    // The this-month answer comes in after (held back 900 ms) and changes nothing.
+    ASSERT_TRUE(waitUntil([&] { return thisMonth->value().has_value(); }));
     settle();
     EXPECT_EQ(list->period(), "last_month");
     EXPECT_EQ(list->phoneLoaded()->content(), shown) << "nothing was drawn again";
@@ -307,6 +318,23 @@ TEST_F(StatsScreens, ThePeriodStartsAgainOnceNoNumbersScreenIsShown) {
     me = statsScreen();
     ASSERT_TRUE(me);
     EXPECT_EQ(me->period(), "this_month");
+}
+
+// The next period's reader has come as far as the one before (one answer
+// each), so only its being another reader says that the view is out of date.
+TEST_F(StatsScreens, ASwappedPeriodsFiguresShowOnTheirOwnReader) {
+    open(kOwner, {390, 844}, "/stats/me");
+    StatsScreen *me = statsScreen();
+    ASSERT_TRUE(me);
+    const quint64 before = me->figures()->version();
+    const QString path = "/orgs/" + org() + "/stats/me/";
+    QJsonObject last = testing_support::await(c->apiProvider().get(path, periodQuery("last_month"))).toObject();
+    last["tasks_finished"] = 977;
+    server->failNext("GET", path, 200, QJsonDocument(last).toJson());
+    pickPeriod(me, 1);
+    ASSERT_TRUE(waitUntil([&] { return me->figures()->value() && me->loaded()->showing() == Loaded::Showing::data; }));
+    EXPECT_EQ(me->figures()->version(), before) << "as far as the reader before";
+    EXPECT_TRUE(shows(me->loaded(), "977"));
 }
 
 TEST_F(StatsScreens, MoneyShowsTwoTilesOnPhonesThreeWideAndOpensTheProjectsMoneyTab) {
@@ -461,3 +489,4 @@ TEST_F(StatsScreens, Pictures) {
 }
 
 } // namespace
+

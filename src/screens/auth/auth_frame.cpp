@@ -79,7 +79,7 @@ AuthFrame::AuthFrame(std::optional<QString> title, QWidget *parent) : QWidget(pa
     body_ = new QWidget(this);
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    bodyLayout_->setSpacing(24);
+    bodyLayout_->setSpacing(gap::wide);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -162,14 +162,14 @@ void AuthFrame::rebuild() {
         pageLayout->setContentsMargins(0, 0, 0, 0);
         auto *inner = new CardPage;
         auto *innerLayout = new QVBoxLayout(inner);
-        innerLayout->setContentsMargins(16, 0, 16, 0);
+        innerLayout->setContentsMargins(gap::block, 0, gap::block, 0);
         auto *card = new Face(role(&ZdColors::surface), 16, role(&ZdColors::line));
         card->setMaximumWidth(440);
         // As tall as its content at its width (a field error may add lines): never squeezed.
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(32, 32, 32, 32);
-        cardLayout->setSpacing(24);
+        cardLayout->setContentsMargins(32, 32, 32, 32);  // the square face's wide padding
+        cardLayout->setSpacing(gap::wide);
         if (title_) {
             auto *row = new QWidget;
             auto *rowLayout = new QHBoxLayout(row);
@@ -180,9 +180,9 @@ void AuthFrame::rebuild() {
                 connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
                 back_ = back;
                 rowLayout->addWidget(back);
-                rowLayout->addSpacing(4);
+                rowLayout->addSpacing(gap::tight);
             }
-            auto *title = new ZdText(*title_, ts({}, 26, 20, 600));
+            auto *title = new ZdText(*title_, styles::paneTitle());
             rowLayout->addWidget(title, 1, Qt::AlignVCenter);
             cardLayout->addWidget(row);
         }
@@ -211,20 +211,20 @@ void AuthFrame::rebuild() {
             bar->setFixedHeight(56);
             auto *barLayout = new QHBoxLayout(bar);
             barLayout->setContentsMargins(backShown_ ? 4 : 16, 0, 16, 0);
-            barLayout->setSpacing(4);
+            barLayout->setSpacing(gap::tight);
             if (backShown_) {
                 auto *back = new screen_style::IconButton(screen_style::Glyph::back, QStringLiteral("Back"));
                 connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
                 back_ = back;
                 barLayout->addWidget(back);
             }
-            barLayout->addWidget(new ZdText(*title_, ts({}, 26, 20, 600)), 1, Qt::AlignVCenter);
+            barLayout->addWidget(new ZdText(*title_, styles::paneTitle()), 1, Qt::AlignVCenter);
             appBar_ = bar;
             pageLayout->addWidget(bar);
         }
         auto *inner = new QWidget;
         auto *innerLayout = new QHBoxLayout(inner);
-        innerLayout->setContentsMargins(20, 24, 20, 24);
+        innerLayout->setContentsMargins(gap::section, gap::wide, gap::section, gap::wide);
         auto *column = new QWidget;
         column->setMaximumWidth(440);
         auto *columnLayout = new QVBoxLayout(column);
@@ -246,7 +246,7 @@ void AuthFrame::rebuild() {
 
 ServerLine::ServerLine(GateServices services, QWidget *parent) : ZdTappable(parent), services_(std::move(services)) {
     setShapeRadius(8);
-    label_ = new ZdText(text(), ts(role(&ZdColors::muted), 18, 13), this);
+    label_ = new ZdText(text(), styles::caption(), this);
     label_->setAlignment(Qt::AlignHCenter);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(text());
@@ -300,6 +300,7 @@ QCoro::Task<void> ServerLine::change() {
 QWidget *gateGroup(qreal gap, const QList<QWidget *> &children) { return new Col(gap, children); }
 
 QWidget *brandMark() {
+    // The brand word: body size on 20 px lines, so the mark stays one short line.
     auto *mark = new ZdText(QStringLiteral("ZANDREL"), ts(role(&ZdColors::accent), 20, 15, 600));
     return mark;
 }

@@ -4,6 +4,7 @@
 #include "core/create_key.h"
 #include "core/session.h"
 #include "core/session_values.h"
+#include "screens/auth/auth_actions.h"
 #include "screens/auth/auth_frame.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
@@ -17,30 +18,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-QCoro::Task<void> reloadSession(GateServices s) { co_await s.controller().reload(); }
-QCoro::Task<void> signOutOf(GateServices s) { co_await s.controller().signOut(); }
-
-QCoro::Task<void> askToJoin(GateServices s, QPointer<ZdField> code) {
-    const QString joinCode = code ? code->text().trimmed() : QString();
-    auto sent = s.rest().post(QStringLiteral("/orgs/join/"), QJsonObject{{"join_code", joinCode}});
-    co_await std::move(sent);
-    // Emptied only once the request is in.
-    if (code) code->setText({});
-    co_await s.controller().reload();
-}
-
-QCoro::Task<void> startCompany(GateServices s, QPointer<ZdField> name, std::shared_ptr<CreateKey> key) {
-    const QString orgName = name ? name->text().trimmed() : QString();
-    auto sent = s.rest().post(QStringLiteral("/orgs/"), QJsonObject{{"name", orgName}}, key->headers());
-    co_await std::move(sent);
-    key->renew();
-    co_await s.controller().reload();
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- waiting
 
@@ -98,12 +75,12 @@ void WaitingScreen::render(const SessionState &state) {
         }
     }
     const QString first = state.me ? state.me->firstName : QString();
-    hello_ = new ZdText(QStringLiteral("Hello ") + first, ts({}, 32, 26, 600));
+    hello_ = new ZdText(QStringLiteral("Hello ") + first, styles::recordTitle());
     sub_ = new ZdText(anyPending ? QStringLiteral("You get in the moment the CEO lets you in.")
                                  : QStringLiteral("You are not in a company yet."),
                       ts(role(&ZdColors::muted)));
-    auto *greet = new Col(6, {hello_, sub_});
-    greet->setContentsMargins(0, 24, 0, 0);
+    auto *greet = new Col(gap::small, {hello_, sub_});
+    greet->setContentsMargins(0, gap::wide, 0, 0);
     QList<QWidget *> children{greet};
     children << pending << refused;
     children << gateGroup(12, {code_, join_}) << gateGroup(12, {name_, create_}) << gateGroup(4, {check_, signOut_});
@@ -114,9 +91,9 @@ void WaitingScreen::render(const SessionState &state) {
 
 OfflineScreen::OfflineScreen(GateServices services, QWidget *parent) : QWidget(parent), services_(std::move(services)) {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(gap::wide, gap::wide, gap::wide, gap::wide);
     auto *icon = new ZdIcon(QStringLiteral("wifi_off"), 40, role(&ZdColors::muted));
-    auto *title = title_ = new ZdText(QString(), ts({}, 28, 22, 600));
+    auto *title = title_ = new ZdText(QString(), styles::sheetTitle());
     title->setAlignment(Qt::AlignHCenter);
     auto *text = text_ = new ZdText(QString(), ts(role(&ZdColors::muted)));
     text->setAlignment(Qt::AlignHCenter);
@@ -129,7 +106,7 @@ OfflineScreen::OfflineScreen(GateServices services, QWidget *parent) : QWidget(p
     auto *iconLayout = new QHBoxLayout(iconRow);
     iconLayout->setContentsMargins(0, 0, 0, 0);
     iconLayout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *column = new Col(16, {iconRow, title, text, retry_, new ServerLine(services_)});
+    auto *column = new Col(gap::block, {iconRow, title, text, retry_, new ServerLine(services_)});
     column->setMaximumWidth(420);
     outer->addStretch(1);
     outer->addWidget(column, 0, Qt::AlignHCenter);

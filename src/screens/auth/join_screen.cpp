@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/session.h"
+#include "screens/auth/auth_actions.h"
 #include "screens/auth/auth_frame.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
@@ -17,25 +18,6 @@
 namespace {
 
 QString withoutSpaces(QString code) { return code.remove(QRegularExpression(QStringLiteral("\\s"))); }
-
-QCoro::Task<void> sendRegisterCode(GateServices services, QString email) {
-    auto sent = services.rest().post(QStringLiteral("/auth/otp/send/"),
-                                     QJsonObject{{"email", email}, {"purpose", "register"}});
-    co_await std::move(sent);
-}
-
-// The code first: a refused code ends here, before any account is made.
-QCoro::Task<void> verifyAndRegister(GateServices services, QString email, QString code, QString name,
-                                    QString password, QString company, bool join) {
-    auto verified = services.rest().post(
-        QStringLiteral("/auth/otp/verify/"),
-        QJsonObject{{"email", email.trimmed()}, {"purpose", "register"}, {"code", code}});
-    co_await std::move(verified);
-    auto registered = services.controller().registerAccount(
-        email, password, name, join ? std::optional<QString>(company) : std::nullopt,
-        join ? std::nullopt : std::optional<QString>(company));
-    co_await std::move(registered);
-}
 
 } // namespace
 

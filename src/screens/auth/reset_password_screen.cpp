@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/session.h"
+#include "screens/auth/auth_actions.h"
 #include "screens/auth/auth_frame.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
@@ -10,24 +11,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-
-namespace {
-
-QCoro::Task<void> sendResetCode(GateServices services, QString email) {
-    auto sent = services.rest().post(QStringLiteral("/auth/otp/send/"), QJsonObject{{"email", email}, {"purpose", "reset"}});
-    co_await std::move(sent);
-}
-
-// The new password is in force once the reset answered; signing in may still fail on its own.
-QCoro::Task<void> resetAndSignIn(GateServices services, QString email, QString code, QString password) {
-    auto reset = services.rest().post(QStringLiteral("/auth/password/reset/"),
-                                      QJsonObject{{"email", email.trimmed()}, {"code", code}, {"new_password", password}});
-    co_await std::move(reset);
-    auto signedIn = services.controller().signIn(email, password);
-    co_await std::move(signedIn);
-}
-
-} // namespace
 
 ResetPasswordScreen::ResetPasswordScreen(GateServices services, QWidget *parent)
     : QWidget(parent), services_(std::move(services)) {

@@ -29,29 +29,31 @@ SignInScreen::SignInScreen(GateServices services, QWidget *parent) : QWidget(par
     frame_ = new AuthFrame(std::nullopt, this);
     layout->addWidget(frame_);
 
-    auto *heading = new Col(6, {brandMark(), new ZdText(QStringLiteral("Sign in"), ts({}, 36, 30, 600)),
+    // The sign-in heading is the largest text of the client: 30/36.
+    auto *heading = new Col(gap::small, {brandMark(), new ZdText(QStringLiteral("Sign in"), ts({}, 36, 30, 600)),
                                 new ZdText(QStringLiteral("Use the email you joined your company with."),
                                            ts(role(&ZdColors::muted)))});
-    heading->setContentsMargins(0, 32, 0, 0);
+    heading->setContentsMargins(0, 32, 0, 0);  // the brand stands clear of the card's top
 
     email_ = new ZdField(QStringLiteral("Email"), {},
                          FieldOptions{.keyboard = KeyboardKind::email, .action = InputAction::next});
     password_ = new ZdField(QStringLiteral("Password"), {}, FieldOptions{.secret = true, .action = InputAction::done});
-    auto *fields = new Col(16, {email_, password_});
+    auto *fields = new Col(gap::block, {email_, password_});
 
     signIn_ = new ActionButton(QStringLiteral("Sign in"), [this] { return signIn(); }, Btn::primary);
     forgot_ = new ZdButton(QStringLiteral("I forgot my password"), [this] {
         if (Navigation *nav = Navigation::of(this)) nav->push(QStringLiteral("/reset"));
     }, Btn::text);
     forgot_->setFixedButtonHeight(44);
-    auto *buttons = new Col(8, {signIn_, forgot_});
+    auto *buttons = new Col(gap::item, {signIn_, forgot_});
     // Enter in the password signs in, as the button would (once, while it isn't busy).
     connect(password_, &ZdField::submitted, signIn_, &QAbstractButton::click);
 
     create_ = new ZdButton(QStringLiteral("Create an account"), [this] {
         if (Navigation *nav = Navigation::of(this)) nav->push(QStringLiteral("/join"));
     }, Btn::outline);
-    auto *account = new Col(10, {new ZdText(QStringLiteral("New here?"), ts({}, std::nullopt, 16, 600)),
+    // "New here?" takes the font's own line height.
+    auto *account = new Col(gap::row, {new ZdText(QStringLiteral("New here?"), ts({}, std::nullopt, 16, 600)),
                                  new ZdText(QStringLiteral("Create your account, then ask to join your company "
                                                            "with the code your CEO gives you."),
                                             ts(role(&ZdColors::muted))),

@@ -1,4 +1,5 @@
 #include "screens/chat/chat_pane.h"
+#include "ui/kit/layout.h"
 
 #include "ui/kit/toast.h"
 
@@ -6,7 +7,7 @@
 #include "core/stored_files.h"
 #include "screens/chat/message_column.h"
 #include "data/chat_controller.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "screens/chat/chat_parts.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"
@@ -79,11 +80,11 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
     auto *listBox = new QWidget;
     listBox->setObjectName(QStringLiteral("messageList"));
     listLayout_ = new MessageColumn(listBox, true);
-    listLayout_->setContentsMargins(16, 0, 16, 12);
+    listLayout_->setContentsMargins(gap::block, 0, gap::block, gap::group);
     older_ = new ZdButton(QStringLiteral("Older messages"), [this] { loadOlder(); }, Btn::text);
     auto *olderBox = new QWidget;
     auto *olderLay = new QHBoxLayout(olderBox);
-    olderLay->setContentsMargins(0, 12, 0, 0);
+    olderLay->setContentsMargins(0, gap::group, 0, 0);
     olderLay->addStretch(1);
     olderLay->addWidget(older_);
     olderLay->addStretch(1);
@@ -133,8 +134,8 @@ QWidget *ChatPane::buildComposer(const QString &title) {
     strip->setObjectName(QStringLiteral("composer"));
     markSnackFloor(strip);
     auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
+    row->setContentsMargins(gap::group, gap::row, gap::group, gap::row);
+    row->setSpacing(gap::item);
     file_ = new ZdButton({}, [this] { send(true); }, Btn::text, QStringLiteral("add"));
     file_->setToolTip(QStringLiteral("Send a file or photo"));
     file_->setAccessibleName(QStringLiteral("Send a file or photo"));

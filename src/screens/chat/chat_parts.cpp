@@ -1,7 +1,8 @@
 #include "screens/chat/chat_parts.h"
+#include "ui/kit/layout.h"
 
 #include "core/format.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/row.h"
@@ -82,12 +83,12 @@ public:
         setAccessibleName(label);
         setShapeRadius(6);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 2, 0, 2);
-        row->setSpacing(6);
+        row->setContentsMargins(0, gap::hair, 0, gap::hair);
+        row->setSpacing(gap::small);
         row->addWidget(new ZdIcon(file.isImage ? QStringLiteral("image") : QStringLiteral("description"), 20,
                                   role(&ZdColors::accent), this),
                        0, Qt::AlignVCenter);
-        auto *name = new ZdText(label, ts(role(&ZdColors::accent), 20, 14, 600), this);
+        auto *name = new ZdText(label, styles::bodySmall(role(&ZdColors::accent), 600), this);
         row->addWidget(name, 1, Qt::AlignVCenter);
         setOnTap(std::move(onTap));
     }
@@ -98,7 +99,7 @@ QLabel *removedNote(QWidget *parent) {
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("messageRemoved"));
     onThemeChange(label, [label] {
-        QFont f = ts({}, 21, 15).font();
+        QFont f = ts({}, 21, 15).font();  // a bubble's text: body size on the denser 21 px lines
         f.setItalic(true);
         label->setFont(f);
         QPalette pal = label->palette();
@@ -124,7 +125,7 @@ ZdRow *chatRoomRow(const ChatRoom &room, const QString &myId, bool open, std::fu
     if (room.unread > 0) {
         o.trailing = new CountBadge(room.unread);
     } else if (room.lastMessage) {
-        auto *when = new ZdText(fmt::stamp(room.lastMessage->createdAt), ts(role(&ZdColors::muted), 18, 13));
+        auto *when = new ZdText(fmt::stamp(room.lastMessage->createdAt), styles::caption());
         when->setWrap(false);
         o.trailing = when;
     }
@@ -138,14 +139,14 @@ ZdRow *chatRoomRow(const ChatRoom &room, const QString &myId, bool open, std::fu
 }
 
 QWidget *dayHeader(const QDateTime &time) {
-    Ts style = ts(role(&ZdColors::muted), 16, 12, 600);
+    Ts style = styles::tag();
     style.letterSpacing = 0.6;
     auto *text = new ZdText(fmt::nearDay(time.toLocalTime()).toUpper(), style);
     text->setAlignment(Qt::AlignHCenter);
     text->setObjectName(QStringLiteral("dayHeader"));
     auto *box = new QWidget;
     auto *lay = new QVBoxLayout(box);
-    lay->setContentsMargins(0, 10, 0, 10);
+    lay->setContentsMargins(0, gap::row, 0, gap::row);
     lay->addWidget(text);
     return box;
 }
@@ -155,12 +156,12 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
     : QWidget(parent), message_(message), own_(own), withDay_(withDay) {
     setObjectName(QStringLiteral("message:") + message.id);
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(4);
+    col->setContentsMargins(0, gap::group, 0, 0);
+    col->setSpacing(gap::tight);
     if (withDay)
         col->addWidget(dayHeader(message.createdAt));
 
-    auto *meta = new MessageText(metaLine(message, own), ts(role(&ZdColors::muted), 16, 12));
+    auto *meta = new MessageText(metaLine(message, own), styles::tag(role(&ZdColors::muted), 400));
     meta->setObjectName(QStringLiteral("meta"));
     meta->setAlignment(own ? Qt::AlignRight : Qt::AlignLeft);
     col->addWidget(meta);
@@ -169,7 +170,7 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
     face->setMaximumWidth(bubbleWidth);
     face->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto *inner = new QVBoxLayout(face);
-    inner->setContentsMargins(12, 9, 12, 9);
+    inner->setContentsMargins(12, 9, 12, 9);  // a bubble's own padding, tighter than a card's
     inner->setSpacing(0);
     if (message.isDeleted) {
         inner->addWidget(removedNote(face));
@@ -177,11 +178,11 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
         if (message.replyTo) {
             auto *reply = new MessageText(fmt::firstName(message.replyTo->author.fullName) + QStringLiteral(": ") +
                                          message.replyTo->body,
-                                     ts(role(&ZdColors::muted), 18, 13));
+                                     styles::caption());
             reply->setWrap(false);
             reply->setObjectName(QStringLiteral("replyLine"));
             inner->addWidget(reply);
-            inner->addSpacing(4);
+            inner->addSpacing(gap::tight);
         }
         if (message.file) {
             const StoredFile file = *message.file;
@@ -191,7 +192,7 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
             }));
         }
         if (!message.body.isEmpty()) {
-            auto *body = new MessageText(message.body, ts({}, 21, 15));
+            auto *body = new MessageText(message.body, ts({}, 21, 15));  // body size on a bubble's 21 px lines
             body->setObjectName(QStringLiteral("body"));
             inner->addWidget(body);
         }

@@ -3,7 +3,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "data/readers.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "screens/chat/chat_pane.h"
 #include "screens/chat/chat_parts.h"
 #include "screens/chat/room_info.h"
@@ -48,14 +48,14 @@ public:
         setObjectName(QStringLiteral("roomHeader"));
         setFixedHeight(52);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(20, 0, 20, 1);
-        row->setSpacing(10);
+        row->setContentsMargins(gap::section, 0, gap::section, 1);  // 1: the head bar's rule below
+        row->setSpacing(gap::row);
         if (room.project) {
             const QString color = room.project->color;
             row->addWidget(new Dot([color](const ZdColors &z) { return hexColor(color, z.primary); }, 10), 0,
                            Qt::AlignVCenter);
         }
-        auto *title = new ZdText(room.title, ts({}, 24, 17, 600));
+        auto *title = new ZdText(room.title, ts({}, 24, 17, 600));  // the open room's name in its own head bar
         title->setWrap(false);
         row->addWidget(title, 1, Qt::AlignVCenter);
     }
@@ -73,7 +73,7 @@ ScreenParams roomsParams(Container &c, QWidget *wideBody) {
     ScreenParams p;
     p.title = QStringLiteral("Chat");
     p.search = true;
-    p.gap = 20;
+    p.gap = gap::section;
     p.wideBody = wideBody;
     Container *cp = &c;
     p.onRefresh = [cp]() -> QCoro::Task<void> {
@@ -114,7 +114,7 @@ ChatRoomsScreen::ChatRoomsScreen(Container &container, QWidget *parent)
     listScroll->viewport()->setAutoFillBackground(false);
     auto *listPad = new QWidget;
     auto *padLay = new QVBoxLayout(listPad);
-    padLay->setContentsMargins(12, 16, 12, 16);
+    padLay->setContentsMargins(gap::group, gap::block, gap::group, gap::block);
     wideLoaded_ = loadedOver<QList<ChatRoom>>(
         rooms_,
         [this](const QList<ChatRoom> &) {

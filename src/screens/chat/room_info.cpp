@@ -1,11 +1,12 @@
 #include "screens/chat/room_info.h"
+#include "ui/kit/layout.h"
 
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "data/chat_controller.h"
 #include "data/readers.h"
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 #include "screens/chat/chat_parts.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/card.h"
@@ -29,14 +30,14 @@ QWidget *personLine(const UserBrief &user, const QString &roleText) {
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("person:") + user.id);
     auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(14, 8, 14, 8);
-    row->setSpacing(10);
+    row->setContentsMargins(14, 8, 14, 8);  // a person's row: the room facts' own inset
+    row->setSpacing(gap::row);
     row->addWidget(Avatar::of(user, 28), 0, Qt::AlignVCenter);
-    auto *name = new ZdText(fmt::firstName(user.fullName), ts({}, 22, 15, 500));
+    auto *name = new ZdText(fmt::firstName(user.fullName), styles::body({}, 500));
     name->setWrap(false);
     row->addWidget(name, 1, Qt::AlignVCenter);
     if (!roleText.isEmpty()) {
-        auto *r = new ZdText(roleText, ts(role(&ZdColors::muted), 18, 13));
+        auto *r = new ZdText(roleText, styles::caption());
         r->setWrap(false);
         row->addWidget(r, 0, Qt::AlignVCenter);
     }
@@ -47,7 +48,7 @@ QWidget *section(const QString &title, QWidget *content) {
     auto *col = new QWidget;
     auto *lay = new QVBoxLayout(col);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(8);
+    lay->setSpacing(gap::item);
     lay->addWidget(new SectionTitle(title));
     lay->addWidget(content);
     return col;
@@ -69,8 +70,8 @@ RoomInfo::RoomInfo(Container &container, ChatRoom room, QWidget *parent)
     box_ = new QWidget;
     box_->setAutoFillBackground(false);
     layout_ = new QVBoxLayout(box_);
-    layout_->setContentsMargins(16, 20, 16, 24);
-    layout_->setSpacing(20);
+    layout_->setContentsMargins(gap::block, gap::section, gap::block, gap::wide);
+    layout_->setSpacing(gap::section);
     scroll->setWidget(box_);
     outer->addWidget(scroll);
 
@@ -157,7 +158,7 @@ QWidget *RoomInfo::files() {
     const QList<ChatMessage> list = filesInChat(chat_->state().messages);
     QWidget *content = nullptr;
     if (list.isEmpty()) {
-        content = new ZdText(QStringLiteral("No file was sent here yet."), ts(role(&ZdColors::muted), 20, 14));
+        content = new ZdText(QStringLiteral("No file was sent here yet."), styles::bodySmall(role(&ZdColors::muted)));
     } else {
         QList<QWidget *> rows;
         QPointer<RoomInfo> self(this);

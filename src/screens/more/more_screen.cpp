@@ -19,7 +19,7 @@ ScreenParams moreParams() {
     ScreenParams p;
     p.title = QStringLiteral("More");
     p.search = true;
-    p.gap = 16;
+    p.gap = gap::block;
     return p;
 }
 
@@ -77,9 +77,9 @@ QWidget *MoreScreen::tile(const QString &title, const QString &subtitle, const Q
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addWidget(new IconTile(icon, QStringLiteral("grey"), 40), 0, Qt::AlignLeft);
-    lay->addSpacing(10);
-    lay->addWidget(new ZdText(title, ts({}, 22, 15, 500)));
-    auto *sub = new ZdText(subtitle, ts(role(&ZdColors::muted), 20, 14));
+    lay->addSpacing(gap::row);
+    lay->addWidget(new ZdText(title, styles::body({}, 500)));
+    auto *sub = new ZdText(subtitle, styles::bodySmall(role(&ZdColors::muted)));
     sub->setWrap(false);
     lay->addWidget(sub);
     return new ZdCard(box, QMargins(14, 14, 14, 14), [this, route] { open(route); });
@@ -113,8 +113,8 @@ void MoreScreen::redraw() {
     auto *look = new QWidget;
     auto *lookLay = new QVBoxLayout(look);
     lookLay->setContentsMargins(0, 0, 0, 0);
-    lookLay->setSpacing(10);
-    lookLay->addWidget(new ZdText(QStringLiteral("Look"), ts({}, 22, 15, 500)));
+    lookLay->setSpacing(gap::row);
+    lookLay->addWidget(new ZdText(QStringLiteral("Look"), styles::body({}, 500)));
     ThemeModeController *theme = &theme_;
     auto *switcher = makeSwitcher<int>({{int(ThemeMode::light), QStringLiteral("Light")},
                                         {int(ThemeMode::dark), QStringLiteral("Dark")},

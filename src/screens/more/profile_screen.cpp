@@ -53,7 +53,7 @@ void runProfileTask(QCoro::Task<void> task) {
     }(std::move(task));
 }
 
-QWidget *changeWord() { return new ZdText(QStringLiteral("Change"), ts(role(&ZdColors::accent), 20, 14, 600)); }
+QWidget *changeWord() { return new ZdText(QStringLiteral("Change"), styles::bodySmall(role(&ZdColors::accent), 600)); }
 
 } // namespace
 
@@ -102,15 +102,15 @@ QList<QWidget *> ProfileScreen::mainParts() {
     auto *head = new QWidget;
     auto *hl = new QHBoxLayout(head);
     hl->setContentsMargins(0, 0, 0, 0);
-    hl->setSpacing(14);
+    hl->setSpacing(14);  // between the avatar and the names: the profile head's own gap
     hl->addWidget(new Avatar(me->fullName, me->id, 56));
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
-    names->addWidget(new ZdText(me->fullName, ts({}, 26, 19, 600)));
+    names->setSpacing(gap::hair);
+    names->addWidget(new ZdText(me->fullName, styles::cardTitle()));
     const std::optional<Organisation> &org = c_.sessionProvider().state().org;
     names->addWidget(new ZdText(moreRole(c_.isOwnerProvider().value(), me) + QStringLiteral(" · ") +
                                     (org ? org->name : QString()),
-                                ts(role(&ZdColors::muted), 20, 14)));
+                                styles::bodySmall(role(&ZdColors::muted))));
     hl->addLayout(names, 1);
     parts << head;
 
@@ -149,7 +149,7 @@ QList<QWidget *> ProfileScreen::mainParts() {
                                         {int(ThemeMode::system), QStringLiteral("Auto")}},
                                        int(theme_.mode()), [theme](const int &mode) { theme->set(ThemeMode(mode)); });
     switcher->setFixedHeight(48);
-    parts << new Col(12, {new SectionTitle(QStringLiteral("Look")), switcher});
+    parts << new Col(gap::group, {new SectionTitle(QStringLiteral("Look")), switcher});
     return parts;
 }
 
@@ -165,7 +165,7 @@ QWidget *ProfileScreen::switches(const NotificationSettings &settings) {
             if (self) self->flip(key, on);
         });
     }
-    return new Col(12, {new SectionTitle(QStringLiteral("Notifications")), new ListCard(rows)});
+    return new Col(gap::group, {new SectionTitle(QStringLiteral("Notifications")), new ListCard(rows)});
 }
 
 void ProfileScreen::redraw() {
@@ -200,7 +200,7 @@ void ProfileScreen::redraw() {
     update.onTap = [self] {
         if (self) runProfileTask(checkUpdatesNow(self->c_.updatesIfProvided(), self));
     };
-    auto *device = new Col(12, {new SectionTitle(deviceHeading()),
+    auto *device = new Col(gap::group, {new SectionTitle(deviceHeading()),
                                 new ListCard({liveHolder_, new ZdRow(QStringLiteral("Server"), server),
                                               new ZdRow(QStringLiteral("Software update"), update)}),
                                 new ZdButton(

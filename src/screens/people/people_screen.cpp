@@ -4,7 +4,7 @@
 #include "core/format.h"
 #include "core/session.h"
 #include "core/session_values.h"
-#include "screens/people/people_notions.h"
+#include "screens/people/people_rules.h"
 #include "ui/kit/kit.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/loaded_reader.h"
@@ -24,7 +24,7 @@ QWidget *peopleHolder() {
     auto *w = new QWidget;
     auto *lay = new QVBoxLayout(w);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(12);
+    lay->setSpacing(gap::group);
     return w;
 }
 
@@ -58,7 +58,7 @@ PeopleScreen::PeopleScreen(Container &container, QWidget *parent)
           [] {
               ScreenParams p;
               p.title = QStringLiteral("People");
-              p.gap = 20;
+              p.gap = gap::section;
               p.wideBody = new QWidget;
               (new QVBoxLayout(p.wideBody))->setContentsMargins(0, 0, 0, 0);
               return p;
@@ -91,24 +91,14 @@ void PeopleScreen::arrange() {
     requestsBox_ = peopleHolder();
     table_ = nullptr;
     QPointer<PeopleScreen> self(this);
-    // The table also shows the projects' jobs: a new version of either builds it again.
-    members_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<Membership>>(self ? self->membersReader_.get() : nullptr);
-            if (self && self->projects_) s.dataVersion = s.dataVersion * 1000003u + self->projects_->version();
-            return s;
-        },
-        [self, wide]() -> QWidget * {
-            if (!self || !self->membersReader_->value()) return nullptr;
-            const QList<Membership> &m = *self->membersReader_->value();
+    // The table also shows the running projects' jobs (read only while wide).
+    members_ = loadedOver<QList<Membership>>(
+        membersReader_,
+        [self, wide](const QList<Membership> &m) -> QWidget * {
+            if (!self) return nullptr;
             return wide ? self->memberTable(m) : self->memberList(m);
         },
-        [self] {
-            if (self) self->membersReader_->invalidate();
-        });
-    members_->follow(membersReader_.get(), &ReaderBase::changed);
-    if (projects_) members_->follow(projects_.get(), &ReaderBase::changed);
-
+        retryOf(membersReader_), {LoadedSource::reader(QStringLiteral("projects"), projects_)});
     QLayout *wideLayout = params().wideBody->layout();
     while (QLayoutItem *item = wideLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) w->deleteLater();
@@ -161,15 +151,15 @@ void PeopleScreen::drawCode() {
     auto *box = new QWidget;
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(8);
-    Ts labelStyle = ts(role(&ZdColors::muted), 18, 13, 600);
+    lay->setSpacing(gap::item);
+    Ts labelStyle = styles::caption(role(&ZdColors::muted), 600);
     labelStyle.letterSpacing = 0.8;
     auto *label = new ZdText(QStringLiteral("COMPANY CODE"), labelStyle);
     label->setObjectName(QStringLiteral("companyCodeLabel"));
     lay->addWidget(label);
     auto *line = new QHBoxLayout;
-    line->setSpacing(12);
-    Ts codeStyle = ts({}, 32, 24, 500);
+    line->setSpacing(gap::group);
+    Ts codeStyle = ts({}, 32, 24, 500);  // the company code, large enough to read out; not a title
     codeStyle.mono = true;
     codeStyle.letterSpacing = 1;
     auto *codeText = new SelectableText(code, codeStyle);
@@ -209,13 +199,13 @@ QWidget *PeopleScreen::requestCard(const JoinRequest &request) {
     auto *who = new QWidget;
     auto *lay = new QHBoxLayout(who);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(12);
+    lay->setSpacing(gap::group);
     lay->addWidget(Avatar::of(request.user, 32), 0, Qt::AlignTop);
     auto *text = new QVBoxLayout;
-    text->setSpacing(2);
-    text->addWidget(new ZdText(request.user.fullName, ts({}, 22, 15, 500)));
+    text->setSpacing(gap::hair);
+    text->addWidget(new ZdText(request.user.fullName, styles::body({}, 500)));
     text->addWidget(new ZdText(request.user.email + QStringLiteral(" · asked ") + fmt::ago(request.createdAt),
-                               ts(role(&ZdColors::muted), 18, 13)));
+                               styles::caption()));
     lay->addLayout(text, 1);
     QPointer<PeopleScreen> self(this);
     auto *approve = new ActionButton(QStringLiteral("Approve"), [self, request]() -> QCoro::Task<void> {
@@ -252,7 +242,7 @@ QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
         };
         return new ZdRow(m.user.fullName, o);
     };
-    return new Col(12, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())),
+    return new Col(gap::group, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())),
                         new ListCard(RowMaker{int(sorted.size()), [row, sorted](int i) { return row(sorted[i]); }})});
 }
 
@@ -284,5 +274,5 @@ QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
                                TCol{QString(), 70, true}},
                               rows);
     table_ = table;
-    return new Col(12, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())), table});
+    return new Col(gap::group, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())), table});
 }

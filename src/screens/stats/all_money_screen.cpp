@@ -2,9 +2,10 @@
 
 #include "core/container.h"
 #include "core/format.h"
-#include "screens/stats/stats_notions.h"
+#include "screens/stats/stats_rules.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/layout.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
@@ -48,40 +49,17 @@ MoneyScreen::MoneyScreen(Container &container, QWidget *parent)
       c_(container), summary_(financeSummaryProvider(container)), list_(financeListProvider(container)) {
     phoneTiles_ = contentHolder();
     QPointer<MoneyScreen> self(this);
-    auto state = [self] {
-        if (!self) return LoadedState{};
-        LoadedState s = loadedStateOf<QList<FinanceRow>>(self->list_.get());
-        s.dataVersion = (self->generation_ << 32) ^ s.dataVersion;
-        return s;
-    };
-    auto retry = [self] {
-        if (self) self->list_->invalidate();
-    };
-    phoneLoaded_ = new Loaded(
-        state,
-        [self]() -> QWidget * {
-            if (!self || !self->list_->value()) return nullptr;
-            return self->cards(*self->list_->value());
-        },
-        retry);
+    phoneLoaded_ = loadedOver<QList<FinanceRow>>(
+        list_, [self](const QList<FinanceRow> &rows) { return self ? self->cards(rows) : nullptr; }, retryOf(list_));
     setChildren({phoneTiles_, phoneLoaded_});
 
     wideTiles_ = contentHolder();
-    wideTiles_->setMaximumWidth(720);
-    wideLoaded_ = new Loaded(
-        state,
-        [self]() -> QWidget * {
-            if (!self || !self->list_->value()) return nullptr;
-            return self->tableOf(*self->list_->value());
-        },
-        retry);
-    auto *wide = new PaneList({wideTiles_, wideLoaded_}, 16);
+    wideTiles_->setMaximumWidth(720);  // the wide page's centred column
+    wideLoaded_ = loadedOver<QList<FinanceRow>>(
+        list_, [self](const QList<FinanceRow> &rows) { return self ? self->tableOf(rows) : nullptr; }, retryOf(list_));
+    auto *wide = new PaneList({wideTiles_, wideLoaded_}, gap::block);
     params().wideBody->layout()->addWidget(wide);
 
-    connect(list_.get(), &ReaderBase::changed, this, [this] {
-        phoneLoaded_->refresh();
-        wideLoaded_->refresh();
-    });
     connect(summary_.get(), &ReaderBase::changed, this, &MoneyScreen::drawTiles);
     connect(this, &Screen::formChanged, this, [this] { onForm(); });
     onForm();
@@ -93,12 +71,8 @@ QWidget *MoneyScreen::tiles() const {
     return box->layout()->itemAt(0)->widget();
 }
 
-void MoneyScreen::onForm() {
-    ++generation_;
-    drawTiles();
-    phoneLoaded_->refresh();
-    wideLoaded_->refresh();
-}
+// The cards and the table are both kept; only the tiles differ by form.
+void MoneyScreen::onForm() { drawTiles(); }
 
 // Only once the summary is in; "Received" on wide windows only.
 void MoneyScreen::drawTiles() {
@@ -123,14 +97,14 @@ void MoneyScreen::openProject(const QString &id) {
 QWidget *MoneyScreen::cards(const QList<FinanceRow> &rows) {
     if (rows.isEmpty()) return new EmptyNote(noProjectYet());
     QPointer<MoneyScreen> self(this);
-    auto *col = new Col(14);
+    auto *col = new Col(14);  // the money cards: as far apart as the screen's own gap (14)
     for (const FinanceRow &r : rows) {
         auto *head = new QWidget;
         auto *headRow = new QHBoxLayout(head);
         headRow->setContentsMargins(0, 0, 0, 0);
-        headRow->setSpacing(8);
+        headRow->setSpacing(gap::item);
         headRow->addWidget(projectDot(r.project.color), 0, Qt::AlignVCenter);
-        auto *name = new ZdText(r.project.name, ts({}, 22, 16, 600));
+        auto *name = new ZdText(r.project.name, styles::rowTitle({}, 600));
         name->setMaxLines(2);
         headRow->addWidget(name, 1);
         if (const auto chip = stats::poCardChip(r.poState)) headRow->addWidget(poChipOf(*chip), 0, Qt::AlignVCenter);
@@ -138,7 +112,7 @@ QWidget *MoneyScreen::cards(const QList<FinanceRow> &rows) {
             headRow->addWidget(new ZdChip(QStringLiteral("Closed"), QStringLiteral("grey")), 0, Qt::AlignVCenter);
         const QString id = r.project.id;
         auto *card = new ZdCard(
-            new Col(10, {head, new Kv(QStringLiteral("PO value"), stats::poValueText(r)),
+            new Col(gap::row, {head, new Kv(QStringLiteral("PO value"), stats::poValueText(r)),
                          new Kv(QStringLiteral("Received"), fmt::money(r.received), role(&ZdColors::ok)),
                          new Kv(QStringLiteral("Still to come"), fmt::money(r.outstanding), {}, true),
                          new Kv(QStringLiteral("Spent"), stats::spent(r))}),

@@ -32,7 +32,6 @@ private:
     Container &c_;
     ReaderHandle<FinanceSummary> summary_;
     ReaderHandle<QList<FinanceRow>> list_;
-    quint64 generation_ = 0;
     QWidget *phoneTiles_ = nullptr;
     Loaded *phoneLoaded_ = nullptr;
     QPointer<QWidget> wideTiles_;

@@ -2,10 +2,11 @@
 
 #include "core/container.h"
 #include "core/format.h"
-#include "screens/stats/stats_notions.h"
+#include "screens/stats/stats_rules.h"
 #include "screens/stats/stats_screen.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/layout.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
@@ -30,7 +31,7 @@ const QString &peopleStatsNobody() {
 // A right-aligned figure of a fixed width: a column head in 12 px semibold
 // muted type, else the figure in semibold, in the given colour (ink by default).
 ZdText *cell(const QString &text, int width, ColorFn color = {}, bool head = false) {
-    auto *t = new ZdText(text, head ? ts(role(&ZdColors::muted), 16, 12, 600) : ts(std::move(color), 22, 15, 600));
+    auto *t = new ZdText(text, head ? styles::tag() : styles::body(std::move(color), 600));
     t->setWrap(false);
     t->setAlignment(Qt::AlignRight);
     t->setFixedWidth(width);
@@ -55,33 +56,21 @@ PeopleStatsScreen::PeopleStatsScreen(Container &container, QWidget *parent)
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Everyone’s numbers");
-              p.gap = 16;
+              p.gap = gap::block;
               p.wideBody = contentHolder();
               return p;
           }(),
           parent),
-      c_(container), period_(statsPeriodOf(container)) {
+      c_(container), period_(sharedState(container, kStatsPeriod)) {
     wideHost_ = params().wideBody;
     phoneSwitch_ = contentHolder();
-    QPointer<PeopleStatsScreen> self(this);
-    phoneLoaded_ = new Loaded([self] { return self ? self->state() : LoadedState{}; },
-                              [self]() -> QWidget * {
-                                  if (!self || !self->figures_->value()) return nullptr;
-                                  return self->phoneBody(*self->figures_->value());
-                              },
-                              [self] {
-                                  if (self) self->figures_->invalidate();
-                              });
-    setChildren({phoneSwitch_, phoneLoaded_});
+    phoneBox_ = contentHolder();
+    setChildren({phoneSwitch_, phoneBox_});
     period_->onChange(this, [this](const QString &) {
         drawSwitches();
         bind();
     });
-    c_.myIdProvider().onChange(this, [this](const QString &) {
-        ++generation_;
-        phoneLoaded_->refresh();
-        renderWide();
-    });
+    c_.myIdProvider().onChange(this, [this](const QString &) { renderWide(); });
     connect(this, &Screen::formChanged, this, [this] { onForm(); });
     bind();
     onForm();
@@ -90,26 +79,32 @@ PeopleStatsScreen::PeopleStatsScreen(Container &container, QWidget *parent)
 
 PeopleStatsScreen::~PeopleStatsScreen() = default;
 
-LoadedState PeopleStatsScreen::state() const {
-    LoadedState s = loadedStateOf<PeopleStats>(figures_.get());
-    s.dataVersion = (generation_ << 32) ^ s.dataVersion;
-    return s;
-}
-
-// Each period is a reader of its own: the one before is let go, so a late
-// answer for it never shows under the period chosen now.
+// Each period is a reader of its own with data views of its own: the one
+// before is let go, so a late answer for it never shows under the period
+// chosen now.
 void PeopleStatsScreen::bind() {
     if (figures_ && boundPeriod_ == period()) return;
     boundPeriod_ = period();
     if (figures_) disconnect(figures_.get(), nullptr, this, nullptr);
     figures_ = peopleStatsProvider(c_, period());
-    ++generation_;
-    connect(figures_.get(), &ReaderBase::changed, this, [this] {
-        phoneLoaded_->refresh();
-        renderWide();
-    });
-    phoneLoaded_->refresh();
+    // Before the views follow the reader: the chosen row is in place when they build.
+    connect(figures_.get(), &ReaderBase::changed, this, &PeopleStatsScreen::renderWide);
+    QPointer<PeopleStatsScreen> self(this);
+    // The rows leave out the signed-in user.
+    phoneLoaded_ = loadedOver<PeopleStats>(
+        figures_, [self](const PeopleStats &s) { return self ? self->phoneBody(s) : nullptr; }, retryOf(figures_),
+        {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
+    putInHolder(phoneBox_, phoneLoaded_);
+    if (wideBox_) makeWideLoaded();
     renderWide();
+}
+
+void PeopleStatsScreen::makeWideLoaded() {
+    QPointer<PeopleStatsScreen> self(this);
+    wideLoaded_ = loadedOver<PeopleStats>(
+        figures_, [self](const PeopleStats &s) { return self ? self->tableBody(s) : nullptr; }, retryOf(figures_),
+        {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()), LoadedSource::value(QStringLiteral("chosen"), chosen_)});
+    putInHolder(wideBox_, wideLoaded_);
 }
 
 void PeopleStatsScreen::drawSwitches() {
@@ -140,9 +135,9 @@ QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
 
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(16, 0, 16, 0);
+    headRow->setContentsMargins(gap::block, 0, gap::block, 0);
     headRow->setSpacing(0);
-    auto *days = new ZdText(periodDays(stats), ts(role(&ZdColors::muted), 16, 12, 600));
+    auto *days = new ZdText(periodDays(stats), styles::tag());
     days->setWrap(false);
     headRow->addWidget(days, 1);
     headRow->addWidget(cell(QStringLiteral("Done"), 44, {}, true));
@@ -155,15 +150,15 @@ QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
         auto *row = new ZdTappable;
         row->setObjectName(QStringLiteral("personRow"));
         auto *lay = new QHBoxLayout(row);
-        lay->setContentsMargins(16, 12, 16, 12);
+        lay->setContentsMargins(gap::block, gap::group, gap::block, gap::group);
         lay->setSpacing(0);
         lay->addWidget(Avatar::of(r.user, 32), 0, Qt::AlignVCenter);
-        lay->addSpacing(12);
-        auto *name = new ZdText(fmt::firstName(r.user.fullName), ts({}, 22, 16, 500));
+        lay->addSpacing(gap::group);
+        auto *name = new ZdText(fmt::firstName(r.user.fullName), styles::rowTitle());
         name->setWrap(false);
-        auto *jobs = new ZdText(stats::jobs(r.projects), ts(role(&ZdColors::muted), 18, 13));
+        auto *jobs = new ZdText(stats::jobs(r.projects), styles::caption());
         jobs->setWrap(false);
-        lay->addWidget(new Col(2, {name, jobs}), 1, Qt::AlignVCenter);
+        lay->addWidget(new Col(gap::hair, {name, jobs}), 1, Qt::AlignVCenter);
         lay->addWidget(cell(QString::number(r.tasksFinished), 44));
         lay->addWidget(cell(stats::shareText(r.onTime, r.late), 56));
         lay->addWidget(cell(QString::number(r.overdueNow), 60, lateColor(r.overdueNow)));
@@ -174,9 +169,9 @@ QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
         rows << row;
         money << new Kv(fmt::firstName(r.user.fullName), fmt::money(r.expensesClaimed));
     }
-    return new Col(20, {new Col(8, {head, new ListCard(rows)}),
-                        new Col(10, {new SectionTitle(QStringLiteral("Expenses in this period")),
-                                     new ZdCard(new Col(10, money))})});
+    return new Col(gap::section, {new Col(gap::item, {head, new ListCard(rows)}),
+                        new Col(gap::row, {new SectionTitle(QStringLiteral("Expenses in this period")),
+                                     new ZdCard(new Col(gap::row, money))})});
 }
 
 // ---- wide and full --------------------------------------------------------
@@ -194,15 +189,9 @@ void PeopleStatsScreen::arrangeWide() {
         QPointer<PeopleStatsScreen> self(this);
         wideSwitch_ = contentHolder();
         putInHolder(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
-        wideLoaded_ = new Loaded([self] { return self ? self->state() : LoadedState{}; },
-                                 [self]() -> QWidget * {
-                                     if (!self || !self->figures_->value()) return nullptr;
-                                     return self->tableBody(*self->figures_->value());
-                                 },
-                                 [self] {
-                                     if (self) self->figures_->invalidate();
-                                 });
-        paneList_ = new PaneList({wideSwitch_, wideLoaded_}, 16);
+        wideBox_ = contentHolder();
+        makeWideLoaded();
+        paneList_ = new PaneList({wideSwitch_, wideBox_}, gap::block);
         opener_ = new Opener([self](const QString &path) {
             if (!self || !self->full_) return false;
             const std::optional<QString> id = idIn(path, QStringLiteral("/stats/person/"));
@@ -242,8 +231,7 @@ void PeopleStatsScreen::renderWide() {
     const std::optional<QString> chosen = chosenId();
     opener_->setPath(chosen ? std::optional<QString>(routes::pathWith(QStringLiteral("/stats/person/"), *chosen))
                             : std::nullopt);
-    ++generation_;
-    if (wideLoaded_) wideLoaded_->refresh();
+    chosen_.set(chosen.value_or(QString()));
     renderDetail();
 }
 
@@ -253,9 +241,11 @@ void PeopleStatsScreen::renderDetail() {
     const QString key = chosen.value_or(QString());
     if (split_->detailKey() == key && (chosen || !qobject_cast<Detail *>(split_->detail()))) return;
     if (!chosen) {
-        // Nobody until the list is in, or when there is nobody to choose.
-        if (figures_->value() || !qobject_cast<NothingOpen *>(split_->detail()))
-            split_->setDetail(new NothingOpen(peopleStatsNobody(), QStringLiteral("touch_app")));
+        // Nobody when there is nobody to choose. While a list is on its way the
+        // pane stays as it is: before the first one it shows nobody, and while
+        // another period's list comes the person shown stays, their own numbers
+        // following the period (not dropped and asked for again once the list is in).
+        if (figures_->value()) split_->setDetail(new NothingOpen(peopleStatsNobody(), QStringLiteral("touch_app")));
         return;
     }
     split_->setDetail(new Detail(*chosen, new StatsScreen(c_, *chosen)));

@@ -4,7 +4,7 @@
 // chosen person's numbers.
 #include "api/models/numbers.h"
 #include "data/readers.h"
-#include "screens/stats/stats_period.h"
+#include "screens/stats/stats_screen.h"
 #include "ui/kit/loaded.h"
 #include "ui/scaffold/screen.h"
 
@@ -45,21 +45,25 @@ private:
     void renderDetail();
     QWidget *phoneBody(const PeopleStats &stats);
     QWidget *tableBody(const PeopleStats &stats);
-    LoadedState state() const;
+    void makeWideLoaded();
 
     Container &c_;
     std::shared_ptr<StatsPeriod> period_;
     ReaderHandle<PeopleStats> figures_;
     QString boundPeriod_;
-    quint64 generation_ = 0;
     // `_openPerson`: the id chosen in the split view; forgotten with the screen.
     std::optional<QString> openPerson_;
+    // The person the table marks (chosenId(), empty for none).
+    Observable<QString> chosen_;
     bool full_ = false;
 
     QWidget *phoneSwitch_ = nullptr;
+    // Each period's reader has a data view of its own in these holders.
+    QWidget *phoneBox_ = nullptr;
     Loaded *phoneLoaded_ = nullptr;
     QWidget *wideHost_ = nullptr;
     QPointer<QWidget> wideSwitch_;
+    QPointer<QWidget> wideBox_;
     QPointer<Loaded> wideLoaded_;
     QPointer<PaneList> paneList_;
     QPointer<Opener> opener_;

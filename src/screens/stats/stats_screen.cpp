@@ -2,7 +2,8 @@
 
 #include "core/container.h"
 #include "core/format.h"
-#include "screens/stats/stats_notions.h"
+#include "screens/stats/stats_rules.h"
+#include "ui/kit/layout.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
@@ -14,21 +15,21 @@
 
 namespace {
 
-QWidget *statsSection(const QString &title, QWidget *card) { return new Col(10, {new SectionTitle(title), card}); }
+QWidget *statsSection(const QString &title, QWidget *card) { return new Col(gap::row, {new SectionTitle(title), card}); }
 
 QString statsCount(int n) { return QString::number(n); }
 
 QWidget *onTimeCard(const PersonStats &s) {
     const std::optional<int> share = stats::onTimeShare(s.onTime, s.late);
     auto *bar = new Bar(share ? *share / 100.0 : 0.0);
-    return new ZdCard(new Col(10, {new Kv(QStringLiteral("Finished on time"), stats::shareText(s.onTime, s.late), {}, true),
+    return new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Finished on time"), stats::shareText(s.onTime, s.late), {}, true),
                                    bar, new Muted(stats::sentBackLine(s.sentBack))}));
 }
 
 QWidget *rightNowCard(const PersonStats &s) {
     const bool late = s.overdueNow >= 1;
     return statsSection(QStringLiteral("Right now"),
-                        new ZdCard(new Col(10, {new Kv(QStringLiteral("Open"), statsCount(s.openNow)),
+                        new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Open"), statsCount(s.openNow)),
                                                 new Kv(QStringLiteral("Late"), statsCount(s.overdueNow),
                                                        late ? role(&ZdColors::danger) : ColorFn{}, late),
                                                 new Kv(QStringLiteral("On hold"), statsCount(s.onHoldNow)),
@@ -57,7 +58,7 @@ QWidget *projectsCard(const PersonStats &s, bool self, const std::function<void(
 QWidget *expensesCard(const PersonStats &s, bool self) {
     const bool waiting = !fmt::isZero(s.expensesWaiting);
     return statsSection(self ? QStringLiteral("My expenses") : QStringLiteral("Expenses"),
-                        new ZdCard(new Col(10, {new Kv(QStringLiteral("Claimed"), fmt::money(s.expensesClaimed)),
+                        new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Claimed"), fmt::money(s.expensesClaimed)),
                                                 new Kv(QStringLiteral("Paid back"), fmt::money(s.expensesPaid),
                                                        role(&ZdColors::ok)),
                                                 new Kv(QStringLiteral("Waiting"), fmt::money(s.expensesWaiting),
@@ -94,10 +95,10 @@ QWidget *StatsScreen::numbers(const PersonStats &s, bool across, bool self, std:
     QWidget *projects = projectsCard(s, self, open);
     QWidget *expenses = expensesCard(s, self);
     if (across)
-        return new Cols({ColSpec{{tiles, onTime}, std::nullopt, 16}, ColSpec{{now, projects}, std::nullopt, 16},
-                         ColSpec{{expenses}, std::nullopt, 16}},
-                        16, 250);
-    return new Col(20, {tiles, onTime, now, projects, expenses});
+        return new Cols({ColSpec{{tiles, onTime}, std::nullopt, gap::block},
+                         ColSpec{{now, projects}, std::nullopt, gap::block}, ColSpec{{expenses}, std::nullopt, gap::block}},
+                        gap::block, 250);
+    return new Col(gap::section, {tiles, onTime, now, projects, expenses});
 }
 
 StatsScreen::StatsScreen(Container &container, std::optional<QString> personId, QWidget *parent)
@@ -105,44 +106,25 @@ StatsScreen::StatsScreen(Container &container, std::optional<QString> personId, 
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Numbers");
-              p.gap = 16;
+              p.gap = gap::block;
               p.wideBody = contentHolder();
               return p;
           }(),
           parent),
       c_(container), personId_(personId && !personId->isEmpty() ? personId : std::nullopt),
-      period_(statsPeriodOf(container)) {
+      period_(sharedState(container, kStatsPeriod)) {
     switchBox_ = contentHolder();
     wideSwitch_ = contentHolder();
-    QPointer<StatsScreen> self(this);
-    auto state = [self] {
-        if (!self) return LoadedState{};
-        LoadedState s = loadedStateOf<PersonStats>(self->figures_.get());
-        s.dataVersion = (self->generation_ << 32) ^ s.dataVersion;
-        return s;
-    };
-    auto build = [self](bool across) -> QWidget * {
-        if (!self || !self->figures_->value()) return nullptr;
-        return numbers(*self->figures_->value(), across, self->isSelf(), [self](const QString &path) {
-            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
-        });
-    };
-    auto retry = [self] {
-        if (self) self->figures_->invalidate();
-    };
-    loaded_ = new Loaded(state, [build] { return build(false); }, retry);
-    wideLoaded_ = new Loaded(state, [build] { return build(true); }, retry);
-    params().wideBody->layout()->addWidget(new PaneList({wideSwitch_, wideLoaded_}, 16));
-    setChildren({switchBox_, loaded_});
+    loadedBox_ = contentHolder();
+    wideLoadedBox_ = contentHolder();
+    params().wideBody->layout()->addWidget(new PaneList({wideSwitch_, wideLoadedBox_}, gap::block));
+    setChildren({switchBox_, loadedBox_});
     period_->onChange(this, [this](const QString &) {
         drawSwitch();
         bind();
     });
     c_.myIdProvider().onChange(this, [this](const QString &) {
         bind();
-        ++generation_;
-        loaded_->refresh();
-        wideLoaded_->refresh();
         drawTitle();
     });
     connect(this, &Screen::formChanged, this, [this] { showForm(); });
@@ -153,8 +135,8 @@ StatsScreen::StatsScreen(Container &container, std::optional<QString> personId, 
 
 bool StatsScreen::isSelf() const { return !personId_ || *personId_ == c_.myIdProvider().value(); }
 
-// Another person or period is another reader; the one before is let go, so a
-// late answer for it shows nowhere.
+// Another person or period is another reader with a data view of its own;
+// the one before is let go, so a late answer for it shows nowhere.
 void StatsScreen::bind() {
     const bool self = isSelf();
     const QString key = (self ? QStringLiteral("me") : *personId_) + QChar(0x1f) + period();
@@ -162,15 +144,23 @@ void StatsScreen::bind() {
     boundKey_ = key;
     if (figures_) disconnect(figures_.get(), nullptr, this, nullptr);
     figures_ = self ? myStatsProvider(c_, period()) : personStatsProvider(c_, *personId_, period());
-    ++generation_;
-    connect(figures_.get(), &ReaderBase::changed, this, [this] {
-        loaded_->refresh();
-        wideLoaded_->refresh();
-        drawTitle();
-    });
-    loaded_->refresh();
-    wideLoaded_->refresh();
+    connect(figures_.get(), &ReaderBase::changed, this, &StatsScreen::drawTitle);
+    putInHolder(loadedBox_, loaded_ = dataView(false));
+    putInHolder(wideLoadedBox_, wideLoaded_ = dataView(true));
     drawTitle();
+}
+
+Loaded *StatsScreen::dataView(bool across) {
+    QPointer<StatsScreen> self(this);
+    auto build = [self, across](const PersonStats &s) -> QWidget * {
+        if (!self) return nullptr;
+        return numbers(s, across, self->isSelf(), [self](const QString &path) {
+            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
+        });
+    };
+    // Whose numbers they are ("My projects") follows the signed-in user.
+    return loadedOver<PersonStats>(figures_, build, retryOf(figures_),
+                                   {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
 }
 
 Loaded *StatsScreen::loaded() const { return form() == Form::widePage ? wideLoaded_ : loaded_; }

@@ -4,7 +4,8 @@
 // (or with one's own id) the signed-in user's own numbers.
 #include "api/models/numbers.h"
 #include "data/readers.h"
-#include "screens/stats/stats_period.h"
+#include "core/shared_state.h"
+#include "screens/stats/stats_rules.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
@@ -12,6 +13,11 @@
 
 class Container;
 class Loaded;
+
+// The period chosen on the numbers screens: one value while any of them holds
+// it, starting at "this_month" again once none does.
+using StatsPeriod = Observable<QString>;
+inline const StateKey<QString> kStatsPeriod{"stats.period", stats::thisMonth()};
 
 class StatsScreen : public Screen {
     Q_OBJECT
@@ -33,6 +39,7 @@ public:
 
 private:
     void bind();
+    Loaded *dataView(bool across);
     void drawSwitch();
     void showForm();
     void drawTitle();
@@ -42,10 +49,12 @@ private:
     std::shared_ptr<StatsPeriod> period_;
     ReaderHandle<PersonStats> figures_;
     QString boundKey_;
-    quint64 generation_ = 0;
     QWidget *switchBox_ = nullptr;
+    // Each reader has a data view of its own in these holders.
+    QWidget *loadedBox_ = nullptr;
     Loaded *loaded_ = nullptr;
     QWidget *wideSwitch_ = nullptr;
+    QWidget *wideLoadedBox_ = nullptr;
     Loaded *wideLoaded_ = nullptr;
 };
 

@@ -19,12 +19,12 @@ const QString kKeyCap = QStringLiteral("Ctrl K");
 } // namespace
 
 bool openSearch(QWidget *context, const SearchServices &services) {
-    if (SearchPanel::current() || !context || !services.container || !services.router) return false;
+    if (!context || SearchPanel::current(context) || !services.container || !services.router) return false;
     QWidget *window = context->window();
     return SearchPanel::open(window, services, WideContext::isWide(window)) != nullptr;
 }
 
-SearchPanel *openSearchPanel() { return SearchPanel::current(); }
+SearchPanel *openSearchPanel(const QWidget *window) { return SearchPanel::current(window); }
 
 bool searchShortcut(QWidget *window, const SearchServices &services) {
     if (!window || !services.container) return false;
@@ -67,7 +67,7 @@ void SearchBox::paintEvent(QPaintEvent *) {
 
     qreal right = width() - 10;
     if (showsKeyCap()) {
-        const Ts capStyle = ts(role(&ZdColors::muted), std::nullopt, 11, 500);
+        const Ts capStyle = ts(role(&ZdColors::muted), std::nullopt, 11, 500);  // painted in a 22 px key cap
         const QFont capFont = capStyle.font();
         const qreal capW = QFontMetricsF(capFont).horizontalAdvance(kKeyCap) + 12;
         const QRectF cap(right - capW, mid - 11, capW, 22);
@@ -80,7 +80,7 @@ void SearchBox::paintEvent(QPaintEvent *) {
         right = cap.left() - 6;
     }
 
-    const QFont hintFont = ts({}, std::nullopt, 15).font();
+    const QFont hintFont = ts({}, std::nullopt, 15).font();  // painted: only the font counts
     p.setFont(hintFont);
     p.setPen(z.muted);
     const qreal left = 12 + 20 + 8;

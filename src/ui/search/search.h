@@ -27,8 +27,8 @@ class SearchPanel;
 // nothing while a panel is already open, or without a window or services.
 bool openSearch(QWidget *context, const SearchServices &services);
 
-// The panel open now, if any.
-SearchPanel *openSearchPanel();
+// The panel open over the window of `window` now, if any.
+SearchPanel *openSearchPanel(const QWidget *window);
 
 // Ctrl+K: opens the search when the window is at least 900 wide (its height
 // does not count) and the session is ready. Returns whether the key is taken:

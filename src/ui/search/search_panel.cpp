@@ -11,6 +11,7 @@
 #include "ui/kit/icon.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/loaded.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/row.h"
@@ -36,7 +37,6 @@
 namespace {
 
 const QString kDot = QStringLiteral(" \u00B7 ");
-QPointer<SearchPanel> g_open;
 
 QString joined(const QStringList &parts) {
     QStringList kept;
@@ -161,14 +161,21 @@ QList<SearchGroup> searchGroups(const SearchResults &r, const QString &myId, con
 
 // --- opening and closing ----------------------------------------------------------
 
-SearchPanel *SearchPanel::current() { return g_open; }
+// The window's search layer is its open panel: one per window, and a closing
+// panel counts as open until its fade is over.
+SearchPanel *SearchPanel::current(const QWidget *window) {
+    OverlayHost *host = window ? OverlayHost::existing(window->window()) : nullptr;
+    if (!host) return nullptr;
+    for (QWidget *layer : host->layers(OverlayHost::Search))
+        if (auto *panel = qobject_cast<SearchPanel *>(layer); panel && !panel->finished_) return panel;
+    return nullptr;
+}
 
 SearchPanel *SearchPanel::open(QWidget *window, const SearchServices &services, bool wide) {
-    if (g_open || !window) return nullptr;
+    if (!window || current(window)) return nullptr;
     OverlayHost *host = OverlayHost::of(window->window());
     if (!host) return nullptr;
     auto *panel = new SearchPanel(host, services, wide);
-    g_open = panel;
     host->addLayer(panel, OverlayHost::Search, [](const QRect &r, QWidget *) { return r; });
     panel->placeCard();
     panel->field_->setFocus(Qt::PopupFocusReason);
@@ -205,17 +212,17 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     content_ = new QWidget;
     content_->setAutoFillBackground(false);
     contentLayout_ = new QVBoxLayout(content_);
-    contentLayout_->setContentsMargins(16, 12, 16, 16);
-    contentLayout_->setSpacing(16);
+    contentLayout_->setContentsMargins(gap::block, gap::group, gap::block, gap::block);
+    contentLayout_->setSpacing(gap::block);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     auto *box = new FieldBox(content_);
     auto *boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(12, 14, 12, 14);
+    boxRow->setContentsMargins(gap::group, 14, gap::group, 14);  // 14: the field box's own height around one line
     boxRow->setSpacing(0);
     boxRow->addWidget(new ZdIcon(QStringLiteral("search"), 20, role(&ZdColors::inkSoft), box), 0, Qt::AlignVCenter);
-    boxRow->addSpacing(10);
+    boxRow->addSpacing(gap::row);
     field_ = new QLineEdit(box);
     field_->setFrame(false);
     field_->setPlaceholderText(QStringLiteral("Search tasks, projects, people"));
@@ -236,7 +243,7 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     boxRow->addWidget(field_, 1);
     row->addWidget(box, 1);
     if (!wide) {
-        row->addSpacing(8);
+        row->addSpacing(gap::item);
         auto *cancel = new ZdButton(QStringLiteral("Cancel"), [this] { close(); }, Btn::text, {}, content_);
         cancel->setFixedButtonHeight(48);
         cancel_ = cancel;
@@ -257,9 +264,7 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
 
 bool SearchPanel::awaitingPause() const { return timer_->isActive(); }
 
-SearchPanel::~SearchPanel() {
-    if (g_open == this) g_open = nullptr;
-}
+SearchPanel::~SearchPanel() = default;
 
 void SearchPanel::setProgress(qreal p) {
     progress_ = qBound<qreal>(0, p, 1);
@@ -290,7 +295,6 @@ void SearchPanel::finish() {
     if (finished_) return;
     finished_ = true;
     reader_.reset();
-    if (g_open == this) g_open = nullptr;
     emit closed();
     if (auto *host = qobject_cast<OverlayHost *>(parentWidget())) host->removeLayer(this);
     else deleteLater();
@@ -331,43 +335,30 @@ void SearchPanel::showResults() {
         return;
     }
     reader_ = searchProvider(*services_.container, query_);
-    std::weak_ptr<Reader<SearchResults>> weak = reader_;
-    auto state = [weak] {
-        LoadedState s;
-        if (auto r = weak.lock()) {
-            s.hasData = r->value().has_value();
-            s.error = r->error();
-            s.running = r->running();
-            s.dataVersion = r->version();
-        }
-        return s;
-    };
-    auto build = [this, weak]() -> QWidget * {
-        auto r = weak.lock();
-        if (!r || !r->value()) return nullptr;
-        return buildAnswer(*r->value());
-    };
-    auto *loaded = new Loaded(state, build, {}, content_);
-    loaded->follow(reader_.get(), &ReaderBase::changed);
+    // No retry: a failed search is asked again by typing on.
+    auto *loaded = loadedOver<SearchResults>(
+        reader_, [this](const SearchResults &r) { return buildAnswer(r); }, {},
+        {LoadedSource::value(QStringLiteral("me"), services_.container->myIdProvider())}, content_);
     results_ = loaded;
     contentLayout_->insertWidget(at >= 0 ? at : contentLayout_->count(), loaded);
     placeCard();
 }
 
 QWidget *SearchPanel::buildAnswer(const SearchResults &results) {
-    const QString myId = services_.container ? services_.container->myIdProvider().value() : QString();
-    const QList<SearchGroup> groups = searchGroups(results, myId);
+    // Shown only over a reader, so there is a container.
+    const QList<SearchGroup> groups =
+        searchGroups(results, services_.container->myIdProvider().value(), services_.container->now());
     if (groups.isEmpty()) {
         auto *box = new QWidget;
         auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 24, 0, 24);
+        col->setContentsMargins(0, gap::wide, 0, gap::wide);
         auto *none = new Muted(QStringLiteral("Nothing found for \u201C") + query_ + QStringLiteral("\u201D"), box);
         none->setAlignment(Qt::AlignHCenter);
         none->setObjectName(QStringLiteral("searchNothing"));
         col->addWidget(none);
         return box;
     }
-    auto *answer = new Col(16);
+    auto *answer = new Col(gap::block);
     for (const SearchGroup &g : groups) {
         // Made as the card wants them: a long group makes the rows near the view.
         const auto row = [this, icon = g.icon](const SearchHit &hit) -> QWidget * {
@@ -383,9 +374,9 @@ QWidget *SearchPanel::buildAnswer(const SearchResults &results) {
             }
             return new ZdRow(hit.title, std::move(o));
         };
-        auto *title = new ZdText(g.title, ts({}, 20, 14, 600));
+        auto *title = new ZdText(g.title, styles::bodySmall({}, 600));
         const QList<SearchHit> hits = g.hits;
-        auto *group = new Col(8, {title, new ListCard(RowMaker{int(hits.size()), [row, hits](int i) { return row(hits[i]); }})});
+        auto *group = new Col(gap::item, {title, new ListCard(RowMaker{int(hits.size()), [row, hits](int i) { return row(hits[i]); }})});
         group->setObjectName(g.title);
         answer->add(group);
     }

@@ -34,8 +34,8 @@ struct SearchGroup {
 };
 
 // The non-empty groups of an answer in their fixed order.
-QList<SearchGroup> searchGroups(const SearchResults &results, const QString &myId,
-                                const QDateTime &now = QDateTime::currentDateTime());
+// `now` is the container's clock: it dates the meetings.
+QList<SearchGroup> searchGroups(const SearchResults &results, const QString &myId, const QDateTime &now);
 
 class SearchPanel : public QWidget {
     Q_OBJECT
@@ -44,9 +44,10 @@ public:
     static constexpr int minQueryLength = 2;
     static QColor barrier() { return QColor::fromRgba(0x8C1A222Bu); }
 
-    // Adds a panel to the window's overlay host; none while one is open.
+    // Adds a panel to the window's overlay host; none while one is open there.
     static SearchPanel *open(QWidget *window, const SearchServices &services, bool wide);
-    static SearchPanel *current();
+    // The panel open over the window of `window`, if any.
+    static SearchPanel *current(const QWidget *window);
 
     ~SearchPanel() override;
 

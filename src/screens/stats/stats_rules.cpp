@@ -1,4 +1,4 @@
-#include "screens/stats/stats_notions.h"
+#include "screens/stats/stats_rules.h"
 
 #include "core/format.h"
 

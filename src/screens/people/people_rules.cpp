@@ -1,4 +1,4 @@
-#include "screens/people/people_notions.h"
+#include "screens/people/people_rules.h"
 
 #include "core/format.h"
 

@@ -1,4 +1,4 @@
-#include "screens/chat/chat_notions.h"
+#include "screens/chat/chat_rules.h"
 
 #include "core/format.h"
 

@@ -452,11 +452,11 @@ TEST_F(PlanFlowTest, TheOpenStepIsKeptPerProjectAndForgottenWithItsTabs) {
 
     delete second;
     settle();
-    EXPECT_TRUE(planOpenStepKept(*asha.c, project)) << "kept while a plan tab of the project is shown";
+    EXPECT_TRUE(asha.c->part<SharedState>().isAlive(QString::fromLatin1(kPlanOpenStep.name), project)) << "kept while a plan tab of the project is shown";
     delete first;
     delete other;
     settle();
-    EXPECT_FALSE(planOpenStepKept(*asha.c, project));
+    EXPECT_FALSE(asha.c->part<SharedState>().isAlive(QString::fromLatin1(kPlanOpenStep.name), project));
     ProjectScreen *again = asha.openPlan(project, {390, 844});
     ASSERT_TRUE(waitUntil([&] { return again->planTab() != nullptr; }));
     EXPECT_EQ(again->planTab()->openStep(), std::nullopt);

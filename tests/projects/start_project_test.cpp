@@ -6,7 +6,7 @@
 #include "screens/project/project_screen.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/standard_steps_screen.h"
-#include "screens/projects/start_project_notions.h"
+#include "screens/projects/projects_rules.h"
 #include "screens/projects/start_project_screen.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/chip.h"

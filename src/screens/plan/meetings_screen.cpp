@@ -96,25 +96,16 @@ MeetingsScreen::MeetingsScreen(Container &container, QString projectId, QWidget 
       c_(container), projectId_(std::move(projectId)) {
     meetings_ = meetingsProvider(c_, projectId_);
     project_ = projectProvider(c_, projectId_);
-    QPointer<MeetingsScreen> self(this);
     // The cards stand on the meetings and on whether the project is closed.
-    loaded_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<Meeting>>(self ? self->meetings_.get() : nullptr);
-            if (self) s.dataVersion = s.dataVersion * 2 + (self->projectClosed() ? 1 : 0);
-            return s;
-        },
-        [self]() -> QWidget * {
-            if (!self || !self->meetings_->value()) return nullptr;
-            return self->body(*self->meetings_->value());
-        },
-        [self] {
-            if (self) self->meetings_->invalidate();
-        });
-    loaded_->follow(meetings_.get(), &ReaderBase::changed);
-    loaded_->follow(project_.get(), &ReaderBase::changed);
+    closed_.set(projectClosed());
+    loaded_ = loadedOver<QList<Meeting>>(
+        meetings_, [this](const QList<Meeting> &meetings) { return body(meetings); }, retryOf(meetings_),
+        {LoadedSource::value(QStringLiteral("closed"), closed_)});
     setChildren({loaded_});
-    connect(project_.get(), &ReaderBase::changed, this, [this] { refreshChrome(); });
+    connect(project_.get(), &ReaderBase::changed, this, [this] {
+        closed_.set(projectClosed());
+        refreshChrome();
+    });
     refreshChrome();
 }
 

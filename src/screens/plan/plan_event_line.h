@@ -8,4 +8,4 @@
 // "Asha approved Design concept", "The system finished Handover", "Carpentry opened".
 QString planEventLine(const PlanEvent &event);
 // "today, 3:05 PM", then " · “<note>”" when the event carries a note.
-QString planEventWhen(const PlanEvent &event, const QDateTime &now = QDateTime::currentDateTime());
+QString planEventWhen(const PlanEvent &event, const QDateTime &now);

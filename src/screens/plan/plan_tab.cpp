@@ -5,9 +5,8 @@
 #include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
-#include "core/keyed_registry.h"
 #include "data/readers.h"
-#include "screens/plan/plan_notions.h"
+#include "screens/plan/plan_rules.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"
 #include "ui/kit/card.h"
@@ -345,55 +344,38 @@ void StepPanel::paintEvent(QPaintEvent *) {
 
 // ---------------------------------------------------------------- tab
 
+namespace {
+QString planFactsOf(const Project &p) {
+    return QStringList{p.status, QString::number(p.canChangePlan), p.manager.id, p.manager.fullName,
+                       p.checker ? p.checker->id : QString(), p.checker ? p.checker->fullName : QString()}
+        .join(QChar(0x1f));
+}
+} // namespace
+
+const StateKey<QString> kPlanOpenStep{"plan.openStep"};
+
 PlanTab::PlanTab(Container &container, const Project &project, QWidget *parent)
-    : QWidget(parent), c_(container), project_(project) {
+    : QWidget(parent), c_(container), project_(project), projectFacts_(planFactsOf(project)) {
     setObjectName(QStringLiteral("planTab"));
     steps_ = stepsProvider(c_, project_.id);
-    openStep_ = planOpenStepOf(c_, project_.id);
-    std::weak_ptr<Reader<QList<PlanStep>>> weak = steps_;
-    QPointer<PlanTab> self(this);
-    // The open step and the layout are this tab's own: a change of either builds again.
-    auto state = [weak, self] {
-        LoadedState s = loadedStateOf<QList<PlanStep>>(weak.lock().get());
-        if (self) s.dataVersion += self->local_ << 32;
-        return s;
-    };
-    auto builder = [weak, self]() -> QWidget * {
-        auto r = weak.lock();
-        if (!self || !r || !r->value()) return nullptr;
-        return self->build(*r->value());
-    };
-    loaded_ = new Loaded(state, builder, [weak] {
-        if (auto r = weak.lock()) r->invalidate();
-    });
-    loaded_->follow(steps_.get(), &ReaderBase::changed);
     // Another plan tab of the project may open a step too.
-    connect(openStep_.get(), &ObservableBase::changed, this, &PlanTab::refreshLocal);
+    openStep_ = sharedState(c_, kPlanOpenStep, project_.id);
+    full_.set(WideContext::isFull(this));
+    loaded_ = loadedOver<QList<PlanStep>>(
+        steps_, [this](const QList<PlanStep> &steps) { return build(steps); }, retryOf(steps_),
+        {LoadedSource::value(QStringLiteral("open step"), *openStep_), LoadedSource::value(QStringLiteral("layout"), full_),
+         LoadedSource::value(QStringLiteral("project"), projectFacts_)});
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(loaded_);
-    followWide(this, [self] {
-        if (self && WideContext::isFull(self) != self->full_) self->refreshLocal();
-    });
-    loaded_->refresh();
+    followWide(this, [this] { full_.set(WideContext::isFull(this)); });
 }
 
 PlanTab::~PlanTab() = default;
 
-void PlanTab::refreshLocal() {
-    ++local_;
-    loaded_->refresh();
-}
-
 void PlanTab::setProject(const Project &project) {
-    const bool same = project.status == project_.status && project.canChangePlan == project_.canChangePlan &&
-                      project.manager.id == project_.manager.id && project.manager.fullName == project_.manager.fullName &&
-                      (project.checker ? project.checker->id : QString()) ==
-                          (project_.checker ? project_.checker->id : QString()) &&
-                      (project.checker ? project.checker->fullName : QString()) ==
-                          (project_.checker ? project_.checker->fullName : QString());
     project_ = project;
-    if (!same) refreshLocal();
+    projectFacts_.set(planFactsOf(project));
 }
 
 std::optional<QString> PlanTab::openStep() const {
@@ -403,22 +385,6 @@ std::optional<QString> PlanTab::openStep() const {
 
 // The change comes back through the value's signal, which builds again.
 void PlanTab::setOpenStep(std::optional<QString> id) { openStep_->set(id.value_or(QString())); }
-
-namespace {
-// The open steps of the plan tabs, by project, kept in the container.
-struct PlanOpenSteps final : ContainerPart {
-    explicit PlanOpenSteps(Container &) {}
-    KeyedRegistry<Observable<QString>> steps;
-};
-} // namespace
-
-std::shared_ptr<Observable<QString>> planOpenStepOf(Container &container, const QString &projectId) {
-    return container.part<PlanOpenSteps>().steps.obtain(projectId, [] { return new Observable<QString>(); });
-}
-
-bool planOpenStepKept(Container &container, const QString &projectId) {
-    return container.part<PlanOpenSteps>().steps.isAlive(projectId);
-}
 
 void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
     switch (rowTap(step)) {
@@ -480,7 +446,6 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
 }
 
 QWidget *PlanTab::build(const QList<PlanStep> &steps) {
-    full_ = WideContext::isFull(this);
     const PlanCounts counts = planCounts(steps);
     auto *summary = new Col(12);
     summary->add(new LampBar(counts.total, counts.done, counts.working, counts.waiting, 8));
@@ -507,7 +472,7 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
 
     auto *page = new Col(20);
     page->add(card);
-    if (full_) {
+    if (full_.value()) {
         const std::optional<PlanStep> chosen = panelStep(steps, openStep());
         const std::optional<QString> marked = chosen ? std::optional<QString>(chosen->id) : std::nullopt;
         auto *row = new QWidget;

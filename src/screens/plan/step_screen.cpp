@@ -6,7 +6,7 @@
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "data/readers.h"
-#include "screens/plan/plan_notions.h"
+#include "screens/plan/plan_rules.h"
 #include "screens/plan/plan_tab.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/attempt.h"
@@ -174,31 +174,14 @@ QCoro::Task<void> sendStepBack(QWidget *context, Doing ref, PlanStep step) {
 StepScreen::StepScreen(Container &container, QString id, QWidget *parent)
     : Screen(stepScreenParams(), parent), c_(container), id_(std::move(id)) {
     step_ = stepProvider(c_, id_);
-    std::weak_ptr<Reader<PlanStep>> weak = step_;
-    QPointer<StepScreen> self(this);
-    // The project's readers come once the step names its project; their
-    // changes build the body again.
-    auto state = [weak, self] {
-        LoadedState s = loadedStateOf<PlanStep>(weak.lock().get());
-        if (self) s.dataVersion += self->local_ << 32;
-        return s;
-    };
-    auto builder = [weak, self]() -> QWidget * {
-        auto r = weak.lock();
-        if (!self || !r || !r->value()) return nullptr;
-        return self->body(*r->value());
-    };
-    loaded_ = new Loaded(state, builder, [weak] {
-        if (auto r = weak.lock()) r->invalidate();
-    });
+    // The project's readers come once the step names its project (followProject).
+    loaded_ = loadedOver<PlanStep>(step_, [this](const PlanStep &step) { return body(step); }, retryOf(step_));
     connect(step_.get(), &ReaderBase::changed, this, [this] {
         followProject();
-        loaded_->refresh();
         refreshChrome();
     });
     setChildren({loaded_});
     followProject();
-    loaded_->refresh();
     refreshChrome();
 }
 
@@ -212,18 +195,19 @@ void StepScreen::followProject() {
     const bool lists = stepListSummary(value->rule, {}).has_value();
     if (value->project == projectId_ && bool(materials_) == lists) return;
     projectId_ = value->project;
-    auto bump = [this] {
-        ++local_;
-        loaded_->refresh();
-        refreshChrome();
-    };
+    for (ReaderBase *r : {static_cast<ReaderBase *>(project_.get()), static_cast<ReaderBase *>(steps_.get()),
+                          static_cast<ReaderBase *>(materials_.get())})
+        if (r) disconnect(r, nullptr, this, nullptr);
     project_ = projectProvider(c_, projectId_);
     steps_ = stepsProvider(c_, projectId_);
     materials_ = lists ? materialsProvider(c_, projectId_) : ReaderHandle<QList<MaterialLine>>();
-    connect(project_.get(), &ReaderBase::changed, this, bump);
-    connect(steps_.get(), &ReaderBase::changed, this, bump);
-    if (materials_) connect(materials_.get(), &ReaderBase::changed, this, bump);
-    ++local_;
+    connect(project_.get(), &ReaderBase::changed, this, &StepScreen::refreshChrome);
+    connect(steps_.get(), &ReaderBase::changed, this, &StepScreen::refreshChrome);
+    if (materials_) connect(materials_.get(), &ReaderBase::changed, this, &StepScreen::refreshChrome);
+    // The body follows the readers of the project the step names now.
+    loaded_->watchReader(QStringLiteral("project"), project_);
+    loaded_->watchReader(QStringLiteral("steps"), steps_);
+    loaded_->watchReader(QStringLiteral("materials"), materials_);
 }
 
 QWidget *StepScreen::body(const PlanStep &step) {

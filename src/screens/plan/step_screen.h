@@ -59,7 +59,6 @@ private:
     QString projectId_;
     Loaded *loaded_ = nullptr;
     IconAction *menu_ = nullptr;
-    quint64 local_ = 0;
     QString footerShape_;
     QString titleShape_;
     CreateKey fileKey_;  // a file goes once, however often a lost answer is sent again

@@ -6,8 +6,8 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/layout.h"
-#include "ui/kit/view_state.h"
 #include "ui/kit/link_text.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/row.h"
@@ -88,26 +88,24 @@ ProjectOverviewTab::ProjectOverviewTab(Container &container, const QString &proj
                                        std::function<void()> onChangePeople, QWidget *parent)
     : QWidget(parent), container_(container), projectId_(projectId), onTab_(std::move(onTab)),
       onChangePeople_(std::move(onChangePeople)) {
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    overview_ = projectOverviewProvider(container_, projectId_);
     steps_ = stepsProvider(container_, projectId_);
-    connect(steps_.get(), &ReaderBase::changed, this, &ProjectOverviewTab::rebuild);
-    connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, &ProjectOverviewTab::rebuild);
-    connect(&container_.myIdProvider(), &ObservableBase::changed, this, &ProjectOverviewTab::rebuild);
-    followWide(this, [this] {
-        if (isWideWindow(this) != wide_) rebuild();
-    });
+    wide_.set(isWideWindow(this));
+    followWide(this, [this] { wide_.set(isWideWindow(this)); });
+    auto *loaded = loadedOver<ProjectOverview>(
+        overview_, [this](const ProjectOverview &o) { return build(o); }, retryOf(overview_),
+        {LoadedSource::reader(QStringLiteral("steps"), steps_),
+         LoadedSource::value(QStringLiteral("owner"), container_.isOwnerProvider()),
+         LoadedSource::value(QStringLiteral("me"), container_.myIdProvider()),
+         LoadedSource::value(QStringLiteral("wide"), wide_)});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(loaded);
 }
 
-void ProjectOverviewTab::setOverview(const ProjectOverview &overview) {
-    overview_ = overview;
-    rebuild();
-}
-
-void ProjectOverviewTab::rebuild() {
-    if (!overview_) return;
-    wide_ = isWideWindow(this);
-    const Project &p = overview_->project;
+QWidget *ProjectOverviewTab::build(const ProjectOverview &overview) {
+    const bool wide = wide_.value();
+    const Project &p = overview.project;
     const bool owner = container_.isOwnerProvider().value();
     const QString me = container_.myIdProvider().value();
     const bool closed = p.status == Project::closed;
@@ -185,22 +183,22 @@ void ProjectOverviewTab::rebuild() {
         o.onTap = [push, path] { push(path); };
         return static_cast<QWidget *>(new ZdRow(title, o));
     };
-    const QString meetingsLine = overview_->lastMeeting
-                                     ? QStringLiteral("Last: ") + fmt::day(overview_->lastMeeting->heldOn)
+    const QString meetingsLine = overview.lastMeeting
+                                     ? QStringLiteral("Last: ") + fmt::day(overview.lastMeeting->heldOn)
                                      : QStringLiteral("None yet");
     auto *also = new Col(
         10, {new GroupTitle(QStringLiteral("Also in this project")),
              new ListCard({link(QStringLiteral("notes"), QStringLiteral("Meeting notes"), meetingsLine,
                                 routes::pathWith(QStringLiteral("/project/"), p.id, QStringLiteral("/meetings"))),
                            link(QStringLiteral("format_list_bulleted"), QStringLiteral("Material and component lists"),
-                                listsLine(overview_->lists),
+                                listsLine(overview.lists),
                                 routes::pathWith(QStringLiteral("/project/"), p.id, QStringLiteral("/lists"))),
                            link(QStringLiteral("history"), QStringLiteral("History"),
                                 QStringLiteral("Every step and who moved it"),
                                 routes::pathWith(QStringLiteral("/project/"), p.id, QStringLiteral("/history")))})});
 
     QWidget *content;
-    if (wide_) {
+    if (wide) {
         QList<QWidget *> left = notices_;
         left << stepsCard << working;
         content = new Cols({ColSpec{left, std::nullopt, 22}, ColSpec{{people, also}, 420, 22}}, 24, 360);
@@ -212,17 +210,5 @@ void ProjectOverviewTab::rebuild() {
     working_ = working;
     people_ = people;
     change_ = change;
-    // The user's place (the page's scroll position) stays across the rebuild.
-    const ViewState place = ViewState::capture(content_);
-    if (content_) {
-        // Out of sight at once, so the old and the new never show together.
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = content;
-    layout_->addWidget(content);
-    // Shown now, so that it has its size before the place is put back.
-    if (isVisible()) content->show();
-    place.restore(content);
+    return content;
 }

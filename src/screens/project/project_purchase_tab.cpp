@@ -6,8 +6,7 @@
 #include "data/readers.h"
 #include "ui/kit/card.h"
 #include "ui/kit/layout.h"
-#include "ui/kit/view_state.h"
-#include "ui/kit/loaded.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/text.h"
 #include "ui/kit/wide.h"
@@ -98,53 +97,49 @@ void MoneyStrip::tap() {
 
 ProjectPurchaseTab::ProjectPurchaseTab(Container &container, const QString &projectId, QWidget *parent)
     : QWidget(parent), container_(container), projectId_(projectId) {
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     purchases_ = purchasesProvider(container_, QStringLiteral("project=") + pathSegment(projectId_));
-    connect(purchases_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
     // Who sees the money follows the owner flag, once the project is there.
     connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
         if (project_) setProject(*project_);
     });
-    followWide(this, [this] {
-        if (isWideWindow(this) != wide_) rebuild();
-    });
+    wide_.set(isWideWindow(this));
+    followWide(this, [this] { wide_.set(isWideWindow(this)); });
 }
 
 void ProjectPurchaseTab::setProject(const Project &project) {
     project_ = project;
     // The finance detail is read only by those who may see it.
     const bool sees = seesMoney(project, container_.isOwnerProvider().value());
-    if (sees && !finance_) {
-        finance_ = financeProvider(container_, projectId_);
-        connect(finance_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
-    } else if (!sees && finance_) {
-        disconnect(finance_.get(), nullptr, this, nullptr);
-        finance_.reset();
+    if (sees && !finance_) finance_ = financeProvider(container_, projectId_);
+    else if (!sees && finance_) finance_.reset();
+    if (!loaded_) {
+        // Nothing shows before the project says who sees the money; then a
+        // spinner or the error with "Try again", the strip waiting for the list.
+        loaded_ = loadedOver<QList<PurchaseCard>>(
+            purchases_, [this](const QList<PurchaseCard> &requests) { return build(requests); }, retryOf(purchases_),
+            {LoadedSource::reader(QStringLiteral("finance"), finance_), LoadedSource::value(QStringLiteral("wide"), wide_)});
+        layout()->addWidget(loaded_);
+        if (isVisible()) loaded_->show();
+    } else {
+        // The money strip follows the finance reader from the moment it is read, and goes with it.
+        loaded_->watchReader(QStringLiteral("finance"), finance_);
     }
-    rebuild();
 }
 
-void ProjectPurchaseTab::rebuild() {
-    if (!project_) return;
-    wide_ = isWideWindow(this);
+QWidget *ProjectPurchaseTab::build(const QList<PurchaseCard> &requests) {
+    const bool wide = wide_.value();
     QPointer<ProjectPurchaseTab> self(this);
     const QString id = projectId_;
 
     QWidget *content = nullptr;
     strip_ = nullptr;
     groups_.clear();
-    Reader<QList<PurchaseCard>> *list = purchases_.get();
-    if (!list->hasValue()) {
-        // Spinner or the error with "Try again"; the strip waits for the list.
-        ReaderHandle<QList<PurchaseCard>> held = purchases_;
-        content = new Loaded(
-            [held] { return LoadedState{held->hasValue(), held->error(), held->running(), held->version()}; },
-            [] { return new QWidget; }, [held] { held->invalidate(); });
-    } else {
-        groups_ = projectPurchaseGroups(*list->value());
+    {
+        groups_ = projectPurchaseGroups(requests);
         if (finance_ && finance_->value()) {
-            strip_ = new MoneyStrip(moneyFigures(*finance_->value()), wide_, [self, id] {
+            strip_ = new MoneyStrip(moneyFigures(*finance_->value()), wide, [self, id] {
                 if (!self) return;
                 if (Navigation *nav = Navigation::of(self))
                     nav->push(routes::pathWith(QStringLiteral("/project/"), id, QStringLiteral("/money")));
@@ -171,7 +166,7 @@ void ProjectPurchaseTab::rebuild() {
         QWidget *empty = groups_.isEmpty() ? new EmptyNote(QStringLiteral("Nothing asked to buy for this project yet."),
                                                            QStringLiteral("shopping_cart"))
                                            : nullptr;
-        if (wide_) {
+        if (wide) {
             QWidget *columns = nullptr;
             if (!groups_.isEmpty()) {
                 auto *left = new Col(22);
@@ -194,17 +189,5 @@ void ProjectPurchaseTab::rebuild() {
             content = new Col(22, all);
         }
     }
-    // The user's place (the page's scroll position) stays across the rebuild.
-    const ViewState place = ViewState::capture(content_);
-    if (content_) {
-        // Out of sight at once, so the old and the new never show together.
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = content;
-    layout_->addWidget(content);
-    // Shown now, so that it has its size before the place is put back.
-    if (isVisible()) content->show();
-    place.restore(content);
+    return content;
 }

@@ -4,7 +4,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/path_segment.h"
-#include "screens/projects/projects_notions.h"
+#include "screens/projects/projects_rules.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/flow_layout.h"

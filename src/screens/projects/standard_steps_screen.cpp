@@ -4,7 +4,7 @@
 #include "core/change_keys.h"
 #include "core/create_key.h"
 #include "core/container.h"
-#include "screens/projects/start_project_notions.h"
+#include "screens/projects/projects_rules.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"

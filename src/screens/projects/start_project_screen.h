@@ -8,7 +8,7 @@
 #include "api/models/quotation.h"
 #include "core/create_key.h"
 #include "data/readers.h"
-#include "screens/projects/start_project_notions.h"
+#include "screens/projects/projects_rules.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "screens/plan/plan_notions.h"
+#include "screens/plan/plan_rules.h"
 
 #include "core/api.h"
 #include "core/api_error.h"

@@ -22,8 +22,8 @@ QWidget *meetingDayLine(const Meeting &m) {
     auto *line = new QWidget;
     auto *lay = new QHBoxLayout(line);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(12);
-    auto *day = new ZdText(fmt::day(m.heldOn), ts({}, 22, 15, 600));
+    lay->setSpacing(gap::group);
+    auto *day = new ZdText(fmt::day(m.heldOn), styles::body({}, 600));
     lay->addWidget(day, 1);
     auto *by = new Muted(QStringLiteral("noted by ") + fmt::firstName(m.createdBy.fullName));
     by->setWrap(false);
@@ -32,7 +32,7 @@ QWidget *meetingDayLine(const Meeting &m) {
 }
 
 QWidget *meetingCardBody(const Meeting &m) {
-    auto *col = new Col(8);
+    auto *col = new Col(gap::item);
     col->add(meetingDayLine(m));
     if (!m.attendees.isEmpty()) col->add(new Muted(QStringLiteral("With ") + m.attendees));
     if (!m.points.isEmpty()) col->add(new ZdText(m.points, ts()));
@@ -142,7 +142,7 @@ QWidget *MeetingsScreen::body(const QList<Meeting> &meetings) {
     // Whether a card can be changed is the server's word, but a closed project is only read.
     const bool closed = projectClosed();
     QPointer<MeetingsScreen> self(this);
-    auto *col = new Col(12);
+    auto *col = new Col(gap::group);
     for (const Meeting &m : meetings) {
         std::function<void()> tap;
         if (m.canEdit && !closed)

@@ -155,11 +155,11 @@ void StepTasks::rebuild() {
         row->setObjectName(QStringLiteral("stepTask:") + t.id);
         row->setAccessibleName(t.title);
         auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(4, 10, 4, 10);
-        h->setSpacing(12);
+        h->setContentsMargins(gap::tight, gap::row, gap::tight, gap::row);
+        h->setSpacing(gap::group);
         h->addWidget(new StatusLamp(lamp.key, 18), 0, Qt::AlignVCenter);
-        auto *texts = new Col(2);
-        auto *title = new ZdText(t.title, ts({}, 20, 14, 500));
+        auto *texts = new Col(gap::hair);
+        auto *title = new ZdText(t.title, styles::bodySmall({}, 500));
         title->setMaxLines(2);
         texts->add(title);
         texts->add(new StatusWord(lamp, 13));
@@ -172,8 +172,8 @@ void StepTasks::rebuild() {
         col->add(row);
     }
     if (cards.isEmpty()) {
-        auto *none = new ZdText(QStringLiteral("No tasks yet"), ts(role(&ZdColors::muted), 20, 14));
-        none->setContentsMargins(4, 8, 4, 8);
+        auto *none = new ZdText(QStringLiteral("No tasks yet"), styles::bodySmall(role(&ZdColors::muted)));
+        none->setContentsMargins(gap::tight, gap::item, gap::tight, gap::item);
         col->add(none);
     }
     QList<QWidget *> after;
@@ -224,8 +224,9 @@ PlanStepHead::PlanStepHead(const Project &project, const PlanStep &step, bool se
         trailing_ = selected && inlineLayout ? QStringLiteral("expand_more") : QStringLiteral("chevron_right");
 
     auto *row = new QHBoxLayout(this);
+    // A tree row's padding: 14 before the lamp, 10 after the chevron.
     row->setContentsMargins(14, 12, 10, 12);
-    row->setSpacing(12);
+    row->setSpacing(gap::group);
     if (leftOut) {
         auto *empty = new QWidget;
         empty->setFixedSize(22, 22);
@@ -233,16 +234,16 @@ PlanStepHead::PlanStepHead(const Project &project, const PlanStep &step, bool se
     } else {
         row->addWidget(new StatusLamp(lamp.key, 22, check), 0, Qt::AlignTop);
     }
-    auto *col = new Col(4);
-    col->add(new ZdText(step.name, ts(leftOut ? role(&ZdColors::muted) : ColorFn{}, 22, 15, 500)));
+    auto *col = new Col(gap::tight);
+    col->add(new ZdText(step.name, styles::body(leftOut ? role(&ZdColors::muted) : ColorFn{}, 500)));
     QList<QWidget *> line{new StatusWord(lamp, 13)};
-    if (!subLine_.isEmpty()) line << new ZdText(subLine_, ts(role(&ZdColors::muted), 18, 13));
+    if (!subLine_.isEmpty()) line << new ZdText(subLine_, styles::caption());
     if (leftOut && step.allowedActions.contains(QStringLiteral("bring_back")) && turnOn) {
         auto *link = new LinkText(QStringLiteral("Turn on"), turnOn);
         link->setObjectName(QStringLiteral("turnOn:") + step.id);
         line << link;
     }
-    col->add(wrapLine(line, 10, 2));
+    col->add(wrapLine(line, gap::row, gap::hair));
     if (progress_ >= 0) col->add(new PlanProgressBar(progress_));
     row->addWidget(col, 1);
     if (!trailing_.isEmpty())
@@ -265,6 +266,7 @@ PlanStepRow::PlanStepRow(Container &container, const Project &project, const Pla
     if (selected && inlineLayout) {
         // Indented to the title, under the lamp.
         tasks_ = new StepTasks(container, project, step, true);
+        // The unfolded tasks start under the step's name (48) and end before the row's edge.
         tasks_->setContentsMargins(48, 0, 14, 12);
         col->addWidget(tasks_);
     }
@@ -291,27 +293,27 @@ StepPanel::StepPanel(Container &container, const Project &project, const PlanSte
     setObjectName(QStringLiteral("stepPanel"));
     const Lamp lamp = stepLamp(step);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setContentsMargins(1, 1, 1, 1);  // inside the painted border
     outer->setSpacing(0);
-    auto *col = new Col(12);
-    col->setContentsMargins(20, 20, 20, 20);
+    auto *col = new Col(gap::group);
+    col->setContentsMargins(gap::section, gap::section, gap::section, gap::section);
     col->add(planHBox({new StatusLamp(lamp.key, 16, isCheckStep(step)),
-                       new ZdText(QStringLiteral("Step · ") + trackLabel(step.track), ts(role(&ZdColors::muted), 18, 13))},
+                       new ZdText(QStringLiteral("Step · ") + trackLabel(step.track), styles::caption())},
                       8));
-    col->add(new ZdText(step.name, ts({}, 28, 22, 600)));
+    col->add(new ZdText(step.name, styles::sheetTitle()));
     auto *runs = planHBox({Avatar::of(project.manager, 22),
                            new ZdText(fmt::firstName(project.manager.fullName) + QStringLiteral(" runs it"),
-                                      ts(role(&ZdColors::muted), 18, 13))},
+                                      styles::caption())},
                           6);
-    col->add(wrapLine({new StatusChip(lamp), runs}, 12, 6));
+    col->add(wrapLine({new StatusChip(lamp), runs}, gap::group, gap::small));
     if (step.taskTotal >= 1) {
         auto *head = new QWidget;
         auto *h = new QHBoxLayout(head);
-        h->setContentsMargins(0, 8, 0, 0);
-        h->addWidget(new ZdText(QStringLiteral("Tasks"), ts({}, 20, 14, 600)));
+        h->setContentsMargins(0, gap::item, 0, 0);
+        h->addWidget(new ZdText(QStringLiteral("Tasks"), styles::bodySmall({}, 600)));
         h->addStretch(1);
         h->addWidget(new ZdText(QStringLiteral("%1 of %2 done").arg(step.taskDone).arg(step.taskTotal),
-                                ts(role(&ZdColors::muted), 18, 13)));
+                                styles::caption()));
         col->add(head);
         col->add(new PlanProgressBar(qreal(step.taskDone) / step.taskTotal));
     }
@@ -401,7 +403,7 @@ void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
 }
 
 QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString> &marked, bool inlineLayout) {
-    auto *col = new Col(20);
+    auto *col = new Col(gap::section);
     col->setObjectName(QStringLiteral("planTree"));
     QPointer<PlanTab> self(this);
     const Doing doing = c_.doing();
@@ -410,16 +412,16 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
         for (const PlanStep &s : steps)
             if (s.track == g.track) members << s;
         if (members.isEmpty()) continue;
-        auto *group = new Col(10);
+        auto *group = new Col(gap::row);
         group->setObjectName(QStringLiteral("group:") + g.track);
         auto *head = new QWidget;
         auto *h = new QHBoxLayout(head);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(10);
+        h->setSpacing(gap::row);
         h->addWidget(new IconTile(g.icon, QStringLiteral("grey"), 28), 0, Qt::AlignVCenter);
-        h->addWidget(new ZdText(g.title, ts({}, 22, 16, 600)), 0, Qt::AlignVCenter);
+        h->addWidget(new ZdText(g.title, styles::rowTitle({}, 600)), 0, Qt::AlignVCenter);
         h->addStretch(1);
-        auto *count = new ZdText(groupLine(planCounts(members)), ts(role(&ZdColors::muted), 18, 13));
+        auto *count = new ZdText(groupLine(planCounts(members)), styles::caption());
         count->setObjectName(QStringLiteral("groupLine:") + g.track);
         count->setWrap(false);
         h->addWidget(count, 0, Qt::AlignVCenter);
@@ -447,7 +449,7 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
 
 QWidget *PlanTab::build(const QList<PlanStep> &steps) {
     const PlanCounts counts = planCounts(steps);
-    auto *summary = new Col(12);
+    auto *summary = new Col(gap::group);
     summary->add(new LampBar(counts.total, counts.done, counts.working, counts.waiting, 8));
     summary->add(new StepsLine(counts.done, counts.total, counts.working, counts.waiting));
     auto *card = new ZdCard(summary);
@@ -464,13 +466,13 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
         add->setObjectName(QStringLiteral("addStep"));
     }
     auto withButton = [add](QWidget *treeView) {
-        auto *col = new Col(16);
+        auto *col = new Col(gap::block);
         col->add(treeView);
         if (add) col->add(planHBox({add}, 0));
         return col;
     };
 
-    auto *page = new Col(20);
+    auto *page = new Col(gap::section);
     page->add(card);
     if (full_.value()) {
         const std::optional<PlanStep> chosen = panelStep(steps, openStep());
@@ -478,7 +480,7 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(24);
+        h->setSpacing(gap::wide);
         h->addWidget(withButton(tree(steps, marked, false)), 1, Qt::AlignTop);
         if (chosen) h->addWidget(new StepPanel(c_, project_, *chosen), 0, Qt::AlignTop);
         page->add(row);

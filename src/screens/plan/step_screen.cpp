@@ -43,9 +43,10 @@ ScreenParams stepScreenParams() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addStretch(1);
-    auto *name = new ZdText(QStringLiteral("Step"), ts({}, 24, 18, 600));
+    auto *name = new ZdText(QStringLiteral("Step"), styles::sectionTitle());
     name->setObjectName(QStringLiteral("stepTitleName"));
     name->setWrap(false);
+    // The project under the phone title: 13 px on a 17 px line, to fit the bar.
     auto *place = new ZdText({}, ts(role(&ZdColors::muted), 17, 13));
     place->setObjectName(QStringLiteral("stepTitlePlace"));
     place->setWrap(false);
@@ -75,6 +76,7 @@ class StepBubbleBox : public QWidget {
 public:
     explicit StepBubbleBox(QWidget *content) {
         auto *lay = new QVBoxLayout(this);
+        // As a tree row's padding, a little lower at the top.
         lay->setContentsMargins(14, 10, 14, 12);
         lay->addWidget(content);
     }
@@ -214,24 +216,25 @@ QWidget *StepScreen::body(const PlanStep &step) {
     QPointer<StepScreen> self(this);
     const bool check = isCheckStep(step);
     const std::optional<Project> project = project_ ? project_->value() : std::nullopt;
-    auto *col = new Col(20);
+    auto *col = new Col(gap::section);
 
     // Head.
-    auto *head = new Col(8);
+    auto *head = new Col(gap::item);
     head->add(stepHBox({new StatusLamp(stepLamp(step).key, 16, check),
                         new ZdText((check ? QStringLiteral("Check step · ") : QStringLiteral("Step · ")) +
                                        trackLabel(step.track),
-                                   ts(role(&ZdColors::muted), 18, 13))},
+                                   styles::caption())},
                        8));
+    // The step's name heads its page: a record title's size on a looser 34 px line for long names.
     auto *name = new ZdText(step.name, ts({}, 34, 26, 600));
     name->setObjectName(QStringLiteral("stepName"));
     head->add(name);
     QList<QWidget *> chips{new StatusChip(stepHeadLamp(step), true)};
     if (project)
         chips << stepHBox({new ZdIcon(QStringLiteral("folder_open"), 18, role(&ZdColors::muted)),
-                           new ZdText(project->name, ts(role(&ZdColors::muted), 20, 14))},
+                           new ZdText(project->name, styles::bodySmall(role(&ZdColors::muted)))},
                           6);
-    head->add(wrapLine(chips, 12, 6));
+    head->add(wrapLine(chips, gap::group, gap::small));
     col->add(head);
 
     // Sent back, blockers.
@@ -251,18 +254,18 @@ QWidget *StepScreen::body(const PlanStep &step) {
     // Hand-in and its check.
     if (step.handedInBy && (step.state == PlanStep::waitingCheck || step.checkedAt)) {
         const QString who = fmt::firstName(step.handedInBy->fullName);
-        auto *section = new Col(10);
+        auto *section = new Col(gap::row);
         section->setObjectName(QStringLiteral("handIn"));
         section->add(new GroupTitle(who + QStringLiteral(" handed it in")));
-        auto *texts = new Col(4);
+        auto *texts = new Col(gap::tight);
         QString line = who;
         if (step.handedInAt) line += QStringLiteral(" · ") + fmt::dayAndTime(*step.handedInAt);
-        texts->add(new ZdText(line, ts(role(&ZdColors::muted), 18, 13, 600)));
-        if (!step.note.isEmpty()) texts->add(new ZdText(step.note, ts({}, 22, 15)));
+        texts->add(new ZdText(line, styles::caption(role(&ZdColors::muted), 600)));
+        if (!step.note.isEmpty()) texts->add(new ZdText(step.note, styles::body()));
         auto *bubble = new QWidget;
         auto *h = new QHBoxLayout(bubble);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(10);
+        h->setSpacing(gap::row);
         h->addWidget(Avatar::of(*step.handedInBy, 32), 0, Qt::AlignTop);
         h->addWidget(new StepBubbleBox(texts), 1);
         section->add(bubble);
@@ -284,7 +287,7 @@ QWidget *StepScreen::body(const PlanStep &step) {
 
     // Files.
     if (!step.attachments.isEmpty() || step.state != PlanStep::finished) {
-        auto *section = new Col(10);
+        auto *section = new Col(gap::row);
         section->setObjectName(QStringLiteral("files"));
         QWidget *link = nullptr;
         if (step.state != PlanStep::finished && step.state != PlanStep::leftOut) {
@@ -318,30 +321,31 @@ QWidget *StepScreen::body(const PlanStep &step) {
     // The list the step waits for.
     if (const auto summary = stepListSummary(step.rule, materials_ && materials_->value() ? *materials_->value()
                                                                                           : QList<MaterialLine>())) {
-        auto *section = new Col(10);
+        auto *section = new Col(gap::row);
         section->setObjectName(QStringLiteral("lists"));
         section->add(new GroupTitle(summary->title));
         auto *row = new ZdTappable;
         row->setAccessibleName(summary->title);
         auto *h = new QHBoxLayout(row);
+        // A row's padding, as the plan tree's rows have it.
         h->setContentsMargins(14, 12, 10, 12);
-        h->setSpacing(12);
+        h->setSpacing(gap::group);
         h->addWidget(new IconTile(QStringLiteral("format_list_bulleted"), QStringLiteral("grey"), 40), 0, Qt::AlignVCenter);
-        auto *texts = new Col(4);
-        texts->add(new ZdText(fmt::count(summary->lines, QStringLiteral("item")), ts({}, 22, 15, 500)));
+        auto *texts = new Col(gap::tight);
+        texts->add(new ZdText(fmt::count(summary->lines, QStringLiteral("item")), styles::body({}, 500)));
         QList<QWidget *> facts;
         if (fmt::toPaise(summary->sum).value_or(0) > 0)
             facts << stepHBox({new ZdIcon(QStringLiteral("currency_rupee"), 16, role(&ZdColors::muted)),
                                new ZdText(QStringLiteral("About ") + fmt::money(summary->sum),
-                                          ts(role(&ZdColors::muted), 18, 13))},
+                                          styles::caption())},
                               4);
         const QString asked = summary->asked == 0
                                   ? QStringLiteral("Nothing asked to buy yet")
                                   : QStringLiteral("%1 of %2 asked to buy").arg(summary->asked).arg(summary->lines);
         facts << stepHBox({new ZdIcon(QStringLiteral("shopping_cart"), 16, role(&ZdColors::muted)),
-                           new ZdText(asked, ts(role(&ZdColors::muted), 18, 13))},
+                           new ZdText(asked, styles::caption())},
                           4);
-        texts->add(wrapLine(facts, 12, 2));
+        texts->add(wrapLine(facts, gap::group, gap::hair));
         h->addWidget(texts, 1);
         h->addWidget(new ZdIcon(QStringLiteral("chevron_right"), 22, role(&ZdColors::muted)), 0, Qt::AlignVCenter);
         const QString path = routes::pathWith(QStringLiteral("/project/"), step.project, QStringLiteral("/lists"));
@@ -355,7 +359,7 @@ QWidget *StepScreen::body(const PlanStep &step) {
 
     // Tasks.
     if (step.kind == QLatin1String("work") && project) {
-        auto *section = new Col(10);
+        auto *section = new Col(gap::row);
         section->setObjectName(QStringLiteral("tasks"));
         section->add(new GroupTitle(QStringLiteral("Tasks"),
                                     step.taskTotal != 0 ? std::optional<int>(step.taskTotal) : std::nullopt));

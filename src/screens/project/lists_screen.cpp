@@ -270,6 +270,7 @@ void ProjectListsScreen::toggle(const QString &id) {
 
 void ProjectListsScreen::relayout() {
     const bool isWide = wide();
+    // The page's own padding, as the project's tab pages have it: 32 / 28 / 40 wide, 28 under the phone's list.
     if (isWide) pageLayout_->setContentsMargins(32, 28, 32, 40);
     else pageLayout_->setContentsMargins(gap::block, gap::section, gap::block, 28);
     layout_.set(isWide ? columnSetFor() : -1);
@@ -474,6 +475,7 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
         }
         parts << new ZdTable(lineColumns(kColumnSets[columnSet_]), rows, kColumnSets[columnSet_].itemMin);
     }
+    // The lists stand 22 apart, as the project's tab pages do.
     return new Col(22, parts);
 }
 

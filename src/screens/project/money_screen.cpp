@@ -111,7 +111,7 @@ QWidget *MoneyTab::build(const FinanceDetail &f) {
     auto *tiles = new Tiles({Tile{fmt::money(f.received), QStringLiteral("Received"), QStringLiteral("green")},
                              Tile{fmt::money(f.outstanding), QStringLiteral("Still to come"), std::nullopt}});
     if (!twoColumns_.value()) return new Col(gap::section, {poCard(f), tiles, payments(f, false), spentCard(f)});
-    // The columns stand further apart than a card's blocks: 22 between the cards of one.
+    // 22 between the cards of a column, as on the project's tab pages.
     auto *left = new Col(22, {poCard(f), tiles});
     left->setFixedWidth(420);
     auto *right = new Col(22, {payments(f, true), spentCard(f)});

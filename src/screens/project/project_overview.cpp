@@ -62,16 +62,17 @@ StepRow::StepRow(const PlanStep &step, std::function<void(const QString &)> open
     setShapeRadius(0);
     setAccessibleName(step.name);
     auto *row = new QHBoxLayout(this);
+    // A step row's padding, as the plan tree's rows have it.
     row->setContentsMargins(14, 12, 10, 12);
     row->setSpacing(0);
     row->addWidget(new StatusLamp(lamp_.key, 36, step.kind == QLatin1String("check")), 0, Qt::AlignVCenter);
-    row->addSpacing(12);
-    auto *col = new Col(4);
-    col->add(new ZdText(step.name, ts({}, 22, 16, 500)));
+    row->addSpacing(gap::group);
+    auto *col = new Col(gap::tight);
+    col->add(new ZdText(step.name, styles::rowTitle()));
     QWidget *mark = waiting ? static_cast<QWidget *>(new StatusChip(lamp_)) : new StatusWord(lamp_, 14);
-    col->add(wrapLine({mark, new ZdText(detail_, ts(role(&ZdColors::muted), 20, 14))}, 10, 4));
+    col->add(wrapLine({mark, new ZdText(detail_, styles::bodySmall(role(&ZdColors::muted)))}, gap::row, gap::tight));
     row->addWidget(col, 1);
-    row->addSpacing(6);
+    row->addSpacing(gap::small);
     row->addWidget(new ZdIcon(QStringLiteral("chevron_right"), 24, role(&ZdColors::muted)), 0, Qt::AlignVCenter);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
@@ -130,8 +131,8 @@ QWidget *ProjectOverviewTab::build(const ProjectOverview &overview) {
         notices_ << new InfoBox(QStringLiteral("warning_amber"), w, {}, QStringLiteral("amber"));
 
     // 2. Steps card.
-    auto *stepsBody = new Col(10);
-    stepsBody->add(new ZdText(QStringLiteral("Steps"), ts({}, 22, 16, 600)));
+    auto *stepsBody = new Col(gap::row);
+    stepsBody->add(new ZdText(QStringLiteral("Steps"), styles::rowTitle({}, 600)));
     stepsBody->add(new LampBar(p.stepsTotal, p.stepsDone, p.stepsWorking, p.stepsWaiting, 8));
     stepsBody->add(new StepsLine(p.stepsDone, p.stepsTotal, p.stepsWorking, p.stepsWaiting));
     auto *planLink = new LinkText(QStringLiteral("Open the plan"), [self] {
@@ -151,7 +152,7 @@ QWidget *ProjectOverviewTab::build(const ProjectOverview &overview) {
     if (!now.isEmpty()) {
         QList<QWidget *> rows;
         for (const PlanStep &s : now) rows << new StepRow(s, open);
-        working = new Col(10, {new GroupTitle(QStringLiteral("Working now")), new ListCard(rows)});
+        working = new Col(gap::row, {new GroupTitle(QStringLiteral("Working now")), new ListCard(rows)});
     }
 
     // 4. People.
@@ -173,7 +174,7 @@ QWidget *ProjectOverviewTab::build(const ProjectOverview &overview) {
     if (p.checker)
         peopleRows << person(*p.checker, owner && p.checker->id == me ? QStringLiteral("CEO, checks the check steps")
                                                                      : QStringLiteral("Checks the check steps"));
-    auto *people = new Col(10, {new GroupTitle(QStringLiteral("People"), std::nullopt, change), new ListCard(peopleRows)});
+    auto *people = new Col(gap::row, {new GroupTitle(QStringLiteral("People"), std::nullopt, change), new ListCard(peopleRows)});
 
     // 5. Also in this project.
     auto link = [push](const QString &icon, const QString &title, const QString &subtitle, const QString &path) {
@@ -201,11 +202,12 @@ QWidget *ProjectOverviewTab::build(const ProjectOverview &overview) {
     if (wide) {
         QList<QWidget *> left = notices_;
         left << stepsCard << working;
-        content = new Cols({ColSpec{left, std::nullopt, 22}, ColSpec{{people, also}, 420, 22}}, 24, 360);
+        // 22 between the blocks of a column, as on the other tab pages.
+        content = new Cols({ColSpec{left, std::nullopt, 22}, ColSpec{{people, also}, 420, 22}}, gap::wide, 360);
     } else {
         QList<QWidget *> all = notices_;
         all << stepsCard << working << people << also;
-        content = new Col(24, all);
+        content = new Col(gap::wide, all);
     }
     working_ = working;
     people_ = people;

@@ -69,11 +69,12 @@ MoneyStrip::MoneyStrip(const QList<MoneyFigure> &figures, bool wide, std::functi
     lay->setHorizontalSpacing(14);
     lay->setVerticalSpacing(14);
     for (int i = 0; i < figures_.size(); ++i) {
-        auto *label = new ZdText(figures_[i].label, ts(role(&ZdColors::muted), 20, 14));
+        auto *label = new ZdText(figures_[i].label, styles::bodySmall(role(&ZdColors::muted)));
+        // A money figure: 22 px on a 30 px line, so the strip's labels line up under it.
         auto *value = new ZdText(figures_[i].value, ts({}, 30, 22, 600));
         // A long amount shrinks rather than losing digits to an ellipsis.
         value->setShrinkToFit(true);
-        auto *cell = new Col(2, {label, value});
+        auto *cell = new Col(gap::hair, {label, value});
         const int row = wide ? 0 : i / 2;
         const int col = wide ? i : i % 2;
         lay->addWidget(cell, row, col);
@@ -154,14 +155,14 @@ QWidget *ProjectPurchaseTab::build(const QList<PurchaseCard> &requests) {
             row->setContentsMargins(0, 0, 0, 0);
             row->addWidget(new StatusChip(g.lamp), 0, Qt::AlignVCenter);
             row->addStretch(1);
-            auto *total = new ZdText(g.total, ts(role(&ZdColors::muted), 22, 16, 600));
+            auto *total = new ZdText(g.total, styles::rowTitle(role(&ZdColors::muted), 600));
             total->setWrap(false);
             row->addWidget(total, 0, Qt::AlignVCenter);
             QList<QWidget *> rows;
             RowEnv env;
             env.open = open;
             for (const PurchaseCard &r : g.requests) rows << new ProjectPurchaseRow(r, env);
-            return static_cast<QWidget *>(new Col(10, {head, new ListCard(rows)}));
+            return static_cast<QWidget *>(new Col(gap::row, {head, new ListCard(rows)}));
         };
         QWidget *empty = groups_.isEmpty() ? new EmptyNote(QStringLiteral("Nothing asked to buy for this project yet."),
                                                            QStringLiteral("shopping_cart"))
@@ -169,6 +170,7 @@ QWidget *ProjectPurchaseTab::build(const QList<PurchaseCard> &requests) {
         if (wide) {
             QWidget *columns = nullptr;
             if (!groups_.isEmpty()) {
+                // 22 between the groups, as on the other tab pages.
                 auto *left = new Col(22);
                 auto *right = new Col(22);
                 for (const ProjectPurchaseGroup &g : std::as_const(groups_))
@@ -177,16 +179,16 @@ QWidget *ProjectPurchaseTab::build(const QList<PurchaseCard> &requests) {
                 columns = new QWidget;
                 auto *row = new QHBoxLayout(columns);
                 row->setContentsMargins(0, 0, 0, 0);
-                row->setSpacing(24);
+                row->setSpacing(gap::wide);
                 row->addWidget(left, 1, Qt::AlignTop);
                 row->addWidget(right, 1, Qt::AlignTop);
             }
-            content = new Col(24, {strip_, empty, columns});
+            content = new Col(gap::wide, {strip_, empty, columns});
         } else {
             QList<QWidget *> all{strip_};
             for (const ProjectPurchaseGroup &g : std::as_const(groups_)) all << group(g);
             all << empty;
-            content = new Col(22, all);
+            content = new Col(22, all);  // as the wide columns' groups
         }
     }
     return content;

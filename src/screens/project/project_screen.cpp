@@ -52,8 +52,9 @@ public:
         holder->setAutoFillBackground(false);
     }
     void setWide(bool wide) {
+        // A tab page's own padding: wider than a section on wide pages, 28 under the last block.
         if (wide) lay_->setContentsMargins(32, 28, 32, 40);
-        else lay_->setContentsMargins(16, 20, 16, 28);
+        else lay_->setContentsMargins(gap::block, gap::section, gap::block, 28);
     }
 
 private:
@@ -104,7 +105,7 @@ ProjectScreen::Chrome ProjectScreen::makeChrome(int tab) {
     c.band = new screen_style::Band([](const ZdColors &z) { return z.surface; }, false, true);
     c.band->setFixedHeight(53);
     c.bandRow = new QHBoxLayout(c.band);
-    c.bandRow->setContentsMargins(0, 0, gap::block, 1);
+    c.bandRow->setContentsMargins(0, 0, gap::block, 1);  // 1: the band's bottom line
     c.bandRow->setSpacing(0);
     c.bandRow->addWidget(c.wideTabs, 1);
 

@@ -137,7 +137,7 @@ QWidget *StandardStepsScreen::wideBody(const QList<StepTemplate> &steps) {
         if (!rows.isEmpty()) trackColumn.children = {new SectionTitle(QString::fromLatin1(title)), new ListCard(rows)};
         columns << trackColumn;
     }
-    return new Cols(columns, 16, 230);
+    return new Cols(columns, gap::block, 230);
 }
 
 QCoro::Task<void> StandardStepsScreen::add() {

@@ -229,7 +229,7 @@ TEST_F(PlanFlowTest, ClientStepTakesTheDayAndNote) {
     PlanPerson &ravi = as("ravi");
     try {
         await(ravi.c->apiProvider().post("/steps/" + other + "/finish/",
-                                         QJsonObject{{"client_approved_on", QDate::currentDate().addDays(1).toString(Qt::ISODate)}}));
+                                         QJsonObject{{"client_approved_on", ravi.c->today().addDays(1).toString(Qt::ISODate)}}));
         ADD_FAILURE() << "a future day went through";
     } catch (const ApiError &e) {
         EXPECT_EQ(e.status, 400);

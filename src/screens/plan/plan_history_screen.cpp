@@ -2,7 +2,7 @@
 
 #include "core/container.h"
 #include "data/readers.h"
-#include "screens/plan/plan_event_line.h"
+#include "screens/plan/plan_rules.h"
 #include "ui/kit/card.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/kit/notes.h"

@@ -6,6 +6,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
+#include "screens/plan/plan_actions.h"
 #include "screens/plan/plan_rules.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"

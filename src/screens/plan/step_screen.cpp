@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "data/readers.h"
+#include "screens/plan/plan_actions.h"
 #include "screens/plan/plan_rules.h"
 #include "screens/plan/plan_tab.h"
 #include "ui/kit/action_button.h"

@@ -10,7 +10,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "project_standin.h"
-#include "screen_testing.h"
+#include "ui/kit/loaded.h"
 #include "screens/project/lists_screen.h"
 #include "screens/project/money_screen.h"
 #include "screens/project/project_screen.h"
@@ -161,7 +161,15 @@ protected:
         return waitUntil([&] { return toastText() == text; });
     }
     void snap(QWidget *w, const QString &name) {
-        testing_support::settleForPicture(w->window());
+        // Taken once no shown view waits at its spinner (a picture of one is still a picture).
+        waitUntil([&] {
+            settle();
+            for (const Loaded *l : w->window()->findChildren<Loaded *>())
+                if (l->isVisibleTo(w->window()) && l->showing() == Loaded::Showing::spinner) return false;
+            return true;
+        }, std::chrono::seconds(5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settle();
         EXPECT_TRUE(w->grab().save(testing_support::outputPath(name + ".png"))) << name.toStdString();
     }
 

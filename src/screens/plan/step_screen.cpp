@@ -36,7 +36,7 @@
 namespace {
 
 // The title: the project's name on one line, "Step <i> of <n>" small under it.
-ScreenParams stepScreenParams() {
+ScreenParams stepScreenParams(ZdText **titleName, ZdText **titlePlace) {
     ScreenParams p;
     p.title = QStringLiteral("Step");
     auto *view = new QWidget;
@@ -57,7 +57,9 @@ ScreenParams stepScreenParams() {
     col->addStretch(1);
     p.titleView = view;
     p.search = false;
-    p.gap = 20;
+    p.gap = gap::section;
+    *titleName = name;
+    *titlePlace = place;
     return p;
 }
 
@@ -175,7 +177,11 @@ QCoro::Task<void> sendStepBack(QWidget *context, Doing ref, PlanStep step) {
 }
 
 StepScreen::StepScreen(Container &container, QString id, QWidget *parent)
-    : Screen(stepScreenParams(), parent), c_(container), id_(std::move(id)) {
+    : StepScreen(container, std::move(id), StepTitle{}, parent) {}
+
+StepScreen::StepScreen(Container &container, QString id, StepTitle title, QWidget *parent)
+    : Screen(stepScreenParams(&title.name, &title.place), parent), c_(container), id_(std::move(id)),
+      titleName_(title.name), titlePlace_(title.place) {
     step_ = stepProvider(c_, id_);
     // The project's readers come once the step names its project (followProject).
     loaded_ = loadedOver<PlanStep>(step_, [this](const PlanStep &step) { return body(step); }, retryOf(step_));
@@ -383,11 +389,9 @@ void StepScreen::refreshChrome() {
     if (titleShape != titleShape_) {
         titleShape_ = titleShape;
         setTitle(title);
-        if (auto *name = findChild<ZdText *>(QStringLiteral("stepTitleName"))) name->setText(title);
-        if (auto *place = findChild<ZdText *>(QStringLiteral("stepTitlePlace"))) {
-            place->setText(sub);
-            place->setVisible(!sub.isEmpty());
-        }
+        titleName_->setText(title);
+        titlePlace_->setText(sub);
+        titlePlace_->setVisible(!sub.isEmpty());
     }
     if (!value) {
         // No step yet (or it never loaded): no footer, no menu.

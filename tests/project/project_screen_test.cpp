@@ -290,7 +290,11 @@ TEST_F(ProjectScreens, TasksTabFilterLivesWhileShown) {
     sharedState(*container, kTaskFilter)->set("done");
     settle();
     EXPECT_EQ(tasks->filter(), "done");
+    EXPECT_TRUE(container->part<SharedState>().isAlive(QString::fromLatin1(kTaskFilter.name)));
+    // Another tab shown: the filter goes (one turn after its last holder).
     s->selectTab(project_tab::overview, false);
+    settle();
+    EXPECT_FALSE(container->part<SharedState>().isAlive(QString::fromLatin1(kTaskFilter.name)));
     s->selectTab(project_tab::tasks, false);
     EXPECT_EQ(tasks->filter(), "open");
 }

@@ -17,10 +17,9 @@
 #include "screens/buying/buying_screens.h"
 #include "screens/projects/projects_screens.h"
 #include "screens/chat/chat_screens.h"
-#include "screens/project/project_screen.h"
+#include "screens/project/project_screens.h"
 #include "screens/plan/plan_screens.h"
 #include "screens/quotations/quotation_screens.h"
-#include "screens/plan/meeting_screens.h"
 #include "screens/expenses/expense_screens.h"
 #include "screens/stats/stats_screens.h"
 #include "screens/auth/confirm_sign_out.h"
@@ -120,7 +119,6 @@ void ZandrelApp::buildFrame() {
     registerMoreScreens(*screens_, container_, *themeMode_);
     registerPeopleScreens(*screens_, container_);
     registerQuotationScreens(*screens_, container_);
-    registerMeetingScreens(*screens_, container_);
     registerExpenseScreens(*screens_, container_);
     registerStatsScreens(*screens_, container_);
     for (const RouteDef &route : routes::table()) {

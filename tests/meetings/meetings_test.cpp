@@ -13,7 +13,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "data/reader.h"
-#include "screens/plan/meeting_screens.h"
+#include "screens/plan/plan_screens.h"
 #include "screens/plan/meetings_screen.h"
 #include "screens/plan/plan_history_screen.h"
 #include "test_support.h"
@@ -63,7 +63,7 @@ protected:
 
     std::unique_ptr<Person> signIn(const QString &email, QSize size = {390, 844}) {
         auto p = DemoCompanyTest::signIn(email);
-        p->w = std::make_unique<RoutedWindow>(*p->c, registerMeetingScreens, size, "/projects");
+        p->w = std::make_unique<RoutedWindow>(*p->c, registerPlanScreens, size, "/projects");
         return p;
     }
     void resize(QSize size) {

@@ -1,7 +1,7 @@
 // The history's sentences and the notes form's fields, as tables.
 #include "core/format.h"
 #include "screens/plan/meetings_screen.h"
-#include "screens/plan/plan_event_line.h"
+#include "screens/plan/plan_rules.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -12,12 +12,15 @@ QT_END_NAMESPACE
 
 namespace {
 
+// The tests' own "now": an afternoon, so a minute before and a day before stay on their days.
+const QDateTime kNow(QDate(2026, 3, 9), QTime(15, 5));
+
 PlanEvent event(const QString &type, const QString &step, std::optional<QString> actor) {
     PlanEvent e;
     e.type = type;
     e.stepName = step;
     if (actor) e.actor = UserBrief{QStringLiteral("u1"), QStringLiteral("u1@x.test"), *actor};
-    e.createdAt = QDateTime::currentDateTime();
+    e.createdAt = kNow;
     return e;
 }
 
@@ -52,7 +55,7 @@ TEST(PlanEventLine, ReadsAsASentence) {
 }
 
 TEST(PlanEventLine, WhenAndNote) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = kNow;
     PlanEvent e = event("sent_back", "Carpentry", "Ravi Kulkarni");
     e.createdAt = now.addSecs(-60);
     e.note = QStringLiteral("The shutter edges need banding.");

@@ -178,6 +178,30 @@ TEST_F(PlanFlowTest, AStepWithOpenTasksOffersNoHandIn) {
     EXPECT_FALSE(shows(mine, "Before it can be done"));
 }
 
+// A step moved to another project: the screen follows that project's readers,
+// and their news shows even when the new reader stands at the old one's version.
+TEST_F(PlanFlowTest, StepScreenFollowsTheProjectTheStepNames) {
+    const QString id = stepId("Sharma residence", "Client sign-off");
+    const QString lotus = projectId("Lotus cafe fit-out");
+    PlanPerson &asha = as("asha");
+    // The other project's reader is already loaded, at the same version as the first.
+    auto held = projectProvider(*asha.c, lotus);
+    ASSERT_TRUE(waitUntil([&] { return held->value().has_value(); }));
+    StepScreen *screen = asha.openStep(id);
+    ASSERT_TRUE(asha.stepLoaded());
+    ASSERT_TRUE(waitUntil([&] { return shows(screen, "Sharma residence"); }));
+
+    server->db().run("UPDATE plan_steps SET project_id = ? WHERE id = ?", {lotus, id});
+    asha.c->doing().changed({keys::projects()});
+    ASSERT_TRUE(waitUntil([&] { return shows(screen, "Lotus cafe fit-out"); }));
+    EXPECT_FALSE(shows(screen, "Sharma residence"));
+
+    // News of the project it names now shows; the project it left is let go.
+    server->db().run("UPDATE projects SET name = 'Lotus cafe, phase two' WHERE id = ?", {lotus});
+    asha.c->doing().changed({keys::project(lotus)});
+    EXPECT_TRUE(waitUntil([&] { return shows(screen, "Lotus cafe, phase two"); }));
+}
+
 TEST_F(PlanFlowTest, ClientStepTakesTheDayAndNote) {
     const QString id = stepId("Sharma residence", "Client sign-off");
     PlanPerson &asha = as("asha");
@@ -229,7 +253,7 @@ TEST_F(PlanFlowTest, ClientStepTakesTheDayAndNote) {
     PlanPerson &ravi = as("ravi");
     try {
         await(ravi.c->apiProvider().post("/steps/" + other + "/finish/",
-                                         QJsonObject{{"client_approved_on", QDate::currentDate().addDays(1).toString(Qt::ISODate)}}));
+                                         QJsonObject{{"client_approved_on", ravi.c->today().addDays(1).toString(Qt::ISODate)}}));
         ADD_FAILURE() << "a future day went through";
     } catch (const ApiError &e) {
         EXPECT_EQ(e.status, 400);
@@ -452,11 +476,11 @@ TEST_F(PlanFlowTest, TheOpenStepIsKeptPerProjectAndForgottenWithItsTabs) {
 
     delete second;
     settle();
-    EXPECT_TRUE(planOpenStepKept(*asha.c, project)) << "kept while a plan tab of the project is shown";
+    EXPECT_TRUE(asha.c->part<SharedState>().isAlive(QString::fromLatin1(kPlanOpenStep.name), project)) << "kept while a plan tab of the project is shown";
     delete first;
     delete other;
     settle();
-    EXPECT_FALSE(planOpenStepKept(*asha.c, project));
+    EXPECT_FALSE(asha.c->part<SharedState>().isAlive(QString::fromLatin1(kPlanOpenStep.name), project));
     ProjectScreen *again = asha.openPlan(project, {390, 844});
     ASSERT_TRUE(waitUntil([&] { return again->planTab() != nullptr; }));
     EXPECT_EQ(again->planTab()->openStep(), std::nullopt);

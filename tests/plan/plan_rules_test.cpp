@@ -2,7 +2,8 @@
 // the footer, the menu, the path words and the list line.
 #include "core/api_error.h"
 #include "core/format.h"
-#include "screens/plan/plan_notions.h"
+#include "screens/plan/plan_actions.h"
+#include "screens/plan/plan_rules.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

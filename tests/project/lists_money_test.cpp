@@ -258,7 +258,7 @@ TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
         if (wide) {
             EXPECT_TRUE(showsText(s, "2 lines ticked · estimated ₹1,200"));
         }
-        ZdButton *ask = button(wide ? s->content() : s->screen(), wide ? "Ask to buy 2 selected lines" : "Ask to buy 2 lines");
+        ZdButton *ask = button(wide ? s->content() : s, wide ? "Ask to buy 2 selected lines" : "Ask to buy 2 lines");
         ASSERT_TRUE(ask);
         ask->click();
         ASSERT_TRUE(waitUntil([&] { return view()->router().location().startsWith("/buy"); }));
@@ -266,7 +266,7 @@ TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
                   "/buy?project=" + pid + "&lines=" + lineId("LED strip") + "%2C" + lineId("Edge banding tape"));
         view()->router().pop();
         settle();
-        EXPECT_TRUE(s->picked().ids().isEmpty()) << "coming back finds nothing ticked";
+        EXPECT_TRUE(s->picked().value().isEmpty()) << "coming back finds nothing ticked";
         server->run("DELETE FROM purchase_lines WHERE id = 'plz'", {});
         server->run("DELETE FROM purchases WHERE id = 'pz'", {});
         home();
@@ -532,7 +532,7 @@ TEST_F(Lists, WideTablesFitThePage) {
         // The details stay readable either way.
         EXPECT_TRUE(showsText(s, "Soft close, 110 degrees")) << size.width;
         // The page around the lists does not scroll sideways either.
-        auto *page = qobject_cast<QScrollArea *>(s->content()->parentWidget()->parentWidget()->parentWidget());
+        QScrollArea *page = s->page();
         ASSERT_TRUE(page);
         EXPECT_LE(page->widget()->width(), page->viewport()->width()) << size.width;
         snap(app.get(), QString("lists_wide_fit_%1").arg(size.width));

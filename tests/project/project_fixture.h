@@ -10,6 +10,10 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "project_standin.h"
+#include "ui/kit/loaded.h"
+#include "screens/project/lists_screen.h"
+#include "screens/project/money_screen.h"
+#include "screens/project/project_screen.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
 #include "ui/kit/pills.h"
@@ -111,8 +115,12 @@ protected:
     // Back to the home branch, with the pages left behind gone for good.
     void home() {
         view()->go("/home");
-        QTest::qWait(400);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // They go once the move to the branch is over.
+        waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return app->findChildren<ProjectScreen *>().isEmpty() && app->findChildren<ProjectListsScreen *>().isEmpty() &&
+                   app->findChildren<ProjectMoneyScreen *>().isEmpty();
+        });
         settle();
     }
 
@@ -153,8 +161,15 @@ protected:
         return waitUntil([&] { return toastText() == text; });
     }
     void snap(QWidget *w, const QString &name) {
-        settle(10);
-        QTest::qWait(350);
+        // Taken once no shown view waits at its spinner (a picture of one is still a picture).
+        waitUntil([&] {
+            settle();
+            for (const Loaded *l : w->window()->findChildren<Loaded *>())
+                if (l->isVisibleTo(w->window()) && l->showing() == Loaded::Showing::spinner) return false;
+            return true;
+        }, std::chrono::seconds(5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settle();
         EXPECT_TRUE(w->grab().save(testing_support::outputPath(name + ".png"))) << name.toStdString();
     }
 

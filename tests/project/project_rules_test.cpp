@@ -1,7 +1,7 @@
 // The project screen's rules as tables: the tab a route opens, the menu per
 // owner and status, what each layout offers to create, who sees the money,
 // the purchase groups and money figures, and the steps at work now.
-#include "screens/project/change_people.h"
+#include "screens/project/project_rules.h"
 #include "screens/project/project_overview.h"
 #include "screens/project/project_purchase_tab.h"
 #include "screens/project/project_screen.h"

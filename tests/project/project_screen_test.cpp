@@ -260,7 +260,7 @@ TEST_F(ProjectScreens, BadOverviewAnswers) {
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->loaded()->showing() == Loaded::Showing::error; }));
     EXPECT_EQ(s->phoneTitle(), "Project");
-    EXPECT_TRUE(shown<IconAction>(s->screen()).isEmpty()) << "no chat or more before the overview";
+    EXPECT_TRUE(shown<IconAction>(s).isEmpty()) << "no chat or more before the overview";
     const int steps = server->count("GET", "/projects/" + id + "/steps/");
     const int before = server->count("GET", overview);
     ZdButton *retry = button(s->loaded(), "Try again");
@@ -287,10 +287,14 @@ TEST_F(ProjectScreens, TasksTabFilterLivesWhileShown) {
     ProjectTasksTab *tasks = s->tasksTab();
     ASSERT_TRUE(tasks->active());
     ASSERT_TRUE(waitUntil([&] { return tasks->list() && tasks->list()->showing() == Loaded::Showing::data; }));
-    TaskFilter::shared()->set("done");
+    sharedState(*container, kTaskFilter)->set("done");
     settle();
     EXPECT_EQ(tasks->filter(), "done");
+    EXPECT_TRUE(container->part<SharedState>().isAlive(QString::fromLatin1(kTaskFilter.name)));
+    // Another tab shown: the filter goes (one turn after its last holder).
     s->selectTab(project_tab::overview, false);
+    settle();
+    EXPECT_FALSE(container->part<SharedState>().isAlive(QString::fromLatin1(kTaskFilter.name)));
     s->selectTab(project_tab::tasks, false);
     EXPECT_EQ(tasks->filter(), "open");
 }
@@ -301,14 +305,14 @@ TEST_F(ProjectScreens, PhoneChromeFollowsTheTab) {
     ProjectScreen *s = open("Sharma residence");
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->pager() != nullptr; }));
-    EXPECT_EQ(s->screen()->params().footer, nullptr);
+    EXPECT_EQ(s->params().footer, nullptr);
     s->selectTab(project_tab::tasks, false);
     settle();
-    ASSERT_TRUE(s->screen()->params().footer);
-    EXPECT_TRUE(button(s->screen()->params().footer, "New task"));
+    ASSERT_TRUE(s->params().footer);
+    EXPECT_TRUE(button(s->params().footer, "New task"));
     s->selectTab(project_tab::purchase, false);
     settle();
-    EXPECT_TRUE(button(s->screen()->params().footer, "Ask to buy"));
+    EXPECT_TRUE(button(s->params().footer, "Ask to buy"));
 
     // A sideways drag turns the page; an upright one does not.
     s->selectTab(project_tab::overview, false);

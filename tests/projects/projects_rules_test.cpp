@@ -1,4 +1,4 @@
-#include "screens/projects/projects_notions.h"
+#include "screens/projects/projects_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -37,7 +37,9 @@ TEST_F(ProjectsList, NonOwnerGetsNoStartFiguresOrMoney) {
     ProjectsScreen *s = list();
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->table() != nullptr; }));
-    QTest::qWait(300);
+    // The money list has had its answer: it brings no columns.
+    auto finance = financeListProvider(*container);
+    ASSERT_TRUE(waitUntil([&] { return !finance->running() && (finance->value() || finance->error()); }));
     settle();
     EXPECT_EQ(s->table()->columns().size(), 3);
     EXPECT_FALSE(s->figures());

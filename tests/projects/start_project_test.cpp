@@ -6,7 +6,7 @@
 #include "screens/project/project_screen.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/standard_steps_screen.h"
-#include "screens/projects/start_project_notions.h"
+#include "screens/projects/projects_rules.h"
 #include "screens/projects/start_project_screen.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/chip.h"
@@ -339,8 +339,12 @@ TEST_F(StartProject, ResizeKeepsTheForm) {
     EXPECT_TRUE(foot->noteLabel());
     for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
         app->resize(size);
-        settle(10);
-        QTest::qWait(100);
+        // The foot bar is made anew for the layout the window crossed into.
+        waitUntil([&] {
+            auto *bar = qobject_cast<FootBar *>(s->params().footer);
+            return bar && (bar->noteLabel() != nullptr) == (size.width() > 900);
+        });
+        settle();
         EXPECT_EQ(s->nameField()->text(), "Typed before");
         EXPECT_TRUE(s->nameField()->isVisible());
         EXPECT_TRUE(pill(s, "Manager", "Ravi")->chosen());

@@ -22,8 +22,8 @@ QWidget *meetingDayLine(const Meeting &m) {
     auto *line = new QWidget;
     auto *lay = new QHBoxLayout(line);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(12);
-    auto *day = new ZdText(fmt::day(m.heldOn), ts({}, 22, 15, 600));
+    lay->setSpacing(gap::group);
+    auto *day = new ZdText(fmt::day(m.heldOn), styles::body({}, 600));
     lay->addWidget(day, 1);
     auto *by = new Muted(QStringLiteral("noted by ") + fmt::firstName(m.createdBy.fullName));
     by->setWrap(false);
@@ -32,7 +32,7 @@ QWidget *meetingDayLine(const Meeting &m) {
 }
 
 QWidget *meetingCardBody(const Meeting &m) {
-    auto *col = new Col(8);
+    auto *col = new Col(gap::item);
     col->add(meetingDayLine(m));
     if (!m.attendees.isEmpty()) col->add(new Muted(QStringLiteral("With ") + m.attendees));
     if (!m.points.isEmpty()) col->add(new ZdText(m.points, ts()));
@@ -96,25 +96,16 @@ MeetingsScreen::MeetingsScreen(Container &container, QString projectId, QWidget 
       c_(container), projectId_(std::move(projectId)) {
     meetings_ = meetingsProvider(c_, projectId_);
     project_ = projectProvider(c_, projectId_);
-    QPointer<MeetingsScreen> self(this);
     // The cards stand on the meetings and on whether the project is closed.
-    loaded_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<Meeting>>(self ? self->meetings_.get() : nullptr);
-            if (self) s.dataVersion = s.dataVersion * 2 + (self->projectClosed() ? 1 : 0);
-            return s;
-        },
-        [self]() -> QWidget * {
-            if (!self || !self->meetings_->value()) return nullptr;
-            return self->body(*self->meetings_->value());
-        },
-        [self] {
-            if (self) self->meetings_->invalidate();
-        });
-    loaded_->follow(meetings_.get(), &ReaderBase::changed);
-    loaded_->follow(project_.get(), &ReaderBase::changed);
+    closed_.set(projectClosed());
+    loaded_ = loadedOver<QList<Meeting>>(
+        meetings_, [this](const QList<Meeting> &meetings) { return body(meetings); }, retryOf(meetings_),
+        {LoadedSource::value(QStringLiteral("closed"), closed_)});
     setChildren({loaded_});
-    connect(project_.get(), &ReaderBase::changed, this, [this] { refreshChrome(); });
+    connect(project_.get(), &ReaderBase::changed, this, [this] {
+        closed_.set(projectClosed());
+        refreshChrome();
+    });
     refreshChrome();
 }
 
@@ -151,7 +142,7 @@ QWidget *MeetingsScreen::body(const QList<Meeting> &meetings) {
     // Whether a card can be changed is the server's word, but a closed project is only read.
     const bool closed = projectClosed();
     QPointer<MeetingsScreen> self(this);
-    auto *col = new Col(12);
+    auto *col = new Col(gap::group);
     for (const Meeting &m : meetings) {
         std::function<void()> tap;
         if (m.canEdit && !closed)

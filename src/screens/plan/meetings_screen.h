@@ -3,6 +3,7 @@
 // the foot bar and a change of the notes the server lets the viewer edit. A
 // closed project's notes are only read. A slide-over or a phone page.
 #include "api/models/project.h"
+#include "core/observable.h"
 #include "data/reader.h"
 #include "ui/kit/button.h"
 #include "ui/prompts/ask_form.h"
@@ -18,7 +19,7 @@ class Container;
 class Loaded;
 
 // The notes form's fields, filled from the meeting or, for new notes, with today.
-QList<Ask> meetingNotesAsks(const std::optional<Meeting> &meeting, const QDate &today = QDate::currentDate());
+QList<Ask> meetingNotesAsks(const std::optional<Meeting> &meeting, const QDate &today);
 // What the form sends: every text as the form trimmed it, the day as an ISO day.
 QJsonObject meetingNotesBody(const QVariantMap &values);
 
@@ -46,6 +47,8 @@ private:
     QString projectId_;
     ReaderHandle<QList<Meeting>> meetings_;
     ReaderHandle<Project> project_;
+    // Whether the project is closed: what the cards take from it.
+    Observable<bool> closed_{false};
     Loaded *loaded_ = nullptr;
     QPointer<ZdButton> add_;
     bool formOpen_ = false;

@@ -1,7 +1,8 @@
 #include "screens/plan/plan_history_screen.h"
 
+#include "core/container.h"
 #include "data/readers.h"
-#include "screens/plan/plan_event_line.h"
+#include "screens/plan/plan_rules.h"
 #include "ui/kit/card.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/kit/notes.h"
@@ -15,20 +16,16 @@ PlanHistoryScreen::PlanHistoryScreen(Container &container, QString projectId, QW
               return p;
           }(),
           parent),
-      projectId_(std::move(projectId)) {
-    events_ = planEventsProvider(container, projectId_);
-    std::weak_ptr<Reader<QList<PlanEvent>>> weak = events_;
+      c_(container), projectId_(std::move(projectId)) {
+    events_ = planEventsProvider(c_, projectId_);
     loaded_ = loadedOver<QList<PlanEvent>>(
-        events_, [this](const QList<PlanEvent> &events) { return body(events); },
-        [weak] {
-            if (auto r = weak.lock()) r->invalidate();
-        });
+        events_, [this](const QList<PlanEvent> &events) { return body(events); }, retryOf(events_));
     setChildren({loaded_});
 }
 
 QWidget *PlanHistoryScreen::body(const QList<PlanEvent> &events) {
     if (events.isEmpty()) return new EmptyNote(QStringLiteral("Nothing happened yet."), QStringLiteral("history"));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = c_.now();
     QList<QWidget *> rows;
     for (const PlanEvent &e : events)
         rows << new ZdRow(planEventLine(e), RowOptions{.subtitle = planEventWhen(e, now), .titleWeight = 500});

@@ -20,6 +20,7 @@ public:
 private:
     QWidget *body(const QList<PlanEvent> &events);
 
+    Container &c_;
     QString projectId_;
     ReaderHandle<QList<PlanEvent>> events_;
     Loaded *loaded_ = nullptr;

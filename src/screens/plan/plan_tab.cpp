@@ -5,9 +5,9 @@
 #include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
-#include "core/keyed_registry.h"
 #include "data/readers.h"
-#include "screens/plan/plan_notions.h"
+#include "screens/plan/plan_actions.h"
+#include "screens/plan/plan_rules.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"
 #include "ui/kit/card.h"
@@ -156,11 +156,11 @@ void StepTasks::rebuild() {
         row->setObjectName(QStringLiteral("stepTask:") + t.id);
         row->setAccessibleName(t.title);
         auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(4, 10, 4, 10);
-        h->setSpacing(12);
+        h->setContentsMargins(gap::tight, gap::row, gap::tight, gap::row);
+        h->setSpacing(gap::group);
         h->addWidget(new StatusLamp(lamp.key, 18), 0, Qt::AlignVCenter);
-        auto *texts = new Col(2);
-        auto *title = new ZdText(t.title, ts({}, 20, 14, 500));
+        auto *texts = new Col(gap::hair);
+        auto *title = new ZdText(t.title, styles::bodySmall({}, 500));
         title->setMaxLines(2);
         texts->add(title);
         texts->add(new StatusWord(lamp, 13));
@@ -173,8 +173,8 @@ void StepTasks::rebuild() {
         col->add(row);
     }
     if (cards.isEmpty()) {
-        auto *none = new ZdText(QStringLiteral("No tasks yet"), ts(role(&ZdColors::muted), 20, 14));
-        none->setContentsMargins(4, 8, 4, 8);
+        auto *none = new ZdText(QStringLiteral("No tasks yet"), styles::bodySmall(role(&ZdColors::muted)));
+        none->setContentsMargins(gap::tight, gap::item, gap::tight, gap::item);
         col->add(none);
     }
     QList<QWidget *> after;
@@ -225,8 +225,9 @@ PlanStepHead::PlanStepHead(const Project &project, const PlanStep &step, bool se
         trailing_ = selected && inlineLayout ? QStringLiteral("expand_more") : QStringLiteral("chevron_right");
 
     auto *row = new QHBoxLayout(this);
+    // A tree row's padding: 14 before the lamp, 10 after the chevron.
     row->setContentsMargins(14, 12, 10, 12);
-    row->setSpacing(12);
+    row->setSpacing(gap::group);
     if (leftOut) {
         auto *empty = new QWidget;
         empty->setFixedSize(22, 22);
@@ -234,16 +235,16 @@ PlanStepHead::PlanStepHead(const Project &project, const PlanStep &step, bool se
     } else {
         row->addWidget(new StatusLamp(lamp.key, 22, check), 0, Qt::AlignTop);
     }
-    auto *col = new Col(4);
-    col->add(new ZdText(step.name, ts(leftOut ? role(&ZdColors::muted) : ColorFn{}, 22, 15, 500)));
+    auto *col = new Col(gap::tight);
+    col->add(new ZdText(step.name, styles::body(leftOut ? role(&ZdColors::muted) : ColorFn{}, 500)));
     QList<QWidget *> line{new StatusWord(lamp, 13)};
-    if (!subLine_.isEmpty()) line << new ZdText(subLine_, ts(role(&ZdColors::muted), 18, 13));
+    if (!subLine_.isEmpty()) line << new ZdText(subLine_, styles::caption());
     if (leftOut && step.allowedActions.contains(QStringLiteral("bring_back")) && turnOn) {
         auto *link = new LinkText(QStringLiteral("Turn on"), turnOn);
         link->setObjectName(QStringLiteral("turnOn:") + step.id);
         line << link;
     }
-    col->add(wrapLine(line, 10, 2));
+    col->add(wrapLine(line, gap::row, gap::hair));
     if (progress_ >= 0) col->add(new PlanProgressBar(progress_));
     row->addWidget(col, 1);
     if (!trailing_.isEmpty())
@@ -266,6 +267,7 @@ PlanStepRow::PlanStepRow(Container &container, const Project &project, const Pla
     if (selected && inlineLayout) {
         // Indented to the title, under the lamp.
         tasks_ = new StepTasks(container, project, step, true);
+        // The unfolded tasks start under the step's name (48) and end before the row's edge.
         tasks_->setContentsMargins(48, 0, 14, 12);
         col->addWidget(tasks_);
     }
@@ -292,27 +294,27 @@ StepPanel::StepPanel(Container &container, const Project &project, const PlanSte
     setObjectName(QStringLiteral("stepPanel"));
     const Lamp lamp = stepLamp(step);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setContentsMargins(1, 1, 1, 1);  // inside the painted border
     outer->setSpacing(0);
-    auto *col = new Col(12);
-    col->setContentsMargins(20, 20, 20, 20);
+    auto *col = new Col(gap::group);
+    col->setContentsMargins(gap::section, gap::section, gap::section, gap::section);
     col->add(planHBox({new StatusLamp(lamp.key, 16, isCheckStep(step)),
-                       new ZdText(QStringLiteral("Step · ") + trackLabel(step.track), ts(role(&ZdColors::muted), 18, 13))},
+                       new ZdText(QStringLiteral("Step · ") + trackLabel(step.track), styles::caption())},
                       8));
-    col->add(new ZdText(step.name, ts({}, 28, 22, 600)));
+    col->add(new ZdText(step.name, styles::sheetTitle()));
     auto *runs = planHBox({Avatar::of(project.manager, 22),
                            new ZdText(fmt::firstName(project.manager.fullName) + QStringLiteral(" runs it"),
-                                      ts(role(&ZdColors::muted), 18, 13))},
+                                      styles::caption())},
                           6);
-    col->add(wrapLine({new StatusChip(lamp), runs}, 12, 6));
+    col->add(wrapLine({new StatusChip(lamp), runs}, gap::group, gap::small));
     if (step.taskTotal >= 1) {
         auto *head = new QWidget;
         auto *h = new QHBoxLayout(head);
-        h->setContentsMargins(0, 8, 0, 0);
-        h->addWidget(new ZdText(QStringLiteral("Tasks"), ts({}, 20, 14, 600)));
+        h->setContentsMargins(0, gap::item, 0, 0);
+        h->addWidget(new ZdText(QStringLiteral("Tasks"), styles::bodySmall({}, 600)));
         h->addStretch(1);
         h->addWidget(new ZdText(QStringLiteral("%1 of %2 done").arg(step.taskDone).arg(step.taskTotal),
-                                ts(role(&ZdColors::muted), 18, 13)));
+                                styles::caption()));
         col->add(head);
         col->add(new PlanProgressBar(qreal(step.taskDone) / step.taskTotal));
     }
@@ -345,55 +347,38 @@ void StepPanel::paintEvent(QPaintEvent *) {
 
 // ---------------------------------------------------------------- tab
 
+namespace {
+QString planFactsOf(const Project &p) {
+    return QStringList{p.status, QString::number(p.canChangePlan), p.manager.id, p.manager.fullName,
+                       p.checker ? p.checker->id : QString(), p.checker ? p.checker->fullName : QString()}
+        .join(QChar(0x1f));
+}
+} // namespace
+
+const StateKey<QString> kPlanOpenStep{"plan.openStep"};
+
 PlanTab::PlanTab(Container &container, const Project &project, QWidget *parent)
-    : QWidget(parent), c_(container), project_(project) {
+    : QWidget(parent), c_(container), project_(project), projectFacts_(planFactsOf(project)) {
     setObjectName(QStringLiteral("planTab"));
     steps_ = stepsProvider(c_, project_.id);
-    openStep_ = planOpenStepOf(c_, project_.id);
-    std::weak_ptr<Reader<QList<PlanStep>>> weak = steps_;
-    QPointer<PlanTab> self(this);
-    // The open step and the layout are this tab's own: a change of either builds again.
-    auto state = [weak, self] {
-        LoadedState s = loadedStateOf<QList<PlanStep>>(weak.lock().get());
-        if (self) s.dataVersion += self->local_ << 32;
-        return s;
-    };
-    auto builder = [weak, self]() -> QWidget * {
-        auto r = weak.lock();
-        if (!self || !r || !r->value()) return nullptr;
-        return self->build(*r->value());
-    };
-    loaded_ = new Loaded(state, builder, [weak] {
-        if (auto r = weak.lock()) r->invalidate();
-    });
-    loaded_->follow(steps_.get(), &ReaderBase::changed);
     // Another plan tab of the project may open a step too.
-    connect(openStep_.get(), &ObservableBase::changed, this, &PlanTab::refreshLocal);
+    openStep_ = sharedState(c_, kPlanOpenStep, project_.id);
+    full_.set(WideContext::isFull(this));
+    loaded_ = loadedOver<QList<PlanStep>>(
+        steps_, [this](const QList<PlanStep> &steps) { return build(steps); }, retryOf(steps_),
+        {LoadedSource::value(QStringLiteral("open step"), *openStep_), LoadedSource::value(QStringLiteral("layout"), full_),
+         LoadedSource::value(QStringLiteral("project"), projectFacts_)});
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(loaded_);
-    followWide(this, [self] {
-        if (self && WideContext::isFull(self) != self->full_) self->refreshLocal();
-    });
-    loaded_->refresh();
+    followWide(this, [this] { full_.set(WideContext::isFull(this)); });
 }
 
 PlanTab::~PlanTab() = default;
 
-void PlanTab::refreshLocal() {
-    ++local_;
-    loaded_->refresh();
-}
-
 void PlanTab::setProject(const Project &project) {
-    const bool same = project.status == project_.status && project.canChangePlan == project_.canChangePlan &&
-                      project.manager.id == project_.manager.id && project.manager.fullName == project_.manager.fullName &&
-                      (project.checker ? project.checker->id : QString()) ==
-                          (project_.checker ? project_.checker->id : QString()) &&
-                      (project.checker ? project.checker->fullName : QString()) ==
-                          (project_.checker ? project_.checker->fullName : QString());
     project_ = project;
-    if (!same) refreshLocal();
+    projectFacts_.set(planFactsOf(project));
 }
 
 std::optional<QString> PlanTab::openStep() const {
@@ -403,22 +388,6 @@ std::optional<QString> PlanTab::openStep() const {
 
 // The change comes back through the value's signal, which builds again.
 void PlanTab::setOpenStep(std::optional<QString> id) { openStep_->set(id.value_or(QString())); }
-
-namespace {
-// The open steps of the plan tabs, by project, kept in the container.
-struct PlanOpenSteps final : ContainerPart {
-    explicit PlanOpenSteps(Container &) {}
-    KeyedRegistry<Observable<QString>> steps;
-};
-} // namespace
-
-std::shared_ptr<Observable<QString>> planOpenStepOf(Container &container, const QString &projectId) {
-    return container.part<PlanOpenSteps>().steps.obtain(projectId, [] { return new Observable<QString>(); });
-}
-
-bool planOpenStepKept(Container &container, const QString &projectId) {
-    return container.part<PlanOpenSteps>().steps.isAlive(projectId);
-}
 
 void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
     switch (rowTap(step)) {
@@ -435,7 +404,7 @@ void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
 }
 
 QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString> &marked, bool inlineLayout) {
-    auto *col = new Col(20);
+    auto *col = new Col(gap::section);
     col->setObjectName(QStringLiteral("planTree"));
     QPointer<PlanTab> self(this);
     const Doing doing = c_.doing();
@@ -444,16 +413,16 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
         for (const PlanStep &s : steps)
             if (s.track == g.track) members << s;
         if (members.isEmpty()) continue;
-        auto *group = new Col(10);
+        auto *group = new Col(gap::row);
         group->setObjectName(QStringLiteral("group:") + g.track);
         auto *head = new QWidget;
         auto *h = new QHBoxLayout(head);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(10);
+        h->setSpacing(gap::row);
         h->addWidget(new IconTile(g.icon, QStringLiteral("grey"), 28), 0, Qt::AlignVCenter);
-        h->addWidget(new ZdText(g.title, ts({}, 22, 16, 600)), 0, Qt::AlignVCenter);
+        h->addWidget(new ZdText(g.title, styles::rowTitle({}, 600)), 0, Qt::AlignVCenter);
         h->addStretch(1);
-        auto *count = new ZdText(groupLine(planCounts(members)), ts(role(&ZdColors::muted), 18, 13));
+        auto *count = new ZdText(groupLine(planCounts(members)), styles::caption());
         count->setObjectName(QStringLiteral("groupLine:") + g.track);
         count->setWrap(false);
         h->addWidget(count, 0, Qt::AlignVCenter);
@@ -480,9 +449,8 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
 }
 
 QWidget *PlanTab::build(const QList<PlanStep> &steps) {
-    full_ = WideContext::isFull(this);
     const PlanCounts counts = planCounts(steps);
-    auto *summary = new Col(12);
+    auto *summary = new Col(gap::group);
     summary->add(new LampBar(counts.total, counts.done, counts.working, counts.waiting, 8));
     summary->add(new StepsLine(counts.done, counts.total, counts.working, counts.waiting));
     auto *card = new ZdCard(summary);
@@ -499,21 +467,21 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
         add->setObjectName(QStringLiteral("addStep"));
     }
     auto withButton = [add](QWidget *treeView) {
-        auto *col = new Col(16);
+        auto *col = new Col(gap::block);
         col->add(treeView);
         if (add) col->add(planHBox({add}, 0));
         return col;
     };
 
-    auto *page = new Col(20);
+    auto *page = new Col(gap::section);
     page->add(card);
-    if (full_) {
+    if (full_.value()) {
         const std::optional<PlanStep> chosen = panelStep(steps, openStep());
         const std::optional<QString> marked = chosen ? std::optional<QString>(chosen->id) : std::nullopt;
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(24);
+        h->setSpacing(gap::wide);
         h->addWidget(withButton(tree(steps, marked, false)), 1, Qt::AlignTop);
         if (chosen) h->addWidget(new StepPanel(c_, project_, *chosen), 0, Qt::AlignTop);
         page->add(row);

@@ -2,13 +2,14 @@
 // The plan tab of a project: the summary card, the steps grouped by track, and
 // either the chosen step's panel beside them (full width) or its tasks unfolded
 // under its row (narrower). The open step is kept per project while a plan tab
-// of that project holds it (planOpenStepOf), so it survives re-fetches and the
+// of that project holds it (kPlanOpenStep), so it survives re-fetches and the
 // switch of layout; the project screen builds the tab once and hands it the
 // project as it loads.
 #include "api/models/plan.h"
 #include "api/models/project.h"
 #include "api/models/task.h"
 #include "core/observable.h"
+#include "core/shared_state.h"
 #include "core/sync_hub.h"
 #include "data/reader.h"
 #include "ui/kit/tappable.h"
@@ -110,27 +111,28 @@ public:
     void setOpenStep(std::optional<QString> id);
     Loaded *loaded() const { return loaded_; }
     // The layout as last built.
-    bool fullLayout() const { return full_; }
+    bool fullLayout() const { return full_.value(); }
 
 private:
     QWidget *build(const QList<PlanStep> &steps);
     QWidget *tree(const QList<PlanStep> &steps, const std::optional<QString> &marked, bool inlineLayout);
     void tapped(const PlanStep &step, bool selected, bool inlineLayout);
-    void refreshLocal();
 
     Container &c_;
     Project project_;
+    // What of the project the tree shows (its status, who may change the plan,
+    // the manager and the checker), so that other news of it builds nothing.
+    Observable<QString> projectFacts_;
     ReaderHandle<QList<PlanStep>> steps_;
     std::shared_ptr<Observable<QString>> openStep_;  // empty: none
+    // The layout: the tree beside the panel (full width), else unfolded rows.
+    Observable<bool> full_{false};
     Loaded *loaded_ = nullptr;
-    quint64 local_ = 0;
-    bool full_ = false;
 };
 
-// The open step of a project's plan tabs (empty: none), one for every holder;
-// forgotten one turn after the last holder goes.
-std::shared_ptr<Observable<QString>> planOpenStepOf(Container &container, const QString &projectId);
-bool planOpenStepKept(Container &container, const QString &projectId);
+// The open step of a project's plan tabs (empty: none), per project, shared by
+// every holder; forgotten one turn after the last holder goes.
+extern const StateKey<QString> kPlanOpenStep;
 
 // The "Add a step" form; true when a step was added.
 QCoro::Task<bool> addStep(QWidget *context, Doing ref, QString projectId);

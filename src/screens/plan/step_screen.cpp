@@ -6,7 +6,8 @@
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "data/readers.h"
-#include "screens/plan/plan_notions.h"
+#include "screens/plan/plan_actions.h"
+#include "screens/plan/plan_rules.h"
 #include "screens/plan/plan_tab.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/attempt.h"
@@ -35,7 +36,7 @@
 namespace {
 
 // The title: the project's name on one line, "Step <i> of <n>" small under it.
-ScreenParams stepScreenParams() {
+ScreenParams stepScreenParams(ZdText **titleName, ZdText **titlePlace) {
     ScreenParams p;
     p.title = QStringLiteral("Step");
     auto *view = new QWidget;
@@ -43,9 +44,10 @@ ScreenParams stepScreenParams() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addStretch(1);
-    auto *name = new ZdText(QStringLiteral("Step"), ts({}, 24, 18, 600));
+    auto *name = new ZdText(QStringLiteral("Step"), styles::sectionTitle());
     name->setObjectName(QStringLiteral("stepTitleName"));
     name->setWrap(false);
+    // The project under the phone title: 13 px on a 17 px line, to fit the bar.
     auto *place = new ZdText({}, ts(role(&ZdColors::muted), 17, 13));
     place->setObjectName(QStringLiteral("stepTitlePlace"));
     place->setWrap(false);
@@ -55,7 +57,9 @@ ScreenParams stepScreenParams() {
     col->addStretch(1);
     p.titleView = view;
     p.search = false;
-    p.gap = 20;
+    p.gap = gap::section;
+    *titleName = name;
+    *titlePlace = place;
     return p;
 }
 
@@ -75,6 +79,7 @@ class StepBubbleBox : public QWidget {
 public:
     explicit StepBubbleBox(QWidget *content) {
         auto *lay = new QVBoxLayout(this);
+        // As a tree row's padding, a little lower at the top.
         lay->setContentsMargins(14, 10, 14, 12);
         lay->addWidget(content);
     }
@@ -172,33 +177,20 @@ QCoro::Task<void> sendStepBack(QWidget *context, Doing ref, PlanStep step) {
 }
 
 StepScreen::StepScreen(Container &container, QString id, QWidget *parent)
-    : Screen(stepScreenParams(), parent), c_(container), id_(std::move(id)) {
+    : StepScreen(container, std::move(id), StepTitle{}, parent) {}
+
+StepScreen::StepScreen(Container &container, QString id, StepTitle title, QWidget *parent)
+    : Screen(stepScreenParams(&title.name, &title.place), parent), c_(container), id_(std::move(id)),
+      titleName_(title.name), titlePlace_(title.place) {
     step_ = stepProvider(c_, id_);
-    std::weak_ptr<Reader<PlanStep>> weak = step_;
-    QPointer<StepScreen> self(this);
-    // The project's readers come once the step names its project; their
-    // changes build the body again.
-    auto state = [weak, self] {
-        LoadedState s = loadedStateOf<PlanStep>(weak.lock().get());
-        if (self) s.dataVersion += self->local_ << 32;
-        return s;
-    };
-    auto builder = [weak, self]() -> QWidget * {
-        auto r = weak.lock();
-        if (!self || !r || !r->value()) return nullptr;
-        return self->body(*r->value());
-    };
-    loaded_ = new Loaded(state, builder, [weak] {
-        if (auto r = weak.lock()) r->invalidate();
-    });
+    // The project's readers come once the step names its project (followProject).
+    loaded_ = loadedOver<PlanStep>(step_, [this](const PlanStep &step) { return body(step); }, retryOf(step_));
     connect(step_.get(), &ReaderBase::changed, this, [this] {
         followProject();
-        loaded_->refresh();
         refreshChrome();
     });
     setChildren({loaded_});
     followProject();
-    loaded_->refresh();
     refreshChrome();
 }
 
@@ -212,42 +204,44 @@ void StepScreen::followProject() {
     const bool lists = stepListSummary(value->rule, {}).has_value();
     if (value->project == projectId_ && bool(materials_) == lists) return;
     projectId_ = value->project;
-    auto bump = [this] {
-        ++local_;
-        loaded_->refresh();
-        refreshChrome();
-    };
+    for (ReaderBase *r : {static_cast<ReaderBase *>(project_.get()), static_cast<ReaderBase *>(steps_.get()),
+                          static_cast<ReaderBase *>(materials_.get())})
+        if (r) disconnect(r, nullptr, this, nullptr);
     project_ = projectProvider(c_, projectId_);
     steps_ = stepsProvider(c_, projectId_);
     materials_ = lists ? materialsProvider(c_, projectId_) : ReaderHandle<QList<MaterialLine>>();
-    connect(project_.get(), &ReaderBase::changed, this, bump);
-    connect(steps_.get(), &ReaderBase::changed, this, bump);
-    if (materials_) connect(materials_.get(), &ReaderBase::changed, this, bump);
-    ++local_;
+    connect(project_.get(), &ReaderBase::changed, this, &StepScreen::refreshChrome);
+    connect(steps_.get(), &ReaderBase::changed, this, &StepScreen::refreshChrome);
+    if (materials_) connect(materials_.get(), &ReaderBase::changed, this, &StepScreen::refreshChrome);
+    // The body follows the readers of the project the step names now.
+    loaded_->watchReader(QStringLiteral("project"), project_);
+    loaded_->watchReader(QStringLiteral("steps"), steps_);
+    loaded_->watchReader(QStringLiteral("materials"), materials_);
 }
 
 QWidget *StepScreen::body(const PlanStep &step) {
     QPointer<StepScreen> self(this);
     const bool check = isCheckStep(step);
     const std::optional<Project> project = project_ ? project_->value() : std::nullopt;
-    auto *col = new Col(20);
+    auto *col = new Col(gap::section);
 
     // Head.
-    auto *head = new Col(8);
+    auto *head = new Col(gap::item);
     head->add(stepHBox({new StatusLamp(stepLamp(step).key, 16, check),
                         new ZdText((check ? QStringLiteral("Check step · ") : QStringLiteral("Step · ")) +
                                        trackLabel(step.track),
-                                   ts(role(&ZdColors::muted), 18, 13))},
+                                   styles::caption())},
                        8));
+    // The step's name heads its page: a record title's size on a looser 34 px line for long names.
     auto *name = new ZdText(step.name, ts({}, 34, 26, 600));
     name->setObjectName(QStringLiteral("stepName"));
     head->add(name);
     QList<QWidget *> chips{new StatusChip(stepHeadLamp(step), true)};
     if (project)
         chips << stepHBox({new ZdIcon(QStringLiteral("folder_open"), 18, role(&ZdColors::muted)),
-                           new ZdText(project->name, ts(role(&ZdColors::muted), 20, 14))},
+                           new ZdText(project->name, styles::bodySmall(role(&ZdColors::muted)))},
                           6);
-    head->add(wrapLine(chips, 12, 6));
+    head->add(wrapLine(chips, gap::group, gap::small));
     col->add(head);
 
     // Sent back, blockers.
@@ -267,18 +261,18 @@ QWidget *StepScreen::body(const PlanStep &step) {
     // Hand-in and its check.
     if (step.handedInBy && (step.state == PlanStep::waitingCheck || step.checkedAt)) {
         const QString who = fmt::firstName(step.handedInBy->fullName);
-        auto *section = new Col(10);
+        auto *section = new Col(gap::row);
         section->setObjectName(QStringLiteral("handIn"));
         section->add(new GroupTitle(who + QStringLiteral(" handed it in")));
-        auto *texts = new Col(4);
+        auto *texts = new Col(gap::tight);
         QString line = who;
         if (step.handedInAt) line += QStringLiteral(" · ") + fmt::dayAndTime(*step.handedInAt);
-        texts->add(new ZdText(line, ts(role(&ZdColors::muted), 18, 13, 600)));
-        if (!step.note.isEmpty()) texts->add(new ZdText(step.note, ts({}, 22, 15)));
+        texts->add(new ZdText(line, styles::caption(role(&ZdColors::muted), 600)));
+        if (!step.note.isEmpty()) texts->add(new ZdText(step.note, styles::body()));
         auto *bubble = new QWidget;
         auto *h = new QHBoxLayout(bubble);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(10);
+        h->setSpacing(gap::row);
         h->addWidget(Avatar::of(*step.handedInBy, 32), 0, Qt::AlignTop);
         h->addWidget(new StepBubbleBox(texts), 1);
         section->add(bubble);
@@ -300,7 +294,7 @@ QWidget *StepScreen::body(const PlanStep &step) {
 
     // Files.
     if (!step.attachments.isEmpty() || step.state != PlanStep::finished) {
-        auto *section = new Col(10);
+        auto *section = new Col(gap::row);
         section->setObjectName(QStringLiteral("files"));
         QWidget *link = nullptr;
         if (step.state != PlanStep::finished && step.state != PlanStep::leftOut) {
@@ -334,30 +328,31 @@ QWidget *StepScreen::body(const PlanStep &step) {
     // The list the step waits for.
     if (const auto summary = stepListSummary(step.rule, materials_ && materials_->value() ? *materials_->value()
                                                                                           : QList<MaterialLine>())) {
-        auto *section = new Col(10);
+        auto *section = new Col(gap::row);
         section->setObjectName(QStringLiteral("lists"));
         section->add(new GroupTitle(summary->title));
         auto *row = new ZdTappable;
         row->setAccessibleName(summary->title);
         auto *h = new QHBoxLayout(row);
+        // A row's padding, as the plan tree's rows have it.
         h->setContentsMargins(14, 12, 10, 12);
-        h->setSpacing(12);
+        h->setSpacing(gap::group);
         h->addWidget(new IconTile(QStringLiteral("format_list_bulleted"), QStringLiteral("grey"), 40), 0, Qt::AlignVCenter);
-        auto *texts = new Col(4);
-        texts->add(new ZdText(fmt::count(summary->lines, QStringLiteral("item")), ts({}, 22, 15, 500)));
+        auto *texts = new Col(gap::tight);
+        texts->add(new ZdText(fmt::count(summary->lines, QStringLiteral("item")), styles::body({}, 500)));
         QList<QWidget *> facts;
         if (fmt::toPaise(summary->sum).value_or(0) > 0)
             facts << stepHBox({new ZdIcon(QStringLiteral("currency_rupee"), 16, role(&ZdColors::muted)),
                                new ZdText(QStringLiteral("About ") + fmt::money(summary->sum),
-                                          ts(role(&ZdColors::muted), 18, 13))},
+                                          styles::caption())},
                               4);
         const QString asked = summary->asked == 0
                                   ? QStringLiteral("Nothing asked to buy yet")
                                   : QStringLiteral("%1 of %2 asked to buy").arg(summary->asked).arg(summary->lines);
         facts << stepHBox({new ZdIcon(QStringLiteral("shopping_cart"), 16, role(&ZdColors::muted)),
-                           new ZdText(asked, ts(role(&ZdColors::muted), 18, 13))},
+                           new ZdText(asked, styles::caption())},
                           4);
-        texts->add(wrapLine(facts, 12, 2));
+        texts->add(wrapLine(facts, gap::group, gap::hair));
         h->addWidget(texts, 1);
         h->addWidget(new ZdIcon(QStringLiteral("chevron_right"), 22, role(&ZdColors::muted)), 0, Qt::AlignVCenter);
         const QString path = routes::pathWith(QStringLiteral("/project/"), step.project, QStringLiteral("/lists"));
@@ -371,7 +366,7 @@ QWidget *StepScreen::body(const PlanStep &step) {
 
     // Tasks.
     if (step.kind == QLatin1String("work") && project) {
-        auto *section = new Col(10);
+        auto *section = new Col(gap::row);
         section->setObjectName(QStringLiteral("tasks"));
         section->add(new GroupTitle(QStringLiteral("Tasks"),
                                     step.taskTotal != 0 ? std::optional<int>(step.taskTotal) : std::nullopt));
@@ -394,11 +389,9 @@ void StepScreen::refreshChrome() {
     if (titleShape != titleShape_) {
         titleShape_ = titleShape;
         setTitle(title);
-        if (auto *name = findChild<ZdText *>(QStringLiteral("stepTitleName"))) name->setText(title);
-        if (auto *place = findChild<ZdText *>(QStringLiteral("stepTitlePlace"))) {
-            place->setText(sub);
-            place->setVisible(!sub.isEmpty());
-        }
+        titleName_->setText(title);
+        titlePlace_->setText(sub);
+        titlePlace_->setVisible(!sub.isEmpty());
     }
     if (!value) {
         // No step yet (or it never loaded): no footer, no menu.

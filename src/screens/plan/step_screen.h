@@ -15,6 +15,7 @@
 #include <QPointer>
 
 class Container;
+class ZdText;
 class IconAction;
 class Loaded;
 
@@ -42,6 +43,12 @@ signals:
     void removed(const QString &id);
 
 private:
+    // The phone title's two lines, made with the screen's parameters.
+    struct StepTitle {
+        ZdText *name = nullptr;
+        ZdText *place = nullptr;
+    };
+    StepScreen(Container &container, QString id, StepTitle title, QWidget *parent);
     QWidget *body(const PlanStep &step);
     void followProject();
     void refreshChrome();
@@ -52,6 +59,8 @@ private:
 
     Container &c_;
     QString id_;
+    ZdText *titleName_ = nullptr;
+    ZdText *titlePlace_ = nullptr;
     ReaderHandle<PlanStep> step_;
     ReaderHandle<Project> project_;
     ReaderHandle<QList<PlanStep>> steps_;
@@ -59,7 +68,6 @@ private:
     QString projectId_;
     Loaded *loaded_ = nullptr;
     IconAction *menu_ = nullptr;
-    quint64 local_ = 0;
     QString footerShape_;
     QString titleShape_;
     CreateKey fileKey_;  // a file goes once, however often a lost answer is sent again

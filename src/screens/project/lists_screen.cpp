@@ -12,8 +12,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/layout.h"
-#include "ui/kit/view_state.h"
-#include "ui/kit/loaded.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/row.h"
@@ -188,50 +187,31 @@ QStringList linesToAsk(const QStringList &picked, const QList<MaterialLine> &lin
     return out;
 }
 
-std::shared_ptr<PickedLines> PickedLines::of(const QString &projectId) {
-    static QHash<QString, std::weak_ptr<PickedLines>> held;
-    if (auto p = held.value(projectId).lock()) return p;
-    auto p = std::make_shared<PickedLines>();
-    held.insert(projectId, p);
-    return p;
-}
-
-void PickedLines::toggle(const QString &id) {
-    if (ids_.contains(id)) ids_.removeAll(id);
-    else ids_.append(id);
-    emit changed();
-}
-
-void PickedLines::clear() {
-    if (ids_.isEmpty()) return;
-    ids_.clear();
-    emit changed();
-}
-
-std::shared_ptr<ListKind> ListKind::shared() {
-    static std::weak_ptr<ListKind> held;
-    if (auto k = held.lock()) return k;
-    auto k = std::make_shared<ListKind>();
-    held = k;
-    return k;
-}
-
-void ListKind::set(const QString &value) {
-    if (value == value_) return;
-    value_ = value;
-    emit changed();
-}
+const StateKey<QStringList> kPickedLines{"project.pickedLines"};
+const StateKey<QString> kListKind{"project.listKind", QStringLiteral("material")};
 
 // ---------------------------------------------------------------- screen
 
+ScreenParams ProjectListsScreen::paramsOf(QScrollArea *page) {
+    ScreenParams params;
+    params.title = QStringLiteral("Lists");
+    params.wideTitle = QStringLiteral("Lists");
+    params.body = page;
+    params.wideBody = page;
+    return params;
+}
+
 ProjectListsScreen::ProjectListsScreen(Container &container, const QString &projectId, QWidget *parent)
-    : QWidget(parent), container_(container), projectId_(projectId) {
+    : ProjectListsScreen(container, projectId, new QScrollArea, parent) {}
+
+ProjectListsScreen::ProjectListsScreen(Container &container, const QString &projectId, QScrollArea *page,
+                                       QWidget *parent)
+    : Screen(paramsOf(page), parent), container_(container), projectId_(projectId), page_(page) {
     project_ = projectProvider(container_, projectId_);
     lines_ = materialsProvider(container_, projectId_);
-    picked_ = PickedLines::of(projectId_);
-    kind_ = ListKind::shared();
+    picked_ = sharedState(container_, kPickedLines, projectId_);
+    kind_ = sharedState(container_, kListKind);
 
-    page_ = new QScrollArea;
     page_->setFrameShape(QFrame::NoFrame);
     page_->setWidgetResizable(true);
     page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -242,31 +222,65 @@ ProjectListsScreen::ProjectListsScreen(Container &container, const QString &proj
     pageLayout_->addStretch(1);
     page_->setWidget(holder);
     holder->setAutoFillBackground(false);
+    relayout();
 
-    ScreenParams params;
-    params.title = QStringLiteral("Lists");
-    params.wideTitle = QStringLiteral("Lists");
-    params.body = page_;
-    params.wideBody = page_;
-    screen_ = new Screen(std::move(params));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(screen_);
+    // The project first (a spinner, or its error without "Try again"), then
+    // the lines under it (with "Try again"); the lines' view follows the
+    // project itself, so the project's news leaves the outer view in place.
+    QPointer<ProjectListsScreen> self(this);
+    projectView_ = loadedOver<Project>(project_, [self](const Project &) -> QWidget * {
+        if (!self) return new QWidget;
+        self->linesView_ = loadedOver<QList<MaterialLine>>(
+            self->lines_,
+            [self](const QList<MaterialLine> &lines) -> QWidget * {
+                return self && self->project_->value() ? self->build(*self->project_->value(), lines) : new QWidget;
+            },
+            retryOf(self->lines_),
+            {LoadedSource::reader(QStringLiteral("project"), self->project_),
+             LoadedSource::value(QStringLiteral("picked"), *self->picked_),
+             LoadedSource::value(QStringLiteral("kind"), *self->kind_),
+             LoadedSource::value(QStringLiteral("layout"), self->layout_)});
+        return self->linesView_;
+    });
+    projectView_->setUpdater([](QWidget *) { return true; });
+    pageLayout_->insertWidget(0, projectView_);
 
     for (ReaderBase *r : {static_cast<ReaderBase *>(project_.get()), static_cast<ReaderBase *>(lines_.get())})
-        connect(r, &ReaderBase::changed, this, &ProjectListsScreen::rebuild);
-    connect(picked_.get(), &PickedLines::changed, this, &ProjectListsScreen::rebuild);
-    connect(kind_.get(), &ListKind::changed, this, &ProjectListsScreen::rebuild);
-    connect(screen_, &Screen::formChanged, this, &ProjectListsScreen::rebuild);
+        connect(r, &ReaderBase::changed, this, &ProjectListsScreen::updateChrome);
+    connect(picked_.get(), &ObservableBase::changed, this, &ProjectListsScreen::updateChrome);
+    connect(this, &Screen::formChanged, this, [this] {
+        relayout();
+        updateChrome();
+    });
     page_->installEventFilter(this);
-    rebuild();
+    updateChrome();
+}
+
+QWidget *ProjectListsScreen::content() const {
+    if (linesView_ && linesView_->showing() == Loaded::Showing::data) return linesView_->content();
+    return projectView_;
+}
+
+void ProjectListsScreen::toggle(const QString &id) {
+    QStringList ids = picked_->value();
+    if (ids.contains(id)) ids.removeAll(id);
+    else ids.append(id);
+    picked_->set(ids);
+}
+
+void ProjectListsScreen::relayout() {
+    const bool isWide = wide();
+    // The page's own padding, as the project's tab pages have it: 32 / 28 / 40 wide, 28 under the phone's list.
+    if (isWide) pageLayout_->setContentsMargins(32, 28, 32, 40);
+    else pageLayout_->setContentsMargins(gap::block, gap::section, gap::block, 28);
+    layout_.set(isWide ? columnSetFor() : -1);
 }
 
 bool ProjectListsScreen::eventFilter(QObject *watched, QEvent *event) {
     // The tables' columns follow the page's width; built again only when the
     // set of columns changes.
-    if (watched == page_ && event->type() == QEvent::Resize && wide() && columnSetFor() != columnSet_) rebuild();
-    return QWidget::eventFilter(watched, event);
+    if (watched == page_ && event->type() == QEvent::Resize) relayout();
+    return Screen::eventFilter(watched, event);
 }
 
 int ProjectListsScreen::columnSetFor() const {
@@ -279,52 +293,22 @@ int ProjectListsScreen::columnSetFor() const {
     return last;
 }
 
-bool ProjectListsScreen::wide() const { return screen_ && screen_->form() == Screen::Form::widePage; }
+bool ProjectListsScreen::wide() const { return form() == Screen::Form::widePage; }
 
 QStringList ProjectListsScreen::toAsk() const {
-    return lines_->value() ? linesToAsk(picked_->ids(), *lines_->value()) : QStringList{};
+    return lines_->value() ? linesToAsk(picked_->value(), *lines_->value()) : QStringList{};
 }
 
-void ProjectListsScreen::rebuild() {
-    const bool isWide = wide();
-    columnSet_ = isWide ? columnSetFor() : 0;
-    if (isWide) pageLayout_->setContentsMargins(32, 28, 32, 40);
-    else pageLayout_->setContentsMargins(16, 20, 16, 28);
-
-    QWidget *content;
-    if (!project_->value()) {
-        // The project: spinner, or its error without "Try again".
-        ReaderHandle<Project> held = project_;
-        content = new Loaded([held] { return LoadedState{held->hasValue(), held->error(), held->running(), 1}; },
-                             [] { return new QWidget; });
-    } else if (!lines_->value()) {
-        ReaderHandle<QList<MaterialLine>> held = lines_;
-        content = new Loaded([held] { return LoadedState{held->hasValue(), held->error(), held->running(), 1}; },
-                             [] { return new QWidget; }, [held] { held->invalidate(); });
-    } else {
-        content = isWide ? wideLists(*project_->value(), *lines_->value())
-                         : phoneList(*project_->value(), *lines_->value());
-    }
-    // The user's place (the page's scroll position) stays across the rebuild.
-    const ViewState place = ViewState::capture(content_);
-    if (content_) {
-        pageLayout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = content;
-    pageLayout_->insertWidget(0, content);
-    // Shown now, so that it has its size before the place is put back.
-    if (isVisible()) content->show();
-    place.restore(content);
-    updateChrome();
+QWidget *ProjectListsScreen::build(const Project &project, const QList<MaterialLine> &lines) {
+    columnSet_ = qMax(0, layout_.value());
+    return layout_.value() >= 0 ? wideLists(project, lines) : phoneList(project, lines);
 }
 
 QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<MaterialLine> &all) {
     QPointer<ProjectListsScreen> self(this);
     const bool closed = project.status == Project::closed;
     const QString kind = kind_->value();
-    std::weak_ptr<ListKind> weakKind = kind_;
+    std::weak_ptr<Observable<QString>> weakKind = kind_;
     auto *switcher = makeSwitcher<QString>({{QStringLiteral("material"), QStringLiteral("Material")},
                                             {QStringLiteral("component"), QStringLiteral("Components")}},
                                            kind, [weakKind](const QString &v) {
@@ -340,10 +324,10 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
                                    : QStringLiteral("The material list is empty. It is filled while the design is checked."),
                                QStringLiteral("format_list_bulleted"));
     } else {
-        parts << new ZdText(linesSummary(lines), ts(role(&ZdColors::muted), 20, 14));
-        std::weak_ptr<PickedLines> weakPicked = picked_;
+        parts << new ZdText(linesSummary(lines), styles::bodySmall(role(&ZdColors::muted)));
+        const QStringList ticked = picked_->value();
         // Rows are made as the card wants them: a long list makes what is near the view.
-        auto row = [self, closed, weakPicked](const MaterialLine &l) -> QWidget * {
+        auto row = [self, closed, ticked](const MaterialLine &l) -> QWidget * {
             QStringList sub{lineQuantity(l)};
             if (const auto e = lineEstimate(l)) sub << *e;
             if (l.purchase) sub << coveringNumber(l);
@@ -355,9 +339,8 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
             o.chevron = false;
             if (isTickable(l, closed)) {
                 const QString id = l.id;
-                const auto picked = weakPicked.lock();
-                o.leading = new TickButton(QStringLiteral("Select ") + l.item, picked && picked->ids().contains(id), [weakPicked, id] {
-                    if (auto p = weakPicked.lock()) p->toggle(id);
+                o.leading = new TickButton(QStringLiteral("Select ") + l.item, ticked.contains(id), [self, id] {
+                    if (self) self->toggle(id);
                 });
             }
             if (!closed)
@@ -372,8 +355,8 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
         parts << new ZdButton(QStringLiteral("Add a line"), [self, kind] {
             if (self) self->add(kind);
         }, Btn::grey, QStringLiteral("add"));
-    auto *list = new Col(12, parts);
-    return new Col(16, {switcher, list});
+    auto *list = new Col(gap::group, parts);
+    return new Col(gap::block, {switcher, list});
 }
 
 QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<MaterialLine> &all) {
@@ -385,14 +368,14 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
         auto *bar = new QWidget;
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(16);
+        row->setSpacing(gap::block);
         if (!ids.isEmpty()) {
             QStringList costs;
             for (const MaterialLine &l : all)
                 if (ids.contains(l.id) && l.estimatedCost) costs << *l.estimatedCost;
             row->addWidget(new ZdText(fmt::count(ids.size(), QStringLiteral("line")) + QStringLiteral(" ticked · estimated ") +
                                           fmt::money(fmt::sumAmounts(costs)),
-                                      ts({}, 22, 15, 500)),
+                                      styles::body({}, 500)),
                            1, Qt::AlignVCenter);
             auto *ask = new ZdButton(QStringLiteral("Ask to buy ") + fmt::count(ids.size(), QStringLiteral("selected line")),
                                      [self] {
@@ -417,11 +400,11 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
         auto *head = new QWidget;
         auto *headRow = new QHBoxLayout(head);
         headRow->setContentsMargins(0, 0, 0, 0);
-        auto *titles = new Col(2, {new ZdText((kind == QLatin1String("material") ? QStringLiteral("Material list · ")
+        auto *titles = new Col(gap::hair, {new ZdText((kind == QLatin1String("material") ? QStringLiteral("Material list · ")
                                                                                  : QStringLiteral("Component list · ")) +
                                                   QString::number(lines.size()),
-                                              ts({}, 24, 18, 600)),
-                                   lines.isEmpty() ? nullptr : new ZdText(linesSummary(lines), ts(role(&ZdColors::muted), 20, 14))});
+                                              styles::sectionTitle()),
+                                   lines.isEmpty() ? nullptr : new ZdText(linesSummary(lines), styles::bodySmall(role(&ZdColors::muted)))});
         headRow->addWidget(titles, 1);
         if (!closed) {
             auto *add = new ZdButton(QStringLiteral("Add a line"), [self, kind] {
@@ -446,9 +429,8 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
             QWidget *tick = nullptr;
             if (isTickable(l, closed)) {
                 const QString id = l.id;
-                std::weak_ptr<PickedLines> weakPicked = picked_;
-                tick = new TickButton(QStringLiteral("Select ") + l.item, picked_->ids().contains(id), [weakPicked, id] {
-                    if (auto p = weakPicked.lock()) p->toggle(id);
+                tick = new TickButton(QStringLiteral("Select ") + l.item, picked_->value().contains(id), [self, id] {
+                    if (self) self->toggle(id);
                 });
             }
             const auto estimate = lineEstimate(l);
@@ -493,6 +475,7 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
         }
         parts << new ZdTable(lineColumns(kColumnSets[columnSet_]), rows, kColumnSets[columnSet_].itemMin);
     }
+    // The lists stand 22 apart, as the project's tab pages do.
     return new Col(22, parts);
 }
 
@@ -505,22 +488,22 @@ void ProjectListsScreen::updateChrome() {
     const QString key = title + QChar(0x1f) + QString::number(count);
     if (key == chromeKey_) return;
     chromeKey_ = key;
-    screen_->setWideTitle(title);
+    setWideTitle(title);
     if (count == 0) {
-        screen_->setFooter(nullptr);
+        setFooter(nullptr);
         return;
     }
     QPointer<ProjectListsScreen> self(this);
     auto *button = new ZdButton(QStringLiteral("Ask to buy ") + fmt::count(count, QStringLiteral("line")), [self] {
         if (self) self->askToBuy();
     }, Btn::primary, QStringLiteral("shopping_cart"));
-    screen_->setFooter(new FootBar({button}));
+    setFooter(new FootBar({button}));
 }
 
 void ProjectListsScreen::askToBuy() {
     const QStringList ids = toAsk();
     if (ids.isEmpty()) return;
-    picked_->clear();
+    picked_->set({});
     if (Navigation *nav = Navigation::of(this))
         nav->push(routes::pathWith(QStringLiteral("/buy?project="), projectId_) +
                   routes::pathWith(QStringLiteral("&lines="), ids.join(QLatin1Char(','))));

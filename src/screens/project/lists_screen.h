@@ -3,10 +3,11 @@
 // state, ticking the ones nobody asked for yet and asking to buy them, and
 // adding, changing and removing lines.
 #include "api/models/project.h"
+#include "core/shared_state.h"
 #include "data/reader.h"
+#include "ui/scaffold/screen.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -14,9 +15,9 @@
 #include <optional>
 
 class Container;
+class Loaded;
 class QScrollArea;
 class QVBoxLayout;
-class Screen;
 
 // "12 kg", "2.5 m", "3" without a unit.
 QString lineQuantity(const MaterialLine &line);
@@ -48,45 +49,21 @@ QStringList linesToAsk(const QStringList &picked, const QList<MaterialLine> &lin
 
 // The ticked line ids of one project, in ticking order; lives while a lists
 // screen of that project holds it.
-class PickedLines : public QObject {
-    Q_OBJECT
-public:
-    static std::shared_ptr<PickedLines> of(const QString &projectId);
-    const QStringList &ids() const { return ids_; }
-    void toggle(const QString &id);
-    void clear();
+extern const StateKey<QStringList> kPickedLines;
+// The list a phone shows: "material" or "component", for every lists screen
+// while one holds it.
+extern const StateKey<QString> kListKind;
 
-signals:
-    void changed();
-
-private:
-    QStringList ids_;
-};
-
-// The list a phone shows: "material" or "component", for every lists screen.
-class ListKind : public QObject {
-    Q_OBJECT
-public:
-    static std::shared_ptr<ListKind> shared();
-    QString value() const { return value_; }
-    void set(const QString &value);
-
-signals:
-    void changed();
-
-private:
-    QString value_ = QStringLiteral("material");
-};
-
-class ProjectListsScreen : public QWidget {
+class ProjectListsScreen : public Screen {
     Q_OBJECT
 public:
     ProjectListsScreen(Container &container, const QString &projectId, QWidget *parent = nullptr);
 
-    Screen *screen() const { return screen_; }
-    PickedLines &picked() const { return *picked_; }
-    ListKind &kind() const { return *kind_; }
-    QWidget *content() const { return content_; }
+    Observable<QStringList> &picked() const { return *picked_; }
+    Observable<QString> &kind() const { return *kind_; }
+    // The lines as shown; a Loaded while the project or the lines load or failed.
+    QWidget *content() const;
+    QScrollArea *page() const { return page_; }
     // The lines that Ask to buy would send now.
     QStringList toAsk() const;
 
@@ -99,7 +76,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuild();
+    ProjectListsScreen(Container &container, const QString &projectId, QScrollArea *page, QWidget *parent);
+    static ScreenParams paramsOf(QScrollArea *page);
+    void relayout();
+    QWidget *build(const Project &project, const QList<MaterialLine> &lines);
+    void toggle(const QString &id);
     // Which set of table columns the page has room for (0: every column).
     int columnSetFor() const;
     void updateChrome();
@@ -111,12 +92,14 @@ private:
     QString projectId_;
     ReaderHandle<Project> project_;
     ReaderHandle<QList<MaterialLine>> lines_;
-    std::shared_ptr<PickedLines> picked_;
-    std::shared_ptr<ListKind> kind_;
-    Screen *screen_ = nullptr;
+    std::shared_ptr<Observable<QStringList>> picked_;
+    std::shared_ptr<Observable<QString>> kind_;
     QScrollArea *page_ = nullptr;
     QVBoxLayout *pageLayout_ = nullptr;
-    QPointer<QWidget> content_;
+    QPointer<Loaded> projectView_;
+    QPointer<Loaded> linesView_;
     QString chromeKey_;
     int columnSet_ = 0;
+    // The layout the view is built for: -1 the phone list, else the wide tables' set of columns.
+    Observable<int> layout_{-1};
 };

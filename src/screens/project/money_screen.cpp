@@ -15,9 +15,8 @@
 #include "ui/kit/icon.h"
 #include "ui/kit/kv.h"
 #include "ui/kit/layout.h"
-#include "ui/kit/view_state.h"
 #include "ui/kit/link_text.h"
-#include "ui/kit/loaded.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/row.h"
 #include "ui/kit/section_title.h"
 #include "ui/kit/text.h"
@@ -93,58 +92,36 @@ bool marginIsLoss(const QString &margin) { return margin.trimmed().startsWith(QL
 
 MoneyTab::MoneyTab(Container &container, const QString &projectId, QWidget *parent)
     : QWidget(parent), container_(container), projectId_(projectId) {
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     finance_ = financeProvider(container_, projectId_);
-    connect(finance_.get(), &ReaderBase::changed, this, &MoneyTab::rebuild);
-    rebuild();
+    loaded_ = loadedOver<FinanceDetail>(
+        finance_, [this](const FinanceDetail &f) { return build(f); }, retryOf(finance_),
+        {LoadedSource::value(QStringLiteral("layout"), twoColumns_)});
+    layout->addWidget(loaded_);
 }
 
 void MoneyTab::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     // The layout follows the width the content has.
-    if (finance_->value() && int(width() >= twoColumns) != builtFor_) rebuild();
+    twoColumns_.set(width() >= twoColumns);
 }
 
-void MoneyTab::rebuild() {
-    QWidget *content;
-    if (!finance_->value()) {
-        ReaderHandle<FinanceDetail> held = finance_;
-        content = new Loaded([held] { return LoadedState{held->hasValue(), held->error(), held->running(), 1}; },
-                             [] { return new QWidget; }, [held] { held->invalidate(); });
-        builtFor_ = -1;
-    } else {
-        const FinanceDetail &f = *finance_->value();
-        const bool two = width() >= twoColumns;
-        builtFor_ = two ? 1 : 0;
-        auto *tiles = new Tiles({Tile{fmt::money(f.received), QStringLiteral("Received"), QStringLiteral("green")},
-                                 Tile{fmt::money(f.outstanding), QStringLiteral("Still to come"), std::nullopt}});
-        if (two) {
-            auto *left = new Col(22, {poCard(f), tiles});
-            left->setFixedWidth(420);
-            auto *right = new Col(22, {payments(f, true), spentCard(f)});
-            content = new QWidget;
-            auto *row = new QHBoxLayout(content);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(24);
-            row->addWidget(left, 0, Qt::AlignTop);
-            row->addWidget(right, 1, Qt::AlignTop);
-        } else {
-            content = new Col(20, {poCard(f), tiles, payments(f, false), spentCard(f)});
-        }
-    }
-    // The user's place (the page's scroll position) stays across the rebuild.
-    const ViewState place = ViewState::capture(content_);
-    if (content_) {
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = content;
-    layout_->addWidget(content);
-    // Shown now, so that it has its size before the place is put back.
-    if (isVisible()) content->show();
-    place.restore(content);
+QWidget *MoneyTab::build(const FinanceDetail &f) {
+    auto *tiles = new Tiles({Tile{fmt::money(f.received), QStringLiteral("Received"), QStringLiteral("green")},
+                             Tile{fmt::money(f.outstanding), QStringLiteral("Still to come"), std::nullopt}});
+    if (!twoColumns_.value()) return new Col(gap::section, {poCard(f), tiles, payments(f, false), spentCard(f)});
+    // 22 between the cards of a column, as on the project's tab pages.
+    auto *left = new Col(22, {poCard(f), tiles});
+    left->setFixedWidth(420);
+    auto *right = new Col(22, {payments(f, true), spentCard(f)});
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(gap::wide);
+    row->addWidget(left, 0, Qt::AlignTop);
+    row->addWidget(right, 1, Qt::AlignTop);
+    return content;
 }
 
 QWidget *MoneyTab::poCard(const FinanceDetail &f) {
@@ -153,6 +130,7 @@ QWidget *MoneyTab::poCard(const FinanceDetail &f) {
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
+    // The PO card's head: 17 px on a 24 px line, between a card title and a row title.
     headRow->addWidget(new ZdText(QStringLiteral("Client’s PO"), ts({}, 24, 17, 600)), 1);
     headRow->addWidget(new ZdChip(chip.label, chip.tone, chip.icon), 0, Qt::AlignVCenter);
     QList<QWidget *> parts{head};
@@ -168,7 +146,7 @@ QWidget *MoneyTab::poCard(const FinanceDetail &f) {
         auto *fileRow = new QWidget;
         auto *fl = new QHBoxLayout(fileRow);
         fl->setContentsMargins(0, 0, 0, 0);
-        fl->setSpacing(6);
+        fl->setSpacing(gap::small);
         fl->addWidget(new ZdIcon(QStringLiteral("insert_drive_file"), 18, role(&ZdColors::accent)));
         fl->addWidget(new LinkText(file.name, [self, c, file] {
             if (self) attempt(self, [c, file] { return openFile(c, file); });
@@ -187,20 +165,20 @@ QWidget *MoneyTab::poCard(const FinanceDetail &f) {
                                         Btn::grey);
         parts << new Two(change, fileButton);
     }
-    return new ZdCard(new Col(12, parts));
+    return new ZdCard(new Col(gap::group, parts));
 }
 
 QWidget *MoneyTab::spentCard(const FinanceDetail &f) {
     auto *line = new Divider;
     const QString tone = marginIsLoss(f.margin) ? QStringLiteral("red") : QStringLiteral("green");
     const ColorFn marginColor = [tone](const ZdColors &z) { return z.tone(tone).text; };
-    auto *card = new ZdCard(new Col(10, {new Kv(QStringLiteral("Purchases received"), fmt::money(f.spent)),
+    auto *card = new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Purchases received"), fmt::money(f.spent)),
                                          new Kv(QStringLiteral("Purchases on the way"), fmt::money(f.committed)),
                                          new Kv(QStringLiteral("Expenses paid back"), fmt::money(f.expenses)),
                                          new Kv(QStringLiteral("Expenses waiting"), fmt::money(f.expensesWaiting)), line,
                                          new Kv(QStringLiteral("Left after spending"), fmt::money(f.margin), marginColor,
                                                 true)}));
-    return new Col(10, {new SectionTitle(QStringLiteral("Spent on this project")), card});
+    return new Col(gap::row, {new SectionTitle(QStringLiteral("Spent on this project")), card});
 }
 
 QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
@@ -223,7 +201,7 @@ QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
             TRow r;
             r.record = QStringLiteral("payment:") + p.id;
             r.height = 52;
-            r.cells = {cellText(p.label, {color}), cellText(paymentWhen(p), {color}),
+            r.cells = {cellText(p.label, {color}), cellText(paymentWhen(p, container_.now()), {color}),
                        cellText(p.reference.isEmpty() ? QStringLiteral("—") : p.reference,
                                 {p.reference.isEmpty() ? role(&ZdColors::muted) : ColorFn{}}),
                        cellText(fmt::money(p.amount), {color, 15, p.isReceived ? 600 : 500})};
@@ -240,12 +218,12 @@ QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
         QList<QWidget *> rows;
         for (const Payment &p : f.payments) {
             RowOptions o;
-            QString sub = paymentWhen(p);
+            QString sub = paymentWhen(p, container_.now());
             if (p.isReceived && !p.reference.isEmpty()) sub += QStringLiteral(" · ") + p.reference;
             o.subtitle = sub;
             if (!p.isReceived) o.titleColor = role(&ZdColors::muted);
             auto *amount = new ZdText(fmt::money(p.amount),
-                                      ts(p.isReceived ? ColorFn{} : role(&ZdColors::muted), 22, 15, p.isReceived ? 600 : 500));
+                                      styles::body(p.isReceived ? ColorFn{} : role(&ZdColors::muted), p.isReceived ? 600 : 500));
             amount->setWrap(false);
             o.trailing = amount;
             if (f.canEdit)
@@ -256,7 +234,7 @@ QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
         }
         body = new ListCard(rows);
     }
-    return new Col(10, {new SectionTitle(QStringLiteral("Payments from the client"), add), body});
+    return new Col(gap::row, {new SectionTitle(QStringLiteral("Payments from the client"), add), body});
 }
 
 QCoro::Task<void> MoneyTab::editPo() {
@@ -330,10 +308,7 @@ QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
 
 // ---------------------------------------------------------------- screen
 
-ProjectMoneyScreen::ProjectMoneyScreen(Container &container, const QString &projectId, QWidget *parent)
-    : QWidget(parent), container_(container) {
-    project_ = projectProvider(container_, projectId);
-    tab_ = new MoneyTab(container_, projectId);
+ScreenParams ProjectMoneyScreen::paramsOf(MoneyTab *tab) {
     auto *page = new QScrollArea;
     page->setFrameShape(QFrame::NoFrame);
     page->setWidgetResizable(true);
@@ -341,8 +316,9 @@ ProjectMoneyScreen::ProjectMoneyScreen(Container &container, const QString &proj
     page->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
     auto *lay = new QVBoxLayout(holder);
-    lay->setContentsMargins(20, 20, 20, 28);
-    lay->addWidget(tab_);
+    // The foot leaves room below the last card: 28.
+    lay->setContentsMargins(gap::section, gap::section, gap::section, 28);
+    lay->addWidget(tab);
     lay->addStretch(1);
     page->setWidget(holder);
     holder->setAutoFillBackground(false);
@@ -351,13 +327,17 @@ ProjectMoneyScreen::ProjectMoneyScreen(Container &container, const QString &proj
     params.title = QStringLiteral("Money");
     params.wideTitle = QStringLiteral("Money");
     params.body = page;
-    screen_ = new Screen(std::move(params));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(screen_);
+    return params;
+}
+
+ProjectMoneyScreen::ProjectMoneyScreen(Container &container, const QString &projectId, QWidget *parent)
+    : ProjectMoneyScreen(container, projectId, new MoneyTab(container, projectId), parent) {}
+
+ProjectMoneyScreen::ProjectMoneyScreen(Container &container, const QString &projectId, MoneyTab *tab, QWidget *parent)
+    : Screen(paramsOf(tab), parent), container_(container), tab_(tab) {
+    project_ = projectProvider(container_, projectId);
     auto retitle = [this] {
-        screen_->setWideTitle(project_->value() ? QStringLiteral("Money · ") + project_->value()->name
-                                                : QStringLiteral("Money"));
+        setWideTitle(project_->value() ? QStringLiteral("Money · ") + project_->value()->name : QStringLiteral("Money"));
     };
     connect(project_.get(), &ReaderBase::changed, this, retitle);
     if (project_->value()) retitle();

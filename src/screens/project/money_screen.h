@@ -4,7 +4,9 @@
 // changed by those the server lets edit the money.
 #include "api/models/numbers.h"
 #include "api/models/project.h"
+#include "core/observable.h"
 #include "data/reader.h"
+#include "ui/scaffold/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -12,12 +14,10 @@
 #include <optional>
 
 class Container;
-class QScrollArea;
-class QVBoxLayout;
-class Screen;
+class Loaded;
 
 // "Received Mon 5 Jan", "Received", "Expected by Mon 5 Jan", "Not received yet".
-QString paymentWhen(const Payment &payment, const QDateTime &now = QDateTime::currentDateTime());
+QString paymentWhen(const Payment &payment, const QDateTime &now);
 struct PoChip {
     QString label, tone, icon;
 };
@@ -38,8 +38,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *) override;
 
+    Loaded *loaded() const { return loaded_; }
+
 private:
-    void rebuild();
+    QWidget *build(const FinanceDetail &f);
     QWidget *poCard(const FinanceDetail &f);
     QWidget *spentCard(const FinanceDetail &f);
     QWidget *payments(const FinanceDetail &f, bool table);
@@ -47,21 +49,22 @@ private:
     Container &container_;
     QString projectId_;
     ReaderHandle<FinanceDetail> finance_;
-    QVBoxLayout *layout_;
-    QPointer<QWidget> content_;
-    int builtFor_ = -1; // 1 two columns, 0 one
+    QPointer<Loaded> loaded_;
+    // Whether the content is wide enough for two columns: the layout the view is built for.
+    Observable<bool> twoColumns_{false};
 };
 
-class ProjectMoneyScreen : public QWidget {
+class ProjectMoneyScreen : public Screen {
     Q_OBJECT
 public:
     ProjectMoneyScreen(Container &container, const QString &projectId, QWidget *parent = nullptr);
-    Screen *screen() const { return screen_; }
     MoneyTab *tab() const { return tab_; }
 
 private:
+    ProjectMoneyScreen(Container &container, const QString &projectId, MoneyTab *tab, QWidget *parent);
+    static ScreenParams paramsOf(MoneyTab *tab);
+
     Container &container_;
     ReaderHandle<Project> project_;
-    Screen *screen_ = nullptr;
     MoneyTab *tab_ = nullptr;
 };

@@ -6,8 +6,8 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/layout.h"
-#include "ui/kit/view_state.h"
 #include "ui/kit/link_text.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/row.h"
@@ -62,16 +62,17 @@ StepRow::StepRow(const PlanStep &step, std::function<void(const QString &)> open
     setShapeRadius(0);
     setAccessibleName(step.name);
     auto *row = new QHBoxLayout(this);
+    // A step row's padding, as the plan tree's rows have it.
     row->setContentsMargins(14, 12, 10, 12);
     row->setSpacing(0);
     row->addWidget(new StatusLamp(lamp_.key, 36, step.kind == QLatin1String("check")), 0, Qt::AlignVCenter);
-    row->addSpacing(12);
-    auto *col = new Col(4);
-    col->add(new ZdText(step.name, ts({}, 22, 16, 500)));
+    row->addSpacing(gap::group);
+    auto *col = new Col(gap::tight);
+    col->add(new ZdText(step.name, styles::rowTitle()));
     QWidget *mark = waiting ? static_cast<QWidget *>(new StatusChip(lamp_)) : new StatusWord(lamp_, 14);
-    col->add(wrapLine({mark, new ZdText(detail_, ts(role(&ZdColors::muted), 20, 14))}, 10, 4));
+    col->add(wrapLine({mark, new ZdText(detail_, styles::bodySmall(role(&ZdColors::muted)))}, gap::row, gap::tight));
     row->addWidget(col, 1);
-    row->addSpacing(6);
+    row->addSpacing(gap::small);
     row->addWidget(new ZdIcon(QStringLiteral("chevron_right"), 24, role(&ZdColors::muted)), 0, Qt::AlignVCenter);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
@@ -88,26 +89,24 @@ ProjectOverviewTab::ProjectOverviewTab(Container &container, const QString &proj
                                        std::function<void()> onChangePeople, QWidget *parent)
     : QWidget(parent), container_(container), projectId_(projectId), onTab_(std::move(onTab)),
       onChangePeople_(std::move(onChangePeople)) {
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    overview_ = projectOverviewProvider(container_, projectId_);
     steps_ = stepsProvider(container_, projectId_);
-    connect(steps_.get(), &ReaderBase::changed, this, &ProjectOverviewTab::rebuild);
-    connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, &ProjectOverviewTab::rebuild);
-    connect(&container_.myIdProvider(), &ObservableBase::changed, this, &ProjectOverviewTab::rebuild);
-    followWide(this, [this] {
-        if (isWideWindow(this) != wide_) rebuild();
-    });
+    wide_.set(isWideWindow(this));
+    followWide(this, [this] { wide_.set(isWideWindow(this)); });
+    auto *loaded = loadedOver<ProjectOverview>(
+        overview_, [this](const ProjectOverview &o) { return build(o); }, retryOf(overview_),
+        {LoadedSource::reader(QStringLiteral("steps"), steps_),
+         LoadedSource::value(QStringLiteral("owner"), container_.isOwnerProvider()),
+         LoadedSource::value(QStringLiteral("me"), container_.myIdProvider()),
+         LoadedSource::value(QStringLiteral("wide"), wide_)});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(loaded);
 }
 
-void ProjectOverviewTab::setOverview(const ProjectOverview &overview) {
-    overview_ = overview;
-    rebuild();
-}
-
-void ProjectOverviewTab::rebuild() {
-    if (!overview_) return;
-    wide_ = isWideWindow(this);
-    const Project &p = overview_->project;
+QWidget *ProjectOverviewTab::build(const ProjectOverview &overview) {
+    const bool wide = wide_.value();
+    const Project &p = overview.project;
     const bool owner = container_.isOwnerProvider().value();
     const QString me = container_.myIdProvider().value();
     const bool closed = p.status == Project::closed;
@@ -132,8 +131,8 @@ void ProjectOverviewTab::rebuild() {
         notices_ << new InfoBox(QStringLiteral("warning_amber"), w, {}, QStringLiteral("amber"));
 
     // 2. Steps card.
-    auto *stepsBody = new Col(10);
-    stepsBody->add(new ZdText(QStringLiteral("Steps"), ts({}, 22, 16, 600)));
+    auto *stepsBody = new Col(gap::row);
+    stepsBody->add(new ZdText(QStringLiteral("Steps"), styles::rowTitle({}, 600)));
     stepsBody->add(new LampBar(p.stepsTotal, p.stepsDone, p.stepsWorking, p.stepsWaiting, 8));
     stepsBody->add(new StepsLine(p.stepsDone, p.stepsTotal, p.stepsWorking, p.stepsWaiting));
     auto *planLink = new LinkText(QStringLiteral("Open the plan"), [self] {
@@ -153,7 +152,7 @@ void ProjectOverviewTab::rebuild() {
     if (!now.isEmpty()) {
         QList<QWidget *> rows;
         for (const PlanStep &s : now) rows << new StepRow(s, open);
-        working = new Col(10, {new GroupTitle(QStringLiteral("Working now")), new ListCard(rows)});
+        working = new Col(gap::row, {new GroupTitle(QStringLiteral("Working now")), new ListCard(rows)});
     }
 
     // 4. People.
@@ -175,7 +174,7 @@ void ProjectOverviewTab::rebuild() {
     if (p.checker)
         peopleRows << person(*p.checker, owner && p.checker->id == me ? QStringLiteral("CEO, checks the check steps")
                                                                      : QStringLiteral("Checks the check steps"));
-    auto *people = new Col(10, {new GroupTitle(QStringLiteral("People"), std::nullopt, change), new ListCard(peopleRows)});
+    auto *people = new Col(gap::row, {new GroupTitle(QStringLiteral("People"), std::nullopt, change), new ListCard(peopleRows)});
 
     // 5. Also in this project.
     auto link = [push](const QString &icon, const QString &title, const QString &subtitle, const QString &path) {
@@ -185,44 +184,33 @@ void ProjectOverviewTab::rebuild() {
         o.onTap = [push, path] { push(path); };
         return static_cast<QWidget *>(new ZdRow(title, o));
     };
-    const QString meetingsLine = overview_->lastMeeting
-                                     ? QStringLiteral("Last: ") + fmt::day(overview_->lastMeeting->heldOn)
+    const QString meetingsLine = overview.lastMeeting
+                                     ? QStringLiteral("Last: ") + fmt::day(overview.lastMeeting->heldOn)
                                      : QStringLiteral("None yet");
     auto *also = new Col(
         10, {new GroupTitle(QStringLiteral("Also in this project")),
              new ListCard({link(QStringLiteral("notes"), QStringLiteral("Meeting notes"), meetingsLine,
                                 routes::pathWith(QStringLiteral("/project/"), p.id, QStringLiteral("/meetings"))),
                            link(QStringLiteral("format_list_bulleted"), QStringLiteral("Material and component lists"),
-                                listsLine(overview_->lists),
+                                listsLine(overview.lists),
                                 routes::pathWith(QStringLiteral("/project/"), p.id, QStringLiteral("/lists"))),
                            link(QStringLiteral("history"), QStringLiteral("History"),
                                 QStringLiteral("Every step and who moved it"),
                                 routes::pathWith(QStringLiteral("/project/"), p.id, QStringLiteral("/history")))})});
 
     QWidget *content;
-    if (wide_) {
+    if (wide) {
         QList<QWidget *> left = notices_;
         left << stepsCard << working;
-        content = new Cols({ColSpec{left, std::nullopt, 22}, ColSpec{{people, also}, 420, 22}}, 24, 360);
+        // 22 between the blocks of a column, as on the other tab pages.
+        content = new Cols({ColSpec{left, std::nullopt, 22}, ColSpec{{people, also}, 420, 22}}, gap::wide, 360);
     } else {
         QList<QWidget *> all = notices_;
         all << stepsCard << working << people << also;
-        content = new Col(24, all);
+        content = new Col(gap::wide, all);
     }
     working_ = working;
     people_ = people;
     change_ = change;
-    // The user's place (the page's scroll position) stays across the rebuild.
-    const ViewState place = ViewState::capture(content_);
-    if (content_) {
-        // Out of sight at once, so the old and the new never show together.
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = content;
-    layout_->addWidget(content);
-    // Shown now, so that it has its size before the place is put back.
-    if (isVisible()) content->show();
-    place.restore(content);
+    return content;
 }

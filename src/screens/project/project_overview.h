@@ -3,6 +3,7 @@
 // the people and the links to the rest of the project.
 #include "api/models/plan.h"
 #include "api/models/project.h"
+#include "core/observable.h"
 #include "data/reader.h"
 #include "ui/kit/tappable.h"
 #include "ui/rows/status.h"
@@ -14,7 +15,7 @@
 #include <optional>
 
 class Container;
-class QVBoxLayout;
+class Loaded;
 
 // The steps being worked on: every step waiting for its check, then every
 // started step at work that is not a check, each group in the plan's order.
@@ -45,8 +46,7 @@ public:
     ProjectOverviewTab(Container &container, const QString &projectId, OnTab onTab,
                        std::function<void()> onChangePeople, QWidget *parent = nullptr);
 
-    void setOverview(const ProjectOverview &overview);
-    const std::optional<ProjectOverview> &overview() const { return overview_; }
+    std::optional<ProjectOverview> overview() const { return overview_->value(); }
     // The sections as shown now, for tests: one per section that is present.
     QWidget *workingNowSection() const { return working_; }
     QWidget *peopleSection() const { return people_; }
@@ -54,17 +54,16 @@ public:
     QList<QWidget *> notices() const { return notices_; }
 
 private:
-    void rebuild();
+    QWidget *build(const ProjectOverview &overview);
 
     Container &container_;
     QString projectId_;
     OnTab onTab_;
     std::function<void()> onChangePeople_;
-    std::optional<ProjectOverview> overview_;
+    ReaderHandle<ProjectOverview> overview_;
     ReaderHandle<QList<PlanStep>> steps_;
-    QVBoxLayout *layout_;
-    QPointer<QWidget> content_;
+    // Whether the window is wide: the layout the view is built for.
+    Observable<bool> wide_{false};
     QPointer<QWidget> working_, people_, change_;
     QList<QWidget *> notices_;
-    bool wide_ = false;
 };

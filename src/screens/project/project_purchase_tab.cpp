@@ -6,8 +6,7 @@
 #include "data/readers.h"
 #include "ui/kit/card.h"
 #include "ui/kit/layout.h"
-#include "ui/kit/view_state.h"
-#include "ui/kit/loaded.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/text.h"
 #include "ui/kit/wide.h"
@@ -70,11 +69,12 @@ MoneyStrip::MoneyStrip(const QList<MoneyFigure> &figures, bool wide, std::functi
     lay->setHorizontalSpacing(14);
     lay->setVerticalSpacing(14);
     for (int i = 0; i < figures_.size(); ++i) {
-        auto *label = new ZdText(figures_[i].label, ts(role(&ZdColors::muted), 20, 14));
+        auto *label = new ZdText(figures_[i].label, styles::bodySmall(role(&ZdColors::muted)));
+        // A money figure: 22 px on a 30 px line, so the strip's labels line up under it.
         auto *value = new ZdText(figures_[i].value, ts({}, 30, 22, 600));
         // A long amount shrinks rather than losing digits to an ellipsis.
         value->setShrinkToFit(true);
-        auto *cell = new Col(2, {label, value});
+        auto *cell = new Col(gap::hair, {label, value});
         const int row = wide ? 0 : i / 2;
         const int col = wide ? i : i % 2;
         lay->addWidget(cell, row, col);
@@ -98,53 +98,49 @@ void MoneyStrip::tap() {
 
 ProjectPurchaseTab::ProjectPurchaseTab(Container &container, const QString &projectId, QWidget *parent)
     : QWidget(parent), container_(container), projectId_(projectId) {
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     purchases_ = purchasesProvider(container_, QStringLiteral("project=") + pathSegment(projectId_));
-    connect(purchases_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
     // Who sees the money follows the owner flag, once the project is there.
     connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
         if (project_) setProject(*project_);
     });
-    followWide(this, [this] {
-        if (isWideWindow(this) != wide_) rebuild();
-    });
+    wide_.set(isWideWindow(this));
+    followWide(this, [this] { wide_.set(isWideWindow(this)); });
 }
 
 void ProjectPurchaseTab::setProject(const Project &project) {
     project_ = project;
     // The finance detail is read only by those who may see it.
     const bool sees = seesMoney(project, container_.isOwnerProvider().value());
-    if (sees && !finance_) {
-        finance_ = financeProvider(container_, projectId_);
-        connect(finance_.get(), &ReaderBase::changed, this, &ProjectPurchaseTab::rebuild);
-    } else if (!sees && finance_) {
-        disconnect(finance_.get(), nullptr, this, nullptr);
-        finance_.reset();
+    if (sees && !finance_) finance_ = financeProvider(container_, projectId_);
+    else if (!sees && finance_) finance_.reset();
+    if (!loaded_) {
+        // Nothing shows before the project says who sees the money; then a
+        // spinner or the error with "Try again", the strip waiting for the list.
+        loaded_ = loadedOver<QList<PurchaseCard>>(
+            purchases_, [this](const QList<PurchaseCard> &requests) { return build(requests); }, retryOf(purchases_),
+            {LoadedSource::reader(QStringLiteral("finance"), finance_), LoadedSource::value(QStringLiteral("wide"), wide_)});
+        layout()->addWidget(loaded_);
+        if (isVisible()) loaded_->show();
+    } else {
+        // The money strip follows the finance reader from the moment it is read, and goes with it.
+        loaded_->watchReader(QStringLiteral("finance"), finance_);
     }
-    rebuild();
 }
 
-void ProjectPurchaseTab::rebuild() {
-    if (!project_) return;
-    wide_ = isWideWindow(this);
+QWidget *ProjectPurchaseTab::build(const QList<PurchaseCard> &requests) {
+    const bool wide = wide_.value();
     QPointer<ProjectPurchaseTab> self(this);
     const QString id = projectId_;
 
     QWidget *content = nullptr;
     strip_ = nullptr;
     groups_.clear();
-    Reader<QList<PurchaseCard>> *list = purchases_.get();
-    if (!list->hasValue()) {
-        // Spinner or the error with "Try again"; the strip waits for the list.
-        ReaderHandle<QList<PurchaseCard>> held = purchases_;
-        content = new Loaded(
-            [held] { return LoadedState{held->hasValue(), held->error(), held->running(), held->version()}; },
-            [] { return new QWidget; }, [held] { held->invalidate(); });
-    } else {
-        groups_ = projectPurchaseGroups(*list->value());
+    {
+        groups_ = projectPurchaseGroups(requests);
         if (finance_ && finance_->value()) {
-            strip_ = new MoneyStrip(moneyFigures(*finance_->value()), wide_, [self, id] {
+            strip_ = new MoneyStrip(moneyFigures(*finance_->value()), wide, [self, id] {
                 if (!self) return;
                 if (Navigation *nav = Navigation::of(self))
                     nav->push(routes::pathWith(QStringLiteral("/project/"), id, QStringLiteral("/money")));
@@ -159,21 +155,22 @@ void ProjectPurchaseTab::rebuild() {
             row->setContentsMargins(0, 0, 0, 0);
             row->addWidget(new StatusChip(g.lamp), 0, Qt::AlignVCenter);
             row->addStretch(1);
-            auto *total = new ZdText(g.total, ts(role(&ZdColors::muted), 22, 16, 600));
+            auto *total = new ZdText(g.total, styles::rowTitle(role(&ZdColors::muted), 600));
             total->setWrap(false);
             row->addWidget(total, 0, Qt::AlignVCenter);
             QList<QWidget *> rows;
             RowEnv env;
             env.open = open;
             for (const PurchaseCard &r : g.requests) rows << new ProjectPurchaseRow(r, env);
-            return static_cast<QWidget *>(new Col(10, {head, new ListCard(rows)}));
+            return static_cast<QWidget *>(new Col(gap::row, {head, new ListCard(rows)}));
         };
         QWidget *empty = groups_.isEmpty() ? new EmptyNote(QStringLiteral("Nothing asked to buy for this project yet."),
                                                            QStringLiteral("shopping_cart"))
                                            : nullptr;
-        if (wide_) {
+        if (wide) {
             QWidget *columns = nullptr;
             if (!groups_.isEmpty()) {
+                // 22 between the groups, as on the other tab pages.
                 auto *left = new Col(22);
                 auto *right = new Col(22);
                 for (const ProjectPurchaseGroup &g : std::as_const(groups_))
@@ -182,29 +179,17 @@ void ProjectPurchaseTab::rebuild() {
                 columns = new QWidget;
                 auto *row = new QHBoxLayout(columns);
                 row->setContentsMargins(0, 0, 0, 0);
-                row->setSpacing(24);
+                row->setSpacing(gap::wide);
                 row->addWidget(left, 1, Qt::AlignTop);
                 row->addWidget(right, 1, Qt::AlignTop);
             }
-            content = new Col(24, {strip_, empty, columns});
+            content = new Col(gap::wide, {strip_, empty, columns});
         } else {
             QList<QWidget *> all{strip_};
             for (const ProjectPurchaseGroup &g : std::as_const(groups_)) all << group(g);
             all << empty;
-            content = new Col(22, all);
+            content = new Col(22, all);  // as the wide columns' groups
         }
     }
-    // The user's place (the page's scroll position) stays across the rebuild.
-    const ViewState place = ViewState::capture(content_);
-    if (content_) {
-        // Out of sight at once, so the old and the new never show together.
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = content;
-    layout_->addWidget(content);
-    // Shown now, so that it has its size before the place is put back.
-    if (isVisible()) content->show();
-    place.restore(content);
+    return content;
 }

@@ -5,6 +5,7 @@
 #include "api/models/numbers.h"
 #include "api/models/project.h"
 #include "api/models/purchase.h"
+#include "core/observable.h"
 #include "data/reader.h"
 #include "ui/rows/status.h"
 
@@ -13,7 +14,7 @@
 #include <optional>
 
 class Container;
-class QVBoxLayout;
+class Loaded;
 
 struct ProjectPurchaseGroup {
     Lamp lamp;
@@ -53,17 +54,19 @@ public:
     MoneyStrip *strip() const { return strip_; }
     QList<ProjectPurchaseGroup> groups() const { return groups_; }
 
+    Loaded *loaded() const { return loaded_; }
+
 private:
-    void rebuild();
+    QWidget *build(const QList<PurchaseCard> &requests);
 
     Container &container_;
     QString projectId_;
     std::optional<Project> project_;
     ReaderHandle<QList<PurchaseCard>> purchases_;
     ReaderHandle<FinanceDetail> finance_;
-    QVBoxLayout *layout_;
-    QPointer<QWidget> content_;
+    QPointer<Loaded> loaded_;
     QPointer<MoneyStrip> strip_;
     QList<ProjectPurchaseGroup> groups_;
-    bool wide_ = false;
+    // Whether the window is wide: the layout the view is built for.
+    Observable<bool> wide_{false};
 };

@@ -3,19 +3,19 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
-#include "screens/project/change_people.h"
+#include "screens/project/project_rules.h"
 #include "screens/project/lists_screen.h"
 #include "screens/project/money_screen.h"
 #include "screens/project/project_overview.h"
 #include "screens/project/project_purchase_tab.h"
 #include "screens/project/project_tasks_tab.h"
-#include "screens/project/project_writes.h"
+#include "screens/project/project_actions.h"
 #include "screens/plan/plan_tab.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/icon_action.h"
 #include "ui/kit/layout.h"
-#include "ui/kit/loaded.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/tabs.h"
@@ -32,62 +32,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-// ---------------------------------------------------------------- rules
-
-const QStringList &project_tab::words() {
-    static const QStringList w{QStringLiteral("overview"), QStringLiteral("plan"), QStringLiteral("tasks"),
-                               QStringLiteral("purchase")};
-    return w;
-}
-
-const QStringList &project_tab::labels() {
-    static const QStringList l{QStringLiteral("Overview"), QStringLiteral("Plan"), QStringLiteral("Tasks"),
-                               QStringLiteral("Purchase")};
-    return l;
-}
-
-int project_tab::initial(const std::optional<QString> &word) {
-    if (!word) return overview;
-    QString w = *word;
-    if (w == QLatin1String("money") || w == QLatin1String("lists")) w = QStringLiteral("purchase");
-    return qBound(0, int(words().indexOf(w)), 3);
-}
-
-ProjectCreate phoneFootAction(const QString &status, int tab) {
-    if (status == Project::closed) return ProjectCreate::none;
-    if (tab == project_tab::tasks) return ProjectCreate::newTask;
-    if (tab == project_tab::purchase) return ProjectCreate::askToBuy;
-    return ProjectCreate::none;
-}
-
-ProjectCreate wideNewButton(const QString &status, int tab) {
-    if (status == Project::closed) return ProjectCreate::none;
-    if (tab == project_tab::purchase) return ProjectCreate::askToBuy;
-    if (tab == project_tab::overview || tab == project_tab::tasks) return ProjectCreate::newTask;
-    return ProjectCreate::none;
-}
-
-QList<MenuEntry> projectMenu(const QString &status, bool isOwner) {
-    QList<MenuEntry> out{
-        {QStringLiteral("meetings"), QStringLiteral("Meeting notes"), QStringLiteral("notes")},
-        {QStringLiteral("lists"), QStringLiteral("Material and component lists"), QStringLiteral("format_list_bulleted")},
-        {QStringLiteral("history"), QStringLiteral("History of the plan"), QStringLiteral("history")},
-    };
-    if (!isOwner) return out;
-    const bool closed = status == Project::closed;
-    if (!closed) {
-        out.append({QStringLiteral("people"), QStringLiteral("Change manager, helpers, checker"), QStringLiteral("group")});
-        out.append({QStringLiteral("rename"), QStringLiteral("Change name or client"), QStringLiteral("edit")});
-    }
-    if (status == QLatin1String("active"))
-        out.append({QStringLiteral("pause"), QStringLiteral("Put the project on hold"), QStringLiteral("pause")});
-    if (status == QLatin1String("on_hold"))
-        out.append({QStringLiteral("run"), QStringLiteral("Continue the project"), QStringLiteral("play_arrow")});
-    if (closed)
-        out.append({QStringLiteral("reopen"), QStringLiteral("Open the project again"), QStringLiteral("replay")});
-    return out;
-}
 
 namespace {
 
@@ -108,8 +52,9 @@ public:
         holder->setAutoFillBackground(false);
     }
     void setWide(bool wide) {
+        // A tab page's own padding: wider than a section on wide pages, 28 under the last block.
         if (wide) lay_->setContentsMargins(32, 28, 32, 40);
-        else lay_->setContentsMargins(16, 20, 16, 28);
+        else lay_->setContentsMargins(gap::block, gap::section, gap::block, 28);
     }
 
 private:
@@ -129,77 +74,90 @@ QCoro::Task<void> renameProject(Doing ref, QString id, QVariantMap values) {
 
 // ---------------------------------------------------------------- screen
 
-ProjectScreen::ProjectScreen(Container &container, const QString &id, const std::optional<QString> &tab,
-                             QWidget *parent)
-    : QWidget(parent), container_(container), id_(id), tab_(project_tab::initial(tab)) {
-    overview_ = projectOverviewProvider(container_, id_);
-
+ProjectScreen::Chrome ProjectScreen::makeChrome(int tab) {
+    Chrome c;
     // The phone title: the name on one line, the client under it.
-    titleView_ = new QWidget;
-    titleName_ = new ZdText(QStringLiteral("Project"), ts({}, 24, 18, 600));
-    titleName_->setWrap(false);
-    titleClient_ = new ZdText({}, ts(role(&ZdColors::muted), 17, 13));
-    titleClient_->setWrap(false);
-    titleClient_->hide();
-    auto *titleCol = new QVBoxLayout(titleView_);
+    c.titleView = new QWidget;
+    c.titleName = new ZdText(QStringLiteral("Project"), styles::sectionTitle());
+    c.titleName->setWrap(false);
+    // The client under the phone title: 13 px on a 17 px line, to fit the bar.
+    c.titleClient = new ZdText({}, ts(role(&ZdColors::muted), 17, 13));
+    c.titleClient->setWrap(false);
+    c.titleClient->hide();
+    auto *titleCol = new QVBoxLayout(c.titleView);
     titleCol->setContentsMargins(0, 0, 0, 0);
     titleCol->setSpacing(0);
     titleCol->addStretch(1);
-    titleCol->addWidget(titleName_);
-    titleCol->addWidget(titleClient_);
+    titleCol->addWidget(c.titleName);
+    titleCol->addWidget(c.titleClient);
     titleCol->addStretch(1);
 
-    QPointer<ProjectScreen> self(this);
-    auto pick = [self](int i) {
-        if (self) self->selectTab(i, true);
-    };
-    phoneTabs_ = new TabRow(project_tab::labels(), tab_, pick, true);
-    phoneTabs_->setFixedHeight(44);
-    wideTabs_ = new TabRow(project_tab::labels(), tab_, [self](int i) {
-        if (self) self->selectTab(i, false);
+    // The strips pick through the screen once it stands.
+    c.pick = std::make_shared<std::function<void(int, bool)>>();
+    std::weak_ptr<std::function<void(int, bool)>> pick = c.pick;
+    c.phoneTabs = new TabRow(project_tab::labels(), tab, [pick](int i) {
+        if (auto p = pick.lock(); p && *p) (*p)(i, true);
+    }, true);
+    c.phoneTabs->setFixedHeight(44);
+    c.wideTabs = new TabRow(project_tab::labels(), tab, [pick](int i) {
+        if (auto p = pick.lock(); p && *p) (*p)(i, false);
     }, false);
-    band_ = new screen_style::Band([](const ZdColors &c) { return c.surface; }, false, true);
-    band_->setFixedHeight(53);
-    auto *bandRow = new QHBoxLayout(band_);
-    bandRow->setContentsMargins(0, 0, 16, 1);
-    bandRow->setSpacing(0);
-    bandRow->addWidget(wideTabs_, 1);
+    c.band = new screen_style::Band([](const ZdColors &z) { return z.surface; }, false, true);
+    c.band->setFixedHeight(53);
+    c.bandRow = new QHBoxLayout(c.band);
+    c.bandRow->setContentsMargins(0, 0, gap::block, 1);  // 1: the band's bottom line
+    c.bandRow->setSpacing(0);
+    c.bandRow->addWidget(c.wideTabs, 1);
+
+    c.body = new QWidget;
+    auto *bodyLay = new QVBoxLayout(c.body);
+    bodyLay->setContentsMargins(0, 0, 0, 0);
+    return c;
+}
+
+ScreenParams ProjectScreen::paramsOf(const Chrome &chrome) {
+    ScreenParams params;
+    params.titleView = chrome.titleView;
+    params.wideTitle = QStringLiteral("Project");
+    params.search = true;
+    params.body = chrome.body;
+    params.wideBody = chrome.body;
+    params.band = chrome.band;
+    params.barBottom = chrome.phoneTabs;
+    return params;
+}
+
+ProjectScreen::ProjectScreen(Container &container, const QString &id, const std::optional<QString> &tab,
+                             QWidget *parent)
+    : ProjectScreen(container, id, project_tab::initial(tab), makeChrome(project_tab::initial(tab)), parent) {}
+
+ProjectScreen::ProjectScreen(Container &container, const QString &id, int tab, Chrome chrome, QWidget *parent)
+    : Screen(paramsOf(chrome), parent), container_(container), id_(id), tab_(tab), pick_(chrome.pick),
+      titleView_(chrome.titleView), titleName_(chrome.titleName), titleClient_(chrome.titleClient),
+      phoneTabs_(chrome.phoneTabs), wideTabs_(chrome.wideTabs), band_(chrome.band) {
+    overview_ = projectOverviewProvider(container_, id_);
+
+    QPointer<ProjectScreen> self(this);
+    *pick_ = [self](int i, bool animated) {
+        if (self) self->selectTab(i, animated);
+    };
     bandMore_ = new IconAction(QStringLiteral("more_vert"), QStringLiteral("More"), [self] {
         if (self) self->openMenu();
     });
     bandMore_->hide();
-    bandRow->addWidget(bandMore_, 0, Qt::AlignVCenter);
-
-    ReaderHandle<ProjectOverview> reader = overview_;
-    auto *body = new QWidget;
-    auto *bodyLay = new QVBoxLayout(body);
-    bodyLay->setContentsMargins(0, 0, 0, 0);
-
-    ScreenParams params;
-    params.titleView = titleView_;
-    params.wideTitle = QStringLiteral("Project");
-    params.search = true;
-    params.body = body;
-    params.wideBody = body;
-    params.band = band_;
-    params.barBottom = phoneTabs_;
-    screen_ = new Screen(std::move(params));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(screen_);
+    chrome.bandRow->addWidget(bandMore_, 0, Qt::AlignVCenter);
 
     // The tabs are built once, on the first data (which a reader held by
     // another screen may have already), and then follow the overview in
     // place, so their scroll positions and choices stay.
-    loaded_ = new Loaded(
-        [reader] { return LoadedState{reader->hasValue(), reader->error(), reader->running(), 1}; },
-        [self]() -> QWidget * { return self ? self->buildTabs() : new QWidget; },
-        [reader] { reader->invalidate(); });
-    connect(overview_.get(), &ReaderBase::changed, loaded_, &Loaded::refresh);
-    bodyLay->addWidget(loaded_);
+    loaded_ = loadedOver<ProjectOverview>(
+        overview_, [self](const ProjectOverview &) -> QWidget * { return self ? self->buildTabs() : new QWidget; },
+        retryOf(overview_));
+    loaded_->setUpdater([](QWidget *) { return true; });
+    chrome.body->layout()->addWidget(loaded_);
 
     connect(overview_.get(), &ReaderBase::changed, this, &ProjectScreen::onOverview);
-    connect(screen_, &Screen::formChanged, this, [this] {
+    connect(this, &Screen::formChanged, this, [this] {
         placePages();
         updateChrome();
     });
@@ -231,7 +189,7 @@ QWidget *ProjectScreen::buildTabs() {
     tabs_ = new QWidget;
     auto *lay = new QVBoxLayout(tabs_);
     lay->setContentsMargins(0, 0, 0, 0);
-    // The overview's value reaches them in onOverview, right after.
+    // The overview's value reaches the plan and purchase tabs in onOverview, right after.
     tasksTab_->setActive(tab_ == project_tab::tasks);
     placePages();
     return tabs_;
@@ -240,7 +198,7 @@ QWidget *ProjectScreen::buildTabs() {
 // Phone: the four pages in the pager; wide: the selected one in a stack.
 void ProjectScreen::placePages() {
     if (!tabs_) return;
-    const bool wide = screen_->form() == Screen::Form::widePage;
+    const bool wide = form() == Screen::Form::widePage;
     if (wide == wide_ && (pager_ || stack_)) return;
     wide_ = wide;
     for (QScrollArea *p : std::as_const(pages_)) {
@@ -286,7 +244,6 @@ void ProjectScreen::onOverview() {
         titleName_->setText(project_->name);
         titleClient_->setText(project_->client);
         titleClient_->setVisible(!project_->client.isEmpty());
-        if (overviewTab_) overviewTab_->setOverview(*value);
         if (purchaseTab_) purchaseTab_->setProject(value->project);
         if (planTab_) planTab_->setProject(value->project);
     }
@@ -296,7 +253,7 @@ void ProjectScreen::onOverview() {
 void ProjectScreen::updateChrome() {
     const bool loaded = project_.has_value();
     const QString status = loaded ? project_->status : QString();
-    const bool wide = screen_->form() == Screen::Form::widePage;
+    const bool wide = form() == Screen::Form::widePage;
     const ProjectCreate foot = loaded && !wide ? phoneFootAction(status, tab_) : ProjectCreate::none;
     const ProjectCreate top = loaded && wide ? wideNewButton(status, tab_) : ProjectCreate::none;
     QString subtitle;
@@ -310,7 +267,7 @@ void ProjectScreen::updateChrome() {
     bandMore_->setVisible(loaded);
 
     // Only what changed is handed over: each change rebuilds the chrome.
-    const QString key = QStringList{QString::number(int(screen_->form())), QString::number(loaded),
+    const QString key = QStringList{QString::number(int(form())), QString::number(loaded),
                                     QString::number(int(foot)), QString::number(int(top)), wideTitle, subtitle}
                             .join(QChar(0x1f));
     if (key == chromeKey_) return;
@@ -331,19 +288,19 @@ void ProjectScreen::updateChrome() {
             if (self) self->openChat();
         }, Btn::grey, QStringLiteral("chat_bubble_outline"));
     }
-    screen_->setWideTitle(wideTitle);
-    screen_->setSubtitle(subtitle);
-    screen_->setActions(actions);
-    screen_->setNewButton(top == ProjectCreate::none ? nullptr : new NewButton(createLabel(top), [self, top] {
+    setWideTitle(wideTitle);
+    setSubtitle(subtitle);
+    setActions(actions);
+    setNewButton(top == ProjectCreate::none ? nullptr : new NewButton(createLabel(top), [self, top] {
         if (self) self->openCreate(top);
     }));
     if (foot == ProjectCreate::none) {
-        screen_->setFooter(nullptr);
+        setFooter(nullptr);
     } else {
         auto *button = new ZdButton(createLabel(foot), [self, foot] {
             if (self) self->openCreate(foot);
         }, Btn::primary, QStringLiteral("add"));
-        screen_->setFooter(new FootBar({button}));
+        setFooter(new FootBar({button}));
     }
 }
 
@@ -427,17 +384,4 @@ QCoro::Task<void> ProjectScreen::runMenuEntry(QString value) {
                             QStringLiteral("The project is open again"));
         co_await std::move(done);
     }
-}
-
-void registerProjectScreens(ScreenRegistry &screens, Container &container) {
-    Container *c = &container;
-    screens.add(QStringLiteral("ProjectScreen"), [c](const RouteMatch &m) -> QWidget * {
-        return new ProjectScreen(*c, m.value(QStringLiteral("id")), m.optional(QStringLiteral("tab")));
-    });
-    screens.add(QStringLiteral("ProjectListsScreen"), [c](const RouteMatch &m) -> QWidget * {
-        return new ProjectListsScreen(*c, m.value(QStringLiteral("id")));
-    });
-    screens.add(QStringLiteral("ProjectMoneyScreen"), [c](const RouteMatch &m) -> QWidget * {
-        return new ProjectMoneyScreen(*c, m.value(QStringLiteral("id")));
-    });
 }

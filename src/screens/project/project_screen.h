@@ -4,17 +4,21 @@
 // app bar; wide: the selected tab alone under a band of tab buttons.
 #include "api/models/project.h"
 #include "data/reader.h"
+#include "screens/project/project_rules.h"
 #include "screens/project/project_overview.h"
 #include "screens/project/project_purchase_tab.h"
 #include "screens/plan/plan_tab.h"
 #include "screens/project/project_tasks_tab.h"
 #include "ui/kit/loaded.h"
 #include "ui/lists/swipe_pager.h"
+#include "ui/scaffold/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class Container;
@@ -24,34 +28,13 @@ class ProjectOverviewTab;
 class ProjectPurchaseTab;
 class ProjectTasksTab;
 class QStackedWidget;
-class Screen;
-class ScreenRegistry;
 class SwipePager;
 class TabRow;
+class QHBoxLayout;
 class QScrollArea;
 class ZdText;
 
-namespace project_tab {
-inline constexpr int overview = 0, plan = 1, tasks = 2, purchase = 3;
-const QStringList &words();  // "overview", "plan", "tasks", "purchase"
-const QStringList &labels(); // "Overview", "Plan", "Tasks", "Purchase"
-// The tab a route's `tab` opens: "money" and "lists" the purchases; a missing
-// or unknown word the overview.
-int initial(const std::optional<QString> &word);
-} // namespace project_tab
-
-// What a project offers to create on a tab, by layout.
-enum class ProjectCreate { none, newTask, askToBuy };
-ProjectCreate phoneFootAction(const QString &status, int tab);
-ProjectCreate wideNewButton(const QString &status, int tab);
-
-struct MenuEntry {
-    QString value, label, icon;
-};
-// The project menu for the owner flag and the status as last loaded.
-QList<MenuEntry> projectMenu(const QString &status, bool isOwner);
-
-class ProjectScreen : public QWidget {
+class ProjectScreen : public Screen {
     Q_OBJECT
 public:
     ProjectScreen(Container &container, const QString &id, const std::optional<QString> &tab,
@@ -63,7 +46,6 @@ public:
     // Selects a tab: slides on phones when animated, at once on wide windows.
     void selectTab(int index, bool animated);
 
-    Screen *screen() const { return screen_; }
     SwipePager *pager() const { return pager_; }
     TabRow *phoneTabs() const { return phoneTabs_; }
     TabRow *wideTabs() const { return wideTabs_; }
@@ -82,6 +64,23 @@ public:
     void changePeopleNow();
 
 private:
+    // The title, tab strips and band, made before the screen so that its
+    // parameters can hold them.
+    struct Chrome {
+        QWidget *titleView = nullptr;
+        ZdText *titleName = nullptr;
+        ZdText *titleClient = nullptr;
+        TabRow *phoneTabs = nullptr;
+        TabRow *wideTabs = nullptr;
+        QWidget *band = nullptr;
+        QHBoxLayout *bandRow = nullptr;
+        QWidget *body = nullptr;
+        std::shared_ptr<std::function<void(int, bool)>> pick;
+    };
+    static Chrome makeChrome(int tab);
+    static ScreenParams paramsOf(const Chrome &chrome);
+    ProjectScreen(Container &container, const QString &id, int tab, Chrome chrome, QWidget *parent);
+
     QWidget *buildTabs();
     void onOverview();
     void placePages();
@@ -93,9 +92,9 @@ private:
     Container &container_;
     QString id_;
     int tab_ = 0;
+    std::shared_ptr<std::function<void(int, bool)>> pick_;
     ReaderHandle<ProjectOverview> overview_;
     std::optional<Project> project_;
-    Screen *screen_ = nullptr;
     QWidget *titleView_ = nullptr;
     ZdText *titleName_ = nullptr;
     ZdText *titleClient_ = nullptr;
@@ -117,5 +116,3 @@ private:
     bool menuBusy_ = false;
     QString chromeKey_;
 };
-
-void registerProjectScreens(ScreenRegistry &screens, Container &container);

@@ -4,7 +4,7 @@
 #include "core/container.h"
 #include "data/readers.h"
 #include "ui/kit/layout.h"
-#include "ui/kit/loaded.h"
+#include "ui/kit/loaded_reader.h"
 #include "ui/kit/wide.h"
 #include "ui/lists/split_view.h"
 #include "ui/rows/status.h"
@@ -13,19 +13,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-std::shared_ptr<TaskFilter> TaskFilter::shared() {
-    static std::weak_ptr<TaskFilter> held;
-    if (auto f = held.lock()) return f;
-    auto f = std::make_shared<TaskFilter>();
-    held = f;
-    return f;
-}
-
-void TaskFilter::set(const QString &value) {
-    if (value == value_) return;
-    value_ = value;
-    emit changed();
-}
+const StateKey<QString> kTaskFilter{"project.taskFilter", QStringLiteral("open")};
 
 QString projectTasksPath(const QString &projectId, const QString &filter) {
     return QStringLiteral("/projects/") + pathSegment(projectId) +
@@ -36,9 +24,6 @@ ProjectTasksTab::ProjectTasksTab(Container &container, const QString &projectId,
     : QWidget(parent), container_(container), projectId_(projectId) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(&container_.myIdProvider(), &ObservableBase::changed, this, [this] {
-        if (loaded_) rebuild();
-    });
     followWide(this, [this] {
         if (loaded_ && isWideWindow(this) != wide_) rebuild();
     });
@@ -49,15 +34,14 @@ void ProjectTasksTab::setActive(bool active) {
     if (!active) {
         // The filter and the list go while another tab is shown.
         filter_.reset();
-        disconnect(readerLink_);
         reader_.reset();
         if (content_) content_->deleteLater();
         content_ = nullptr;
         loaded_ = nullptr;
         return;
     }
-    filter_ = TaskFilter::shared();
-    connect(filter_.get(), &TaskFilter::changed, this, &ProjectTasksTab::rebuild);
+    filter_ = sharedState(container_, kTaskFilter);
+    connect(filter_.get(), &ObservableBase::changed, this, &ProjectTasksTab::rebuild);
     rebuild();
 }
 
@@ -65,11 +49,10 @@ void ProjectTasksTab::rebuild() {
     if (!filter_) return;
     wide_ = isWideWindow(this);
     const QString chosen = filter_->value();
-    disconnect(readerLink_);
     reader_ = taskListProvider(container_, projectTasksPath(projectId_, chosen));
 
     QPointer<ProjectTasksTab> self(this);
-    std::weak_ptr<TaskFilter> weakFilter = filter_;
+    std::weak_ptr<Observable<QString>> weakFilter = filter_;
     auto *switcher = makeSwitcher<QString>({{QStringLiteral("open"), QStringLiteral("Open")},
                                             {QStringLiteral("done"), QStringLiteral("Done")}},
                                            chosen, [weakFilter](const QString &v) {
@@ -85,29 +68,26 @@ void ProjectTasksTab::rebuild() {
         row->addStretch(1);
     }
 
-    ReaderHandle<QList<TaskCard>> reader = reader_;
-    Reader<QList<TaskCard>> *raw = reader.get();
     Container *c = &container_;
     const QString empty = chosen == QLatin1String("done") ? QStringLiteral("Nothing done yet.")
                                                           : QStringLiteral("No open task in this project.");
-    auto *loaded = new Loaded(
-        // The list holds its reader for as long as it shows it.
-        [reader] {
-            return LoadedState{reader->hasValue(), reader->error(), reader->running(), reader->version()};
-        },
-        [reader, c, empty, self]() -> QWidget * {
+    // A list per filter: it goes with the reader it shows.
+    auto *loaded = loadedOver<QList<TaskCard>>(
+        reader_,
+        [c, empty, self](const QList<TaskCard> &tasks) -> QWidget * {
             RowEnv env;
             env.me = c->myIdProvider().value();
             env.isOwner = c->isOwnerProvider().value();
             env.open = [self](const QString &path) {
                 if (self) openPath(self, path);
             };
-            return new TaskGroups(*reader->value(), env.me, true, false, empty, env);
+            return new TaskGroups(tasks, env.me, true, false, empty, env);
         },
-        [reader] { reader->invalidate(); });
-    readerLink_ = connect(raw, &ReaderBase::changed, loaded, &Loaded::refresh);
+        retryOf(reader_),
+        {LoadedSource::value(QStringLiteral("me"), c->myIdProvider()),
+         LoadedSource::value(QStringLiteral("owner"), c->isOwnerProvider())});
 
-    auto *content = new Col(20, {top, loaded});
+    auto *content = new Col(gap::section, {top, loaded});
     if (content_) {
         // Out of sight at once, so the old and the new never show together.
         layout_->removeWidget(content_);

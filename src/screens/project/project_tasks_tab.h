@@ -1,9 +1,9 @@
 #pragma once
 // The project's tasks tab: Open or Done, grouped by where each task stands.
 #include "api/models/task.h"
+#include "core/shared_state.h"
 #include "data/reader.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -14,19 +14,7 @@ class QVBoxLayout;
 
 // The Open / Done choice shared by every tasks tab while one is shown; when
 // none is, it is dropped and the next starts at "open" again.
-class TaskFilter : public QObject {
-    Q_OBJECT
-public:
-    static std::shared_ptr<TaskFilter> shared();
-    QString value() const { return value_; }
-    void set(const QString &value);
-
-signals:
-    void changed();
-
-private:
-    QString value_ = QStringLiteral("open");
-};
+extern const StateKey<QString> kTaskFilter;
 
 // The list path for a filter: "/projects/<id>/tasks/?state=open" or "?status=done".
 QString projectTasksPath(const QString &projectId, const QString &filter);
@@ -47,11 +35,10 @@ private:
 
     Container &container_;
     QString projectId_;
-    std::shared_ptr<TaskFilter> filter_;
+    std::shared_ptr<Observable<QString>> filter_;
     ReaderHandle<QList<TaskCard>> reader_;
     QVBoxLayout *layout_;
     QPointer<QWidget> content_;
     QPointer<Loaded> loaded_;
-    QMetaObject::Connection readerLink_;
     bool wide_ = false;
 };

@@ -4,7 +4,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/path_segment.h"
-#include "screens/projects/projects_notions.h"
+#include "screens/projects/projects_rules.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/flow_layout.h"
@@ -33,7 +33,7 @@ ProjectsScreen::ProjectsScreen(Container &container, QWidget *parent)
               ScreenParams p;
               p.title = QStringLiteral("Projects");
               p.search = true;
-              p.gap = 20;
+              p.gap = gap::section;
               p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
@@ -51,33 +51,23 @@ ProjectsScreen::ProjectsScreen(Container &container, QWidget *parent)
     generalProject_ = generalProjectProvider(c_);
     for (ReaderBase *r : {static_cast<ReaderBase *>(active_.get()), static_cast<ReaderBase *>(onHold_.get()),
                           static_cast<ReaderBase *>(closed_.get()), static_cast<ReaderBase *>(generalProject_.get())})
-        connect(r, &ReaderBase::changed, this, &ProjectsScreen::bump);
-    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, &ProjectsScreen::bump);
-    connect(&c_.myIdProvider(), &ObservableBase::changed, this, &ProjectsScreen::bump);
+        connect(r, &ReaderBase::changed, this, &ProjectsScreen::render);
+    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, &ProjectsScreen::render);
+    connect(&c_.myIdProvider(), &ObservableBase::changed, this, &ProjectsScreen::render);
 
-    QPointer<ProjectsScreen> self(this);
-    auto state = [self] {
-        LoadedState s = self ? self->chosenState() : LoadedState{};
-        if (self) s.dataVersion += self->extra_;
-        return s;
-    };
-    // "Try again" fetches the view's own list; the on-hold list is left alone.
-    auto retry = [self] {
-        if (!self) return;
-        (self->filter_ == QLatin1String("closed") ? self->closed_ : self->active_)->invalidate();
-    };
-    phoneLoaded_ = new Loaded(state, [self] { return self ? self->phoneBody() : nullptr; }, retry);
-    wideLoaded_ = new Loaded(state, [self] { return self ? self->wideBody() : nullptr; }, retry);
+    phoneListBox_ = contentHolder();
+    wideListBox_ = contentHolder();
+    makeLists();
 
     phoneSwitcherBox_ = contentHolder();
     phoneGeneralBox_ = contentHolder();
     startBox_ = contentHolder();
-    setChildren({phoneSwitcherBox_, phoneLoaded_, phoneGeneralBox_, startBox_});
+    setChildren({phoneSwitcherBox_, phoneListBox_, phoneGeneralBox_, startBox_});
 
     wideSwitcherBox_ = contentHolder();
     figuresBox_ = contentHolder();
     wideGeneralBox_ = contentHolder();
-    auto *page = new WidePage({wideSwitcherBox_, figuresBox_, wideLoaded_, wideGeneralBox_}, 20);
+    auto *page = new WidePage({wideSwitcherBox_, figuresBox_, wideListBox_, wideGeneralBox_}, gap::section);
     static_cast<QVBoxLayout *>(params().wideBody->layout())->addWidget(page);
 
     connect(this, &Screen::formChanged, this, [this] { onForm(); });
@@ -90,7 +80,25 @@ ProjectsScreen::~ProjectsScreen() = default;
 void ProjectsScreen::setFilter(const QString &filter) {
     if (filter == filter_) return;
     filter_ = filter;
-    bump();
+    makeLists();
+    render();
+}
+
+// The lists show the chosen filter's reader (the running view also the
+// projects on hold); a new filter makes them anew. "Try again" fetches the
+// view's own list; the on-hold list is left alone.
+void ProjectsScreen::makeLists() {
+    const ReaderHandle<QList<Project>> &main = filter_ == QLatin1String("closed") ? closed_ : active_;
+    QList<LoadedSource> also{LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),
+                             LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())};
+    if (filter_ != QLatin1String("closed")) also << LoadedSource::reader(QStringLiteral("on hold"), onHold_);
+    phoneLoaded_ = loadedOver<QList<Project>>(
+        main, [this](const QList<Project> &) { return phoneBody(); }, retryOf(main), also);
+    also << LoadedSource::reader(QStringLiteral("finance"), finance_);
+    wideLoaded_ = loadedOver<QList<Project>>(
+        main, [this](const QList<Project> &) { return wideBody(); }, retryOf(main), also);
+    putInHolder(phoneListBox_, phoneLoaded_);
+    putInHolder(wideListBox_, wideLoaded_);
 }
 
 std::optional<QList<Project>> ProjectsScreen::running() const {
@@ -108,17 +116,7 @@ QList<Project> ProjectsScreen::chosen() const {
     return list.value_or(QList<Project>{});
 }
 
-LoadedState ProjectsScreen::chosenState() const {
-    return filter_ == QLatin1String("closed") ? loadedStateOf<QList<Project>>(closed_.get())
-                                              : loadedStateOf<QList<Project>>(active_.get());
-}
-
 QWidget *ProjectsScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
-
-void ProjectsScreen::bump() {
-    ++extra_;
-    render();
-}
 
 void ProjectsScreen::onForm() {
     // A new button rebuilds the chrome, which tells of the form again.
@@ -133,18 +131,19 @@ void ProjectsScreen::onForm() {
         }));
     else
         setNewButton(nullptr);
-    bump();
+    render();
 }
 
 // The money is read on wide windows only, the summary by the owner only.
 void ProjectsScreen::bindWide() {
     if (!finance_) {
         finance_ = financeListProvider(c_);
-        connect(finance_.get(), &ReaderBase::changed, this, &ProjectsScreen::bump);
+        // The table's money columns follow it from now on.
+        if (wideLoaded_) wideLoaded_->watchReader(QStringLiteral("finance"), finance_);
     }
     if (!summary_ && c_.isOwnerProvider().value()) {
         summary_ = financeSummaryProvider(c_);
-        connect(summary_.get(), &ReaderBase::changed, this, &ProjectsScreen::bump);
+        connect(summary_.get(), &ReaderBase::changed, this, &ProjectsScreen::render);
     }
 }
 
@@ -181,11 +180,6 @@ void ProjectsScreen::render() {
     QWidget *fig = !phone && owner && runningView ? figuresCard() : nullptr;
     figures_ = fig;
     putInHolder(figuresBox_, fig, {}, WhenEmpty::hide);
-
-    if (phone)
-        phoneLoaded_->refresh();
-    else
-        wideLoaded_->refresh();
 }
 
 QWidget *ProjectsScreen::emptyNote() const {
@@ -229,7 +223,7 @@ QWidget *ProjectsScreen::table(const QList<Project> &projects) {
 
     QList<TRow> rows;
     for (const Project &p : projects) {
-        auto *steps = new Col(6, {new LampBar(p.stepsTotal, p.stepsDone, p.stepsWorking, p.stepsWaiting, 6),
+        auto *steps = new Col(gap::small, {new LampBar(p.stepsTotal, p.stepsDone, p.stepsWorking, p.stepsWaiting, 6),
                                   new StepsLine(p.stepsDone, p.stepsTotal, p.stepsWorking, p.stepsWaiting)});
         auto *chipBox = contentHolder();
         static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(projectStatusOf(p, me, owner)), 0,
@@ -289,12 +283,12 @@ QWidget *ProjectsScreen::figuresCard() {
     if (!summary_ || !summary_->value()) return nullptr;
     const FinanceSummary s = *summary_->value();
     auto *box = new QWidget;
-    auto *flow = new FlowLayout(box, 0, 12);
+    auto *flow = new FlowLayout(box, 0, gap::group);
     flow->setContentsMargins(0, 0, 0, 0);
     auto figure = [&](const QString &label, const QString &amount, ColorFn color) {
-        auto *f = new Col(4, {new ZdText(label, ts(role(&ZdColors::muted), 20, 14)),
-                              new ZdText(fmt::money(amount), ts(std::move(color), 28, 22, 600))});
-        f->setContentsMargins(0, 0, 48, 0);
+        auto *f = new Col(gap::tight, {new ZdText(label, styles::bodySmall(role(&ZdColors::muted))),
+                                       new ZdText(fmt::money(amount), styles::sheetTitle(std::move(color)))});
+        f->setContentsMargins(0, 0, 48, 0);  // the figures stand 48 apart in their row
         flow->addWidget(f);
     };
     figure(QStringLiteral("Running orders"), s.poValue, {});

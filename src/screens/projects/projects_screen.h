@@ -40,7 +40,7 @@ private:
     void onForm();
     void bindWide();
     void render();
-    void bump();
+    void makeLists();
     QWidget *phoneBody();
     QWidget *wideBody();
     QWidget *emptyNote() const;
@@ -48,7 +48,6 @@ private:
     QWidget *generalCard();
     QWidget *figuresCard();
     QList<Project> chosen() const;
-    LoadedState chosenState() const;
 
     Container &c_;
     // The view's filter lives with the screen: a new screen starts on Running.
@@ -57,10 +56,10 @@ private:
     ReaderHandle<Project> generalProject_;
     ReaderHandle<QList<FinanceRow>> finance_;
     ReaderHandle<FinanceSummary> summary_;
-    quint64 extra_ = 0;
 
-    Loaded *phoneLoaded_ = nullptr;
-    Loaded *wideLoaded_ = nullptr;
+    QPointer<Loaded> phoneLoaded_;
+    QPointer<Loaded> wideLoaded_;
+    QWidget *phoneListBox_ = nullptr, *wideListBox_ = nullptr;
     QWidget *phoneSwitcherBox_ = nullptr, *wideSwitcherBox_ = nullptr;
     QWidget *phoneGeneralBox_ = nullptr, *wideGeneralBox_ = nullptr;
     QWidget *figuresBox_ = nullptr, *startBox_ = nullptr;

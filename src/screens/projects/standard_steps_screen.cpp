@@ -4,7 +4,7 @@
 #include "core/change_keys.h"
 #include "core/create_key.h"
 #include "core/container.h"
-#include "screens/projects/start_project_notions.h"
+#include "screens/projects/projects_rules.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
@@ -137,7 +137,7 @@ QWidget *StandardStepsScreen::wideBody(const QList<StepTemplate> &steps) {
         if (!rows.isEmpty()) trackColumn.children = {new SectionTitle(QString::fromLatin1(title)), new ListCard(rows)};
         columns << trackColumn;
     }
-    return new Cols(columns, 16, 230);
+    return new Cols(columns, gap::block, 230);
 }
 
 QCoro::Task<void> StandardStepsScreen::add() {

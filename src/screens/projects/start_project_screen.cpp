@@ -21,7 +21,7 @@
 namespace {
 
 ZdText *startNote(const std::optional<QString> &error, const QString &help) {
-    auto *t = new ZdText(error.value_or(help), error ? ts(role(&ZdColors::danger), 18, 13) : ts(role(&ZdColors::muted), 18, 13));
+    auto *t = new ZdText(error.value_or(help), error ? styles::caption(role(&ZdColors::danger)) : styles::caption());
     return t;
 }
 
@@ -57,19 +57,10 @@ StartProjectScreen::StartProjectScreen(Container &container, std::optional<QStri
     peopleBox_ = contentHolder();
     poBox_ = contentHolder();
 
-    steps_ = new Loaded(
-        [self] {
-            LoadedState s = loadedStateOf<QList<StepTemplate>>(self ? self->templates_.get() : nullptr);
-            if (self) s.dataVersion += self->stepsVersion_ << 32;
-            return s;
-        },
-        [self]() -> QWidget * {
-            if (!self || !self->templates_->value()) return nullptr;
-            return self->stepsBody(*self->templates_->value());
-        },
-        [self] {
-            if (self) self->templates_->invalidate();
-        });
+    stepsShown_.set(stepsShownKey());
+    steps_ = loadedOver<QList<StepTemplate>>(
+        templates_, [this](const QList<StepTemplate> &steps) { return stepsBody(steps); }, retryOf(templates_),
+        {LoadedSource::value(QStringLiteral("choices"), stepsShown_)});
 
     phoneHolder_ = contentHolder();
     setChildren({phoneHolder_});
@@ -97,10 +88,7 @@ void StartProjectScreen::follow() {
     connect(members_.get(), &ReaderBase::changed, this, [this] {
         renderPeople();
     });
-    connect(templates_.get(), &ReaderBase::changed, this, [this] {
-        steps_->refresh();
-        renderFoot();
-    });
+    connect(templates_.get(), &ReaderBase::changed, this, [this] { renderFoot(); });
     if (quotationReader_)
         connect(quotationReader_.get(), &ReaderBase::changed, this, [this] {
             prefill();
@@ -150,18 +138,20 @@ void StartProjectScreen::arrange() {
     putInHolder(phoneHolder_, nullptr, {}, WhenEmpty::hide);
     putInHolder(wideHolder_, nullptr, {}, WhenEmpty::hide);
     if (wide) {
-        auto *left = new Col(20, parts);
+        auto *left = new Col(gap::section, parts);
         leftColumn_ = left;
-        putInHolder(wideHolder_, new Cols({ColSpec{{left}, 460, 20}, ColSpec{{steps_}, std::nullopt, 20}}, 32, 420), {}, WhenEmpty::hide);
+        // The form and its steps stand 32 apart, more than a wide page's sections.
+        putInHolder(wideHolder_,
+                    new Cols({ColSpec{{left}, 460, gap::section}, ColSpec{{steps_}, std::nullopt, gap::section}}, 32, 420), {},
+                    WhenEmpty::hide);
     } else {
         QList<QWidget *> all = parts;
         all << steps_;
-        putInHolder(phoneHolder_, new Col(20, all), {}, WhenEmpty::hide);
+        putInHolder(phoneHolder_, new Col(gap::section, all), {}, WhenEmpty::hide);
     }
     for (QWidget *w : parts) w->setVisible(w != quotationBox_ || (quotationReader_ && quotationReader_->value()));
     steps_->show();
-    ++stepsVersion_;
-    steps_->refresh();
+    renderSteps();
 }
 
 void StartProjectScreen::renderPeople() {
@@ -207,8 +197,8 @@ void StartProjectScreen::renderPeople() {
     checkerNote_ = startNote(field("checker_id"),
                              QStringLiteral("Approves the check steps. Cannot be the manager or a helper of this project."));
 
-    putInHolder(peopleBox_, new Col(20, {new Col(6, {managerPills, managerNote_}), new Col(6, {helperPills, helpersNote_}),
-                                                new Col(6, {checker, checkerNote_})}), {}, WhenEmpty::hide);
+    putInHolder(peopleBox_, new Col(gap::section, {new Col(gap::small, {managerPills, managerNote_}), new Col(gap::small, {helperPills, helpersNote_}),
+                                                new Col(gap::small, {checker, checkerNote_})}), {}, WhenEmpty::hide);
 }
 
 void StartProjectScreen::renderPo() {
@@ -221,10 +211,17 @@ void StartProjectScreen::renderPo() {
     putInHolder(poBox_, new ListCard({row}), {}, WhenEmpty::hide);
 }
 
-void StartProjectScreen::renderSteps() {
-    ++stepsVersion_;
-    steps_->refresh();
+// What the steps section shows beside the standard steps: the layout, the
+// ticked set and the steps' own error.
+QString StartProjectScreen::stepsShownKey() const {
+    const std::optional<QString> error = state_.error ? state_.error->field(QStringLiteral("steps")) : std::nullopt;
+    return QStringList{form() == Form::phone ? QStringLiteral("phone") : QStringLiteral("wide"),
+                       state_.ticked ? state_.ticked->join(QLatin1Char(',')) : QStringLiteral("(default)"),
+                       error.value_or(QString())}
+        .join(QChar(0x1f));
 }
+
+void StartProjectScreen::renderSteps() { stepsShown_.set(stepsShownKey()); }
 
 void StartProjectScreen::renderFoot() {
     start_->setEnabled(templates_->value().has_value());
@@ -272,17 +269,17 @@ QWidget *StartProjectScreen::stepsBody(const QList<StepTemplate> &steps) {
         errorText = fieldErrorText();
         showFieldError(errorText, error);
     }
-    if (form() == Form::phone) return new Col(10, {new SectionTitle(kStepsTitle), stepRows(steps, steps, true), errorText});
+    if (form() == Form::phone) return new Col(gap::row, {new SectionTitle(kStepsTitle), stepRows(steps, steps, true), errorText});
 
     int ticked = 0;
     for (const StepTemplate &s : steps) ticked += state_.shownTicked(s, steps) ? 1 : 0;
     auto *head = new QWidget;
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(gap::group);
     row->addWidget(new SectionTitle(kStepsTitle), 0, Qt::AlignVCenter);
     auto *count = new ZdText(QStringLiteral("%1 of %2 standard steps ticked").arg(ticked).arg(steps.size()),
-                             ts(role(&ZdColors::muted), 20, 14));
+                             styles::bodySmall(role(&ZdColors::muted)));
     count->setObjectName(QStringLiteral("stepsCount"));
     row->addWidget(count, 1, Qt::AlignVCenter);
 
@@ -291,13 +288,13 @@ QWidget *StartProjectScreen::stepsBody(const QList<StepTemplate> &steps) {
         for (const StepTemplate &s : steps)
             if (s.track == QLatin1String(track)) of << s;
         if (of.isEmpty()) return nullptr;
-        return new Col(10, {new SectionTitle(title), stepRows(steps, of, false)});
+        return new Col(gap::row, {new SectionTitle(title), stepRows(steps, of, false)});
     };
-    auto *cols = new Cols({ColSpec{{group(QStringLiteral("Hardware"), "hardware")}, std::nullopt, 16},
+    auto *cols = new Cols({ColSpec{{group(QStringLiteral("Hardware"), "hardware")}, std::nullopt, gap::block},
                            ColSpec{{group(QStringLiteral("Software"), "software"), group(QStringLiteral("Together"), "common")},
-                                   std::nullopt, 16}},
+                                   std::nullopt, gap::block}},
                           20, 240);
-    return new Col(12, {head, cols, errorText});
+    return new Col(gap::group, {head, cols, errorText});
 }
 
 // ---- choices ------------------------------------------------------------------

@@ -7,8 +7,9 @@
 #include "api/models/plan.h"
 #include "api/models/quotation.h"
 #include "core/create_key.h"
+#include "core/observable.h"
 #include "data/readers.h"
-#include "screens/projects/start_project_notions.h"
+#include "screens/projects/projects_rules.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
@@ -52,6 +53,7 @@ private:
     void renderPeople();
     void renderPo();
     void renderSteps();
+    QString stepsShownKey() const;
     void renderFoot();
     void renderErrors();
     QWidget *stepsBody(const QList<StepTemplate> &steps);
@@ -66,7 +68,8 @@ private:
     ReaderHandle<QuotationDetail> quotationReader_;
     StartProjectState state_;
     CreateKey key_;
-    quint64 stepsVersion_ = 0;
+    // What the steps section is drawn from beside the standard steps (stepsShownKey).
+    Observable<QString> stepsShown_;
 
     QWidget *phoneHolder_ = nullptr;
     QWidget *wideHolder_ = nullptr;

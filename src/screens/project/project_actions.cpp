@@ -1,15 +1,34 @@
-#include "screens/project/change_people.h"
+#include "screens/project/project_actions.h"
 
+#include "core/api.h"
+#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
-#include "screens/project/project_writes.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/attempt.h"
 #include "ui/prompts/sheets.h"
 
 #include <QJsonArray>
 #include <QPointer>
 #include <memory>
+
+QStringList projectKeys(const QString &projectId) {
+    return {keys::projects(), keys::project(projectId)};
+}
+
+QCoro::Task<void> changeProject(Doing ref, QString projectId, QJsonObject body) {
+    auto sent = ref.api().patch(QStringLiteral("/projects/") + pathSegment(projectId) + QLatin1Char('/'), body);
+    co_await std::move(sent);
+    ref.changed(projectKeys(projectId));
+}
+
+QCoro::Task<void> reopenProject(Doing ref, QString projectId, QString reason) {
+    auto sent = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/reopen/"),
+                               QJsonObject{{QStringLiteral("reason"), reason}});
+    co_await std::move(sent);
+    ref.changed(projectKeys(projectId));
+}
 
 namespace {
 
@@ -43,13 +62,6 @@ QCoro::Task<void> pickHelpersAndSave(QPointer<QWidget> context, Container *c, Pr
 }
 
 } // namespace
-
-QList<UserBrief> helperChoices(const QList<Membership> &members, const QString &manager, const QString &checker) {
-    QList<UserBrief> out;
-    for (const Membership &m : members)
-        if (m.user.id != manager && (checker.isEmpty() || m.user.id != checker)) out.append(m.user);
-    return out;
-}
 
 QCoro::Task<void> changePeople(QWidget *context, Container &container, Project project) {
     QPointer<QWidget> guard(context);

@@ -1,14 +1,13 @@
 #pragma once
 // What the plan tab and the step screen work out from the steps, the project and
 // a step's allowed actions: lamps, counts, the panel's step, the footer, the menu,
-// the lists line. Pure, checked by the plan tests as tables; `stepAct` is the one
-// write that all step actions share.
+// the lists line, and the sentences of the plan's history. Pure, checked by the
+// plan and meetings tests as tables.
 #include "api/models/plan.h"
 #include "api/models/project.h"
-#include "core/sync_hub.h"
 #include "ui/rows/status.h"
 
-#include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -26,10 +25,6 @@ bool isCheckStep(const PlanStep &step);
 // The request path word of an allowed action ("hand_in" -> "hand-in"); empty for a
 // word outside the fixed table, which is then never offered nor sent.
 QString stepPathWord(const QString &action);
-// POST "/steps/<id>/<word>/" with the body (none: an empty object), then the keys
-// "projects", "project:<project>", "tasks". Throws ApiError; an unknown action
-// throws a 400 ApiError without a request.
-QCoro::Task<void> stepAct(Doing ref, PlanStep step, QString action, std::optional<QJsonObject> body = std::nullopt);
 
 // Counts over the counted (not left out) steps.
 struct PlanCounts {
@@ -87,3 +82,11 @@ struct StepListSummary {
     bool operator==(const StepListSummary &) const = default;
 };
 std::optional<StepListSummary> stepListSummary(const QString &rule, const QList<MaterialLine> &lines);
+
+// The sentence that one event of a project plan's history reads as.
+
+
+// "Asha approved Design concept", "The system finished Handover", "Carpentry opened".
+QString planEventLine(const PlanEvent &event);
+// "today, 3:05 PM", then " · “<note>”" when the event carries a note.
+QString planEventWhen(const PlanEvent &event, const QDateTime &now);

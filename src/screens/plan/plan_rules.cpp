@@ -1,8 +1,5 @@
-#include "screens/plan/plan_notions.h"
+#include "screens/plan/plan_rules.h"
 
-#include "core/api.h"
-#include "core/api_error.h"
-#include "core/change_keys.h"
 #include "core/format.h"
 
 #include <QHash>
@@ -33,15 +30,6 @@ QString stepPathWord(const QString &action) {
         {QStringLiteral("finish"), QStringLiteral("finish")},
     };
     return words.value(action);
-}
-
-QCoro::Task<void> stepAct(Doing ref, PlanStep step, QString action, std::optional<QJsonObject> body) {
-    const QString word = stepPathWord(action);
-    if (word.isEmpty()) throw ApiError(400, QStringLiteral("This cannot be done to a step."));
-    const QString path = QStringLiteral("/steps/") + pathSegment(step.id) + QLatin1Char('/') + word + QLatin1Char('/');
-    auto post = ref.api().post(path, body ? QJsonValue(*body) : QJsonValue(QJsonObject{}));
-    co_await std::move(post);
-    ref.changed({keys::projects(), keys::project(step.project), keys::tasks()});
 }
 
 bool countedStep(const PlanStep &step) { return step.state != PlanStep::leftOut; }
@@ -165,4 +153,56 @@ std::optional<StepListSummary> stepListSummary(const QString &rule, const QList<
     }
     s.sum = fmt::sumAmounts(costs);
     return s;
+}
+
+namespace {
+
+struct PlanEventVerb {
+    const char *type, *verb;
+};
+
+const PlanEventVerb kPlanEventVerbs[] = {
+    {"started", "started the project"},
+    {"people", "changed who does what"},
+    {"opened", "opened"},
+    {"handed_in", "handed in"},
+    {"approved", "approved"},
+    {"sent_back", "sent back"},
+    {"finished", "finished"},
+    {"left_out", "left out"},
+    {"brought_back", "brought back"},
+    {"added", "added"},
+    {"removed", "removed"},
+    {"moved", "moved"},
+    {"renamed", "renamed"},
+    {"closed", "closed the project"},
+    {"reopened", "opened the project again"},
+};
+
+// A type the client does not know yet still says something: its own word.
+QString planEventVerb(const QString &type) {
+    for (const PlanEventVerb &v : kPlanEventVerbs)
+        if (type == QLatin1String(v.type)) return QString::fromLatin1(v.verb);
+    return type;
+}
+
+} // namespace
+
+QString planEventLine(const PlanEvent &event) {
+    // A step opens by itself once the one before it is done, whoever the server names.
+    if (event.type == QLatin1String("opened")) return event.stepName + QStringLiteral(" opened");
+    QString who = QStringLiteral("The system");
+    if (event.actor) {
+        who = fmt::firstName(event.actor->fullName);
+        if (who.isEmpty()) who = QStringLiteral("Someone");
+    }
+    QStringList parts{who, planEventVerb(event.type), event.stepName};
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
+QString planEventWhen(const PlanEvent &event, const QDateTime &now) {
+    QString when = fmt::dayAndTime(event.createdAt, now);
+    if (!event.note.isEmpty()) when += QStringLiteral(" · \u201C") + event.note + QStringLiteral("\u201D");
+    return when;
 }

@@ -25,7 +25,30 @@ constexpr qsizetype kLineChars = 1000;
 // The most characters one line of `width` can hold in the font (no glyph is
 // narrower than 0.4 of the average).
 qsizetype perLineAt(const QFont &font, int width) {
-    const qreal least = qMax<qreal>(1, 0.4 * QFontMetricsF(font).averageCharWidth());
+    // Layouts ask for heights often: the font's average is looked up once per
+    // face and size while the fonts stay the same.
+    struct Known {
+        QString family;
+        qreal size;
+        int weight;
+        qreal least;
+    };
+    static thread_local std::vector<Known> known;
+    static thread_local int generation = -1;
+    if (generation != fontsGeneration()) {
+        known.clear();
+        generation = fontsGeneration();
+    }
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    const QString family = font.family();
+    qreal least = 0;
+    for (const Known &k : known)
+        if (k.size == size && k.weight == font.weight() && k.family == family)
+            least = k.least;
+    if (least <= 0) {
+        least = qMax<qreal>(1, 0.4 * QFontMetricsF(font).averageCharWidth());
+        known.push_back({family, size, font.weight(), least});
+    }
     return qBound<qsizetype>(1, qsizetype(qMax(1, width) / least) + 1, kLineChars);
 }
 

@@ -281,9 +281,7 @@ TEST_F(Frame, OwnerOfTwoCompaniesSwitchesThroughThePrompt) {
 
 // A page pushed on a phone stands as a slide-over once the window is wide; its
 // dimmed area covers the side bar. The first click on an entry goes there.
-// Off until its second half holds: after the side-bar click, a tap on the dimmed area beside the side bar
-// does not close the next slide-over here.
-TEST_F(Frame, DISABLED_AfterAPhoneToWideResizeTheFirstSideBarClickNavigates) {
+TEST_F(Frame, AfterAPhoneToWideResizeTheFirstSideBarClickNavigates) {
     signIn(DemoServer::owner, {390, 844});
     router->push(QStringLiteral("/purchase/7"));
     settle();
@@ -304,8 +302,15 @@ TEST_F(Frame, DISABLED_AfterAPhoneToWideResizeTheFirstSideBarClickNavigates) {
     router->push(QStringLiteral("/purchase/7"));
     settle();
     const QPoint beside(SideBar::fullWidth + 40, 400);
-    QWidget *dim = window->childAt(beside);
-    ASSERT_TRUE(dim);
+    // Once it has slid in, its dimmed area stands there.
+    const auto dimmedThere = [&]() -> QWidget * {
+        QWidget *top = window->childAt(beside);
+        for (QWidget *w = top; w; w = w->parentWidget())
+            if (w->inherits("SlideOverPage")) return top;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return dimmedThere() != nullptr; }));
+    QWidget *dim = dimmedThere();
     QTest::mouseClick(dim, Qt::LeftButton, {}, dim->mapFrom(window.get(), beside));
     EXPECT_TRUE(waitUntil([&] { return router->stack().size() == 1u && router->path() == QLatin1String("/projects"); }));
 }

@@ -5,14 +5,16 @@
 
 quint64 ChangeTicks::value(const QString &key) const { return values_.value(key); }
 
-void ChangeTicks::increment(const QStringList &keys) {
+void ChangeTicks::increment(const QStringList &keys, bool local) {
     if (keys.isEmpty())
         return;
     for (const QString &key : keys) {
         ++values_[key];
         emit ticked(key);
     }
+    const bool before = std::exchange(local_, local);
     emit flushed(keys);
+    local_ = before;
 }
 
 SyncHub::SyncHub(Realtime *live, ChangeTicks *ticks, SyncHubSettings settings, QObject *parent)
@@ -29,7 +31,10 @@ SyncHub::~SyncHub() {
     pending_.clear();
 }
 
-void SyncHub::changed(const QStringList &keys) {
+void SyncHub::changed(const QStringList &keys) { gather(keys, true); }
+
+void SyncHub::gather(const QStringList &keys, bool local) {
+    pendingLocal_ = pendingLocal_ || local;
     for (const QString &key : keys)
         if (!pending_.contains(key))
             pending_.append(key);
@@ -40,8 +45,9 @@ void SyncHub::changed(const QStringList &keys) {
 void SyncHub::flush() {
     gather_.stop();
     const QStringList keys = std::exchange(pending_, {});
+    const bool local = std::exchange(pendingLocal_, false);
     if (ticks_)
-        ticks_->increment(keys);
+        ticks_->increment(keys, local);
 }
 
 namespace {
@@ -102,5 +108,5 @@ QStringList SyncHub::eventTypes() {
 void SyncHub::onEvent(const LiveEvent &event) {
     const QStringList keys = keysFor(event);
     if (!keys.isEmpty())
-        changed(keys);
+        gather(keys, false);
 }

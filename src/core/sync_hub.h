@@ -25,7 +25,11 @@ public:
     quint64 value(const QString &key) const;
 
     // Increments each key once, in the given order, then reports the batch.
-    void increment(const QStringList &keys);
+    // `local`: the batch holds a change this client made itself.
+    void increment(const QStringList &keys, bool local = false);
+    // While a batch is reported: whether it holds the client's own change
+    // (its readers run at once; live news alone may be paced).
+    bool batchIsLocal() const { return local_; }
 
 signals:
     void ticked(const QString &key);
@@ -35,6 +39,7 @@ signals:
 
 private:
     QHash<QString, quint64> values_;
+    bool local_ = false;
 };
 
 struct SyncHubSettings {
@@ -51,7 +56,8 @@ public:
     SyncHub(Realtime *live, ChangeTicks *ticks, SyncHubSettings settings = {}, QObject *parent = nullptr);
     ~SyncHub() override; // cancels the window: pending keys are dropped
 
-    // Gathers keys; the first call after a flush starts the window.
+    // Gathers keys of the client's own change; the first call after a flush
+    // starts the window.
     void changed(const QStringList &keys);
 
     // Announces the event's keys. Whoever wants the event itself follows
@@ -67,9 +73,11 @@ public:
 
 private:
     void flush();
+    void gather(const QStringList &keys, bool local);
 
     QPointer<ChangeTicks> ticks_;
     QStringList pending_;
+    bool pendingLocal_ = false;
     QTimer gather_;
 };
 

@@ -68,7 +68,13 @@ void ReaderBase::onOrgChanged() {
 void ReaderBase::onFlushed(const QStringList &keys) {
     for (const QString &key : keys) {
         if ((deps_.watchesAll && key == QLatin1String("all")) || deps_.keys.contains(key) || learnedKeys_.contains(key)) {
-            scheduleKeyed();
+            // The user's own change shows at once; only live news is paced.
+            if (container_.changeTicks().batchIsLocal()) {
+                if (paced_) paced_->stop();
+                schedule();
+            } else {
+                scheduleKeyed();
+            }
             return;
         }
     }

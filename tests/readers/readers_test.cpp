@@ -483,8 +483,9 @@ TEST_F(ReadersTest, APagedReaderKeepsTheFirstHundredOfAnyPage) {
     EXPECT_EQ(answers::paged<TaskCard>(QJsonValue(QJsonObject{{"results", many}})).size(), 100);
 }
 
-// Events that keep coming run a reader at most once per pace gap; the last one
-// always runs, at the end of the gap.
+// Live events that keep coming run a reader at most once per pace gap; the
+// last one always runs, at the end of the gap. The user's own change is never
+// held back.
 TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
     qint64 now = 0;
     ReaderRegistry::of(*c).setPace({[&now] { return now; }, 1000});
@@ -494,7 +495,7 @@ TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
     ASSERT_EQ(task->runs(), 1);
     const auto flushOnce = [&] {
         QSignalSpy flushed(&c->changeTicks(), &ChangeTicks::flushed);
-        c->doing().changed({"task:x1"});
+        c->syncHubProvider().onEvent(LiveEvent{"task.changed", QJsonObject{{"task_id", "x1"}}});
         return waitUntil([&] { return flushed.size() > 0; });
     };
     // Within the gap: every flush is held back, none runs.
@@ -516,5 +517,8 @@ TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
     EXPECT_EQ(task->runs(), 3);
     // "Try again" is never held back.
     task->invalidate();
-    ASSERT_TRUE(waitUntil([&] { return task->runs() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return task->runs() == 4 && !task->running(); }));
+    // Nor is a change the user made, within the gap of that run.
+    c->doing().changed({"task:x1"});
+    ASSERT_TRUE(waitUntil([&] { return task->runs() == 5; }, std::chrono::milliseconds(500)));
 }

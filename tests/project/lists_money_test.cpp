@@ -9,6 +9,7 @@
 #include "project_fixture.h"
 #include "screens/project/lists_screen.h"
 #include "screens/project/money_screen.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/field.h"
 #include "ui/kit/loaded.h"

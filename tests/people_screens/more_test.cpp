@@ -3,7 +3,7 @@
 #include "people_fixture.h"
 
 #include "data/readers.h"
-#include "screens/more/more_items.h"
+#include "screens/more/more_rules.h"
 #include "screens/more/more_screen.h"
 #include "test_support.h"
 #include "ui/kit/text.h"

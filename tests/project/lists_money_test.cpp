@@ -9,6 +9,7 @@
 #include "project_fixture.h"
 #include "screens/project/lists_screen.h"
 #include "screens/project/money_screen.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/field.h"
 #include "ui/kit/loaded.h"
@@ -118,11 +119,11 @@ TEST(MoneyRules, WhenChipAndMargin) {
 class Lists : public ProjectFixture {
 protected:
     ProjectListsScreen *openLists(const QString &project) {
-        return push<ProjectListsScreen>("/project/" + server->projectId(project) + "/lists",
+        return push<ProjectListsScreen>("/project/" + projectId(project) + "/lists",
                                         [](ProjectListsScreen *s) { return s->toAsk().size() >= 0 && s->content(); });
     }
     ProjectMoneyScreen *openMoney(const QString &project) {
-        return push<ProjectMoneyScreen>("/project/" + server->projectId(project) + "/money",
+        return push<ProjectMoneyScreen>("/project/" + projectId(project) + "/money",
                                         [](ProjectMoneyScreen *s) { return s->tab() != nullptr; });
     }
     // Waits for the lines (the content is no Loaded then).
@@ -141,11 +142,11 @@ protected:
             if (b->accessibleName() == "Select " + item && b->isVisibleTo(s->window())) return b;
         return nullptr;
     }
-    QString lineId(const QString &item) { return server->scalar("SELECT id FROM material_lines WHERE item = ?", {item}); }
+    QString lineId(const QString &item) { return stored("SELECT id FROM material_lines WHERE item = ?", {item}); }
 };
 
 TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
-    signIn("asha@demo.zandrel.test");
+    enter("asha@demo.zandrel.test");
     app->resize(390, 844);
     ProjectListsScreen *s = openLists("Sharma residence");
     ASSERT_TRUE(s && linesShown(s));
@@ -168,11 +169,11 @@ TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
     EXPECT_TRUE(showsText(s, "2 not requested · 1 asked · 1 approved · 1 in stock"));
     EXPECT_TRUE(showsText(s, "2.5 kg · ₹1,500"));
     // The make / part no. travels under the protocol's key both ways.
-    const QString pid = server->projectId("Sharma residence");
-    EXPECT_EQ(server->lastBody("POST", "/projects/" + pid + "/materials/")->value("specification").toString(),
+    const QString pid = projectId("Sharma residence");
+    EXPECT_EQ(server->lastBody("POST", "/projects/" + pid + "/materials/").value("specification").toString(),
               "IS 2062 E250");
     const QString id = lineId("MS plate");
-    EXPECT_EQ(server->scalar("SELECT details FROM material_lines WHERE id = ?", {id}), "IS 2062 E250");
+    EXPECT_EQ(stored("SELECT details FROM material_lines WHERE id = ?", {id}), "IS 2062 E250");
     QString answered;
     for (const QJsonValue &v : await(container->apiProvider().get("/projects/" + pid + "/materials/")).toArray())
         if (v.toObject().value("id").toString() == id) answered = v.toObject().value("specification").toString();
@@ -204,7 +205,7 @@ TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
     EXPECT_FALSE(sent->contains("quantity"));
     EXPECT_FALSE(sent->contains("estimated_cost"));
     EXPECT_EQ(sent->value("specification").toString(), "IS 2062 E350");
-    EXPECT_EQ(server->scalar("SELECT quantity || ' ' || estimated_cost || ' ' || details FROM material_lines WHERE id = ?", {id}),
+    EXPECT_EQ(stored("SELECT quantity || ' ' || estimated_cost || ' ' || details FROM material_lines WHERE id = ?", {id}),
               "2.50 1500 IS 2062 E350");
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "2.5 kg · ₹1,500"); }));
 
@@ -215,12 +216,12 @@ TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "2 not requested · 1 asked · 1 approved · 1 in stock"); }));
     auto remove = s->runLineEntry(l, "remove");
     ASSERT_TRUE(waitUntil([&] { return row(s, "MS plate") == nullptr; }));
-    EXPECT_TRUE(Sheet::open(app.get()).isEmpty()) << "removing asks nothing";
+    EXPECT_TRUE(Sheet::open(app).isEmpty()) << "removing asks nothing";
 }
 
 TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
-    signIn();
-    const QString pid = server->projectId("Sharma residence");
+    enter();
+    const QString pid = projectId("Sharma residence");
     server->run("UPDATE material_lines SET estimated_cost = '1200' WHERE item = 'LED strip'", {});
     await(container->apiProvider().post("/projects/" + pid + "/materials/",
                                         QJsonObject{{"kind", "component"}, {"item", "Hinge plates"}, {"quantity", "40"}}));
@@ -274,8 +275,8 @@ TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
 }
 
 TEST_F(Lists, BadAnswers) {
-    signIn();
-    const QString pid = server->projectId("Sharma residence");
+    enter();
+    const QString pid = projectId("Sharma residence");
     server->failNext("GET", "/projects/" + pid + "/materials/", 500);
     ProjectListsScreen *s = openLists("Sharma residence");
     ASSERT_TRUE(s);
@@ -284,7 +285,7 @@ TEST_F(Lists, BadAnswers) {
     ASSERT_TRUE(linesShown(s));
     home();
 
-    const QString other = server->projectId("Lotus cafe fit-out");
+    const QString other = projectId("Lotus cafe fit-out");
     server->failNext("GET", "/projects/" + other + "/", 500, {}, 100);
     ProjectListsScreen *broken = openLists("Lotus cafe fit-out");
     ASSERT_TRUE(broken);
@@ -300,17 +301,17 @@ protected:
         return false;
     }
     ProjectMoneyScreen *openMoney(const QString &project) {
-        return push<ProjectMoneyScreen>("/project/" + server->projectId(project) + "/money",
+        return push<ProjectMoneyScreen>("/project/" + projectId(project) + "/money",
                                         [](ProjectMoneyScreen *s) { return s->tab() != nullptr; });
     }
 };
 
 TEST_F(Lists, AnAddedLineGoesOnceAndTakesNoThirdDecimal) {
-    signIn("asha@demo.zandrel.test");
+    enter("asha@demo.zandrel.test");
     app->resize(390, 844);
     ProjectListsScreen *s = openLists("Sharma residence");
     ASSERT_TRUE(s && linesShown(s));
-    const QString path = "/projects/" + server->projectId("Sharma residence") + "/materials/";
+    const QString path = "/projects/" + projectId("Sharma residence") + "/materials/";
     const int before = server->count("POST", path);
     auto add = s->add("material");
     Sheet *form = topSheet();
@@ -352,10 +353,10 @@ TEST_F(Lists, AnAddedLineGoesOnceAndTakesNoThirdDecimal) {
 }
 
 TEST_F(Money, PoAndPayments) {
-    signIn();
+    enter();
     ProjectMoneyScreen *s = openMoney("Lotus cafe fit-out");
     ASSERT_TRUE(s);
-    const QString pid = server->projectId("Lotus cafe fit-out");
+    const QString pid = projectId("Lotus cafe fit-out");
     ASSERT_TRUE(waitUntil([&] { return chip(s, "Not received"); }));
 
     auto po = s->tab()->editPo();
@@ -364,7 +365,7 @@ TEST_F(Money, PoAndPayments) {
     form->findChildren<ZdField *>()[0]->setText(" LC/77 ");
     button(form, "Save")->click();
     ASSERT_TRUE(waitUntil([&] { return chip(s, "Received"); }));
-    EXPECT_EQ(server->lastBody("PATCH", "/projects/" + pid + "/finance/")->value("po_number").toString(), "LC/77");
+    EXPECT_EQ(server->lastBody("PATCH", "/projects/" + pid + "/finance/").value("po_number").toString(), "LC/77");
 
     // An emptied PO value is left out: the order value stays.
     server->run("UPDATE projects SET po_value = '480000.00' WHERE id = ?", {pid});
@@ -381,8 +382,8 @@ TEST_F(Money, PoAndPayments) {
         for (const ZdText *x : form->findChildren<ZdText *>()) t << x->text();
         return t.join(" | ").toStdString();
     }();
-    EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/")->contains("po_value"));
-    EXPECT_EQ(server->scalar("SELECT po_value FROM projects WHERE id = ?", {pid}), "480000.00");
+    EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/").contains("po_value"));
+    EXPECT_EQ(stored("SELECT po_value FROM projects WHERE id = ?", {pid}), "480000.00");
 
     auto add = s->tab()->editPayment(std::nullopt);
     form = topSheet();
@@ -392,7 +393,7 @@ TEST_F(Money, PoAndPayments) {
     fields[1]->setText("25000");
     button(form, "Save")->click();
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "Second advance"); }));
-    const QString payment = server->scalar("SELECT id FROM payments WHERE label = 'Second advance'", {});
+    const QString payment = stored("SELECT id FROM payments WHERE label = 'Second advance'", {});
     Payment p;
     p.id = payment;
     p.label = "Second advance";
@@ -406,9 +407,9 @@ TEST_F(Money, PoAndPayments) {
     fields[1]->setText("");
     button(form, "Save")->click();
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "Advance for the counter"); }));
-    EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/payments/" + payment + "/")->contains("amount"))
+    EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/payments/" + payment + "/").contains("amount"))
         << "an emptied amount is left out";
-    EXPECT_EQ(server->scalar("SELECT amount FROM payments WHERE id = ?", {payment}), "25000");
+    EXPECT_EQ(stored("SELECT amount FROM payments WHERE id = ?", {payment}), "25000");
 
     // No PO needed.
     auto none = s->tab()->editPo();
@@ -445,7 +446,7 @@ TEST_F(Money, PoAndPayments) {
 }
 
 TEST_F(Money, AHelperSeesNoButtons) {
-    signIn("kabir@demo.zandrel.test");
+    enter("kabir@demo.zandrel.test");
     ProjectMoneyScreen *s = openMoney("Sharma residence");
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "Client’s PO"); }));
@@ -456,7 +457,7 @@ TEST_F(Money, AHelperSeesNoButtons) {
 }
 
 TEST_F(Lists, Pictures) {
-    signIn();
+    enter();
     for (bool dark : {false, true}) {
         applyZdTheme(dark);
         for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1280, 800)}}) {
@@ -466,20 +467,20 @@ TEST_F(Lists, Pictures) {
                                                  std::pair{"Greenfield villa", "closed"}}) {
                 ProjectListsScreen *s = openLists(project);
                 ASSERT_TRUE(s && linesShown(s));
-                snap(app.get(), QString("lists_%1_%2_%3").arg(name, label, mode));
+                snap(app, QString("lists_%1_%2_%3").arg(name, label, mode));
                 home();
             }
-            server->run("DELETE FROM material_lines WHERE project_id = ?", {server->projectId("Verma kitchen")});
+            server->run("DELETE FROM material_lines WHERE project_id = ?", {projectId("Verma kitchen")});
             ProjectListsScreen *empty = openLists("Verma kitchen");
             ASSERT_TRUE(empty && linesShown(empty));
-            snap(app.get(), QString("lists_%1_empty_%2").arg(name, mode));
+            snap(app, QString("lists_%1_empty_%2").arg(name, mode));
             home();
             for (const auto &[project, label] :
                  {std::pair{"Sharma residence", "po_received"}, std::pair{"Verma kitchen", "po_not_needed"}}) {
                 ProjectMoneyScreen *m = openMoney(project);
                 ASSERT_TRUE(m);
                 waitUntil([&] { return showsText(m, "Client’s PO"); });
-                snap(app.get(), QString("money_%1_%2_%3").arg(name, label, mode));
+                snap(app, QString("money_%1_%2_%3").arg(name, label, mode));
                 home();
             }
         }
@@ -488,7 +489,7 @@ TEST_F(Lists, Pictures) {
 }
 
 TEST_F(Money, PicturesWithoutEditing) {
-    signIn("kabir@demo.zandrel.test");
+    enter("kabir@demo.zandrel.test");
     for (bool dark : {false, true}) {
         applyZdTheme(dark);
         for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1280, 800)}}) {
@@ -496,7 +497,7 @@ TEST_F(Money, PicturesWithoutEditing) {
             ProjectMoneyScreen *m = openMoney("Sharma residence");
             ASSERT_TRUE(m);
             waitUntil([&] { return showsText(m, "Client’s PO"); });
-            snap(app.get(), QString("money_%1_no_edit_%2").arg(name, dark ? "dark" : "light"));
+            snap(app, QString("money_%1_no_edit_%2").arg(name, dark ? "dark" : "light"));
             home();
         }
     }
@@ -506,7 +507,7 @@ TEST_F(Money, PicturesWithoutEditing) {
 // The wide tables fit the page at every wide window size: the whole set of
 // columns where there is room, the make / part no. under the item elsewhere.
 TEST_F(Lists, WideTablesFitThePage) {
-    signIn();
+    enter();
     const struct {
         int width;
         bool allColumns;
@@ -535,17 +536,17 @@ TEST_F(Lists, WideTablesFitThePage) {
         QScrollArea *page = s->page();
         ASSERT_TRUE(page);
         EXPECT_LE(page->widget()->width(), page->viewport()->width()) << size.width;
-        snap(app.get(), QString("lists_wide_fit_%1").arg(size.width));
+        snap(app, QString("lists_wide_fit_%1").arg(size.width));
     }
 }
 
 // Each refusal of the list and money writes, and that it changed nothing.
 TEST_F(Lists, StandinRefusesTheWrongWrites) {
-    const QString sharma = server->projectId("Sharma residence");
-    const QString greenfield = server->projectId("Greenfield villa");
+    const QString sharma = projectId("Sharma residence");
+    const QString greenfield = projectId("Greenfield villa");
     const QString free = lineId("Plywood"), covered = lineId("Oak veneer sheets"),
                   closedLine = lineId("Wardrobe handles");
-    const QString lotusPayment = server->scalar("SELECT id FROM payments WHERE label = 'Token advance'", {});
+    const QString lotusPayment = stored("SELECT id FROM payments WHERE label = 'Token advance'", {});
     const QString materials = "/projects/" + sharma + "/materials/";
     const QString finance = "/projects/" + sharma + "/finance/";
     QTemporaryDir files;
@@ -560,8 +561,8 @@ TEST_F(Lists, StandinRefusesTheWrongWrites) {
         auto &api = apis[who];
         if (!api) {
             api = std::make_unique<Api>(server->baseUrl(), std::make_shared<MemoryTokenStore>());
-            const QString id = who == "other" ? server->otherCompanyOwner() : server->userIdByFirstName(who);
-            const auto t = server->tokensFor(id);
+            const QString id = who == "other" ? otherCompanyOwner(*server) : userIdByFirstName(who);
+            const auto t = server->tokens(id);
             await(api->setTokens(t.first, t.second));
         }
         return *api;
@@ -615,10 +616,10 @@ TEST_F(Lists, StandinRefusesTheWrongWrites) {
         {"payment of another project", "Asha",
          [&](Api &a) { return a.patch(finance + "payments/" + lotusPayment + "/", {{"label", "x"}}); }, 404},
     };
-    const QString linesBefore = server->scalar("SELECT group_concat(item || quantity, ',') FROM material_lines", {});
-    const QString moneyBefore = server->scalar(
+    const QString linesBefore = stored("SELECT group_concat(item || quantity, ',') FROM material_lines", {});
+    const QString moneyBefore = stored(
         "SELECT po_number || po_value || po_state || COALESCE(po_file_id, '') FROM projects WHERE id = ?", {sharma});
-    const QString paymentsBefore = server->scalar("SELECT group_concat(label || amount, ',') FROM payments", {});
+    const QString paymentsBefore = stored("SELECT group_concat(label || amount, ',') FROM payments", {});
     for (const Case &c : cases) {
         std::optional<ApiError> refused;
         try {
@@ -631,11 +632,11 @@ TEST_F(Lists, StandinRefusesTheWrongWrites) {
         if (!c.field.isEmpty()) EXPECT_TRUE(refused->fields.contains(c.field)) << c.name << ": " << refused->fields.keys().join(",").toStdString();
         if (!c.message.isEmpty()) EXPECT_EQ(refused->message, c.message) << c.name;
     }
-    EXPECT_EQ(server->scalar("SELECT group_concat(item || quantity, ',') FROM material_lines", {}), linesBefore);
-    EXPECT_EQ(server->scalar(
+    EXPECT_EQ(stored("SELECT group_concat(item || quantity, ',') FROM material_lines", {}), linesBefore);
+    EXPECT_EQ(stored(
                   "SELECT po_number || po_value || po_state || COALESCE(po_file_id, '') FROM projects WHERE id = ?", {sharma}),
               moneyBefore);
-    EXPECT_EQ(server->scalar("SELECT group_concat(label || amount, ',') FROM payments", {}), paymentsBefore);
+    EXPECT_EQ(stored("SELECT group_concat(label || amount, ',') FROM payments", {}), paymentsBefore);
 }
 
 } // namespace

@@ -1,21 +1,17 @@
 #pragma once
-// The whole window signed in to the demo company of the in-process stand-in,
-// with the helpers the project area's tests share: pushing a route, the open
+// The whole window on a client of a demo person (the shared demo company), with
+// the helpers the project area's tests share: pushing a route, the open
 // sheets, buttons and pills by label, snack bars and pictures.
 #include "app.h"
 #include "core/container.h"
 #include "core/file_picker.h"
-#include "core/prefs.h"
-#include "core/session.h"
-#include "core/session_values.h"
-#include "core/token_store.h"
-#include "project_standin.h"
-#include "ui/kit/loaded.h"
+#include "demo_company.h"
 #include "screens/project/lists_screen.h"
 #include "screens/project/money_screen.h"
 #include "screens/project/project_screen.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
+#include "ui/kit/loaded.h"
 #include "ui/kit/pills.h"
 #include "ui/kit/text.h"
 #include "ui/kit/tick.h"
@@ -34,11 +30,8 @@ QT_END_NAMESPACE
 namespace project_tests {
 
 using testing_support::await;
+using testing_support::settle;
 using testing_support::waitUntil;
-
-inline void settle(int turns = 6) {
-    for (int i = 0; i < turns; ++i) QCoreApplication::processEvents();
-}
 
 template <typename W> QList<W *> shown(const QWidget *root) {
     QList<W *> out;
@@ -53,7 +46,7 @@ inline bool showsText(const QWidget *root, const QString &text) {
     return false;
 }
 
-// Chooses the given path once, or cancels when it is empty.
+// Chooses the given path, or cancels when it is empty; counts how often it was asked.
 class ScriptedPicker final : public FilePicker {
 public:
     QString next;
@@ -65,36 +58,36 @@ public:
     }
 };
 
-class ProjectFixture : public ::testing::Test {
+// A demo person with the whole client window (side bar, top bar, the real screens).
+struct ProjectPerson : testing_support::DemoPerson {
+    ZandrelApp *app = nullptr; // held by `window`
+    void openApp();
+};
+
+// A user of another company of its own, who is no member of the demo company.
+QString otherCompanyOwner(DemoStandin &server);
+
+class ProjectFixture : public testing_support::DemoCompanyTest<ProjectPerson> {
 protected:
     void SetUp() override {
-        server = std::make_unique<ProjectStandin>();
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl());
-        prefs->set("theme", "light");
-        picker = std::make_shared<ScriptedPicker>();
-        container = std::make_unique<Container>(ContainerDeps{
-            .prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>(), .filePicker = picker});
-        app = std::make_unique<ZandrelApp>(*container);
-        app->resize(1280, 800);
-        app->show();
-        ASSERT_TRUE(waitUntil([&] { return container->sessionProvider().status() == SessionStatus::signedOut; }));
+        DemoCompanyTest::SetUp();
         SnackBar::setDuration(60000);
     }
-    void TearDown() override {
-        app.reset();
-        // The readers the screens held go one turn after their last handle;
-        // they must go before the container they read from.
-        settle();
-        container.reset();
-        server.reset();
-    }
 
-    void signIn(const QString &email = ProjectStandin::owner) {
-        auto task = container->sessionController().signIn(email, ProjectStandin::password);
-        await(std::move(task));
-        ASSERT_TRUE(waitUntil([&] { return container->sessionProvider().status() == SessionStatus::ready; }));
-    }
+    // The person ("owner", "asha", or an e-mail address) signed in with the
+    // whole window at 1280 × 800; `container` and `app` are theirs.
+    void enter(const QString &who = QStringLiteral("owner"));
+
+    // One value of the stand-in's store, as text.
+    QString stored(const QString &sql, const QVariantList &values = {}) const;
+    QString projectId(const QString &name) const;
+    QString userIdByFirstName(const QString &first) const;
+    // The project's newest plan event as "type|note".
+    QString newestPlanEvent(const QString &projectId) const;
+    // A header of the last request to exactly this path; empty when there was none.
+    QByteArray lastHeader(const QByteArray &method, const QString &path, const QByteArray &name) const;
+    // The server does the next such requests, then answers them with this body.
+    void bodyAfterNext(const QByteArray &method, const QString &path, const QByteArray &body);
 
     RouterView *view() { return app->findChild<RouterView *>(); }
 
@@ -108,7 +101,7 @@ protected:
                 if (s->isVisible() && (!ready || ready(s))) found = s;
             return found != nullptr;
         });
-        settle();
+        settle(6);
         return found;
     }
 
@@ -121,19 +114,11 @@ protected:
             return app->findChildren<ProjectScreen *>().isEmpty() && app->findChildren<ProjectListsScreen *>().isEmpty() &&
                    app->findChildren<ProjectMoneyScreen *>().isEmpty();
         });
-        settle();
+        settle(6);
     }
 
-    Sheet *topSheet() {
-        settle();
-        const auto open = Sheet::open(app.get());
-        return open.isEmpty() ? nullptr : open.last();
-    }
-    static ZdButton *button(QWidget *root, const QString &label) {
-        for (ZdButton *b : root->findChildren<ZdButton *>())
-            if (b->label() == label && b->isVisibleTo(root->window())) return b;
-        return nullptr;
-    }
+    Sheet *topSheet() { return testing_support::topSheet(app); }
+    static ZdButton *button(QWidget *root, const QString &label) { return testing_support::buttonIn(root, label); }
     static Pill *pill(QWidget *root, const QString &group, const QString &label) {
         for (Pills *ps : root->findChildren<Pills *>()) {
             bool inGroup = false;
@@ -154,29 +139,20 @@ protected:
         return out;
     }
     QString toastText() {
-        SnackBar *bar = SnackBar::current(app.get());
+        SnackBar *bar = SnackBar::current(app);
         return bar ? bar->text() : QString();
     }
     bool waitForToast(const QString &text) {
         return waitUntil([&] { return toastText() == text; });
     }
     void snap(QWidget *w, const QString &name) {
-        // Taken once no shown view waits at its spinner (a picture of one is still a picture).
-        waitUntil([&] {
-            settle();
-            for (const Loaded *l : w->window()->findChildren<Loaded *>())
-                if (l->isVisibleTo(w->window()) && l->showing() == Loaded::Showing::spinner) return false;
-            return true;
-        }, std::chrono::seconds(5));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        settle();
+        testing_support::settleForPicture(w->window());
         EXPECT_TRUE(w->grab().save(testing_support::outputPath(name + ".png"))) << name.toStdString();
     }
 
-    std::unique_ptr<ProjectStandin> server;
-    std::shared_ptr<ScriptedPicker> picker;
-    std::unique_ptr<Container> container;
-    std::unique_ptr<ZandrelApp> app;
+    std::shared_ptr<ScriptedPicker> picker = std::make_shared<ScriptedPicker>();
+    Container *container = nullptr;
+    ZandrelApp *app = nullptr;
 };
 
 } // namespace project_tests

@@ -3,8 +3,6 @@
 // the purchase groups and money figures, and the steps at work now.
 #include "screens/project/project_rules.h"
 #include "screens/project/project_overview.h"
-#include "screens/project/project_purchase_tab.h"
-#include "screens/project/project_screen.h"
 #include "ui/rows/sees_money.h"
 
 #include <gtest/gtest.h>

@@ -44,7 +44,7 @@ class ProjectScreens : public ProjectFixture {
 protected:
     // Pushes the project's route and waits for its overview (or its failure).
     ProjectScreen *open(const QString &name, const QString &query = {}, bool waitForData = true) {
-        const QString id = server->projectId(name);
+        const QString id = projectId(name);
         return push<ProjectScreen>("/project/" + id + query, [id, waitForData](ProjectScreen *s) {
             return s->id() == id && (!waitForData || s->project());
         });
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(ProjectScreens, RenameHoldContinueAndOpenAgain) {
-    signIn();
+    enter();
     ProjectScreen *s = open("Sharma residence");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->tab(), project_tab::overview);
@@ -77,15 +77,15 @@ TEST_F(ProjectScreens, RenameHoldContinueAndOpenAgain) {
     ASSERT_TRUE(waitUntil([&] { return fields[0]->error().has_value(); }));
     EXPECT_EQ(*fields[0]->error(), "Give the project a name.");
     EXPECT_FALSE(form->finished());
-    EXPECT_EQ(server->scalar("SELECT name FROM projects WHERE id = ?", {id}), "Sharma residence");
+    EXPECT_EQ(stored("SELECT name FROM projects WHERE id = ?", {id}), "Sharma residence");
 
     // A good name closes the form; the title follows the announced keys.
     fields[0]->setText("  Sharma house  ");
     fields[1]->setText("Anil and Rekha Sharma");
     button(form, "Save")->click();
     ASSERT_TRUE(waitUntil([&] { return s->phoneTitle() == "Sharma house"; }));
-    EXPECT_TRUE(Sheet::open(app.get()).isEmpty());
-    EXPECT_EQ(server->lastBody("PATCH", "/projects/" + id + "/")->value("name").toString(), "Sharma house");
+    EXPECT_TRUE(Sheet::open(app).isEmpty());
+    EXPECT_EQ(server->lastBody("PATCH", "/projects/" + id + "/").value("name").toString(), "Sharma house");
     EXPECT_EQ(s->phoneSubtitle(), "Anil and Rekha Sharma");
 
     // Hold: the snack bar and the grey notice; continue takes it away.
@@ -111,14 +111,14 @@ TEST_F(ProjectScreens, RenameHoldContinueAndOpenAgain) {
     button(ask, "Open again")->click();
     ASSERT_TRUE(waitForToast("The project is open again"));
     ASSERT_TRUE(waitUntil([&] { return closed->project()->status == "active"; }));
-    EXPECT_EQ(server->planEvents(closed->id()).first(), "reopened|The client wants one more cupboard.");
-    EXPECT_EQ(server->scalar("SELECT state FROM plan_steps WHERE project_id = ? AND kind = 'close'", {closed->id()}),
+    EXPECT_EQ(newestPlanEvent(closed->id()), "reopened|The client wants one more cupboard.");
+    EXPECT_EQ(stored("SELECT state FROM plan_steps WHERE project_id = ? AND kind = 'close'", {closed->id()}),
               "in_progress");
     EXPECT_FALSE(showsText(closed, "This project is closed"));
 }
 
 TEST_F(ProjectScreens, ARefusedHoldChangesNothing) {
-    signIn();
+    enter();
     ProjectScreen *s = open("Lotus cafe fit-out");
     ASSERT_TRUE(s);
     // Closed meanwhile, while the menu still shows the status as last loaded.
@@ -126,16 +126,16 @@ TEST_F(ProjectScreens, ARefusedHoldChangesNothing) {
     runEntry(s, "pause");
     ASSERT_TRUE(waitForToast("This project is closed. Open it again to change it."));
     EXPECT_EQ(s->project()->status, "active");
-    EXPECT_EQ(server->scalar("SELECT status FROM projects WHERE id = ?", {s->id()}), "closed");
+    EXPECT_EQ(stored("SELECT status FROM projects WHERE id = ?", {s->id()}), "closed");
 }
 
 TEST_F(ProjectScreens, ChangingPeople) {
-    signIn();
+    enter();
     ProjectScreen *s = open("Sharma residence");
     ASSERT_TRUE(s);
     const QString id = s->id();
     const QString path = "/projects/" + id + "/";
-    const QString kabir = server->userIdByFirstName("Kabir");
+    const QString kabir = userIdByFirstName("Kabir");
 
     // A current helper chosen as manager leaves the helpers sheet and the sent list.
     s->changePeopleNow();
@@ -152,12 +152,12 @@ TEST_F(ProjectScreens, ChangingPeople) {
     for (const QString &r : rows) EXPECT_FALSE(r.startsWith("Kabir")) << r.toStdString();
     EXPECT_TRUE(rows.contains("Meera Iyer+") || rows.join(",").contains("Meera")) << rows.join(",").toStdString();
     button(helpers, "Save")->click();
-    ASSERT_TRUE(waitUntil([&] { return Sheet::open(app.get()).isEmpty(); }));
-    const QJsonObject body = *server->lastBody("PATCH", path);
+    ASSERT_TRUE(waitUntil([&] { return Sheet::open(app).isEmpty(); }));
+    const QJsonObject body = server->lastBody("PATCH", path);
     EXPECT_EQ(body.value("manager_id").toString(), kabir);
     EXPECT_FALSE(body.value("helper_ids").toArray().toVariantList().contains(kabir));
     ASSERT_TRUE(waitUntil([&] { return s->project()->manager.id == kabir; }));
-    EXPECT_EQ(server->planEvents(id).first(), "people|");
+    EXPECT_EQ(newestPlanEvent(id), "people|");
 
     // Dismissing the helpers sheet sends nothing and closes the form too.
     const int sent = server->count("PATCH", path);
@@ -167,7 +167,7 @@ TEST_F(ProjectScreens, ChangingPeople) {
     button(form, "Next: helpers")->click();
     ASSERT_TRUE(waitUntil([&] { return (helpers = topSheet()) != form && helpers; }));
     helpers->dismiss();
-    ASSERT_TRUE(waitUntil([&] { return Sheet::open(app.get()).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return Sheet::open(app).isEmpty(); }));
     EXPECT_EQ(server->count("PATCH", path), sent);
 
     // The checker as manager: the server's message under "Checker", the form stays.
@@ -181,26 +181,26 @@ TEST_F(ProjectScreens, ChangingPeople) {
     button(helpers, "Save")->click();
     ASSERT_TRUE(waitUntil([&] {
         return showsText(form, "The checker cannot be the manager or a helper of the same project.") &&
-               Sheet::open(app.get()).size() == 1;
+               Sheet::open(app).size() == 1;
     }));
     EXPECT_FALSE(form->finished());
     form->dismiss();
 }
 
 TEST_F(ProjectScreens, MembersThatDoNotLoadOpenNoForm) {
-    signIn();
+    enter();
     ProjectScreen *s = open("Sharma residence");
     ASSERT_TRUE(s);
     const QString org = container->orgIdProvider().value();
     server->failNext("GET", "/orgs/" + org + "/members/", 500);
     s->changePeopleNow();
     ASSERT_TRUE(waitForToast("The server had a problem. Try again in a moment."));
-    EXPECT_TRUE(Sheet::open(app.get()).isEmpty());
+    EXPECT_TRUE(Sheet::open(app).isEmpty());
     EXPECT_EQ(server->count("PATCH", "/projects/"), 0);
 }
 
 TEST_F(ProjectScreens, PurchasesTabGroupsAndStrip) {
-    signIn();
+    enter();
     ProjectScreen *s = open("Orchid office, 3rd floor", "?tab=money");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->tab(), project_tab::purchase);
@@ -220,11 +220,11 @@ TEST_F(ProjectScreens, PurchasesTabGroupsAndStrip) {
 // A tab not yet handed its project shows nothing, also when the owner flag
 // changes meanwhile; given the project, it shows its groups.
 TEST_F(ProjectScreens, APurchaseTabWaitsForItsProject) {
-    signIn();
-    const QString id = server->projectId("Orchid office, 3rd floor");
+    enter();
+    const QString id = projectId("Orchid office, 3rd floor");
     ProjectPurchaseTab tab(*container, id);
     ASSERT_TRUE(container->isOwnerProvider().value());
-    const QString other = server->scalar("SELECT id FROM orgs WHERE name = 'Kulkarni Woodworks'", {});
+    const QString other = stored("SELECT id FROM orgs WHERE name = 'Kulkarni Woodworks'", {});
     ASSERT_FALSE(other.isEmpty());
     container->sessionController().chooseOrg(other);
     ASSERT_TRUE(waitUntil([&] { return !container->isOwnerProvider().value(); }));
@@ -232,7 +232,7 @@ TEST_F(ProjectScreens, APurchaseTabWaitsForItsProject) {
     EXPECT_TRUE(tab.groups().isEmpty());
     EXPECT_EQ(tab.findChild<Loaded *>(), nullptr) << "nothing is built before the project";
     EXPECT_EQ(server->count("GET", "/projects/" + id + "/finance/"), 0);
-    container->sessionController().chooseOrg(server->scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'", {}));
+    container->sessionController().chooseOrg(stored("SELECT id FROM orgs WHERE name = 'Demo Interiors'", {}));
     ASSERT_TRUE(waitUntil([&] { return container->isOwnerProvider().value(); }));
     const QJsonObject overview = await(container->apiProvider().get("/projects/" + id + "/")).toObject();
     tab.setProject(Project::fromJson(overview));
@@ -240,8 +240,8 @@ TEST_F(ProjectScreens, APurchaseTabWaitsForItsProject) {
 }
 
 TEST_F(ProjectScreens, FinanceRefusedShowsGroupsWithoutStrip) {
-    signIn();
-    const QString id = server->projectId("Orchid office, 3rd floor");
+    enter();
+    const QString id = projectId("Orchid office, 3rd floor");
     server->failNext("GET", "/projects/" + id + "/finance/", 403, {}, 100);
     ProjectScreen *s = open("Orchid office, 3rd floor", "?tab=purchase");
     ASSERT_TRUE(s);
@@ -252,8 +252,8 @@ TEST_F(ProjectScreens, FinanceRefusedShowsGroupsWithoutStrip) {
 }
 
 TEST_F(ProjectScreens, BadOverviewAnswers) {
-    signIn();
-    const QString id = server->projectId("Sharma residence");
+    enter();
+    const QString id = projectId("Sharma residence");
     const QString overview = "/projects/" + id + "/overview/";
     server->failNext("GET", overview, 500);
     ProjectScreen *s = open("Sharma residence", {}, false);
@@ -272,7 +272,7 @@ TEST_F(ProjectScreens, BadOverviewAnswers) {
     EXPECT_TRUE(waitUntil([&] { return server->count("GET", "/projects/" + id + "/steps/") == 1; }));
 
     // An overview without its project.
-    const QString other = server->projectId("Lotus cafe fit-out");
+    const QString other = projectId("Lotus cafe fit-out");
     server->failNext("GET", "/projects/" + other + "/overview/", 200, R"({"lists": {}})", 100);
     ProjectScreen *broken = open("Lotus cafe fit-out", {}, false);
     ASSERT_TRUE(broken);
@@ -281,7 +281,7 @@ TEST_F(ProjectScreens, BadOverviewAnswers) {
 }
 
 TEST_F(ProjectScreens, TasksTabFilterLivesWhileShown) {
-    signIn();
+    enter();
     ProjectScreen *s = open("Sharma residence", "?tab=tasks");
     ASSERT_TRUE(s);
     ProjectTasksTab *tasks = s->tasksTab();
@@ -300,7 +300,7 @@ TEST_F(ProjectScreens, TasksTabFilterLivesWhileShown) {
 }
 
 TEST_F(ProjectScreens, PhoneChromeFollowsTheTab) {
-    signIn();
+    enter();
     app->resize(390, 844);
     ProjectScreen *s = open("Sharma residence");
     ASSERT_TRUE(s);
@@ -336,7 +336,7 @@ TEST_F(ProjectScreens, PhoneChromeFollowsTheTab) {
 }
 
 TEST_F(ProjectScreens, ALiveChangeKeepsThePlace) {
-    signIn();
+    enter();
     app->resize(390, 700);
     ProjectScreen *s = open("Sharma residence");
     ASSERT_TRUE(s);
@@ -362,10 +362,10 @@ TEST_F(ProjectScreens, ALiveChangeKeepsThePlace) {
 }
 
 TEST_F(ProjectScreens, StandinRefusals) {
-    signIn();
+    enter();
     Api &api = container->apiProvider();
-    const QString sharma = server->projectId("Sharma residence");
-    const QString greenfield = server->projectId("Greenfield villa");
+    const QString sharma = projectId("Sharma residence");
+    const QString greenfield = projectId("Greenfield villa");
     auto status = [&](QCoro::Task<QJsonValue> call) {
         try {
             await(std::move(call));
@@ -382,9 +382,9 @@ TEST_F(ProjectScreens, StandinRefusals) {
         }
         return QString("(none)");
     };
-    const QString kabir = server->userIdByFirstName("Kabir");
-    const QString meera = server->userIdByFirstName("Meera");
-    const QString asha = server->userIdByFirstName("Asha");
+    const QString kabir = userIdByFirstName("Kabir");
+    const QString meera = userIdByFirstName("Meera");
+    const QString asha = userIdByFirstName("Asha");
     EXPECT_EQ(fieldOf(api.patch("/projects/" + sharma + "/", {{"status", "closed"}})), "status");
     EXPECT_EQ(fieldOf(api.patch("/projects/" + sharma + "/", {{"helper_ids", QJsonArray{}}})), "helper_ids");
     EXPECT_EQ(fieldOf(api.patch("/projects/" + sharma + "/", {{"helper_ids", QJsonArray{asha}}})), "helper_ids")
@@ -397,20 +397,20 @@ TEST_F(ProjectScreens, StandinRefusals) {
     EXPECT_EQ(status(api.patch("/projects/" + sharma + "/", {{"helper_ids", QJsonArray{kabir, meera}}})), 200);
 
     // Another company's owner is not told the project exists; a member may not change it.
-    const auto other = server->tokensFor(server->otherCompanyOwner());
+    const auto other = server->tokens(otherCompanyOwner(*server));
     await(api.setTokens(other.first, other.second));
     EXPECT_EQ(status(api.patch("/projects/" + sharma + "/", {{"name", "Mine"}})), 404);
-    const auto member = server->tokensFor(kabir);
+    const auto member = server->tokens(kabir);
     await(api.setTokens(member.first, member.second));
     EXPECT_EQ(status(api.patch("/projects/" + sharma + "/", {{"name", "Mine"}})), 403);
     // Refused either way: 404 when the member cannot see the closed project.
     const int reopened = status(api.post("/projects/" + greenfield + "/reopen/", QJsonObject{{"reason", "x"}}));
     EXPECT_TRUE(reopened == 403 || reopened == 404) << reopened;
-    EXPECT_EQ(server->scalar("SELECT name FROM projects WHERE id = ?", {sharma}), "Sharma residence");
+    EXPECT_EQ(stored("SELECT name FROM projects WHERE id = ?", {sharma}), "Sharma residence");
 }
 
 TEST_F(ProjectScreens, Pictures) {
-    signIn();
+    enter();
     const struct {
         const char *name;
         QSize size;
@@ -425,16 +425,16 @@ TEST_F(ProjectScreens, Pictures) {
                 s->selectTab(tab, false);
                 if (tab == project_tab::purchase)
                     waitUntil([&] { return s->purchaseTab()->groups().size() > 0; });
-                snap(app.get(), QString("project_%1_%2_%3").arg(form.name, project_tab::words()[tab],
+                snap(app, QString("project_%1_%2_%3").arg(form.name, project_tab::words()[tab],
                                                                 dark ? "dark" : "light"));
             }
             ProjectScreen *orchid = open("Orchid office, 3rd floor", "?tab=purchase");
             ASSERT_TRUE(orchid);
             waitUntil([&] { return orchid->purchaseTab()->strip() != nullptr; });
-            snap(app.get(), QString("project_%1_purchase_full_%2").arg(form.name, dark ? "dark" : "light"));
+            snap(app, QString("project_%1_purchase_full_%2").arg(form.name, dark ? "dark" : "light"));
             ProjectScreen *closed = open("Greenfield villa");
             ASSERT_TRUE(closed);
-            snap(app.get(), QString("project_%1_closed_%2").arg(form.name, dark ? "dark" : "light"));
+            snap(app, QString("project_%1_closed_%2").arg(form.name, dark ? "dark" : "light"));
             home();
         }
     }

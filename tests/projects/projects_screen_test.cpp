@@ -18,7 +18,7 @@ protected:
 } // namespace
 
 TEST_F(ProjectsList, OwnerSeesRunningClosedAndMoney) {
-    signIn();
+    enter();
     ProjectsScreen *s = list();
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->table() && s->figures(); }));
@@ -33,7 +33,7 @@ TEST_F(ProjectsList, OwnerSeesRunningClosedAndMoney) {
 }
 
 TEST_F(ProjectsList, NonOwnerGetsNoStartFiguresOrMoney) {
-    signIn("kabir@demo.zandrel.test");
+    enter("kabir@demo.zandrel.test");
     ProjectsScreen *s = list();
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->table() != nullptr; }));
@@ -50,8 +50,8 @@ TEST_F(ProjectsList, NonOwnerGetsNoStartFiguresOrMoney) {
 }
 
 TEST_F(ProjectsList, PhoneCardsAndStart) {
+    enter();
     app->resize(390, 844);
-    signIn();
     ProjectsScreen *s = list();
     ASSERT_TRUE(s);
     ASSERT_TRUE(waitUntil([&] { return s->phoneList() && !shown<ProjectCard>(s).isEmpty(); }));
@@ -60,7 +60,7 @@ TEST_F(ProjectsList, PhoneCardsAndStart) {
 }
 
 TEST_F(ProjectsList, Pictures) {
-    signIn();
+    enter();
     for (bool dark : {false, true}) {
         applyZdTheme(dark);
         for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1280, 800)}}) {
@@ -68,7 +68,7 @@ TEST_F(ProjectsList, Pictures) {
             ProjectsScreen *s = list();
             ASSERT_TRUE(s);
             waitUntil([&] { return s->generalRow() != nullptr; });
-            snap(app.get(), QString("projects_%1_%2").arg(name, dark ? "dark" : "light"));
+            snap(app, QString("projects_%1_%2").arg(name, dark ? "dark" : "light"));
             home();
         }
     }

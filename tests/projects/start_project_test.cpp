@@ -49,8 +49,8 @@ public:
         });
     }
     QString orgPath() { return "/orgs/" + container->orgIdProvider().value() + "/projects/"; }
-    int projectCount() { return server->scalar("SELECT COUNT(*) FROM projects WHERE kind = 'project'", {}).toInt(); }
-    QString id(const QString &first) { return server->userIdByFirstName(first); }
+    int projectCount() { return stored("SELECT COUNT(*) FROM projects WHERE kind = 'project'", {}).toInt(); }
+    QString id(const QString &first) { return userIdByFirstName(first); }
 
     // Picks a row of the open choice sheet by its label.
     void choose(const QString &label) {
@@ -60,7 +60,7 @@ public:
             for (ZdText *t : r->findChildren<ZdText *>())
                 if (t->text() == label) {
                     r->click();
-                    ASSERT_TRUE(waitUntil([&] { return Sheet::open(app.get()).isEmpty(); }));
+                    ASSERT_TRUE(waitUntil([&] { return Sheet::open(app).isEmpty(); }));
                     return;
                 }
         FAIL() << "no choice " << label.toStdString();
@@ -86,8 +86,8 @@ public:
     }
     // A picture of the window without the snack bar of an earlier press.
     void picture(const QString &name) {
-        if (SnackBar *bar = SnackBar::current(app.get())) bar->hide();
-        snap(app.get(), name);
+        if (SnackBar *bar = SnackBar::current(app)) bar->hide();
+        snap(app, name);
     }
     void press(StartProjectScreen *s) {
         s->startButton()->click();
@@ -121,7 +121,7 @@ TEST(StartProjectWords, StepTagsAndTemplateSubtitles) {
 
 // What the taps on the form send (the server refuses each, so nothing is made).
 TEST_F(StartProject, TapsGiveTheBody) {
-    signIn();
+    enter();
     struct Case {
         const char *what;
         std::function<void(StartProject *, StartProjectScreen *)> taps;
@@ -174,7 +174,7 @@ TEST_F(StartProject, TapsGiveTheBody) {
              // The steps on by default, in the list's order, ending with the close step.
              QStringList names;
              for (const QJsonValue &st : b.value("steps").toArray())
-                 names << server->scalar("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
+                 names << stored("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
              EXPECT_EQ(names, QStringList({"Site measurement", "Design concept", "Material list", "Client sign-off",
                                            "Everything asked to buy", "Production and fitting", "Quality check", "Handover"}));
          }},
@@ -187,7 +187,7 @@ TEST_F(StartProject, TapsGiveTheBody) {
              EXPECT_EQ(b.value("po_not_needed"), QJsonValue(true));
              QStringList names;
              for (const QJsonValue &st : b.value("steps").toArray())
-                 names << server->scalar("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
+                 names << stored("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
              EXPECT_EQ(names, QStringList({"Design concept", "Material list", "Component list", "Client sign-off",
                                            "Everything asked to buy", "Production and fitting", "Quality check", "Handover"}));
          }},
@@ -202,7 +202,7 @@ TEST_F(StartProject, TapsGiveTheBody) {
         const int before = server->count("POST", orgPath());
         press(s);
         ASSERT_TRUE(waitUntil([&] { return server->count("POST", orgPath()) == before + 1; }));
-        c.check(*server->lastBody("POST", orgPath()));
+        c.check(server->lastBody("POST", orgPath()));
         ASSERT_TRUE(waitForToast("No."));
         home();
     }
@@ -212,7 +212,7 @@ TEST_F(StartProject, TapsGiveTheBody) {
 // A close step shows ticked and cannot be unticked, but goes in `steps` only
 // when it is in the ticked set: off by default and never tapped, it is not sent.
 TEST_F(StartProject, StepsHoldExactlyTheTickedSet) {
-    signIn();
+    enter();
     server->run("UPDATE step_templates SET default_on = 0 WHERE kind = 'close'", {});
     StartProjectScreen *s = openForm();
     ASSERT_TRUE(s);
@@ -226,17 +226,17 @@ TEST_F(StartProject, StepsHoldExactlyTheTickedSet) {
     tapStepRow(s, "Site measurement");
     server->failNext("POST", orgPath(), 400, R"({"error":{"code":"invalid","message":"No."}})");
     press(s);
-    ASSERT_TRUE(waitUntil([&] { return server->lastBody("POST", orgPath()).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !server->lastBody("POST", orgPath()).isEmpty(); }));
     QStringList names;
-    for (const QJsonValue &st : server->lastBody("POST", orgPath())->value("steps").toArray())
-        names << server->scalar("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
+    for (const QJsonValue &st : server->lastBody("POST", orgPath()).value("steps").toArray())
+        names << stored("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
     EXPECT_EQ(names, QStringList({"Design concept", "Material list", "Client sign-off", "Everything asked to buy",
                                   "Production and fitting", "Quality check"}));
     ASSERT_TRUE(waitForToast("No."));
 }
 
 TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
-    signIn();
+    enter();
     StartProjectScreen *s = openForm();
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->quotationBox()->isVisible());
@@ -252,7 +252,7 @@ TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
     EXPECT_TRUE(pill(s, "Manager", "Asha")->chosen());
     ASSERT_TRUE(waitForToast("Please check the form."));
     picture("start_errors_wide_light");
-    const QByteArray key = server->lastHeader("POST", orgPath(), "Idempotency-Key");
+    const QByteArray key = lastHeader("POST", orgPath(), "Idempotency-Key");
     EXPECT_FALSE(key.isEmpty());
 
     fillValid(s);
@@ -263,8 +263,8 @@ TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
             if (p->isVisible()) project = p;
         return project != nullptr;
     }));
-    EXPECT_EQ(server->lastHeader("POST", orgPath(), "Idempotency-Key"), key);  // one key per form
-    const QString made = server->projectId("Harbour view flat");
+    EXPECT_EQ(lastHeader("POST", orgPath(), "Idempotency-Key"), key);  // one key per form
+    const QString made = projectId("Harbour view flat");
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(project->id(), made);
     EXPECT_EQ(project->tab(), project_tab::plan);
@@ -285,9 +285,9 @@ TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
 }
 
 TEST_F(StartProject, FromAQuotation) {
-    signIn();
-    const QString flat = server->scalar("SELECT id FROM quotations WHERE title = 'Show flat'", {});
-    const QString number = server->scalar("SELECT number FROM quotations WHERE id = ?", {flat});
+    enter();
+    const QString flat = stored("SELECT id FROM quotations WHERE title = 'Show flat'", {});
+    const QString number = stored("SELECT number FROM quotations WHERE id = ?", {flat});
     const QString path = "/quotations/" + flat + "/start-project/";
     StartProjectScreen *s = openForm("/project/start?quotation=" + flat);
     ASSERT_TRUE(s);
@@ -311,10 +311,10 @@ TEST_F(StartProject, FromAQuotation) {
 
     fillValid(s, "Lakeview show flat");
     press(s);
-    ASSERT_TRUE(waitUntil([&] { return !server->projectId("Lakeview show flat").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !projectId("Lakeview show flat").isEmpty(); }));
     EXPECT_EQ(server->count("POST", orgPath()), 0);
-    EXPECT_EQ(server->scalar("SELECT quotation_id FROM projects WHERE name = 'Lakeview show flat'", {}), flat);
-    ASSERT_TRUE(waitUntil([&] { return view()->router().path() == "/project/" + server->projectId("Lakeview show flat"); }));
+    EXPECT_EQ(stored("SELECT quotation_id FROM projects WHERE name = 'Lakeview show flat'", {}), flat);
+    ASSERT_TRUE(waitUntil([&] { return view()->router().path() == "/project/" + projectId("Lakeview show flat"); }));
 
     // Another start from the same quotation is refused with the server's word.
     StartProjectScreen *again = openForm("/project/start?quotation=" + flat);
@@ -328,7 +328,7 @@ TEST_F(StartProject, FromAQuotation) {
 
 // Crossing the wide line moves the same fields: typed text and choices stay, the foot bar follows.
 TEST_F(StartProject, ResizeKeepsTheForm) {
-    signIn();
+    enter();
     StartProjectScreen *s = openForm();
     ASSERT_TRUE(s);
     s->nameField()->setText("Typed before");
@@ -358,7 +358,7 @@ TEST_F(StartProject, ResizeKeepsTheForm) {
 
 // A start whose answer is lost may have made the project: the same key makes the second press the same start.
 TEST_F(StartProject, LostAndUnreadableAnswersMakeOneProject) {
-    signIn();
+    enter();
     StartProjectScreen *s = openForm();
     ASSERT_TRUE(s);
     fillValid(s, "Dropped answer");
@@ -369,7 +369,7 @@ TEST_F(StartProject, LostAndUnreadableAnswersMakeOneProject) {
     EXPECT_EQ(projectCount(), 7);
     QTest::qWait(1100);  // past the stand-in's window for the client's own silent repeat
     press(s);
-    const QString plan = "/project/" + server->projectId("Dropped answer") + "?tab=plan";
+    const QString plan = "/project/" + projectId("Dropped answer") + "?tab=plan";
     ASSERT_TRUE(waitUntil([&] { return view()->router().location() == plan; }));
     EXPECT_EQ(projectCount(), 7);
 
@@ -378,16 +378,16 @@ TEST_F(StartProject, LostAndUnreadableAnswersMakeOneProject) {
     s = openForm();
     ASSERT_TRUE(s);
     fillValid(s, "Empty answer");
-    server->bodyAfterNext("POST", orgPath(), "{}");
+    bodyAfterNext("POST", orgPath(), "{}");
     press(s);
     ASSERT_TRUE(waitForToast("The project was started."));
     ASSERT_TRUE(waitUntil([&] { return view()->router().location() == "/projects"; }));
     EXPECT_EQ(projectCount(), 8);
-    EXPECT_FALSE(server->projectId("Empty answer").isEmpty());
+    EXPECT_FALSE(projectId("Empty answer").isEmpty());
 }
 
 TEST_F(StartProject, StandardStepsAddChangeRemove) {
-    signIn();
+    enter();
     app->resize(390, 844);
     StandardStepsScreen *s = push<StandardStepsScreen>("/standard-steps", [](StandardStepsScreen *x) {
         return x->phoneList()->showing() == Loaded::Showing::data;
@@ -430,7 +430,7 @@ TEST_F(StartProject, StandardStepsAddChangeRemove) {
     button(form, "Add the step")->click();
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "9. Snagging"); }));
     EXPECT_TRUE(showsText(s, "10. Handover"));
-    const QJsonObject added = *server->lastBody("POST", base);
+    const QJsonObject added = server->lastBody("POST", base);
     EXPECT_EQ(added.value("name").toString(), "Snagging");
     EXPECT_EQ(added.value("default_on"), QJsonValue(true));
     EXPECT_EQ(added.value("track").toString(), "common");
@@ -458,13 +458,13 @@ TEST_F(StartProject, StandardStepsAddChangeRemove) {
         for (ZdRow *r : sheet->findChildren<ZdRow *>()) offered << r->findChildren<ZdText *>().first()->text();
         EXPECT_EQ(offered, o.choices);
         sheet->dismiss();
-        ASSERT_TRUE(waitUntil([&] { return Sheet::open(app.get()).isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return Sheet::open(app).isEmpty(); }));
         auto changing = s->change(o.step);
         Sheet *edit = topSheet();
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->findChildren<ZdSwitch *>().size(), o.switches);
         edit->dismiss();
-        ASSERT_TRUE(waitUntil([&] { return Sheet::open(app.get()).isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return Sheet::open(app).isEmpty(); }));
     }
 
     // Change the new step: switched off by default, it shows the chip.
@@ -477,7 +477,7 @@ TEST_F(StartProject, StandardStepsAddChangeRemove) {
     button(form, "Save")->click();
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "9. Snag list"); }));
     EXPECT_EQ(chips().size(), 2);
-    EXPECT_EQ(*server->lastBody("PATCH", base + work.id + "/"),
+    EXPECT_EQ(server->lastBody("PATCH", base + work.id + "/"),
               QJsonObject({{"name", "Snag list"}, {"needs_check", false}, {"default_on", false}}));
 
     // A refused removal keeps the row; a removal is at once.
@@ -487,11 +487,11 @@ TEST_F(StartProject, StandardStepsAddChangeRemove) {
     auto removing = s->remove(work);
     ASSERT_TRUE(waitForToast("Removed"));
     ASSERT_TRUE(waitUntil([&] { return !showsText(s, "9. Snag list"); }));
-    EXPECT_TRUE(Sheet::open(app.get()).isEmpty());
+    EXPECT_TRUE(Sheet::open(app).isEmpty());
 }
 
 TEST_F(StartProject, Pictures) {
-    signIn();
+    enter();
     for (bool dark : {false, true}) {
         applyZdTheme(dark);
         const QString tone = dark ? "dark" : "light";

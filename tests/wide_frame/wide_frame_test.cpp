@@ -1,6 +1,6 @@
 // The wide frame's rules: areas of paths, the side bar's entries and counts,
 // the top bar's search box width and bell text.
-#include "screens/more/more_items.h"
+#include "screens/more/more_rules.h"
 #include "ui/frames/side_bar.h"
 #include "ui/frames/top_bar.h"
 

@@ -156,18 +156,6 @@ namespace {
 std::exception_ptr failedRead(const ReaderBase *reader) {
     return reader && !reader->hasValue() ? reader->error() : nullptr;
 }
-
-// A reader whose section says when it failed: its failing shows as well as its
-// values, so the version it is followed by also tells whether it failed.
-template <typename T> LoadedSource sectionSource(QString name, const ReaderHandle<T> &reader) {
-    LoadedSource s = LoadedSource::reader(std::move(name), reader);
-    std::weak_ptr<Reader<T>> weak = reader;
-    s.version = [weak]() -> quint64 {
-        auto r = weak.lock();
-        return r ? quint64(r->version()) * 2 + (failedRead(r.get()) ? 1 : 0) : 0;
-    };
-    return s;
-}
 } // namespace
 
 HomeScreen::HomeScreen(Container &container, QWidget *parent)
@@ -203,9 +191,11 @@ HomeScreen::HomeScreen(Container &container, QWidget *parent)
 
     loaded_ = loadedOver<MyWork>(
         work_, [this](const MyWork &w) { return body(w); }, retryOf(work_),
-        {sectionSource(QStringLiteral("badges"), badges_), sectionSource(QStringLiteral("projects"), projects_),
-         sectionSource(QStringLiteral("purchases"), purchases_), sectionSource(QStringLiteral("expenses"), expenses_),
-         sectionSource(QStringLiteral("overview"), overview_),
+        {LoadedSource::reader(QStringLiteral("badges"), badges_),
+         LoadedSource::reader(QStringLiteral("projects"), projects_),
+         LoadedSource::reader(QStringLiteral("purchases"), purchases_),
+         LoadedSource::reader(QStringLiteral("expenses"), expenses_),
+         LoadedSource::reader(QStringLiteral("overview"), overview_),
          LoadedSource::reader(QStringLiteral("everyone"), everyone_), LoadedSource::value(QStringLiteral("whose"), *whose_),
          LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
          LoadedSource::value(QStringLiteral("me"), c_.meProvider()),

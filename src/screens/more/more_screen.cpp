@@ -5,7 +5,7 @@
 #include "core/theme.h"
 #include "core/version.h"
 #include "screens/auth/confirm_sign_out.h"
-#include "screens/more/more_items.h"
+#include "screens/more/more_rules.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/update_dialog.h"
 #include "ui/rows/status.h"

@@ -8,7 +8,7 @@
 #include "core/theme.h"
 #include "core/version.h"
 #include "screens/auth/confirm_sign_out.h"
-#include "screens/more/more_items.h"
+#include "screens/more/more_rules.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"

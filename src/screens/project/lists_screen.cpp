@@ -7,6 +7,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"
 #include "ui/kit/card.h"
@@ -36,14 +37,6 @@
 #include <cmath>
 
 namespace {
-
-struct StateRow {
-    const char *state, *label, *tone;
-};
-const StateRow kStates[] = {
-    {"not_requested", "Not requested", "red"}, {"requested", "Asked", "amber"},   {"approved", "Approved", "blue"},
-    {"ordered", "Ordered", "blue"},            {"received", "Received", "green"}, {"in_stock", "In stock", "grey"},
-};
 
 QStringList listKeys(const QString &projectId) { return {keys::project(projectId), keys::projects()}; }
 
@@ -95,97 +88,6 @@ int leastTableWidth(const LineColumns &set) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- rules
-
-QString lineQuantity(const MaterialLine &line) {
-    const QString q = fmt::quantity(fmt::toPaise(line.quantity) ? line.quantity : QStringLiteral("0"));
-    return (q + QLatin1Char(' ') + line.unit).trimmed();
-}
-
-std::optional<QString> lineEstimate(const MaterialLine &line) {
-    if (!line.estimatedCost || !fmt::toPaise(*line.estimatedCost) || fmt::isZero(*line.estimatedCost)) return std::nullopt;
-    return fmt::money(*line.estimatedCost);
-}
-
-LineState lineState(const QString &state) {
-    for (const StateRow &r : kStates)
-        if (state == QLatin1String(r.state)) return {QString::fromLatin1(r.label), QString::fromLatin1(r.tone)};
-    return {state, QStringLiteral("grey")};
-}
-
-QString linesSummary(const QList<MaterialLine> &lines) {
-    QStringList parts;
-    for (const StateRow &r : kStates) {
-        int n = 0;
-        for (const MaterialLine &l : lines)
-            if (l.state == QLatin1String(r.state)) ++n;
-        if (n > 0) parts << QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(r.label).toLower();
-    }
-    return parts.join(QStringLiteral(" · "));
-}
-
-QString purchaseWord(const QString &status) {
-    static const QHash<QString, QString> words{
-        {QStringLiteral("requested"), QStringLiteral("Waiting for the CEO")},
-        {QStringLiteral("returned"), QStringLiteral("Sent back")},
-        {QStringLiteral("approved"), QStringLiteral("To order")},
-        {QStringLiteral("ordered"), QStringLiteral("Ordered")},
-        {QStringLiteral("received"), QStringLiteral("Received")},
-        {QStringLiteral("rejected"), QStringLiteral("Rejected")},
-        {QStringLiteral("cancelled"), QStringLiteral("Cancelled")},
-    };
-    return words.value(status);
-}
-
-QString coveringLink(const MaterialLine &line) {
-    QString text = coveringNumber(line);
-    QString word = purchaseWord(line.purchase ? jsonText(*line.purchase, QLatin1StringView("status")) : QString());
-    if (word.isEmpty()) return text;
-    // Lower case, but a role word in capitals keeps them ("the CEO").
-    QStringList words = word.split(QLatin1Char(' '));
-    for (QString &w : words)
-        if (w.size() < 2 || w != w.toUpper()) w = w.toLower();
-    return text + QStringLiteral(" · ") + words.join(QLatin1Char(' '));
-}
-
-QString coveringNumber(const MaterialLine &line) {
-    if (!line.purchase) return {};
-    return QStringLiteral("P-") + jsonText(*line.purchase, QLatin1StringView("number"));
-}
-
-QString coveringId(const MaterialLine &line) {
-    return line.purchase ? jsonText(*line.purchase, QLatin1StringView("id")) : QString();
-}
-
-bool isTickable(const MaterialLine &line, bool projectClosed) {
-    return !projectClosed && line.state == MaterialLine::notRequested;
-}
-
-QList<LineMenuEntry> lineMenu(const MaterialLine &line) {
-    if (line.purchase)
-        return {{QStringLiteral("purchase"), QStringLiteral("Open purchase request ") + coveringNumber(line),
-                 QStringLiteral("receipt_long")}};
-    QList<LineMenuEntry> out;
-    if (line.inStock)
-        out.append({QStringLiteral("unstock"), QStringLiteral("Not in stock, it must be bought"),
-                    QStringLiteral("remove_shopping_cart")});
-    else
-        out.append({QStringLiteral("stock"), QStringLiteral("We have it in stock"), QStringLiteral("inventory_2")});
-    out.append({QStringLiteral("edit"), QStringLiteral("Change the line"), QStringLiteral("edit")});
-    out.append({QStringLiteral("remove"), QStringLiteral("Remove the line"), QStringLiteral("delete_outline")});
-    return out;
-}
-
-QStringList linesToAsk(const QStringList &picked, const QList<MaterialLine> &lines) {
-    QStringList out;
-    for (const QString &id : picked) {
-        if (out.contains(id)) continue;
-        for (const MaterialLine &l : lines)
-            if (l.id == id && l.state == MaterialLine::notRequested) out.append(id);
-    }
-    return out;
-}
 
 const StateKey<QStringList> kPickedLines{"project.pickedLines"};
 const StateKey<QString> kListKind{"project.listKind", QStringLiteral("material")};

@@ -19,34 +19,6 @@ class Loaded;
 class QScrollArea;
 class QVBoxLayout;
 
-// "12 kg", "2.5 m", "3" without a unit.
-QString lineQuantity(const MaterialLine &line);
-// The estimate as money, none when it is absent or zero.
-std::optional<QString> lineEstimate(const MaterialLine &line);
-struct LineState {
-    QString label, tone;
-};
-LineState lineState(const QString &state);
-// "3 not requested · 1 asked · 2 received", states in their fixed order.
-QString linesSummary(const QList<MaterialLine> &lines);
-// How a covering purchase request stands: "Waiting for the CEO", "To order"...
-QString purchaseWord(const QString &status);
-// "P-<number>" of the covering request, empty when none covers the line.
-QString coveringNumber(const MaterialLine &line);
-QString coveringId(const MaterialLine &line);
-// The table's purchase link: "P-<number> · <how it stands, in lower case>".
-QString coveringLink(const MaterialLine &line);
-bool isTickable(const MaterialLine &line, bool projectClosed);
-
-struct LineMenuEntry {
-    QString value, label, icon;
-};
-QList<LineMenuEntry> lineMenu(const MaterialLine &line);
-
-// What Ask to buy sends: the ticked ids, in ticking order, once each, that
-// are lines of this list still nobody asked to buy.
-QStringList linesToAsk(const QStringList &picked, const QList<MaterialLine> &lines);
-
 // The ticked line ids of one project, in ticking order; lives while a lists
 // screen of that project holds it.
 extern const StateKey<QStringList> kPickedLines;

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "data/readers.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"
@@ -73,20 +74,6 @@ QVariant dayValue(const std::optional<QDate> &d) { return d ? QVariant(*d) : QVa
 
 
 } // namespace
-
-QString paymentWhen(const Payment &p, const QDateTime &now) {
-    if (p.isReceived) return p.receivedOn ? QStringLiteral("Received ") + fmt::day(*p.receivedOn, now) : QStringLiteral("Received");
-    return p.dueDate ? QStringLiteral("Expected by ") + fmt::day(*p.dueDate, now) : QStringLiteral("Not received yet");
-}
-
-PoChip poChip(const QString &state) {
-    if (state == QLatin1String("received")) return {QStringLiteral("Received"), QStringLiteral("green"), QStringLiteral("check")};
-    if (state == QLatin1String("not_needed"))
-        return {QStringLiteral("Not needed"), QStringLiteral("grey"), QStringLiteral("remove")};
-    return {QStringLiteral("Not received"), QStringLiteral("red"), QStringLiteral("warning_amber")};
-}
-
-bool marginIsLoss(const QString &margin) { return margin.trimmed().startsWith(QLatin1Char('-')); }
 
 // ---------------------------------------------------------------- MoneyTab
 

@@ -16,15 +16,6 @@
 class Container;
 class Loaded;
 
-// "Received Mon 5 Jan", "Received", "Expected by Mon 5 Jan", "Not received yet".
-QString paymentWhen(const Payment &payment, const QDateTime &now);
-struct PoChip {
-    QString label, tone, icon;
-};
-PoChip poChip(const QString &poState);
-// The margin's text colour: red when it begins with "-", else green.
-bool marginIsLoss(const QString &margin);
-
 class MoneyTab : public QWidget {
     Q_OBJECT
 public:

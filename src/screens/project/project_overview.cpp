@@ -3,6 +3,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/layout.h"
@@ -21,33 +22,6 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-QList<PlanStep> workingNow(const QList<PlanStep> &steps) {
-    QList<PlanStep> out;
-    for (const PlanStep &s : steps)
-        if (s.state == PlanStep::waitingCheck) out.append(s);
-    for (const PlanStep &s : steps)
-        if (s.state == PlanStep::inProgress && s.workStarted && s.kind != QLatin1String("check")) out.append(s);
-    return out;
-}
-
-QString trackWord(const QString &track) {
-    if (track == QLatin1String("hardware")) return QStringLiteral("Hardware");
-    if (track == QLatin1String("software")) return QStringLiteral("Software");
-    return QStringLiteral("Together");
-}
-
-Lamp stepRowLamp(const PlanStep &step) {
-    if (step.state == PlanStep::waitingCheck) return {QStringLiteral("waiting"), QStringLiteral("Waiting for check")};
-    return stepLampOf(step.state, step.workStarted);
-}
-
-QString listsLine(const BothLists &lists) {
-    const int lines = lists.material.lines + lists.component.lines;
-    const int open = lists.material.notRequested + lists.component.notRequested;
-    return fmt::count(lines, QStringLiteral("line")) + QStringLiteral(" · ") + QString::number(open) +
-           QStringLiteral(" not asked to buy");
-}
 
 // ---------------------------------------------------------------- StepRow
 

@@ -17,16 +17,6 @@
 class Container;
 class Loaded;
 
-// The steps being worked on: every step waiting for its check, then every
-// started step at work that is not a check, each group in the plan's order.
-QList<PlanStep> workingNow(const QList<PlanStep> &steps);
-// "Hardware", "Software", else "Together".
-QString trackWord(const QString &track);
-// The lamp of a step row: the waiting lamp for a step waiting for its check.
-Lamp stepRowLamp(const PlanStep &step);
-// "7 lines · 3 not asked to buy".
-QString listsLine(const BothLists &lists);
-
 class StepRow : public ZdTappable {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/card.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/loaded_reader.h"
@@ -19,45 +20,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-QList<ProjectPurchaseGroup> projectPurchaseGroups(const QList<PurchaseCard> &requests) {
-    using namespace purchase_status;
-    const struct {
-        const char *key, *label;
-        QStringList statuses;
-    } table[] = {
-        {"waiting", "Asked", {requested, returned, approved}},
-        {"working", "Ordered", {ordered}},
-        {"done", "Received", {received}},
-        {"cancelled", "Cancelled", {cancelled, rejected}},
-    };
-    QList<ProjectPurchaseGroup> out;
-    for (const auto &row : table) {
-        ProjectPurchaseGroup g{{QString::fromLatin1(row.key), QString::fromLatin1(row.label)}, {}, {}};
-        QStringList costs;
-        for (const PurchaseCard &r : requests)
-            if (row.statuses.contains(r.status)) {
-                g.requests.append(r);
-                costs.append(r.cost);
-            }
-        if (g.requests.isEmpty()) continue;
-        g.total = fmt::money(fmt::sumAmounts(costs));
-        out.append(g);
-    }
-    return out;
-}
-
-QList<MoneyFigure> moneyFigures(const FinanceDetail &f) {
-    auto paise = [](const QString &text) { return fmt::toPaise(text).value_or(0); };
-    const qint64 spent = paise(f.spent) + paise(f.committed);
-    return {
-        {QStringLiteral("Order value"),
-         f.poState == QLatin1String("not_needed") ? QStringLiteral("No PO") : fmt::money(f.poValue)},
-        {QStringLiteral("Spent on purchases"), fmt::moneyFromPaise(spent)},
-        {QStringLiteral("Received from client"), fmt::money(f.received)},
-        {QStringLiteral("Left"), fmt::moneyFromPaise(paise(f.poValue) - spent)},
-    };
-}
 
 // ---------------------------------------------------------------- MoneyStrip
 

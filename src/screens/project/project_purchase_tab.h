@@ -5,6 +5,7 @@
 #include "api/models/numbers.h"
 #include "api/models/project.h"
 #include "api/models/purchase.h"
+#include "screens/project/project_rules.h"
 #include "core/observable.h"
 #include "data/reader.h"
 #include "ui/rows/status.h"
@@ -15,22 +16,6 @@
 
 class Container;
 class Loaded;
-
-struct ProjectPurchaseGroup {
-    Lamp lamp;
-    QList<PurchaseCard> requests;
-    QString total; // money of the summed costs
-};
-// Asked, Ordered, Received, Cancelled, in the server's order inside each;
-// empty groups and unknown statuses left out.
-QList<ProjectPurchaseGroup> projectPurchaseGroups(const QList<PurchaseCard> &requests);
-
-struct MoneyFigure {
-    QString label;
-    QString value;
-};
-// Order value, spent on purchases, received from client, left; exact in paise.
-QList<MoneyFigure> moneyFigures(const FinanceDetail &finance);
 
 // The four figures in a card; a tap opens the money screen.
 class MoneyStrip : public QWidget {

@@ -3,6 +3,7 @@
 #include "core/api.h"
 #include "core/container.h"
 #include "data/readers.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/kit/wide.h"
@@ -14,11 +15,6 @@
 #include <QVBoxLayout>
 
 const StateKey<QString> kTaskFilter{"project.taskFilter", QStringLiteral("open")};
-
-QString projectTasksPath(const QString &projectId, const QString &filter) {
-    return QStringLiteral("/projects/") + pathSegment(projectId) +
-           (filter == QLatin1String("done") ? QStringLiteral("/tasks/?status=done") : QStringLiteral("/tasks/?state=open"));
-}
 
 ProjectTasksTab::ProjectTasksTab(Container &container, const QString &projectId, QWidget *parent)
     : QWidget(parent), container_(container), projectId_(projectId) {

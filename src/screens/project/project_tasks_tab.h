@@ -16,9 +16,6 @@ class QVBoxLayout;
 // none is, it is dropped and the next starts at "open" again.
 extern const StateKey<QString> kTaskFilter;
 
-// The list path for a filter: "/projects/<id>/tasks/?state=open" or "?status=done".
-QString projectTasksPath(const QString &projectId, const QString &filter);
-
 class ProjectTasksTab : public QWidget {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@
 #include "core/observable.h"
 #include "core/format.h"
 #include "data/readers.h"
-#include "screens/project/project_overview.h"
+#include "screens/project/project_rules.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/prompt_parts.h"

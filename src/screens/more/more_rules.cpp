@@ -1,4 +1,4 @@
-#include "screens/more/more_items.h"
+#include "screens/more/more_rules.h"
 
 #include "core/format.h"
 

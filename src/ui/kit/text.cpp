@@ -17,14 +17,13 @@ namespace {
 // The most characters one line holds at any width a window gets (a line of
 // the narrowest glyphs across a 4K screen). A text is measured, broken and
 // elided only as far as its lines can show: a paragraph longer than this is
-// measured by its start (already wider than any line), a text of n lines at
+// taken as wider than any line without being measured, a text of n lines at
 // most is broken from its first n such lines, one line from one. So a long
 // text costs what it shows, however long it is.
 constexpr qsizetype kLineChars = 1000;
 
-// The most characters one line of `width` can hold in the font (no glyph is
-// narrower than 0.4 of the average).
-qsizetype perLineAt(const QFont &font, int width) {
+// No glyph of the font is narrower than this: 0.4 of its average.
+qreal leastAdvance(const QFont &font) {
     // Layouts ask for heights often: the font's average is looked up once per
     // face and size while the fonts stay the same.
     struct Known {
@@ -49,6 +48,12 @@ qsizetype perLineAt(const QFont &font, int width) {
         least = qMax<qreal>(1, 0.4 * QFontMetricsF(font).averageCharWidth());
         known.push_back({family, size, font.weight(), least});
     }
+    return least;
+}
+
+// The most characters one line of `width` can hold in the font.
+qsizetype perLineAt(const QFont &font, int width) {
+    const qreal least = leastAdvance(font);
     return qBound<qsizetype>(1, qsizetype(qMax(1, width) / least) + 1, kLineChars);
 }
 
@@ -200,21 +205,10 @@ qreal layOutOneLine(QTextLayout &layout) {
     return width;
 }
 
-// No window is wider: a paragraph longer than any line is measured only until
-// its start is this wide.
-constexpr qreal kWidestLine = 4096;
-
-// The width of a paragraph longer than any line, by its start: shaped a
-// slice at a time until it is wider than any window.
-qreal cutWidth(QStringView para, const QFont &font) {
-    constexpr qsizetype kSlice = 128;
-    qreal width = 0;
-    for (qsizetype at = 0; at < qMin(para.size(), kLineChars) && width <= kWidestLine; at += kSlice) {
-        QTextLayout layout(para.mid(at, kSlice).toString(), font);
-        width += layOutOneLine(layout);
-    }
-    return width;
-}
+// The width of a paragraph longer than any line: at least that many of the
+// narrowest glyphs, wider than any line a window gets. It is never drawn
+// whole, so nothing of it is shaped to know.
+qreal cutWidth(const QFont &font) { return qreal(kLineChars) * leastAdvance(font); }
 
 // One line shaped and kept for drawing; `width` gets its natural width.
 std::unique_ptr<QTextLayout> shapeLine(const QString &text, const QFont &font, qreal *width = nullptr) {
@@ -338,10 +332,12 @@ int ZdText::naturalWidth() const {
     qreal w = 0;
     cut_ = false;
     // Paragraphs are looked at in place: a long text is not copied to be measured.
+    paragraphCount_ = 0;
     for (const QStringView para : qTokenize(text_, u'\n')) {
+        ++paragraphCount_;
         if (para.size() > kLineChars) {
             cut_ = true;
-            w = qMax(w, cutWidth(para, font));
+            w = qMax(w, cutWidth(font));
             continue;
         }
         QTextLayout layout(para.toString(), font);
@@ -362,7 +358,7 @@ int ZdText::lineCount(int width) const {
 QSize ZdText::sizeHint() const {
     const int w = naturalWidth();
     // At its natural width the text breaks only at its own line breaks.
-    const int lines = wrap_ && !shrink_ ? int(text_.count(u'\n')) + 1 : 1;
+    const int lines = wrap_ && !shrink_ ? paragraphCount_ : 1;
     return {w, int(std::ceil(style_.height)) * (maxLines_ > 0 ? qMin(lines, maxLines_) : lines)};
 }
 
@@ -532,7 +528,7 @@ int ShapedText::naturalWidth() const {
         if (whole.size() > kLineChars) {
             cut_ = true;
             paragraphs_.push_back(nullptr);
-            w = qMax(w, cutWidth(whole, font));
+            w = qMax(w, cutWidth(font));
             continue;
         }
         const QString para = whole.toString();
@@ -545,8 +541,9 @@ int ShapedText::naturalWidth() const {
 }
 
 QSize ShapedText::sizeHint() const {
-    const int lines = wrap_ ? int(text_.count(u'\n')) + 1 : 1;
-    return {naturalWidth(), lineHeight() * (maxLines_ > 0 ? qMin(lines, maxLines_) : lines)};
+    const int width = naturalWidth();  // counts the paragraphs too
+    const int lines = wrap_ ? int(paragraphs_.size()) : 1;
+    return {width, lineHeight() * (maxLines_ > 0 ? qMin(lines, maxLines_) : lines)};
 }
 
 QSize ShapedText::minimumSizeHint() const { return {qMin(naturalWidth(), wrap_ ? 40 : 24), lineHeight()}; }

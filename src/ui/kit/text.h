@@ -70,6 +70,7 @@ private:
     // the results are kept until the text, the style or the fonts change.
     mutable int cacheGeneration_ = -1;
     mutable int natural_ = -1;
+    mutable int paragraphCount_ = 1;  // counted with the natural width
     mutable bool cut_ = false;  // a paragraph is longer than any line
     mutable Broken broken_[2];
     mutable int nextBroken_ = 0;

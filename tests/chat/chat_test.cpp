@@ -5,6 +5,7 @@
 #include "core/prefs.h"
 #include "core/realtime.h"
 #include "core/session_values.h"
+#include "core/sync_hub.h"
 #include "core/token_store.h"
 #include "data/chat_controller.h"
 #include "data/reader.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -118,6 +121,16 @@ protected:
     static bool settled(const std::shared_ptr<ChatController> &chat) {
         return waitUntil([&] { return !chat->state().loading; });
     }
+    // Counts the client's answers that have come in for a path from now on, so a
+    // test waits for a late answer itself instead of a guessed time.
+    std::function<int()> arrivals(const QString &path) {
+        auto *network = c->apiProvider().findChild<QNetworkAccessManager *>();
+        auto n = std::make_shared<int>(0);
+        QObject::connect(network, &QNetworkAccessManager::finished, c.get(), [n, path](QNetworkReply *reply) {
+            if (reply->url().path() == "/api/v1" + path) ++*n;
+        });
+        return [n] { return *n; };
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;
@@ -210,9 +223,17 @@ TEST_F(ChatTest, SendsTextAndFiles) {
 TEST_F(ChatTest, OpeningARoomMarksItRead) {
     // Both messages have reached the client before the room opens: heard
     // later, each would be one more read mark.
-    int heard = 0;
-    QObject::connect(&c->liveEventsProvider(), &LiveEvents::event, c.get(), [&](const LiveEvent &e) {
+    int heard = 0, readHeard = 0;
+    QObject watching;
+    QObject::connect(&c->liveEventsProvider(), &LiveEvents::event, &watching, [&](const LiveEvent &e) {
         heard += e.type == "chat.message" ? 1 : 0;
+        readHeard += e.type == "chat.read" ? 1 : 0;
+    });
+    // The read mark announces itself twice: its own change once the server
+    // answers, and the server's live "chat.read".
+    bool ownMarkCounted = false;
+    QObject::connect(&c->changeTicks(), &ChangeTicks::flushed, &watching, [&](const QStringList &keys) {
+        ownMarkCounted = ownMarkCounted || (keys.contains("chat") && c->changeTicks().batchIsLocal());
     });
     post(*raviApi, room("org") + "/messages/", "Site visits at 11");
     post(*raviApi, room("org") + "/messages/", "Bring the samples");
@@ -230,7 +251,9 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     EXPECT_EQ(unread(), 0);
 
     // A refused read mark is swallowed and announces nothing.
-    QTest::qWait(300); // let the read mark's own announcements settle
+    ASSERT_TRUE(waitUntil([&] {
+        return ownMarkCounted && readHeard == 1 && c->syncHubProvider().pendingKeys().isEmpty();
+    }));
     const quint64 ticks = c->changeTicks().value("chat");
     server->faults().failNext("POST", room("org") + "/read/", 503);
     await(chat->markRead());
@@ -284,8 +307,9 @@ TEST_F(ChatTest, LiveMessagesReachOnlyTheirRoom) {
     post(c->apiProvider(), roomPath(otherCo, "org") + "/messages/", "Other company");
     const QString inLotus = post(*raviApi, room(p1) + "/messages/", "Lotus").value("id").toString();
     const QString inCompany = post(*raviApi, room("org") + "/messages/", "Company").value("id").toString();
+    // Live news comes in order on one socket: whatever the two posts before
+    // sent has come by the time the last two are in.
     ASSERT_TRUE(waitUntil([&] { return company->state().messages.size() == 1 && lotus->state().messages.size() == 1; }));
-    QTest::qWait(100);
     EXPECT_EQ(bodies(company->state()), QStringList({"Company"}));
     EXPECT_EQ(bodies(lotus->state()), QStringList({"Lotus"}));
     EXPECT_TRUE(waitUntil([&] { return requests("POST", room(p1) + "/read/") == 2; })); // the load, the message
@@ -376,9 +400,10 @@ TEST_F(ChatTest, FailedLoads) {
     for (const QByteArray &answer : {QByteArray(), QByteArray("[]")}) {
         const int gets = requests("GET", room("org") + "/messages/");
         server->faults().failNext("GET", room("org") + "/messages/", answer.isEmpty() ? 503 : 200, answer);
+        const auto answered = arrivals(room("org") + "/messages/");
         live("resync", {});
-        ASSERT_TRUE(waitUntil([&] { return requests("GET", room("org") + "/messages/") == gets + 1; }));
-        QTest::qWait(100);
+        ASSERT_TRUE(waitUntil([&] { return answered() == 1; }));
+        EXPECT_EQ(requests("GET", room("org") + "/messages/"), gets + 1);
         EXPECT_EQ(bodies(chat->state()), numbered(0, 2)) << answer.toStdString();
         EXPECT_FALSE(chat->state().error);
     }
@@ -425,11 +450,12 @@ TEST_F(ChatTest, LateLoadAnswerIsDropped) {
     QSignalSpy published(chat.get(), &ChatController::changed);
 
     server->faults().delayNext("GET", room("org") + "/messages/", 400);
+    const auto answered = arrivals(room("org") + "/messages/");
     live("resync", {}); // slow
     live("resync", {}); // quick
     ASSERT_TRUE(waitUntil([&] { return published.count() == 1; }));
     seed({}, 5, 5); // only the slow answer, served later, holds it
-    QTest::qWait(600);
+    ASSERT_TRUE(waitUntil([&] { return answered() == 2; }));
     EXPECT_EQ(bodies(chat->state()), numbered(0, 4));
     EXPECT_EQ(published.count(), 1);
 }
@@ -457,11 +483,13 @@ TEST_F(ChatTest, DroppedWithItsLastHandle) {
     ASSERT_TRUE(settled(chat));
 
     server->faults().delayNext("GET", room(p1) + "/messages/", 300);
+    const auto answered = arrivals(room(p1) + "/messages/");
     live("resync", {});
     chat.reset();
     ASSERT_TRUE(waitUntil([&] { return !chatControllerAlive(*c, p1); }));
     ASSERT_TRUE(waitUntil([&] { return !server->live().isSubscribed(ana, "project:" + p1); }));
-    QTest::qWait(400); // the answer for the dropped controller arrives and changes nothing
+    // The answer for the dropped controller arrives and changes nothing.
+    ASSERT_TRUE(waitUntil([&] { return answered() == 1; }));
 
     auto again = chatProvider(*c, p1);
     EXPECT_TRUE(again->state().loading);
@@ -502,13 +530,14 @@ TEST_F(ChatTest, CompanyChangeStartsTheRoomOver) {
 
     // A reload for Acme is on its way when the company changes.
     server->faults().delayNext("GET", room("org") + "/messages/", 300);
+    const auto answered = arrivals(room("org") + "/messages/");
     auto slow = chat->load();
     Q_UNUSED(slow);
     org.set(otherCo);
     EXPECT_TRUE(chat->state().messages.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return requests("GET", roomPath(otherCo, "org") + "/messages/") == 1; }));
     ASSERT_TRUE(settled(chat));
-    QTest::qWait(400); // the slow Acme page has come by now
+    ASSERT_TRUE(waitUntil([&] { return answered() == 1; })); // the slow Acme page
     EXPECT_TRUE(chat->state().messages.isEmpty());
 
     org.set(acme);

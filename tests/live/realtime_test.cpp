@@ -237,7 +237,11 @@ TEST_F(LiveFixture, ReauthSendsTheNewTokenWhileConnected) {
     rt->reauth("t9");
     ASSERT_TRUE(waitUntil([&] { return server.last().count("auth") == 2; }));
     EXPECT_EQ(server.last().sent("auth"), QStringList({"t1", "t9"}));
-    QTest::qWait(20);
+    // Frames keep their order on the socket: once a later event is heard, so is
+    // the server's second "ready".
+    QSignalSpy heard(rt.get(), &Realtime::event);
+    server.event("probe");
+    ASSERT_TRUE(heard.wait());
     EXPECT_TRUE(rt->isConnected()); // the server's second "ready" changes nothing
 }
 
@@ -300,13 +304,19 @@ TEST_F(LiveFixture, RefusedTokenAtAuthIsRenewedThenAccepted) {
 }
 
 TEST_F(LiveFixture, StopDuringRenewalStaysStopped) {
+    bool renewed = false;
+    creds->onRenew = [&renewed](FakeCredentials &c) {
+        c.accessToken = QStringLiteral("t2");
+        renewed = true;
+        return true;
+    };
     auto rt = make();
     rt->start();
     ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
     server.closeAll(4401);
     ASSERT_TRUE(waitUntil([&] { return creds->renewals == 1; }));
     rt->stop(); // the renewal is still running
-    QTest::qWait(60);
+    ASSERT_TRUE(waitUntil([&] { return renewed; })); // a retry would be scheduled as it ends
     EXPECT_TRUE(delays.empty());
     EXPECT_EQ(server.conns.size(), 1);
 }
@@ -322,12 +332,19 @@ TEST_F(LiveFixture, SilentServerCountsAsLostAfterTheReadyTimeout) {
 }
 
 TEST_F(LiveFixture, DestroyedDuringRenewalTouchesNothing) {
+    bool renewed = false;
+    creds->onRenew = [&renewed](FakeCredentials &c) {
+        c.accessToken = QStringLiteral("t2");
+        renewed = true;
+        return true;
+    };
     auto rt = make();
     rt->start();
     ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
     server.closeAll(4401);
     ASSERT_TRUE(waitUntil([&] { return creds->renewals == 1; }));
     rt.reset();
-    QTest::qWait(60); // the renewal completes after the connection is gone
+    // The renewal completes after the connection is gone.
+    ASSERT_TRUE(waitUntil([&] { return renewed; }));
     EXPECT_EQ(server.conns.size(), 1);
 }

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 
 using testing_support::waitUntil;
@@ -49,9 +50,12 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
 
     QSet<int> delivered;
     int resyncs = 0;
+    bool marked = false; // the last frame, sent after the publisher stops
     QObject::connect(&live, &Realtime::event, [&](const LiveEvent &e) {
         if (e.type == u"resync")
             ++resyncs;
+        else if (e.type == u"soak.mark")
+            marked = true;
         else
             delivered.insert(e.data.value("seq").toInt());
     });
@@ -91,7 +95,20 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
     publisher.start(45);
     dropper.start(2000);
     ASSERT_TRUE(waitUntil([&] { return drops >= wantedDrops; }, std::chrono::seconds(wantedDrops * 6)));
-    QTest::qWait(1000); // events on the last socket too
+    // Events on the last socket too: a run of them published once it holds every topic.
+    ASSERT_TRUE(waitUntil([&] {
+        if (!live.isConnected())
+            return false;
+        for (const QString &t : wanted)
+            if (!server.holds(t))
+                return false;
+        return true;
+    }, 20s));
+    const int lastSocketFrom = int(published.size());
+    const auto deliveredSince = [&] {
+        return std::count_if(delivered.begin(), delivered.end(), [&](int seq) { return seq >= lastSocketFrom; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return deliveredSince() >= 10; }, 20s));
     publisher.stop();
     dropper.stop();
 
@@ -104,7 +121,10 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
                 return false;
         return hub.pendingKeys().isEmpty();
     }, 20s));
-    QTest::qWait(200); // any late frame would have been counted by now
+    // Frames keep their order on a socket: once a mark sent now is heard, every
+    // frame before it has been counted.
+    server.publish("task:t1", "soak.mark", {});
+    ASSERT_TRUE(waitUntil([&] { return marked && hub.pendingKeys().isEmpty(); }, 20s));
     ASSERT_TRUE(hub.pendingKeys().isEmpty());
 
     int viaResync = 0, missed = 0;

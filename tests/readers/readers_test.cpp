@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,6 +66,16 @@ protected:
     }
     bool gone() {
         return waitUntil([&] { return ReaderRegistry::of(*c).alive() == 0; });
+    }
+    // Counts the client's answers that have come in for a path from now on, so a
+    // test waits for a late answer itself instead of a guessed time.
+    std::function<int()> arrivals(const QString &path) {
+        auto *network = c->apiProvider().findChild<QNetworkAccessManager *>();
+        auto n = std::make_shared<int>(0);
+        QObject::connect(network, &QNetworkAccessManager::finished, c.get(), [n, path](QNetworkReply *reply) {
+            if (reply->url().path() == "/api/v1" + path) ++*n;
+        });
+        return [n] { return *n; };
     }
 
     QTemporaryDir dir;
@@ -228,13 +240,15 @@ TEST_F(ReadersTest, LateAnswersAreIgnored) {
 
     // A dropped reader's answer changes nothing.
     server->faults().answerLate("GET", "/tasks/x1/", 300, 200, fixture("task", "task_detail"));
+    const auto taskAnswered = arrivals("/tasks/x1/");
     { auto gone_soon = taskProvider(*c, "x1"); }
     ASSERT_TRUE(gone());
-    QTest::qWait(450);
+    ASSERT_TRUE(waitUntil([&] { return taskAnswered() == 1; }));
     EXPECT_EQ(ReaderRegistry::of(*c).alive(), 0);
 
     // An older run that answers after a newer one is dropped.
     server->faults().answerLate("GET", "/projects/x2/", 400, 200, named("Old answer"));
+    const auto projectAnswered = arrivals("/projects/x2/");
     auto reader = projectProvider(*c, "x2");
     ASSERT_TRUE(waitUntil([&] { return server->faults().count("GET", "/projects/x2/") == 1; }));
     server->faults().failNext("GET", "/projects/x2/", 200, named("New answer"));
@@ -242,7 +256,7 @@ TEST_F(ReadersTest, LateAnswersAreIgnored) {
     ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && reader->hasValue() && !reader->running(); }));
     const quint64 version = reader->version();
     QSignalSpy changes(reader.get(), &ReaderBase::changed);
-    QTest::qWait(550); // the old answer has come by now
+    ASSERT_TRUE(waitUntil([&] { return projectAnswered() == 2; })); // the old answer too
     EXPECT_EQ(reader->value()->name, "New answer");
     EXPECT_EQ(reader->version(), version);
     EXPECT_EQ(changes.size(), 0);
@@ -281,10 +295,13 @@ TEST_F(ReadersTest, AFloodOfLiveEventsRunsEachReaderOncePerFlush) {
     live.start();
     ASSERT_TRUE(waitUntil([&] { return live.isConnected(); }));
     QSignalSpy flushes(&c->changeTicks(), &ChangeTicks::flushed);
+    int heard = 0;
+    QObject watching;
+    QObject::connect(&live, &Realtime::event, &watching, [&](const LiveEvent &e) { heard += e.type == "task.changed"; });
     for (int i = 0; i < 300; ++i)
         server->live().publishToUser(userId, "task.changed", {{"task_id", "x1"}, {"project_id", "p1"}});
-    ASSERT_TRUE(waitUntil([&] { return c->changeTicks().value("task:x1") > 0; }));
-    QTest::qWait(300);
+    // The whole flood heard, and its last window counted.
+    ASSERT_TRUE(waitUntil([&] { return heard == 300 && c->syncHubProvider().pendingKeys().isEmpty(); }));
     const int n = int(flushes.size());
     EXPECT_GE(n, 1);
     EXPECT_LT(n, 30);
@@ -383,6 +400,7 @@ TEST_F(ReadersTest, AnotherCompanysRecordsNeverStandUnderTheChosenOne) {
     // A run for the first company is on its way when the switch comes.
     const QString second = server->createOrg("Second Co", userId);
     server->faults().delayNext("GET", "/orgs/" + orgId + "/members/", 300);
+    const auto firstAnswered = arrivals("/orgs/" + orgId + "/members/");
     members->invalidate();
     ASSERT_TRUE(waitUntil([&] { return server->faults().count("GET", "/orgs/" + orgId + "/members/") == 2; }));
     server->faults().delayNext("GET", "/orgs/" + second + "/members/", 600);
@@ -391,7 +409,7 @@ TEST_F(ReadersTest, AnotherCompanysRecordsNeverStandUnderTheChosenOne) {
     EXPECT_FALSE(members->value().has_value());
     EXPECT_TRUE(members->running());
     EXPECT_FALSE(members->error());
-    QTest::qWait(450);  // the first company's late answer has come by now
+    ASSERT_TRUE(waitUntil([&] { return firstAnswered() == 1; })); // the first company's late answer
     EXPECT_FALSE(members->hasValue());
     ASSERT_TRUE(settled(members));
     ASSERT_TRUE(members->hasValue());

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCoroSignal>
+#include <QLayout>
 #include <gtest/gtest.h>
 
 using testing_support::await;
@@ -170,10 +171,10 @@ TEST_F(UpdateUi, LookOnRequestWhoseScreenWentAwayShowsNothing) {
     updates.checkFails = true;
     auto *screen = new QWidget(&window);
     screen->show();
-    checkUpdatesNow(&updates, screen);
+    auto look = checkUpdatesNow(&updates, screen);
     delete screen;
     gate.open();
-    QTest::qWait(20);
+    await(std::move(look));
     EXPECT_EQ(snack(), QString::fromUtf8("Looking for a new version\u2026"));
 }
 
@@ -245,8 +246,14 @@ TEST_F(UpdateUi, InstallShowsProgressThenTheFailureAndOffersAgain) {
 TEST_F(UpdateUi, DialogIsCentredAndAtMostItsWidth) {
     offerUpdate(&updates, &window, sample(), QStringLiteral("1.0.0"));
     ASSERT_NE(dialog(), nullptr);
-    QTest::qWait(20);
-    const QRect box = dialog()->box()->geometry();
+    // Placed once its layout has settled: as tall as the layout wants at its width.
+    UpdateBox *placed = dialog()->box();
+    ASSERT_TRUE(waitUntil([&] {
+        const QLayout *l = placed->layout();
+        const int wanted = l->hasHeightForWidth() ? l->heightForWidth(placed->width()) : placed->sizeHint().height();
+        return placed->width() > 0 && placed->height() == wanted;
+    }));
+    const QRect box = placed->geometry();
     EXPECT_EQ(box.width(), 440 + 44);
     EXPECT_NEAR(box.center().x(), dialog()->width() / 2, 1);
     EXPECT_GT(box.height(), 100);

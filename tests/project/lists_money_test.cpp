@@ -198,8 +198,10 @@ TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
     fields[1]->setText("IS 2062 E350");
     fields[2]->setText("");
     fields[4]->setText("");
+    // The sheet goes soon after it is finished: it is followed by a guarded pointer.
+    QPointer<Sheet> saving(form);
     button(form, "Save")->click();
-    ASSERT_TRUE(waitUntil([&] { return form->finished(); }));
+    ASSERT_TRUE(waitUntil([&] { return !saving || saving->finished(); }));
     const std::optional<QJsonObject> sent = server->lastBody("PATCH", "/materials/" + id + "/");
     ASSERT_TRUE(sent);
     EXPECT_FALSE(sent->contains("quantity"));
@@ -376,10 +378,12 @@ TEST_F(Money, PoAndPayments) {
     ASSERT_TRUE(form);
     ASSERT_EQ(form->findChildren<ZdField *>()[1]->text(), "480000");
     form->findChildren<ZdField *>()[1]->setText("");
+    QPointer<Sheet> saving(form);
     button(form, "Save")->click();
-    ASSERT_TRUE(waitUntil([&] { return form->finished(); })) << [&] {
+    ASSERT_TRUE(waitUntil([&] { return !saving || saving->finished(); })) << [&] {
         QStringList t;
-        for (const ZdText *x : form->findChildren<ZdText *>()) t << x->text();
+        if (saving)
+            for (const ZdText *x : saving->findChildren<ZdText *>()) t << x->text();
         return t.join(" | ").toStdString();
     }();
     EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/").contains("po_value"));

@@ -67,16 +67,7 @@ protected:
     bool gone() {
         return waitUntil([&] { return ReaderRegistry::of(*c).alive() == 0; });
     }
-    // Counts the client's answers that have come in for a path from now on, so a
-    // test waits for a late answer itself instead of a guessed time.
-    std::function<int()> arrivals(const QString &path) {
-        auto *network = c->apiProvider().findChild<QNetworkAccessManager *>();
-        auto n = std::make_shared<int>(0);
-        QObject::connect(network, &QNetworkAccessManager::finished, c.get(), [n, path](QNetworkReply *reply) {
-            if (reply->url().path() == "/api/v1" + path) ++*n;
-        });
-        return [n] { return *n; };
-    }
+    std::function<int()> arrivals(const QString &path) { return testing_support::answersArriving(&c->apiProvider(), path); }
 
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;

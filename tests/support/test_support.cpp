@@ -1,4 +1,7 @@
 #include "test_support.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +30,16 @@ QByteArray readFixture(const QString &name) {
 QString outputPath(const QString &name) {
     QDir().mkpath(QString::fromUtf8(ZANDREL_TEST_OUT));
     return QString::fromUtf8(ZANDREL_TEST_OUT "/") + name;
+}
+
+std::function<int()> answersArriving(QObject *client, const QString &path) {
+    auto *network = client->findChild<QNetworkAccessManager *>();
+    auto n = std::make_shared<int>(0);
+    if (network)
+        QObject::connect(network, &QNetworkAccessManager::finished, client, [n, path](QNetworkReply *reply) {
+            if (reply->url().path() == "/api/v1" + path) ++*n;
+        });
+    return [n] { return *n; };
 }
 
 } // namespace testing_support

@@ -79,6 +79,11 @@ template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds lim
 // Spins the event loop until cond() holds or the time runs out; returns cond().
 inline bool waitUntil(const std::function<bool()> &cond) { return waitUntil(cond, std::chrono::seconds(10)); }
 
+// Counts the answers that come in from now on for a path under /api/v1 to a
+// REST client (the owner of a QNetworkAccessManager), so a test waits for a
+// late answer itself instead of a guessed time.
+std::function<int()> answersArriving(QObject *client, const QString &path);
+
 // A fresh empty folder for one test; removed by the caller's QTemporaryDir lifetime.
 QString fixturePath(const QString &name);
 QByteArray readFixture(const QString &name);

@@ -5,21 +5,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// A top-level window of a given size holding one widget.
-struct Window {
-    QWidget window;
-    explicit Window(QSize size) {
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        window.resize(size);
-        new QVBoxLayout(&window);
-    }
-    template <typename W> W *host(W *w) {
-        window.layout()->addWidget(w);
-        window.show();
-        QCoreApplication::processEvents();
-        return w;
-    }
-};
 } // namespace
 
 using Geometry = KitTest;

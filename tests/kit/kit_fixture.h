@@ -3,6 +3,10 @@
 #include "ui/kit/plain_text_guard.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QCoreApplication>
+#include <QSize>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 // Fonts and the light theme, once per test binary.
@@ -16,5 +20,21 @@ protected:
             installPlainTextGuard();
             applyZdTheme(false);
         }
+    }
+};
+
+// A top-level window of a given size holding one widget.
+struct Window {
+    QWidget window;
+    explicit Window(QSize size) {
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.resize(size);
+        new QVBoxLayout(&window);
+    }
+    template <typename W> W *host(W *w) {
+        window.layout()->addWidget(w);
+        window.show();
+        QCoreApplication::processEvents();
+        return w;
     }
 };

@@ -24,20 +24,6 @@ bool spinUntil(const std::function<bool()> &done, int ms = 10000) {
     return true;
 }
 
-struct Window {
-    QWidget window;
-    explicit Window(QSize size) {
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        window.resize(size);
-        new QVBoxLayout(&window);
-    }
-    template <typename W> W *host(W *w) {
-        window.layout()->addWidget(w);
-        window.show();
-        QCoreApplication::processEvents();
-        return w;
-    }
-};
 
 // What laying out and painting the window shapes.
 qint64 shapedToShow(Window &win) {

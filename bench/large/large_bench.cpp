@@ -11,7 +11,7 @@
 // beside 100 tasks with 20-character titles.
 // Goals: longest turn at most 50 ms; first paint at most 3x the floor's; Pss at
 // most 150 MB; 100 KB titles at most 3x the short ones. Medians over --runs runs.
-//   bench_large [--runs N]
+//   bench_large [--runs N] [--only NAME]
 #include "core/api.h"
 #include "core/container.h"
 #include "core/observable.h"
@@ -267,9 +267,13 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 3;
-    for (int i = 1; i + 1 < argc; ++i)
+    QString only;  // one scenario by name, for a profiler
+    for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--runs")
             runs = std::max(1, atoi(argv[i + 1]));
+        if (QByteArray(argv[i]) == "--only")
+            only = QString::fromUtf8(argv[i + 1]);
+    }
     loadFonts();
     installPlainTextGuard();
     applyZdTheme(false);
@@ -350,7 +354,7 @@ int main(int argc, char **argv) {
 
     Container &c = container;
     const auto isTaskRow = [](QObject *o) { return qobject_cast<TaskRow *>(o) != nullptr; };
-    const std::vector<Scenario> scenarios = {
+    std::vector<Scenario> scenarios = {
         {"tasks", tasksPath, [&] { return new TaskListScreen(c, QStringLiteral("Bench"), tasksPath); }, isTaskRow,
          resultsOf, "title"},
         {"messages", chatPath, [&] { return new ChatPane(c, QStringLiteral("org"), QStringLiteral("Company"), 300); },
@@ -360,6 +364,9 @@ int main(int argc, char **argv) {
         {"material lines", materialsPath, [&] { return new ProjectListsScreen(c, projectId); }, inLongCard,
          [](const QJsonDocument &d) { return d.array(); }, "item"},
     };
+
+    if (!only.isEmpty())
+        std::erase_if(scenarios, [&](const Scenario &s) { return s.name != only; });
 
     std::map<QString, std::vector<double>> paint, stall, floorPaint, floorStall;
     std::vector<double> longPaint, shortPaint;

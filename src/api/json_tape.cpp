@@ -47,7 +47,7 @@ void appendUtf8(QByteArray &out, char32_t cp) {
 // the plain grammar; the whole read is then given up.
 class JsonTapeParser {
 public:
-    JsonTapeParser(JsonTape &tape) : t_(tape) {
+    JsonTapeParser(JsonTape &tape, quint32 mostResults) : t_(tape), mostResults_(mostResults) {
         begin_ = p_ = tape.json_.constData();
         end_ = begin_ + tape.json_.size();
     }
@@ -133,7 +133,8 @@ private:
                     return false;
                 ++p_;
                 skipSpace();
-                if (!value(depth))
+                const bool results = depth == 1 && p_ != end_ && *p_ == '[' && name == "results";
+                if (!(results ? array(depth + 1, mostResults_) : value(depth)))
                     return false;
                 ++count;
                 const After after = afterItem('}');
@@ -148,7 +149,7 @@ private:
         return true;
     }
 
-    bool array(int depth) {
+    bool array(int depth, quint32 most = std::numeric_limits<quint32>::max()) {
         if (depth > maxDepth)
             return false;
         const quint32 self = push(Kind::Array);
@@ -159,9 +160,19 @@ private:
             ++p_;
         } else {
             for (;;) {
-                if (!value(depth))
-                    return false;
-                ++count;
+                if (count < most) {
+                    if (!value(depth))
+                        return false;
+                    ++count;
+                } else {
+                    // Past the kept elements: read, then forgotten.
+                    const size_t nodes = t_.nodes_.size();
+                    const qsizetype decoded = t_.decoded_.size();
+                    if (!value(depth))
+                        return false;
+                    t_.nodes_.resize(nodes);
+                    t_.decoded_.resize(decoded);
+                }
                 const After after = afterItem(']');
                 if (after == After::Bad)
                     return false;
@@ -402,20 +413,21 @@ private:
     }
 
     JsonTape &t_;
+    const quint32 mostResults_;
     const char *begin_ = nullptr;
     const char *p_ = nullptr;
     const char *end_ = nullptr;
     std::vector<quint32> keys_; // the keys of the objects being read, innermost last
 };
 
-std::optional<JsonTape> JsonTape::read(const QByteArray &json) {
+std::optional<JsonTape> JsonTape::read(const QByteArray &json, quint32 mostResults) {
     if (json.size() >= maxSize)
         return std::nullopt;
     JsonTape tape;
     tape.json_ = json;
     // About one value for every eight bytes of a typical answer.
     tape.nodes_.reserve(size_t(json.size() / 8) + 4);
-    JsonTapeParser parser(tape);
+    JsonTapeParser parser(tape, mostResults);
     if (!parser.run())
         return std::nullopt;
     return tape;

@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QString>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,11 @@ public:
     enum class Kind : quint8 { Null, False, True, Number, String, Array, Object };
 
     // The tape of a JSON text; nullopt when the text is not plain JSON as above.
-    static std::optional<JsonTape> read(const QByteArray &json);
+    // Of a page's `results` (the array under that key of the top object) only the
+    // first `mostResults` elements are kept; the rest are read for their grammar
+    // alone, so a page far longer than asked for costs no memory for its tail.
+    static std::optional<JsonTape> read(const QByteArray &json,
+                                        quint32 mostResults = std::numeric_limits<quint32>::max());
 
     // Values are numbered in the order they stand in the text; the top value is 0.
     // An object's members follow it as key, value, key, value...; an array's

@@ -414,6 +414,15 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
         reply = network_->sendCustomRequest(request, method);
     }
     auto *watch = new CallWatch(*this, reply, wholeAnswer, sendsBody);
+    // The answer is taken as it comes: a long one is copied chunk by chunk
+    // between other work, not all at once when it ends.
+    auto received = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
+        constexpr qint64 mostReserved = qint64(32) << 20;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > received->capacity() && length <= mostReserved) received->reserve(length);
+    });
+    connect(reply, &QIODevice::readyRead, reply, [reply, received] { received->append(reply->readAll()); });
 
     bool gone = false;
     ApiCallEnd done{watch, &gone};
@@ -425,7 +434,8 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return out;
     out.status = status.toInt();
-    out.body = reply->readAll();
+    out.body = std::move(*received);
+    out.body.append(reply->readAll());
     co_return out;
 }
 

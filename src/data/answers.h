@@ -59,12 +59,16 @@ template <typename T> QList<T> paged(const QJsonValue &json) {
 
 // The same from the answer's bytes. Plain JSON is read straight from them; anything
 // else is decoded as get() does and read as above, so the outcome is the same.
-template <typename T> T one(const QByteArray &raw) {
-    const std::optional<JsonTape> tape = JsonTape::read(raw);
+// One object whose `results` are a page: of those only the first `mostResults`
+// are read when the answer is plain JSON (the caller cuts the page either way).
+template <typename T> T oneKeeping(const QByteArray &raw, quint32 mostResults) {
+    const std::optional<JsonTape> tape = JsonTape::read(raw, mostResults);
     if (!tape) return one<T>(decodeAnswer(raw));
     if (tape->kind(0) != JsonTape::Kind::Object) wrongShape("an object");
     return T::fromJson(JsonSource(*tape, 0));
 }
+
+template <typename T> T one(const QByteArray &raw) { return oneKeeping<T>(raw, std::numeric_limits<quint32>::max()); }
 
 namespace detail {
 template <typename T>
@@ -89,7 +93,7 @@ template <typename T> QList<T> many(const QByteArray &raw) {
 }
 
 template <typename T> QList<T> paged(const QByteArray &raw) {
-    const std::optional<JsonTape> tape = JsonTape::read(raw);
+    const std::optional<JsonTape> tape = JsonTape::read(raw, kPageSize);
     if (!tape) return paged<T>(decodeAnswer(raw));
     if (tape->kind(0) != JsonTape::Kind::Object) wrongShape("a page");
     const quint32 results = tape->member(0, "results");

@@ -49,7 +49,8 @@ QList<ChatMessage> oldestFirst(const QList<ChatMessage> &newestFirst, QSet<QStri
 // on the server, so the page says older ones exist and paging back from the
 // oldest kept one reaches them.
 MessagePage chatPage(const QByteArray &answer) {
-    MessagePage page = answers::one<MessagePage>(answer);
+    // One more than a page is read, to learn that more came.
+    MessagePage page = answers::oneKeeping<MessagePage>(answer, answers::kChatPage + 1);
     if (page.results.size() > answers::kChatPage) {
         page.results.resize(answers::kChatPage);
         page.hasMore = true;

@@ -232,7 +232,7 @@ ReaderHandle<Badges> badgesProvider(Container &c) {
 
 // The inbox is one page too: no more notices than were asked for.
 static PagedNotice inboxPage(const QByteArray &raw) {
-    PagedNotice page = one<PagedNotice>(raw);
+    PagedNotice page = answers::oneKeeping<PagedNotice>(raw, answers::kPageSize);
     if (page.results.size() > answers::kPageSize) page.results.resize(answers::kPageSize);
     return page;
 }

@@ -145,3 +145,32 @@ TEST(JsonTape, TimesAndDaysReadAsFromQtsObjects) {
         EXPECT_EQ(reads(JsonSource(*tape, 0)), reads(JsonSource(qt))) << value;
     }
 }
+
+TEST(JsonTape, APageKeepsOnlyItsFirstResultsAndStillReadsTheRest) {
+    QByteArray page = R"({"count":5,"results":[)";
+    for (int i = 0; i < 5; ++i)
+        page += (i ? "," : "") + QByteArray(R"({"id":"u)") + QByteArray::number(i) + R"(","full_name":"N\u00e9 )" +
+                QByteArray::number(i) + R"(","tags":[1,2,3]})";
+    page += R"(],"next":"x"})";
+    const auto tape = JsonTape::read(page, 2);
+    ASSERT_TRUE(tape);
+    const quint32 results = tape->member(0, "results");
+    ASSERT_EQ(tape->count(results), 2u);
+    // The members after the page still read, and the kept ones are Qt's.
+    EXPECT_EQ(tape->text(tape->member(0, "next")), QStringLiteral("x"));
+    QJsonArray qt = QJsonDocument::fromJson(page).object().value("results").toArray();
+    while (qt.size() > 2)
+        qt.removeLast();
+    EXPECT_TRUE(records_test::sameJson(tapeValue(*tape, results), qt));
+    EXPECT_EQ(answers::paged<UserBrief>(page).size(), 5);
+
+    // Only the top page is cut: a nested "results" and a bare list stay whole.
+    const auto nested = JsonTape::read(R"({"a":{"results":[1,2,3]}})", 1);
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->count(nested->member(nested->member(0, "a"), "results")), 3u);
+    EXPECT_EQ(JsonTape::read("[1,2,3]", 1)->count(0), 3u);
+
+    // What is not kept must still be plain JSON, or the whole text goes to Qt.
+    for (const QByteArray tail : {QByteArray(R"("\ud800")"), QByteArray("01"), QByteArray("[1,]")})
+        EXPECT_FALSE(JsonTape::read(R"({"results":[1,2,)" + tail + "]}", 2)) << tail.toStdString();
+}

@@ -1,4 +1,5 @@
 #include "api/json_reader.h"
+#include "core/clock.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -204,7 +205,7 @@ private:
         usable_ = zone_.isValid();
         if (usable_) {
             // Trust the zone only when it agrees with the C library's idea of local time.
-            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const QDateTime now = appNow().toUTC();
             usable_ = zone_.offsetFromUtc(now) == now.toLocalTime().offsetFromUtc();
         }
     }

@@ -1,5 +1,6 @@
 #include "container.h"
 #include "api.h"
+#include "clock.h"
 #include "company_day.h"
 #include "live_api.h"
 #include "prefs.h"
@@ -143,7 +144,7 @@ Updates &Container::updatesProvider() {
     return *updates_;
 }
 
-QDateTime Container::now() const { return deps_.clock ? deps_.clock() : QDateTime::currentDateTime(); }
+QDateTime Container::now() const { return deps_.clock ? deps_.clock() : appNow(); }
 
 QDate Container::today() const {
     const std::optional<Organisation> &org = session_.state().org;

@@ -36,7 +36,9 @@ struct ContainerDeps {
     std::shared_ptr<FileOpener> fileOpener{};
     std::shared_ptr<UpdatePlatform> updatePlatform{};
     ViewSettings views{};
-    // The client's clock; the computer's when empty (tests set a moment of their own).
+    // This container's clock; the process's (appNow(), core/clock.h) when empty.
+    // Rows that are handed no moment read appNow(), so a test that wants them
+    // on its clock too stands a ClockOverride instead.
     std::function<QDateTime()> clock{};
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // Every amount, date, time, size, count and name the client shows goes
 // through one of these. They are pure: where a date is compared with today the
-// current local time is a parameter (with the real clock as default), so tests
-// and callers that already hold "now" can pass it in.
+// current local time is a parameter (with the client's clock as default), so
+// tests and callers that already hold "now" can pass it in.
+#include "clock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -46,8 +48,8 @@ inline bool isZero(const char *text) { return isZero(QString::fromUtf8(text)); }
 QString count(qint64 n, const QString &noun, const std::optional<QString> &plural = std::nullopt);
 
 // "Mon 5 Jan", with the year when it is not the year of now ("Fri 5 Jan 2024").
-QString day(const QDate &date, const QDateTime &now = QDateTime::currentDateTime());
-QString day(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
+QString day(const QDate &date, const QDateTime &now = appNow());
+QString day(const QDateTime &date, const QDateTime &now = appNow());
 // "Monday 5 January", never a year.
 QString longDay(const QDate &date);
 QString longDay(const QDateTime &date);
@@ -55,22 +57,22 @@ QString longDay(const QDateTime &date);
 QString isoDay(const QDate &date);
 QString isoDay(const QDateTime &date);
 // Calendar days from now's local date to the date's; DST changes don't count.
-int daysFromToday(const QDate &date, const QDateTime &now = QDateTime::currentDateTime());
-int daysFromToday(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
+int daysFromToday(const QDate &date, const QDateTime &now = appNow());
+int daysFromToday(const QDateTime &date, const QDateTime &now = appNow());
 // "today", "yesterday", "tomorrow" or day().
-QString nearDay(const QDate &date, const QDateTime &now = QDateTime::currentDateTime());
-QString nearDay(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
+QString nearDay(const QDate &date, const QDateTime &now = appNow());
+QString nearDay(const QDateTime &date, const QDateTime &now = appNow());
 // List stamp: "14:30" today, "Tue" within the last six days, else "5 Jan".
-QString stamp(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+QString stamp(const QDateTime &time, const QDateTime &now = appNow());
 // "9:30 AM", "12:05 AM".
 QString clock(const QDateTime &time);
 QString clock(const QTime &time);
 // "today, 2:05 PM", "Mon 5 Jan, 9:00 AM".
-QString dayAndTime(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+QString dayAndTime(const QDateTime &time, const QDateTime &now = appNow());
 // The server's "14:05:00" as "2:05 PM"; a text with no ":" comes back unchanged.
 QString timeOfDay(const QString &text);
 // "just now", "5 min ago", "2 hours ago" (today only), else nearDay().
-QString ago(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+QString ago(const QDateTime &time, const QDateTime &now = appNow());
 // "512 B", "2 KB", "2.5 MB".
 QString fileSize(qint64 bytes);
 // First word of a full name ("" for an empty one).

@@ -18,7 +18,7 @@ void ChangeTicks::increment(const QStringList &keys, bool local) {
 }
 
 SyncHub::SyncHub(Realtime *live, ChangeTicks *ticks, SyncHubSettings settings, QObject *parent)
-    : QObject(parent), ticks_(ticks) {
+    : QObject(parent), ticks_(ticks), window_(std::move(settings.window)) {
     gather_.setSingleShot(true);
     gather_.setInterval(settings.gather);
     connect(&gather_, &QTimer::timeout, this, &SyncHub::flush);
@@ -38,12 +38,22 @@ void SyncHub::gather(const QStringList &keys, bool local) {
     for (const QString &key : keys)
         if (!pending_.contains(key))
             pending_.append(key);
-    if (!gather_.isActive())
+    if (windowOpen_)
+        return;
+    windowOpen_ = true;
+    if (!window_) {
         gather_.start();
+        return;
+    }
+    window_([self = QPointer<SyncHub>(this), window = ++windows_] {
+        if (self && self->windowOpen_ && self->windows_ == window)
+            self->flush();
+    });
 }
 
 void SyncHub::flush() {
     gather_.stop();
+    windowOpen_ = false;
     const QStringList keys = std::exchange(pending_, {});
     const bool local = std::exchange(pendingLocal_, false);
     if (ticks_)

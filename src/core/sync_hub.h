@@ -44,6 +44,9 @@ private:
 
 struct SyncHubSettings {
     std::chrono::milliseconds gather{80};
+    // Opens a gathering window, which ends when `close` is called; empty: a
+    // timer of `gather`. Tests hand one they close themselves.
+    std::function<void(std::function<void()> close)> window{};
 };
 
 // The refresh hub: turns live events and local changes into counter ticks.
@@ -78,6 +81,9 @@ private:
     QPointer<ChangeTicks> ticks_;
     QStringList pending_;
     bool pendingLocal_ = false;
+    std::function<void(std::function<void()>)> window_;
+    bool windowOpen_ = false;
+    quint64 windows_ = 0;  // which window a handed-out close belongs to
     QTimer gather_;
 };
 

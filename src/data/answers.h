@@ -3,6 +3,7 @@
 #include "api/json_reader.h"
 #include "api/json_tape.h"
 #include "core/api.h"
+#include "core/clock.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -105,4 +106,4 @@ template <typename T> QList<T> paged(const QByteArray &raw) {
 
 // {from, to} of "this_month", "last_month" or "three_months" (any other text
 // counts as this month), as of `today`.
-QVariantMap periodQuery(const QString &period, const QDate &today = QDate::currentDate());
+QVariantMap periodQuery(const QString &period, const QDate &today = appToday());

@@ -7,6 +7,7 @@
 #include "core/session_values.h"
 #include "core/token_store.h"
 #include "demo_server.h"
+#include "screen_testing.h"
 #include "test_support.h"
 #include "ui/scaffold/theme_apply.h"
 
@@ -42,7 +43,7 @@ TEST(AppPictures, DemoCompanyInEveryForm) {
         applyZdTheme(dark);
         for (const auto &form : forms) {
             app.resize(form.size);
-            QTest::qWait(700);  // let counts arrive and animations settle
+            testing_support::settleForPicture(&app);
             const QString file = QStringLiteral("app_%1_%2.png").arg(form.name, dark ? "dark" : "light");
             EXPECT_TRUE(app.grab().save(testing_support::outputPath(file))) << file.toStdString();
             EXPECT_EQ(app.size(), form.size);

@@ -248,7 +248,7 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     const quint64 ticks = c->changeTicks().value("chat");
     server->faults().failNext("POST", room("org") + "/read/", 503);
     await(chat->markRead());
-    QTest::qWait(300);
+    QTest::qWait(300);  // past the gathering window: nothing is counted
     EXPECT_EQ(c->changeTicks().value("chat"), ticks);
 
     // A message that comes while a room's first page is on its way waits for
@@ -261,7 +261,7 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     EXPECT_TRUE(lotus->state().messages.isEmpty());
     ASSERT_TRUE(settled(lotus));
     EXPECT_EQ(bodies(lotus->state()), QStringList({"live"}));
-    QTest::qWait(300);
+    QTest::qWait(300);  // a second read mark would be on its way by now
     EXPECT_EQ(requests("POST", room(p1) + "/read/"), 1);
 }
 
@@ -282,7 +282,7 @@ TEST_F(ChatTest, ARoomIsMarkedReadOnlyWhileItIsOnScreen) {
     shown.reset();
     post(*raviApi, room("org") + "/messages/", "Hidden again");
     ASSERT_TRUE(waitUntil([&] { return chat->state().messages.size() == 3; }));
-    QTest::qWait(300);
+    QTest::qWait(300);  // a read mark would be on its way by now
     EXPECT_EQ(requests("POST", room("org") + "/read/"), 2);
 }
 
@@ -421,7 +421,7 @@ TEST_F(ChatTest, OlderPagesOverlappingALoad) {
     auto first = chat->older();
     await(chat->older());
     ASSERT_TRUE(waitUntil([&] { return requests("GET", messages) == gets + 1; }));
-    QTest::qWait(50);
+    QTest::qWait(50);  // a second request would have gone by now
     EXPECT_EQ(requests("GET", messages), gets + 1);
 
     // The slow page comes back after a new load: it is dropped.

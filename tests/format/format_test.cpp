@@ -1,5 +1,9 @@
+#include "core/clock.h"
 #include "core/company_day.h"
+#include "core/container.h"
 #include "core/format.h"
+#include "core/prefs.h"
+#include "core/token_store.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -259,4 +263,31 @@ TEST(Dates, TheCompanysDayIsTakenInItsOwnZone) {
         // The clock's reading in local time is the same moment.
         EXPECT_EQ(companyDay(utc.toLocalTime(), c.zone), QDate(2026, 3, c.day));
     }
+}
+
+// The formatters' "now", the container's and a test's stand-still clock are one.
+TEST(Clock, OneClockThatATestStandsStill) {
+    const QDateTime moment = at(2024, 2, 10, 10, 0);
+    auto prefs = std::make_shared<MemoryPrefs>();
+    auto store = std::make_shared<MemoryTokenStore>();
+    Container plain(ContainerDeps{prefs, store});
+    const QDateTime own = at(2025, 7, 1);
+    Container withOwn(ContainerDeps{.prefs = prefs, .tokenStore = store, .clock = [own] { return own; }});
+    {
+        const ClockOverride clock(moment);
+        EXPECT_EQ(appNow(), moment);
+        EXPECT_EQ(appToday(), QDate(2024, 2, 10));
+        EXPECT_EQ(plain.now(), moment);
+        EXPECT_EQ(withOwn.now(), own);
+        // The defaults read it: the year of now is not shown, and the day is today.
+        EXPECT_EQ(day(QDate(2024, 2, 10)), "Sat 10 Feb");
+        EXPECT_EQ(nearDay(QDate(2024, 2, 11)), "tomorrow");
+        {
+            const ClockOverride later(moment.addDays(1));
+            EXPECT_EQ(nearDay(QDate(2024, 2, 11)), "today");
+        }
+        EXPECT_EQ(appNow(), moment);
+    }
+    EXPECT_NE(appNow().date(), moment.date());
+    EXPECT_NE(plain.now().date(), moment.date());
 }

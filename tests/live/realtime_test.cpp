@@ -67,7 +67,7 @@ TEST_F(LiveFixture, ReconnectDelaysGrowAndResetOnReadyAndWake) {
     // A connection that stayed up past the stable time sets the attempts back,
     // so the next loss waits the first delay.
     ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
-    QTest::qWait(120);
+    QTest::qWait(120);  // the stable time passing is what is tested; nothing outside shows it
     delays.clear();
     server.refuse = true;
     server.dropAll();
@@ -106,7 +106,7 @@ TEST_F(LiveFixture, NoAccessTokenStaysIdle) {
     creds->accessToken.reset();
     auto rt = make();
     rt->start();
-    QTest::qWait(50);
+    QTest::qWait(50);  // a connection would have been tried by now
     EXPECT_TRUE(rt->isStarted());
     EXPECT_EQ(server.conns.size() + server.refused, 0);
     EXPECT_TRUE(delays.empty());
@@ -279,7 +279,7 @@ TEST_F(LiveFixture, CloseCodesRenewOrSignOut) {
             EXPECT_EQ(retries, 1);
         } else {
             ASSERT_TRUE(waitUntil([&] { return !rt.isStarted() && cr->renewals + cr->clears > 0; }));
-            QTest::qWait(50);
+            QTest::qWait(50);  // a retry would have been scheduled by now
             EXPECT_EQ(retries, 0);
             EXPECT_EQ(srv.conns.size(), 1);
             EXPECT_FALSE(rt.isConnected());

@@ -222,7 +222,7 @@ TEST(LiveFlapTest, ReadyThenDropClimbsTheLadder) {
     QObject::connect(&live, &Realtime::connectedChanged, [&](bool up) { readies += up ? 1 : 0; });
     QObject::connect(&live, &Realtime::event, [&](const LiveEvent &e) { resyncs += e.type == u"resync" ? 1 : 0; });
     live.start();
-    QTest::qWait(1500);
+    QTest::qWait(1500);  // the scaled run whose sockets are counted
     std::printf("[ flap ] %d sockets made ready, %d resyncs in the scaled 30 s\n", readies, resyncs);
     // 0, 1, 3, 7, 15 and 30 s into the ladder: six sockets; at a reset each second, about twenty.
     EXPECT_GE(readies, 4);

@@ -11,6 +11,14 @@ namespace {
 
 LiveEvent ev(const QString &type, const QJsonObject &data = {}) { return LiveEvent{type, data}; }
 
+// Gathering windows the test closes itself, so no window ends while the machine is slow.
+struct Windows {
+    std::vector<std::function<void()>> opened;
+    SyncHubSettings settings() {
+        return SyncHubSettings{.window = [this](std::function<void()> close) { opened.push_back(std::move(close)); }};
+    }
+};
+
 } // namespace
 
 TEST(LiveEventTest, IdReadsOnlyNonEmptyTexts) {
@@ -57,37 +65,47 @@ TEST(SyncHubTest, KeysOfEachEventType) {
 
 TEST(SyncHubTest, GathersKeysIntoOneTickPerKey) {
     ChangeTicks ticks;
-    SyncHub hub(nullptr, &ticks);
+    Windows windows;
+    SyncHub hub(nullptr, &ticks, windows.settings());
     QSignalSpy flushes(&ticks, &ChangeTicks::flushed);
     QSignalSpy keyTicks(&ticks, &ChangeTicks::ticked);
 
     hub.changed({"tasks"});
     hub.changed({"tasks", "projects"});
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // a later turn, still inside the window
     hub.changed({"projects", "inbox"});
-    ASSERT_TRUE(waitUntil([&] { return flushes.size() == 1; }));
+    ASSERT_EQ(windows.opened.size(), 1u);
+    EXPECT_TRUE(flushes.isEmpty());
+    windows.opened[0]();
+    ASSERT_EQ(flushes.size(), 1);
     EXPECT_EQ(flushes[0][0].toStringList(), QStringList({"tasks", "projects", "inbox"}));
     EXPECT_EQ(ticks.value("tasks"), 1u);
     EXPECT_EQ(ticks.value("projects"), 1u);
     EXPECT_EQ(ticks.value("inbox"), 1u);
     EXPECT_EQ(keyTicks.size(), 3); // one per key, though "tasks" came twice
 
-    // The next announcement opens a new window.
+    // A window ends once; the next announcement opens a new one.
+    windows.opened[0]();
+    EXPECT_EQ(flushes.size(), 1);
     hub.changed({"tasks"});
-    ASSERT_TRUE(waitUntil([&] { return flushes.size() == 2; }));
+    ASSERT_EQ(windows.opened.size(), 2u);
+    windows.opened[1]();
+    ASSERT_EQ(flushes.size(), 2);
     EXPECT_EQ(ticks.value("tasks"), 2u);
     EXPECT_EQ(ticks.value("projects"), 1u);
 }
 
 TEST(SyncHubTest, DisposalDropsPendingKeysButCountersLive) {
     ChangeTicks ticks;
+    Windows windows;
     {
-        auto hub = std::make_unique<SyncHub>(nullptr, &ticks, SyncHubSettings{10ms});
-        hub->changed({"tasks"});
-        ASSERT_TRUE(waitUntil([&] { return ticks.value("tasks") == 1; }));
-        hub->changed({"tasks", "chat"});
+        SyncHub hub(nullptr, &ticks, windows.settings());
+        hub.changed({"tasks"});
+        windows.opened.at(0)();
+        EXPECT_EQ(ticks.value("tasks"), 1u);
+        hub.changed({"tasks", "chat"});
     }
-    QTest::qWait(50);
+    windows.opened.at(1)();  // the window ends after its hub
     EXPECT_EQ(ticks.value("tasks"), 1u);
     EXPECT_EQ(ticks.value("chat"), 0u);
     // A new hub counts on the same counters.

@@ -16,6 +16,7 @@
 #include "screens/plan/plan_screens.h"
 #include "screens/plan/meetings_screen.h"
 #include "screens/plan/plan_history_screen.h"
+#include "standin.h"
 #include "test_support.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
@@ -157,7 +158,7 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
     // Newest first; a helper's short note shows its day line and points only.
     QList<ZdCard *> shown = cards(s);
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(texts(shown[0]), (QStringList{fmt::day(QDateTime::currentDateTimeUtc().date().addDays(-2)), "noted by Kabir",
+    EXPECT_EQ(texts(shown[0]), (QStringList{fmt::day(server->raw().now().date().addDays(-2)), "noted by Kabir",
                                             "The wardrobe hinges arrived; fitting starts on Monday."}));
     EXPECT_TRUE(shown[0]->findChildren<NoteBox *>().isEmpty());
     EXPECT_TRUE(texts(shown[1]).contains("With Nandini, Asha, Ravi, Anil Sharma"));

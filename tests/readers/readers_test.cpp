@@ -167,7 +167,7 @@ TEST_F(ReadersTest, WatchersShareOneReaderAndOneRunPerFlush) {
     c->doing().changed({"task:x1"});
     c->doing().changed({"all"});
     ASSERT_TRUE(waitUntil([&] { return a->runs() == 2 && !a->running(); }));
-    QTest::qWait(200);
+    QTest::qWait(200);  // a further run would have started by now
     EXPECT_EQ(a->runs(), 2);
     EXPECT_EQ(server->faults().count("GET", "/tasks/x1/"), 2);
 
@@ -176,7 +176,7 @@ TEST_F(ReadersTest, WatchersShareOneReaderAndOneRunPerFlush) {
     a.reset();
     b.reset();
     auto again = taskProvider(*c, "x1");
-    QTest::qWait(20);
+    QTest::qWait(20);  // past the turn in which a dropped reader goes
     EXPECT_EQ(again.get(), same);
     EXPECT_EQ(again->runs(), 2);
 }
@@ -260,7 +260,7 @@ TEST_F(ReadersTest, CompanyReadersWaitForACompany) {
     server->faults().clearLog();
     auto members = membersProvider(*c);
     auto badges = badgesProvider(*c);
-    QTest::qWait(100);
+    QTest::qWait(100);  // a run would have started by now
     EXPECT_EQ(members->runs(), 0);
     EXPECT_TRUE(members->running());
     EXPECT_EQ(server->faults().count("*", "/orgs//"), 0);
@@ -349,7 +349,7 @@ TEST_F(ReadersTest, NotificationSettingsIgnoreAll) {
     auto reader = notificationSettingsProvider(*c);
     ASSERT_TRUE(settled(reader));
     c->doing().changed({"all", "inbox"});
-    QTest::qWait(300);
+    QTest::qWait(300);  // past the gathering window: no run follows
     EXPECT_EQ(reader->runs(), 1);
     reader->invalidate();
     ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
@@ -512,7 +512,7 @@ TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
         now += 100;
         ASSERT_TRUE(flushOnce());
     }
-    QTest::qWait(50);
+    QTest::qWait(50);  // a held-back run does not start meanwhile
     EXPECT_EQ(task->runs(), 1);
     // The gap is over: the next flush runs at once, and takes what was held.
     now = 1000;
@@ -522,7 +522,7 @@ TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(flushOnce());
     EXPECT_EQ(task->runs(), 2);
     ASSERT_TRUE(waitUntil([&] { return task->runs() == 3 && !task->running(); }, std::chrono::milliseconds(5000)));
-    QTest::qWait(100);
+    QTest::qWait(100);  // and no further run follows
     EXPECT_EQ(task->runs(), 3);
     // "Try again" is never held back.
     task->invalidate();

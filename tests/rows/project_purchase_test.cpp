@@ -1,6 +1,7 @@
 // The project card's status line and step counts, what comes next for a
 // purchase request and its four stops, as tables; the rows' parts and taps.
 #include "test_support.h"
+#include "core/clock.h"
 #include "core/format.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/icon.h"
@@ -246,12 +247,14 @@ TEST(PurchaseRows, OrderedWithoutADayReadsDifferentlyInTheTwoRows) {
 // Every icon the rows draw is in the embedded icon table, so none is drawn
 // through the font's ligatures (which show words when the font is missing).
 TEST(RowIcons, AllInTheIconTable) {
+    const QDateTime now(QDate(2026, 1, 7), QTime(10, 0));
+    const ClockOverride clock(now);
     TaskCard t;
     t.id = "t";
     t.status = "submitted";
     t.isDeclined = true;
     t.isOverdue = true;
-    t.dueDate = QDate::currentDate();
+    t.dueDate = now.date();
     t.createdBy = who("u2", "Ravi Kulkarni");
     t.assignee = who("u3", "Kabir Shah");
     TaskCard held = t;

@@ -158,7 +158,7 @@ TEST_F(TaskActionsTest, ARefusalReachesTheCallerAndTheSnackBarWithNothingAnnounc
     EXPECT_FALSE(ok);
     ASSERT_NE(SnackBar::current(context), nullptr);
     EXPECT_EQ(SnackBar::current(context)->text(), message);
-    QTest::qWait(150);
+    QTest::qWait(150);  // past the hub's gathering window: nothing is counted
     EXPECT_EQ(ticksOf(*t), before);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/kit/marks.h"
 #include "ui/kit/layout.h"
 #include "ui/scaffold/theme_apply.h"
+#include "core/clock.h"
 #include "core/format.h"
 
 #include <QMap>
@@ -60,6 +61,9 @@ UserBrief who(const QString &id, const QString &name) {
 }
 
 QDateTime at(int y, int m, int d, int h = 12, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+
+// The rows below read the client's clock; their tests stand it still here (a Wednesday).
+const QDateTime kRowNow = at(2026, 1, 7, 10, 0);
 
 TaskCard task(const QString &id, const QString &status, bool overdue = false, const QString &creator = "u2") {
     TaskCard t;
@@ -302,13 +306,14 @@ TaskCard longTask(bool sentBack = true) {
     TaskCard t = task("t", "in_progress", true);
     t.step = StepRef{"Electrical wiring"};
     t.project.name = "Rao family villa, second floor renovation";
-    t.dueDate = QDate::currentDate().addDays(-3);
+    t.dueDate = kRowNow.date().addDays(-3);
     t.assignee = who("u9", "Kabir Shah");
     t.revisionCount = sentBack ? 1 : 0;
     return t;
 }
 
 TEST(TaskRowLayout, FactsWrapAtPhoneWidthInsteadOfClipping) {
+    const ClockOverride clock(kRowNow);
     loadFonts();
     const TaskCard t = longTask(false);
     for (int width : {360, 1100}) {
@@ -341,6 +346,7 @@ TEST(TaskRowLayout, FactsWrapAtPhoneWidthInsteadOfClipping) {
 }
 
 TEST(TaskRowLayout, TheColumnTakesTheWholeFreeWidthWhateverItsLines) {
+    const ClockOverride clock(kRowNow);
     loadFonts();
     struct Case {
         const char *what;
@@ -453,6 +459,7 @@ int maxChannelDifference(const QImage &a, const QImage &b) {
 }
 
 TEST(TaskRowLayout, PlacesAndDrawsItsPartsAsTheirWidgetsWould) {
+    const ClockOverride clock(kRowNow);
     loadFonts();
     // The column takes the whole free width; an extra line is as wide as its
     // content, at the column's left.
@@ -490,13 +497,14 @@ TEST(TaskRowLayout, PlacesAndDrawsItsPartsAsTheirWidgetsWould) {
 }
 
 TEST(TaskRowContent, FactsByStatus) {
+    const ClockOverride clock(kRowNow);
     struct Case {
         const char *what;
         TaskCard task;
         QStringList has, lacks;
     };
     TaskCard done = task("d", "done");
-    done.dueDate = QDate::currentDate().addDays(1);
+    done.dueDate = kRowNow.date().addDays(1);
     TaskCard mine = task("m", "submitted", false, "me");
     TaskCard theirs = task("o", "submitted");
     TaskCard declined = task("x", "done");
@@ -532,6 +540,7 @@ TEST(TaskRowContent, FactsByStatus) {
 }
 
 TEST(TaskRowLook, FollowsAThemeChange) {
+    const ClockOverride clock(kRowNow);
     loadFonts();
     applyZdTheme(false);
     Hosted shown(longTask(), 390);

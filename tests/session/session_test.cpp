@@ -477,11 +477,12 @@ TEST_F(SessionTest, ADisposedControllerIgnoresLateAnswersAndEvents) {
     ASSERT_TRUE(settlesOn(SessionStatus::ready));
 
     server.delayNext("GET", "/me/", 200);
+    const auto lateAnswers = testing_support::answersArriving(api.get(), "/me/");
     session->reload();  // left running
     const int before = server.count("GET", "/me/");
     session.reset();
     emit live->event(event(QStringLiteral("resync")));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitUntil([&] { return lateAnswers() == 1; }));
     EXPECT_LE(server.count("GET", "/me/"), before + 1);
     // The REST client no longer calls into the gone controller.
     EXPECT_FALSE(api->onSignedOut);
@@ -502,7 +503,7 @@ TEST_F(SessionTest, LiveEventsLoadTheSessionOnlyWhenTheyConcernIt) {
     emit live->event(event(QStringLiteral("resync")));
     emit live->event(event(QStringLiteral("membership.changed"), forMe));
     ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/me/") >= loads + 1; }));
-    QTest::qWait(100);
+    QTest::qWait(100);  // a second load would have gone by now
     EXPECT_EQ(server.count("GET", "/me/"), loads + 1);
     ASSERT_TRUE(settlesOn(SessionStatus::ready));
 
@@ -527,7 +528,7 @@ TEST_F(SessionTest, AFloodOfTriggersGivesAtMostTwoLoads) {
     for (int i = 0; i < 300; ++i) emit live->event(event(QStringLiteral("membership.changed"), {{"user_id", asha}}));
     ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/me/") == loads + 2; }));
     ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/orgs/") >= 3; }));
-    QTest::qWait(300);
+    QTest::qWait(300);  // a third load would have gone by now
     EXPECT_EQ(server.count("GET", "/me/"), loads + 2);
     EXPECT_EQ(session->status(), SessionStatus::ready);
 

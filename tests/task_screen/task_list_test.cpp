@@ -250,7 +250,7 @@ TEST_F(TaskListTest, AChosenListShowsNothingHereOrRefusesAnotherPath) {
     server->faults().clearLog();
     TaskListScreen *bad = kabir.openList(QString("Money"), QString("/projects/x/money/"), {390, 844});
     ASSERT_TRUE(waitUntil([&] { return bad->loaded()->showing() == Loaded::Showing::error; }));
-    QTest::qWait(100);
+    QTest::qWait(100);  // a stray request would have gone by now
     EXPECT_EQ(server->faults().count("GET", "/projects/"), 0);
 }
 

@@ -310,7 +310,7 @@ TEST_F(TaskScreenTest, AReasonSheetAnsweredAfterTheScreenClosedSendsNothing) {
         if (ZdButton *b = buttonIn(sheet, "Put on hold"))
             b->click();
     }
-    QTest::qWait(200);
+    QTest::qWait(200);  // a late send would have gone by now
     EXPECT_EQ(posts("/tasks/" + id + "/hold/"), 0);
 }
 

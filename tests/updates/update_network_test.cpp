@@ -58,7 +58,7 @@ TEST(UpdateNetwork, BaseWithoutHttpsIsNeverAsked) {
     settings.installedVersion = QStringLiteral("1.0");
     Updates updates(platform, nullptr, settings);
     EXPECT_FALSE(await(updates.checkForUpdate()).has_value());
-    QTest::qWait(50);
+    QTest::qWait(50);  // a request would have come in by now
     EXPECT_TRUE(http.requests.isEmpty());
 }
 

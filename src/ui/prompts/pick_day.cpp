@@ -13,7 +13,7 @@ QDate pickDayLast(const QDate &today) { return QDate(today.year() + 5, 1, 1); }
 
 QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate> initial, std::optional<QDate> first,
                                           std::optional<QDate> last) {
-    const QDate today = QDate::currentDate();
+    const QDate today = appToday();
     const QDate from = first.value_or(pickDayFirst(today));
     const QDate to = qMax(from, last.value_or(pickDayLast(today)));
     // The picker opens on a day it can show.

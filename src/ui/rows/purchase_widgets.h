@@ -2,6 +2,7 @@
 // The rows of a purchase request: the buying lists' row with its four-stop
 // progress bar and what comes next, and the shorter row inside a project.
 #include "api/models/purchase.h"
+#include "core/clock.h"
 #include "ui/kit/tappable.h"
 #include "ui/rows/status.h"
 #include "ui/rows/task_widgets.h"
@@ -15,7 +16,7 @@ class ZdText;
 
 // What comes next for a request; `ceoName` is the owner's first name or "the CEO".
 QString purchaseNext(const PurchaseCard &purchase, const QString &ceoName, const QString &me,
-                     const QDateTime &now = QDateTime::currentDateTime());
+                     const QDateTime &now = appNow());
 
 // The four stops (asked, approved, ordered, received) as a progress bar.
 class StopsBar : public QWidget {
@@ -66,7 +67,7 @@ class ProjectPurchaseRow : public ZdTappable {
 public:
     explicit ProjectPurchaseRow(const PurchaseCard &purchase, RowEnv env = {}, QWidget *parent = nullptr);
     // "Expected <day>" for an ordered request with a day, else the day it was asked.
-    static QString whenText(const PurchaseCard &purchase, const QDateTime &now = QDateTime::currentDateTime());
+    static QString whenText(const PurchaseCard &purchase, const QDateTime &now = appNow());
     const Lamp &lamp() const { return lamp_; }
     ZdText *when() const { return when_; }
     ZdText *amount() const { return amount_; }

@@ -3,6 +3,7 @@
 // task list, the due text, the small fact line and the waiting row, and the
 // two task actions of the task screen.
 #include "api/models/task.h"
+#include "core/clock.h"
 #include "core/sync_hub.h"
 #include "ui/kit/tappable.h"
 #include "ui/kit/text.h"
@@ -39,7 +40,7 @@ struct RowEnv {
 using TaskGroup = QPair<QString, QList<TaskCard>>;
 
 // The due fact of a row; absent when the task has no due day.
-std::optional<QString> dueText(const TaskCard &task, const QDateTime &now = QDateTime::currentDateTime());
+std::optional<QString> dueText(const TaskCard &task, const QDateTime &now = appNow());
 // The lamp of a task card; "Waiting for your check" only when `me` gave it
 // (a card carries no allowed actions, so the giver stands for the checker).
 Lamp taskLamp(const TaskCard &task, const std::optional<QString> &me = std::nullopt);

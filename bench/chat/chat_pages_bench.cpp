@@ -5,6 +5,7 @@
 // the request. Then one live message is added to the 600-message pane.
 // Printed at the end: page 20 over page 1 (goal at most 1.5) and the live
 // message over a page (goal below 1), medians over the runs.
+#include "../support/event_loop.h"
 #include "core/api.h"
 #include "core/container.h"
 #include "core/live_event.h"
@@ -43,11 +44,6 @@ Setup setup;
 // Per run: the time of each page's insertion and of the live message, in ms.
 std::vector<std::vector<double>> pageRuns;
 std::vector<double> liveRuns;
-
-void spinUntil(const std::function<bool()> &done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
 
 // Everything the pane left for later that decides its layout. A widget put
 // into a shown layout is itself shown by a queued call (polish, its own

@@ -12,6 +12,8 @@
 // Goals: longest turn at most 50 ms; first paint at most 3x the floor's; Pss at
 // most 150 MB; 100 KB titles at most 3x the short ones. Medians over --runs runs.
 //   bench_large [--runs N] [--only NAME]
+#include "../support/event_loop.h"
+#include "../support/pss.h"
 #include "core/api.h"
 #include "core/container.h"
 #include "core/observable.h"
@@ -62,65 +64,7 @@ struct Setup {
 };
 Setup setup;
 
-void spinFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
-
-bool spinUntil(const std::function<bool()> &done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-qint64 pssKb() {
-    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 QJsonValue get(const QString &path) { return QCoro::waitFor(setup.container->apiProvider().get(path)); }
-
-// The longest gap between two turns of a 1 ms timer: the longest turn of the event loop.
-class StallMeter : public QObject {
-public:
-    StallMeter() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, double(now - last_) / 1e6);
-            last_ = now;
-        });
-    }
-    void start() {
-        worst_ = 0;
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    double stop() {
-        timer_.stop();
-        return worst_;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    double worst_ = 0;
-};
 
 // Notes the first paint of a row inside the window.
 class FirstPaint : public QObject {
@@ -178,7 +122,7 @@ Shown measure(const std::function<QWidget *()> &make, const std::function<bool(Q
     FirstPaint paint(s.window.get(), isRow);
     lay->addWidget(make());
     s.window->show();
-    if (!spinUntil([&] { return paint.ms() >= 0; }))
+    if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
         fprintf(stderr, "no row was painted\n");
     spinFor(500);
     s.outcome = {paint.ms(), meter.stop()};

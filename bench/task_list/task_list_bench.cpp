@@ -9,6 +9,7 @@
 //   OneTick/N     one task changed, one "tasks" tick: the fetch again and the update
 // Taking the windows down is left out of the times. At the end the ratios are
 // printed with their goals (of the medians when the runs are repeated).
+#include "../support/event_loop.h"
 #include "core/api.h"
 #include "core/container.h"
 #include "core/observable.h"
@@ -46,11 +47,6 @@ struct Setup {
 };
 Setup setup;
 std::map<std::string, double> meanMs, medianMs;
-
-void spinUntil(const std::function<bool()> &done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
 
 void settleEvents() {
     for (int i = 0; i < 3; ++i)

@@ -24,6 +24,7 @@
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -417,6 +418,45 @@ TEST_F(AuthScreens, TheSignInPageScrollsOnlyWhenItOverflows) {
         EXPECT_TRUE(area->viewport()->rect().contains(seen)) << "the last line comes into view";
         bar->setValue(0);
     }
+}
+
+// Across the wide line the same column moves between the card and the phone
+// page: typed text and the focused field stay. A pushed, titled gate screen
+// has its back in both forms; the phone page adds the app bar.
+TEST_F(AuthScreens, TheGateColumnMovesBetweenCardAndPhonePage) {
+    ASSERT_TRUE(waitFor<SignInScreen>());
+    router->push(QStringLiteral("/join"));
+    auto *join = waitFor<JoinScreen>();
+    ASSERT_TRUE(join);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    type(join->nameField(), QStringLiteral("Meera"));
+    join->nameField()->editor()->setFocus();
+    QWidget *column = join->listBox();
+    struct Case {
+        QSize size;
+        Screen::Form form;
+    };
+    for (const Case c : {Case{{1280, 800}, Screen::Form::widePage}, Case{{400, 800}, Screen::Form::phone},
+                         Case{{1280, 800}, Screen::Form::widePage}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        window->resize(c.size);
+        view->setGeometry(0, 0, c.size.width(), c.size.height());
+        settleLayout();
+        EXPECT_EQ(join->form(), c.form);
+        EXPECT_EQ(join->listBox(), column);
+        EXPECT_TRUE(column->isVisible());
+        EXPECT_EQ(join->nameField()->text(), "Meera");
+        EXPECT_EQ(QApplication::focusWidget(), join->nameField()->editor());
+        ASSERT_TRUE(join->backButton());
+        EXPECT_TRUE(join->backButton()->isVisible());
+        EXPECT_EQ(join->header() != nullptr, c.form == Screen::Form::phone);
+    }
+    join->backButton()->click();
+    ASSERT_TRUE(reaches("/signin"));
+    auto *signIn = waitFor<SignInScreen>();
+    ASSERT_TRUE(signIn);
+    EXPECT_FALSE(signIn->backButton()) << "an untitled gate screen has no back";
 }
 
 // Each gate screen, phone and wide, light and dark, as pictures to look at.

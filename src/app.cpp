@@ -9,7 +9,7 @@
 #include "data/reader.h"
 #include "screens/more/more_screens.h"
 #include "screens/people/people_screens.h"
-#include "screens/auth/gate_services.h"
+#include "screens/auth/auth_screens.h"
 #include "screens/home/home_screens.h"
 #include "screens/task_new/task_new_screens.h"
 #include "screens/inbox/inbox_screens.h"
@@ -106,7 +106,7 @@ void ZandrelApp::buildFrame() {
     screens_ = std::make_unique<ScreenRegistry>();
     GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
                           &container_.serverProvider()};
-    registerGateScreens(*screens_, services);
+    registerAuthScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
     registerHomeScreens(*screens_, container_);
     registerNewTaskScreens(*screens_, container_);

@@ -7,7 +7,7 @@
 #include "core/session_values.h"
 #include "core/sync_hub.h"
 #include "core/token_store.h"
-#include "standin_face.h"
+#include "demo_standin.h"
 #include "test_support.h"
 #include "ui/frames/shell.h"
 #include "ui/frames/side_bar.h"
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testing_support::await;
@@ -32,12 +31,10 @@ const QString kPassword = QStringLiteral("long enough 1");
 class App : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        server = std::make_unique<StandinFace>(dir.path());
-        ASSERT_TRUE(server->start());
+        server = std::make_unique<DemoStandin>(kPassword, DemoStandin::emptyStore);
         const QString owner = server->createUser(QStringLiteral("owner@app.test"), kPassword, QStringLiteral("Ira"),
                                                  QStringLiteral("Sen"));
-        server->createOrg(QStringLiteral("Sen Works"), owner);
+        server->addCompany(QStringLiteral("Sen Works"), owner);
         auto prefs = std::make_shared<MemoryPrefs>();
         prefs->set(QStringLiteral("server"), server->baseUrl());
         container = std::make_unique<Container>(
@@ -63,8 +60,7 @@ protected:
         return probe.seen == before;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StandinFace> server;
+    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<Container> container;
     std::unique_ptr<ZandrelApp> app;
     struct KeyProbe : QWidget {

@@ -5,14 +5,16 @@
 #include "core/session.h"
 #include "core/session_values.h"
 #include "core/token_store.h"
-#include "screens/auth/auth_frame.h"
-#include "screens/auth/gate_screens.h"
-#include "screens/auth/gate_services.h"
+#include "demo_standin.h"
+#include "screens/auth/auth_parts.h"
+#include "screens/auth/auth_screens.h"
 #include "screens/auth/join_screen.h"
+#include "screens/auth/offline_screen.h"
 #include "screens/auth/reset_password_screen.h"
 #include "screens/auth/sign_in_screen.h"
+#include "screens/auth/starting_screen.h"
+#include "screens/auth/waiting_screen.h"
 #include "screen_testing.h"
-#include "standin_face.h"
 #include "test_support.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/toast.h"
@@ -22,11 +24,10 @@
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QApplication>
 #include <QLineEdit>
-#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,18 +37,33 @@ namespace {
 
 const QString kPassword = QStringLiteral("long enough 1");
 
+// A stand-in with no demo company: each test makes the people it signs in.
+std::unique_ptr<DemoStandin> emptyStandin() { return std::make_unique<DemoStandin>(kPassword, DemoStandin::emptyStore); }
+
+QString joinCode(const DemoStandin &server, const QString &orgId) {
+    return server.scalar(QStringLiteral("SELECT join_code FROM orgs WHERE id = ?"), {orgId}).toString();
+}
+
+// The owner lets the one waiting user of the company in.
+void admitWaiting(DemoStandin &server, const QString &orgId) {
+    const QString user = server.scalar(QStringLiteral("SELECT user_id FROM join_requests WHERE org_id = ? AND "
+                                                      "status = 'pending'"), {orgId}).toString();
+    ASSERT_FALSE(user.isEmpty());
+    server.run(QStringLiteral("UPDATE join_requests SET status = 'approved' WHERE org_id = ?"), {orgId});
+    server.addMember(orgId, user);
+}
+
 class AuthScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        startServer(0);
+        server = emptyStandin();
         auto prefs = std::make_shared<MemoryPrefs>();
         prefs->set(QStringLiteral("server"), server->baseUrl());
         container = std::make_unique<Container>(
             ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
         GateServices services{&container->sessionProvider(), [c = container.get()] { return &c->apiProvider(); },
                               &container->serverProvider()};
-        registerGateScreens(screens, services);
+        registerAuthScreens(screens, services);
         for (const RouteDef &s : routes::table())
             if (!screens.has(s.screen)) screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
         router = std::make_unique<Router>(screens);
@@ -68,11 +84,6 @@ protected:
         server.reset();
     }
 
-    void startServer(quint16 port) {
-        server = std::make_unique<StandinFace>(dir.path());
-        ASSERT_TRUE(server->start(port));
-    }
-
     template <typename T> T *shown() {
         const RouteEntry *top = router->top();
         return top ? qobject_cast<T *>(view->screenOf(top->id)) : nullptr;
@@ -87,8 +98,7 @@ protected:
     }
     static void type(ZdField *f, const QString &text) { f->setText(text); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StandinFace> server;
+    std::unique_ptr<DemoStandin> server;
     std::unique_ptr<Container> container;
     ScreenRegistry screens;
     std::unique_ptr<Router> router;
@@ -99,7 +109,7 @@ protected:
 TEST_F(AuthScreens, SignInRefusedShowsTheErrorUnderItsFieldThenSucceeds) {
     const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
                                             QStringLiteral("Verma"));
-    server->createOrg(QStringLiteral("Verma Works"), asha);
+    server->addCompany(QStringLiteral("Verma Works"), asha);
     auto *screen = waitFor<SignInScreen>();
     ASSERT_TRUE(screen);
     type(screen->emailField(), QStringLiteral("  asha@example.com "));
@@ -124,8 +134,8 @@ TEST_F(AuthScreens, SignInRefusedShowsTheErrorUnderItsFieldThenSucceeds) {
 TEST_F(AuthScreens, CreateAnAccountByJoinCodeWaitsThenCheckAgainAfterAdmission) {
     const QString owner = server->createUser(QStringLiteral("owner@example.com"), kPassword, QStringLiteral("Ravi"),
                                              QStringLiteral("Rao"));
-    const QString org = server->createOrg(QStringLiteral("Rao Builders"), owner);
-    const QString code = server->joinCode(org);
+    const QString org = server->addCompany(QStringLiteral("Rao Builders"), owner);
+    const QString code = joinCode(*server, org);
 
     router->push(QStringLiteral("/join"));
     auto *join = waitFor<JoinScreen>();
@@ -150,7 +160,7 @@ TEST_F(AuthScreens, CreateAnAccountByJoinCodeWaitsThenCheckAgainAfterAdmission) 
     EXPECT_EQ(waiting->greeting(), "Hello Meera");
 
     // The owner admits the request.
-    server->admitAll(org);
+    admitWaiting(*server, org);
     waiting->checkButton()->click();
     EXPECT_TRUE(reaches("/home"));
 }
@@ -177,7 +187,7 @@ TEST_F(AuthScreens, CreateAnAccountWithANewCompany) {
 TEST_F(AuthScreens, ResetThePasswordWithTheMailedCodeThenSignIn) {
     const QString id = server->createUser(QStringLiteral("asha@example.com"), QStringLiteral("old password 1"),
                                           QStringLiteral("Asha"), QStringLiteral("Verma"));
-    server->createOrg(QStringLiteral("Verma Works"), id);
+    server->addCompany(QStringLiteral("Verma Works"), id);
     router->push(QStringLiteral("/reset"));
     auto *reset = waitFor<ResetPasswordScreen>();
     ASSERT_TRUE(reset);
@@ -198,14 +208,13 @@ TEST_F(AuthScreens, ResetThePasswordWithTheMailedCodeThenSignIn) {
 TEST_F(AuthScreens, OfflineUntilTheServerIsBackThenTryAgain) {
     const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
                                             QStringLiteral("Verma"));
-    server->createOrg(QStringLiteral("Verma Works"), asha);
+    server->addCompany(QStringLiteral("Verma Works"), asha);
     auto *screen = waitFor<SignInScreen>();
     type(screen->emailField(), QStringLiteral("asha@example.com"));
     type(screen->passwordField(), kPassword);
     screen->signInButton()->click();
     ASSERT_TRUE(reaches("/home"));
 
-    const quint16 port = server->port();
     server->stop();
     testing_support::await(container->sessionController().reload());
     ASSERT_TRUE(reaches("/offline"));
@@ -215,7 +224,7 @@ TEST_F(AuthScreens, OfflineUntilTheServerIsBackThenTryAgain) {
     waitUntil([&] { return offline->retryButton()->busy() == false; }, std::chrono::seconds(5));
     EXPECT_EQ(router->path(), "/offline") << "still no server: the offline screen stays";
 
-    startServer(port);
+    server->restart();
     offline = waitFor<OfflineScreen>();
     ASSERT_TRUE(offline);
     offline->retryButton()->click();
@@ -227,14 +236,15 @@ TEST_F(AuthScreens, OfflineUntilTheServerIsBackThenTryAgain) {
 TEST_F(AuthScreens, AnUnreadableAnswerIsNotAnUnreachableServer) {
     const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
                                             QStringLiteral("Verma"));
-    server->createOrg(QStringLiteral("Verma Works"), asha);
+    server->addCompany(QStringLiteral("Verma Works"), asha);
     auto *screen = waitFor<SignInScreen>();
     type(screen->emailField(), QStringLiteral("asha@example.com"));
     type(screen->passwordField(), kPassword);
     screen->signInButton()->click();
     ASSERT_TRUE(reaches("/home"));
 
-    server->answerNext(QStringLiteral("/me/"), R"({"id": "u1", "email": "asha@example.com", "created_at": "not a time"})");
+    server->failNext("GET", QStringLiteral("/me/"), 200,
+                     R"({"id": "u1", "email": "asha@example.com", "created_at": "not a time"})");
     testing_support::await(container->sessionController().reload());
     ASSERT_TRUE(reaches("/offline"));
     auto *offline = waitFor<OfflineScreen>();
@@ -248,13 +258,10 @@ TEST_F(AuthScreens, AnUnreadableAnswerIsNotAnUnreachableServer) {
 }
 
 TEST_F(AuthScreens, ChangingTheServerOnTheSignInScreenStartsTheSessionAgainstIt) {
-    QTemporaryDir otherDir;
-    ASSERT_TRUE(otherDir.isValid());
-    StandinFace other(otherDir.path());
-    ASSERT_TRUE(other.start());
+    DemoStandin other(kPassword, DemoStandin::emptyStore);
     const QString bina = other.createUser(QStringLiteral("bina@example.com"), kPassword, QStringLiteral("Bina"),
                                           QStringLiteral("Roy"));
-    other.createOrg(QStringLiteral("Roy Electricals"), bina);
+    other.addCompany(QStringLiteral("Roy Electricals"), bina);
 
     auto *screen = waitFor<SignInScreen>();
     ASSERT_TRUE(screen);
@@ -296,7 +303,7 @@ TEST_F(AuthScreens, ChangingTheServerOnTheSignInScreenStartsTheSessionAgainstIt)
 TEST_F(AuthScreens, ConfirmSignOutAsksFirst) {
     const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
                                             QStringLiteral("Verma"));
-    server->createOrg(QStringLiteral("Verma Works"), asha);
+    server->addCompany(QStringLiteral("Verma Works"), asha);
     auto *screen = waitFor<SignInScreen>();
     type(screen->emailField(), QStringLiteral("asha@example.com"));
     type(screen->passwordField(), kPassword);
@@ -369,7 +376,7 @@ TEST_F(AuthScreens, AFieldErrorOfTwoLinesSqueezesNothing) {
         EXPECT_EQ(passwordBox->height(), boxHeight);
         EXPECT_EQ(screen->emailField()->editor()->height(), 23) << "the text inside is not clipped";
         // The card's parts follow one another without overlapping.
-        QWidget *body = screen->findChild<AuthFrame *>()->body();
+        QWidget *body = screen->listBox();
         int bottom = -1;
         for (QWidget *part : body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (!part->isVisible()) continue;
@@ -411,6 +418,45 @@ TEST_F(AuthScreens, TheSignInPageScrollsOnlyWhenItOverflows) {
         EXPECT_TRUE(area->viewport()->rect().contains(seen)) << "the last line comes into view";
         bar->setValue(0);
     }
+}
+
+// Across the wide line the same column moves between the card and the phone
+// page: typed text and the focused field stay. A pushed, titled gate screen
+// has its back in both forms; the phone page adds the app bar.
+TEST_F(AuthScreens, TheGateColumnMovesBetweenCardAndPhonePage) {
+    ASSERT_TRUE(waitFor<SignInScreen>());
+    router->push(QStringLiteral("/join"));
+    auto *join = waitFor<JoinScreen>();
+    ASSERT_TRUE(join);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    type(join->nameField(), QStringLiteral("Meera"));
+    join->nameField()->editor()->setFocus();
+    QWidget *column = join->listBox();
+    struct Case {
+        QSize size;
+        Screen::Form form;
+    };
+    for (const Case c : {Case{{1280, 800}, Screen::Form::widePage}, Case{{400, 800}, Screen::Form::phone},
+                         Case{{1280, 800}, Screen::Form::widePage}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        window->resize(c.size);
+        view->setGeometry(0, 0, c.size.width(), c.size.height());
+        settleLayout();
+        EXPECT_EQ(join->form(), c.form);
+        EXPECT_EQ(join->listBox(), column);
+        EXPECT_TRUE(column->isVisible());
+        EXPECT_EQ(join->nameField()->text(), "Meera");
+        EXPECT_EQ(QApplication::focusWidget(), join->nameField()->editor());
+        ASSERT_TRUE(join->backButton());
+        EXPECT_TRUE(join->backButton()->isVisible());
+        EXPECT_EQ(join->header() != nullptr, c.form == Screen::Form::phone);
+    }
+    join->backButton()->click();
+    ASSERT_TRUE(reaches("/signin"));
+    auto *signIn = waitFor<SignInScreen>();
+    ASSERT_TRUE(signIn);
+    EXPECT_FALSE(signIn->backButton()) << "an untitled gate screen has no back";
 }
 
 // Each gate screen, phone and wide, light and dark, as pictures to look at.

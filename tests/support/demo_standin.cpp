@@ -9,6 +9,7 @@
 struct DemoStandin::Impl {
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;
+    quint16 port = 0; // kept over a stop, for the restart
 };
 
 DemoStandin::DemoStandin(const QString &demoPassword, const std::function<void(StandinOptions &)> &adjust)
@@ -22,9 +23,25 @@ DemoStandin::DemoStandin(const QString &demoPassword, const std::function<void(S
     d->server = std::make_unique<StandinServer>(o);
     QString error;
     if (!d->server->start(&error)) throw std::runtime_error(error.toStdString());
+    d->port = d->server->port();
 }
 
 DemoStandin::~DemoStandin() = default;
+
+void DemoStandin::emptyStore(StandinOptions &options) { options.demo = false; }
+
+void DemoStandin::stop() { d->server->stop(); }
+
+void DemoStandin::restart() {
+    StandinOptions o = d->server->options();
+    o.port = d->port;
+    d->server.reset();
+    d->server = std::make_unique<StandinServer>(o);
+    QString error;
+    if (!d->server->start(&error)) throw std::runtime_error(error.toStdString());
+}
+
+quint16 DemoStandin::port() const { return d->server->port(); }
 
 QString DemoStandin::baseUrl() const { return d->server->baseUrl().toString(); }
 
@@ -94,6 +111,15 @@ QPair<QString, QString> DemoStandin::tokens(const QString &userId) {
 QString DemoStandin::addCompany(const QString &name, const QString &ownerId) {
     return d->server->createOrg(name, ownerId);
 }
+
+QString DemoStandin::createUser(const QString &email, const QString &password, const QString &first,
+                                const QString &last) {
+    return d->server->createUser(email, password, first, last);
+}
+
+void DemoStandin::addMember(const QString &orgId, const QString &userId) { d->server->addMember(orgId, userId); }
+
+QString DemoStandin::lastCodeFor(const QString &email) const { return d->server->lastCodeFor(email); }
 
 StandinServer &DemoStandin::raw() { return *d->server; }
 Database &DemoStandin::db() { return d->server->db(); }

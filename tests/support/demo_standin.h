@@ -22,6 +22,12 @@ public:
     // options before the server starts.
     explicit DemoStandin(const QString &demoPassword, const std::function<void(StandinOptions &)> &adjust = {});
     ~DemoStandin();
+    // For `adjust`: a store with no demo company, for tests that make their own people.
+    static void emptyStore(StandinOptions &options);
+    // Stops answering (a server out of reach); restart() comes back on the same port with the same store.
+    void stop();
+    void restart();
+    quint16 port() const;
     QString baseUrl() const;
     QString userId(const QString &email) const;
     // One value of a query on the stand-in's store (tests find their records with it).
@@ -47,6 +53,10 @@ public:
     void clearLog();
     // A second company, owned by the user.
     QString addCompany(const QString &name, const QString &ownerId);
+    QString createUser(const QString &email, const QString &password, const QString &first, const QString &last);
+    void addMember(const QString &orgId, const QString &userId);
+    // The code last mailed to the address (sign-up, new password).
+    QString lastCodeFor(const QString &email) const;
     // A fresh access and refresh token for a user.
     QPair<QString, QString> tokens(const QString &userId);
 

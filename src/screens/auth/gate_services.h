@@ -7,7 +7,6 @@
 #include <functional>
 
 class Api;
-class ScreenRegistry;
 class ServerController;
 class SessionController;
 class SessionProvider;
@@ -22,6 +21,3 @@ struct GateServices {
     SessionController &controller() const;
     Api &rest() const;
 };
-
-// Registers the factories of /starting, /offline, /signin, /join, /reset and /waiting.
-void registerGateScreens(ScreenRegistry &registry, GateServices services);

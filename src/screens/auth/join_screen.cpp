@@ -3,7 +3,7 @@
 #include "core/api.h"
 #include "core/session.h"
 #include "screens/auth/auth_actions.h"
-#include "screens/auth/auth_frame.h"
+#include "screens/auth/auth_parts.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
 #include "ui/kit/layout.h"
@@ -13,7 +13,6 @@
 
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -21,12 +20,9 @@ QString withoutSpaces(QString code) { return code.remove(QRegularExpression(QStr
 
 } // namespace
 
-JoinScreen::JoinScreen(GateServices services, QWidget *parent) : QWidget(parent), services_(std::move(services)) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new AuthFrame(QStringLiteral("Create an account"), this);
-    layout->addWidget(frame_);
-
+JoinScreen::JoinScreen(GateServices services, QWidget *parent)
+    : Screen(gateParams(QStringLiteral("Create an account")), parent),
+      services_(std::move(services)) {
     name_ = new ZdField(QStringLiteral("Your name"), {}, FieldOptions{.action = InputAction::next});
     email_ = makeEmail({});
     code_ = new ZdField(QStringLiteral("Code from the email"), {}, FieldOptions{.keyboard = KeyboardKind::number});
@@ -60,7 +56,7 @@ void JoinScreen::setJoinMode(bool join) {
 void JoinScreen::render() {
     if (!codeSent_) {
         if (!send_) send_ = new ActionButton(QStringLiteral("Send me a code"), [this] { return sendCode(false); });
-        frame_->setChildren({gateGroup(16, {name_, email_, send_})});
+        setChildren({gateGroup(gap::block, {name_, email_, send_})});
     } else {
         if (!create_)
             create_ = new ActionButton(QString(), [this] { return create(); });
@@ -80,8 +76,8 @@ void JoinScreen::render() {
         info_ = joinMode_ ? new InfoBox(QStringLiteral("schedule"), QStringLiteral("The CEO lets you in"), {},
                                         QStringLiteral("blue"))
                           : nullptr;
-        frame_->setChildren({gateGroup(16, {name_, email_}), gateGroup(16, {code_, password_}), pills_, company_,
-                             info_, gateGroup(8, {create_, resend_})});
+        setChildren({gateGroup(gap::block, {name_, email_}), gateGroup(gap::block, {code_, password_}), pills_, company_,
+                     info_, gateGroup(gap::item, {create_, resend_})});
     }
     showError(error_ ? std::optional<ApiError>(*error_) : std::nullopt);
 }

@@ -7,17 +7,16 @@
 #include "ui/kit/field.h"
 #include "ui/kit/pills.h"
 #include "ui/kit/text.h"
+#include "ui/scaffold/screen.h"
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
 class ActionButton;
-class AuthFrame;
 class ApiError;
 class Pills;
 class ZdField;
 
-class JoinScreen : public QWidget {
+class JoinScreen : public Screen {
     Q_OBJECT
 public:
     explicit JoinScreen(GateServices services, QWidget *parent = nullptr);
@@ -36,7 +35,6 @@ public:
     ActionButton *resendButton() const { return resend_; }
     QWidget *infoBox() const { return info_; }
     Pills *pills() const { return pills_; }
-    AuthFrame *frame() const { return frame_; }
 
 private:
     void render();
@@ -48,7 +46,6 @@ private:
     QCoro::Task<void> create();
 
     GateServices services_;
-    AuthFrame *frame_;
     bool codeSent_ = false;
     bool joinMode_ = true;
     QPointer<ZdField> name_, email_, code_, password_, company_;

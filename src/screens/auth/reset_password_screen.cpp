@@ -3,21 +3,17 @@
 #include "core/api.h"
 #include "core/session.h"
 #include "screens/auth/auth_actions.h"
-#include "screens/auth/auth_frame.h"
+#include "screens/auth/auth_parts.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
 #include "ui/kit/layout.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 ResetPasswordScreen::ResetPasswordScreen(GateServices services, QWidget *parent)
-    : QWidget(parent), services_(std::move(services)) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new AuthFrame(QStringLiteral("New password"), this);
-    layout->addWidget(frame_);
+    : Screen(gateParams(QStringLiteral("New password")), parent),
+      services_(std::move(services)) {
     email_ = new ZdField(QStringLiteral("Email"), {}, FieldOptions{.keyboard = KeyboardKind::email});
     render();
 }
@@ -25,13 +21,13 @@ ResetPasswordScreen::ResetPasswordScreen(GateServices services, QWidget *parent)
 void ResetPasswordScreen::render() {
     if (!codeSent_) {
         send_ = new ActionButton(QStringLiteral("Send me a code"), [this] { return sendCode(); });
-        frame_->setChildren({gateGroup(16, {email_, send_})});
+        setChildren({gateGroup(gap::block, {email_, send_})});
     } else {
         code_ = new ZdField(QStringLiteral("Code from the email"), {}, FieldOptions{.keyboard = KeyboardKind::number});
         password_ = new ZdField(QStringLiteral("New password"), {},
                                 FieldOptions{.hint = QStringLiteral("At least 8 characters"), .secret = true});
         save_ = new ActionButton(QStringLiteral("Save the new password"), [this] { return save(); });
-        frame_->setChildren({email_, gateGroup(16, {code_, password_, save_})});
+        setChildren({email_, gateGroup(gap::block, {code_, password_, save_})});
     }
     showError(error_ ? std::optional<ApiError>(*error_) : std::nullopt);
 }

@@ -6,16 +6,15 @@
 #include "ui/kit/field.h"
 #include "ui/kit/pills.h"
 #include "ui/kit/text.h"
+#include "ui/scaffold/screen.h"
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
 class ActionButton;
-class AuthFrame;
 class ApiError;
 class ZdField;
 
-class ResetPasswordScreen : public QWidget {
+class ResetPasswordScreen : public Screen {
     Q_OBJECT
 public:
     explicit ResetPasswordScreen(GateServices services, QWidget *parent = nullptr);
@@ -26,7 +25,6 @@ public:
     ZdField *passwordField() const { return password_; }
     ActionButton *sendButton() const { return send_; }
     ActionButton *saveButton() const { return save_; }
-    AuthFrame *frame() const { return frame_; }
 
 private:
     void render();
@@ -37,7 +35,6 @@ private:
     QCoro::Task<void> save();
 
     GateServices services_;
-    AuthFrame *frame_;
     bool codeSent_ = false;
     QPointer<ZdField> email_, code_, password_;
     QPointer<ActionButton> send_, save_;

@@ -1,7 +1,7 @@
 #include "screens/auth/sign_in_screen.h"
 
 #include "core/session.h"
-#include "screens/auth/auth_frame.h"
+#include "screens/auth/auth_parts.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
@@ -9,9 +9,6 @@
 #include "ui/kit/text.h"
 #include "ui/scaffold/screen_scope.h"
 #include "ui/scaffold/theme_apply.h"
-
-#include <QPainter>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -23,16 +20,12 @@ QCoro::Task<void> signInWith(GateServices services, QString email, QString passw
 
 } // namespace
 
-SignInScreen::SignInScreen(GateServices services, QWidget *parent) : QWidget(parent), services_(std::move(services)) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new AuthFrame(std::nullopt, this);
-    layout->addWidget(frame_);
-
+SignInScreen::SignInScreen(GateServices services, QWidget *parent)
+    : Screen(gateParams(), parent), services_(std::move(services)) {
     // The sign-in heading is the largest text of the client: 30/36.
     auto *heading = new Col(gap::small, {brandMark(), new ZdText(QStringLiteral("Sign in"), ts({}, 36, 30, 600)),
                                 new ZdText(QStringLiteral("Use the email you joined your company with."),
-                                           ts(role(&ZdColors::muted)))});
+                                           styles::body(role(&ZdColors::muted)))});
     heading->setContentsMargins(0, 32, 0, 0);  // the brand stands clear of the card's top
 
     email_ = new ZdField(QStringLiteral("Email"), {},
@@ -56,10 +49,10 @@ SignInScreen::SignInScreen(GateServices services, QWidget *parent) : QWidget(par
     auto *account = new Col(gap::row, {new ZdText(QStringLiteral("New here?"), ts({}, std::nullopt, 16, 600)),
                                  new ZdText(QStringLiteral("Create your account, then ask to join your company "
                                                            "with the code your CEO gives you."),
-                                            ts(role(&ZdColors::muted))),
+                                            styles::body(role(&ZdColors::muted))),
                                  create_});
 
-    frame_->setChildren({heading, fields, buttons, new Divider, account, new ServerLine(services_)});
+    setChildren({heading, fields, buttons, new Divider, account, new ServerLine(services_)});
 }
 
 void SignInScreen::showError(const std::optional<ApiError> &error) {

@@ -4,17 +4,16 @@
 
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
+#include "ui/scaffold/screen.h"
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
 class ActionButton;
-class AuthFrame;
 class ZdButton;
 class ZdField;
 class ApiError;
 
-class SignInScreen : public QWidget {
+class SignInScreen : public Screen {
     Q_OBJECT
 public:
     explicit SignInScreen(GateServices services, QWidget *parent = nullptr);
@@ -24,14 +23,12 @@ public:
     ActionButton *signInButton() const { return signIn_; }
     ZdButton *forgotButton() const { return forgot_; }
     ZdButton *createButton() const { return create_; }
-    AuthFrame *frame() const { return frame_; }
 
 private:
     QCoro::Task<void> signIn();
     void showError(const std::optional<ApiError> &error);
 
     GateServices services_;
-    AuthFrame *frame_;
     ZdField *email_;
     ZdField *password_;
     ActionButton *signIn_;

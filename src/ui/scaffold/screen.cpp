@@ -1,6 +1,8 @@
 #include "ui/scaffold/screen.h"
 #include "ui/kit/layout.h"
 
+#include "ui/scaffold/fonts.h"
+#include "ui/scaffold/gate_page.h"
 #include "ui/scaffold/plain_wide_frame.h"
 #include "ui/scaffold/screen_style.h"
 
@@ -126,6 +128,22 @@ Screen::Screen(ScreenParams params, QWidget *parent) : QWidget(parent), p_(std::
 
     auto *scroll = new ListScroll(this);
     listArea_ = scroll;
+    if (p_.gate) {
+        // The column moves between the card and the phone page; the area
+        // scrolls the whole page. Its size hint is bounded by its font's line
+        // height: with a face the screen already loads, the system's default
+        // face is not loaded at start. Everything inside sets its own font.
+        scroll->setFont(zdFont(15));
+        listBox_ = new QWidget(this);
+        listBox_->hide();
+        listLayout_ = new QVBoxLayout(listBox_);
+        listLayout_->setContentsMargins(0, 0, 0, 0);
+        listLayout_->setSpacing(int(p_.gap));
+        scroll->hide();
+        fillList();
+        updateForm();
+        return;
+    }
     auto *holder = new QWidget;
     auto *holderLay = new QVBoxLayout(holder);
     holderLay->setContentsMargins(0, 0, 0, 0);
@@ -165,6 +183,7 @@ QAbstractButton *Screen::menuButton() const { return menu_; }
 QAbstractButton *Screen::backButton() const { return back_; }
 
 Screen::Form Screen::wantedForm() const {
+    if (p_.gate) return wideWindow(this) ? Form::widePage : Form::phone;
     switch (PaneScope::kindOf(this)) {
     case PaneKind::dialog: return Form::dialog;
     case PaneKind::slide: return Form::slide;
@@ -215,6 +234,7 @@ void Screen::rehost(QWidget *root) {
 }
 
 int Screen::leadingKey() const {
+    if (p_.gate) return gateCanGoBack() ? 3 : 0;
     if (form_ != Form::phone && wantedForm() != Form::phone) return 0;
     if (!p_.title.isEmpty() || p_.titleView) {
         if (p_.leading) return 1;
@@ -231,7 +251,7 @@ void Screen::updateForm() {
     if (rebuilding_) return;
     follow();
     const Form want = wantedForm();
-    const int lead = want == Form::phone ? leadingKey() : 0;
+    const int lead = want == Form::phone || p_.gate ? leadingKey() : 0;
     // A screen built before it stood under its host builds again with the host's chrome.
     if (built_ && want == form_ && lead == leading_ && ScreenChrome::of(this) == chromeFrom_) return;
     rebuild();
@@ -247,6 +267,7 @@ void Screen::detachContent() {
     takeBack(this, p_.band);
     takeBack(this, p_.barBottom);
     for (QWidget *a : std::as_const(p_.actions)) takeBack(this, a);
+    if (p_.gate) takeBack(this, listBox_);
     takeBack(this, listArea_);
     if (searchIcon_) delete searchIcon_;
 }
@@ -273,14 +294,15 @@ void Screen::rebuild() {
 
     form_ = wantedForm();
     chromeFrom_ = ScreenChrome::of(this);
-    switch (form_) {
+    if (p_.gate) chrome_ = buildGate();
+    else switch (form_) {
     case Form::phone: chrome_ = buildPhone(); break;
     case Form::widePage: chrome_ = buildWide(); break;
     case Form::pane: chrome_ = buildPane(false); break;
     case Form::slide: chrome_ = buildPane(true); break;
     case Form::dialog: chrome_ = buildDialog(); break;
     }
-    leading_ = form_ == Form::phone ? leadingKey() : 0;
+    leading_ = form_ == Form::phone || p_.gate ? leadingKey() : 0;
     layout()->addWidget(chrome_);
     chrome_->show();
     built_ = true;
@@ -555,11 +577,40 @@ QWidget *Screen::buildDialog() {
     return chrome;
 }
 
+QWidget *Screen::buildGate() {
+    menu_ = nullptr;
+    back_ = nullptr;
+    close_ = nullptr;
+    if (p_.body) return gateFill(p_.body);
+    const GatePage page = gatePage(form_ == Form::widePage, p_.title, leadingKey() == 3, listBox_, listArea_);
+    if (page.back) {
+        back_ = page.back;
+        connect(back_, &QAbstractButton::clicked, this, [this] { gateGoBack(); });
+    }
+    header_ = page.appBar;
+    titleLabel_ = page.title;
+    return page.chrome;
+}
+
+bool Screen::gateCanGoBack() const {
+    if (p_.title.isEmpty()) return false;
+    Navigation *nav = Navigation::of(this);
+    if (!nav) return false;
+    const quint64 route = nav->routeOf(this);
+    return route != 0 ? !nav->isFirstRoute(route) && nav->canPop() : nav->canPop();
+}
+
+void Screen::gateGoBack() {
+    Navigation *nav = Navigation::of(this);
+    if (!nav || !nav->canPop()) return;
+    if (const quint64 route = nav->routeOf(this)) nav->close(route);
+}
+
 void Screen::setTitle(const QString &title) {
     p_.title = title;
     if (auto *l = qobject_cast<ElideLabel *>(titleLabel_.data()); l && (form_ != Form::widePage || p_.wideTitle.isEmpty()))
         l->setFullText(title);
-    else if (form_ == Form::widePage || (built_ && !titleLabel_ && !p_.titleView)) {
+    else if (form_ == Form::widePage || p_.gate || (built_ && !titleLabel_ && !p_.titleView)) {
         built_ = false;
         updateForm();
     }
@@ -584,7 +635,11 @@ void Screen::setSubtitle(const QString &subtitle) {
 void Screen::setChildren(QList<QWidget *> children) {
     children.removeAll(nullptr);
     for (QWidget *old : std::as_const(p_.children))
-        if (!children.contains(old)) old->deleteLater();
+        if (!children.contains(old)) {
+            // Out of the layout, a gate child would stand where it was until it goes.
+            if (p_.gate) old->hide();
+            old->deleteLater();
+        }
     for (QWidget *old : std::as_const(p_.children)) listLayout_->removeWidget(old);
     p_.children = children;
     fillList();

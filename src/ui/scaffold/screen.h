@@ -62,6 +62,11 @@ struct ScreenParams {
     QWidget *band = nullptr;
     // Phone page: a strip under the app bar's title row (a tab strip).
     QWidget *barBottom = nullptr;
+    // The gate's look (gate_page.h), in phone and wide forms alike: the
+    // children in a card on wide windows, on a plain page on phone-sized ones,
+    // the title (and back, when there is a route to go back to) above them;
+    // or a page that `body` fills. Only title, children, body and gap apply.
+    bool gate = false;
 };
 
 class Screen : public QWidget {
@@ -119,6 +124,9 @@ private:
     QWidget *buildWide();
     QWidget *buildPane(bool withClose);
     QWidget *buildDialog();
+    QWidget *buildGate();
+    bool gateCanGoBack() const;
+    void gateGoBack();
     QWidget *listOrBody(QWidget *body);
     void fillList();
     void setListPadding(int l, int t, int r, int b, int maxWidth, bool shrink);

@@ -1,56 +1,18 @@
 #pragma once
-// The frame of the sign-in, account, password and waiting screens: a card on
-// wide windows, a plain page (with an app bar when titled) on phone-sized
-// ones. The same content widgets move between the two, so typed text
-// survives a resize. Also the server line and the field-error guard.
+// The parts the gate screens share: the server line, the grouped columns, the
+// brand mark and the field-error guard.
 #include "core/api_error.h"
 #include "screens/auth/gate_services.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/tappable.h"
+#include "ui/scaffold/screen.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
-class QVBoxLayout;
-class WindowSize;
 class ZdText;
-
-class AuthFrame : public QWidget {
-    Q_OBJECT
-public:
-    explicit AuthFrame(std::optional<QString> title = std::nullopt, QWidget *parent = nullptr);
-
-    // The children, 24 apart; null entries are skipped. Widgets given before
-    // and not given again are deleted.
-    void setChildren(const QList<QWidget *> &children);
-    bool wide() const { return wide_; }
-    QWidget *body() const { return body_; }
-    QAbstractButton *backButton() const { return back_; }
-    QWidget *appBar() const { return appBar_; }
-
-protected:
-    bool event(QEvent *event) override;
-
-private:
-    void follow();
-    void rebuild();
-    bool canGoBack() const;
-    void goBack();
-
-    std::optional<QString> title_;
-    QWidget *body_;
-    QVBoxLayout *bodyLayout_;
-    QList<QPointer<QWidget>> children_;
-    QPointer<QWidget> chrome_;
-    QPointer<QWidget> appBar_;
-    QPointer<QAbstractButton> back_;
-    QPointer<WindowSize> window_;
-    QMetaObject::Connection windowLink_;
-    bool wide_ = false;
-    bool built_ = false;
-    bool backShown_ = false;
-};
 
 // "Server: <address>  ·  Change"; a tap asks for a new address.
 class ServerLine : public ZdTappable {
@@ -71,6 +33,10 @@ private:
     GateServices services_;
     ZdText *label_;
 };
+
+// A gate screen's scaffold: its children 24 apart under the title (none when
+// empty); a body of its own fills the page instead.
+ScreenParams gateParams(const QString &title = {}, QWidget *body = nullptr);
 
 // A column with a gap, whose children can be swapped (absent ones skipped).
 QWidget *gateGroup(qreal gap, const QList<QWidget *> &children);

@@ -1,33 +1,21 @@
-#include "screens/auth/gate_screens.h"
+#include "screens/auth/waiting_screen.h"
 
 #include "core/api.h"
 #include "core/create_key.h"
 #include "core/session.h"
 #include "core/session_values.h"
 #include "screens/auth/auth_actions.h"
-#include "screens/auth/auth_frame.h"
+#include "screens/auth/auth_parts.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/field.h"
-#include "ui/kit/icon.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/notes.h"
-#include "ui/kit/spinner.h"
 #include "ui/kit/text.h"
-#include "ui/scaffold/theme_apply.h"
 
 #include <QJsonObject>
-#include <QPainter>
-#include <QVBoxLayout>
-
-// ---------------------------------------------------------------- waiting
 
 WaitingScreen::WaitingScreen(GateServices services, QWidget *parent)
-    : QWidget(parent), services_(std::move(services)) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame_ = new AuthFrame(std::nullopt, this);
-    layout->addWidget(frame_);
-
+    : Screen(gateParams(), parent), services_(std::move(services)) {
     code_ = new ZdField(QStringLiteral("Join a company"), {}, FieldOptions{.hint = QStringLiteral("Company code")});
     name_ = new ZdField(QStringLiteral("Or start a new company"), {},
                         FieldOptions{.hint = QStringLiteral("Company name")});
@@ -78,64 +66,12 @@ void WaitingScreen::render(const SessionState &state) {
     hello_ = new ZdText(QStringLiteral("Hello ") + first, styles::recordTitle());
     sub_ = new ZdText(anyPending ? QStringLiteral("You get in the moment the CEO lets you in.")
                                  : QStringLiteral("You are not in a company yet."),
-                      ts(role(&ZdColors::muted)));
+                      styles::body(role(&ZdColors::muted)));
     auto *greet = new Col(gap::small, {hello_, sub_});
     greet->setContentsMargins(0, gap::wide, 0, 0);
     QList<QWidget *> children{greet};
     children << pending << refused;
-    children << gateGroup(12, {code_, join_}) << gateGroup(12, {name_, create_}) << gateGroup(4, {check_, signOut_});
-    frame_->setChildren(children);
-}
-
-// ---------------------------------------------------------------- offline
-
-OfflineScreen::OfflineScreen(GateServices services, QWidget *parent) : QWidget(parent), services_(std::move(services)) {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(gap::wide, gap::wide, gap::wide, gap::wide);
-    auto *icon = new ZdIcon(QStringLiteral("wifi_off"), 40, role(&ZdColors::muted));
-    auto *title = title_ = new ZdText(QString(), styles::sheetTitle());
-    title->setAlignment(Qt::AlignHCenter);
-    auto *text = text_ = new ZdText(QString(), ts(role(&ZdColors::muted)));
-    text->setAlignment(Qt::AlignHCenter);
-    showReason();
-    if (services_.session)
-        connect(services_.session, &SessionProvider::stateChanged, this, &OfflineScreen::showReason);
-    const GateServices s = services_;
-    retry_ = new ActionButton(QStringLiteral("Try again"), [s] { return reloadSession(s); });
-    auto *iconRow = new QWidget;
-    auto *iconLayout = new QHBoxLayout(iconRow);
-    iconLayout->setContentsMargins(0, 0, 0, 0);
-    iconLayout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *column = new Col(gap::block, {iconRow, title, text, retry_, new ServerLine(services_)});
-    column->setMaximumWidth(420);
-    outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
-    column->setMinimumWidth(0);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-void OfflineScreen::showReason() {
-    const bool unreadable = services_.session && services_.session->state().unreadable;
-    title_->setText(unreadable ? QStringLiteral("The server’s answer could not be read")
-                               : QStringLiteral("Cannot reach the server"));
-    text_->setText(unreadable ? QStringLiteral("The server answered, but not in a form this app reads. You stay signed in.")
-                              : QStringLiteral("Check the internet connection. You stay signed in."));
-}
-
-void OfflineScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), zdc(this).page);
-}
-
-// ---------------------------------------------------------------- starting
-
-StartingScreen::StartingScreen(QWidget *parent) : QWidget(parent) {
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new Spinner(36, 4, role(&ZdColors::primary)), 0, Qt::AlignCenter);
-}
-
-void StartingScreen::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), zdc(this).page);
+    children << gateGroup(gap::group, {code_, join_}) << gateGroup(gap::group, {name_, create_})
+             << gateGroup(gap::tight, {check_, signOut_});
+    setChildren(children);
 }

@@ -423,12 +423,6 @@ int main(int argc, char **argv) {
         }
         settleAway();
         pss = std::max(pss, pssKb());
-        for (size_t i = 0; i < scenarios.size(); ++i)
-            if (scenarios[i].name == QStringLiteral("purchase lines")) {
-                const Outcome end = jumpToEnd(open[i].window.get());
-                endPaint.push_back(end.firstPaintMs);
-                endStall.push_back(end.stallMs);
-            }
         open.clear();
         settleAway();
         for (const bool isLong : {true, false}) {
@@ -439,6 +433,18 @@ int main(int argc, char **argv) {
             settleAway();
         }
     }
+
+    // After the runs above, so that the rows it makes weigh in no Pss.
+    for (int run = 0; run < runs; ++run)
+        for (const Scenario &s : scenarios)
+            if (s.name == QStringLiteral("purchase lines")) {
+                Shown shown = measure(s.screen, s.isRow);
+                const Outcome end = jumpToEnd(shown.window.get());
+                endPaint.push_back(end.firstPaintMs);
+                endStall.push_back(end.stallMs);
+                shown.window.reset();
+                settleAway();
+            }
 
     bool met = true;
     printf("%-16s %12s %12s %8s %12s %12s\n", "answer", "first paint", "floor", "ratio", "longest turn", "floor turn");

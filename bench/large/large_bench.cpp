@@ -9,8 +9,11 @@
 // event loop from the request until half a second after that paint. Then the
 // process's Pss with the four screens open. And 100 tasks with 100 KB titles
 // beside 100 tasks with 20-character titles.
-// Goals: longest turn at most 50 ms; first paint at most 3x the floor's; Pss at
-// most 150 MB; 100 KB titles at most 3x the short ones. Medians over --runs runs.
+// Then, with the purchase lines shown, a jump of their scroll area to the end:
+// the longest turn and the time until the last row is painted.
+// Goals: longest turn at most 50 ms (also for the jump); first paint at most 3x
+// the floor's; Pss at most 150 MB; 100 KB titles at most 3x the short ones.
+// Medians over --runs runs.
 //   bench_large [--runs N] [--only NAME]
 #include "../support/event_loop.h"
 #include "../support/pss.h"
@@ -33,6 +36,7 @@
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +47,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -198,6 +203,36 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The long card's scroll area jumped to its end, as the End key or the scroll
+// bar dragged to the bottom does: the longest turn and the time until the
+// card's last row (the total) is painted.
+Outcome jumpToEnd(QWidget *window) {
+    ListCard *card = nullptr;
+    for (ListCard *c : window->findChildren<ListCard *>())
+        if (c->rowCount() > 1000)
+            card = c;
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = card ? card->parentWidget() : nullptr; w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(w);
+    if (!area) {
+        fprintf(stderr, "no long card in a scroll area\n");
+        return {};
+    }
+    const auto isLast = [card](QObject *o) {
+        auto *row = qobject_cast<ZdRow *>(o);
+        return row && card->isAncestorOf(row) &&
+               (row->text() == QStringLiteral("Total") || row->text() == QStringLiteral("Bill amount"));
+    };
+    StallMeter meter;
+    meter.start();
+    FirstPaint paint(window, isLast);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    if (!spinUntil([&] { return paint.ms() >= 0; }))
+        fprintf(stderr, "the last row was not painted: %d of %d rows made, at %d of %d\n", card->madeCount(),
+                card->rowCount(), area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+    return {paint.ms(), meter.stop()};
+}
+
 void settleAway() {
     spinFor(100);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -313,7 +348,7 @@ int main(int argc, char **argv) {
         std::erase_if(scenarios, [&](const Scenario &s) { return s.name != only; });
 
     std::map<QString, std::vector<double>> paint, stall, floorPaint, floorStall;
-    std::vector<double> longPaint, shortPaint;
+    std::vector<double> longPaint, shortPaint, endPaint, endStall;
     qint64 pss = 0;
     for (int run = 0; run < runs; ++run) {
         for (const Scenario &s : scenarios) {
@@ -343,6 +378,18 @@ int main(int argc, char **argv) {
         }
     }
 
+    // After the runs above, so that the rows it makes weigh in no Pss.
+    for (int run = 0; run < runs; ++run)
+        for (const Scenario &s : scenarios)
+            if (s.name == QStringLiteral("purchase lines")) {
+                Shown shown = measure(s.screen, s.isRow);
+                const Outcome end = jumpToEnd(shown.window.get());
+                endPaint.push_back(end.firstPaintMs);
+                endStall.push_back(end.stallMs);
+                shown.window.reset();
+                settleAway();
+            }
+
     bool met = true;
     printf("%-16s %12s %12s %8s %12s %12s\n", "answer", "first paint", "floor", "ratio", "longest turn", "floor turn");
     for (const Scenario &s : scenarios) {
@@ -354,6 +401,12 @@ int main(int argc, char **argv) {
     }
     printf("first paint / floor: goal at most 3; longest turn: goal at most 50 ms\n");
     printf("Pss with the four screens open: %.1f MB (goal at most 150 MB)\n", double(pss) / 1024.0);
+    if (!endPaint.empty()) {
+        const double ep = median(endPaint), est = median(endStall);
+        met = met && ep >= 0 && est <= 50;
+        printf("purchase lines, jump to the end: last row painted after %.1f ms, longest turn %.1f ms (goal at most 50 ms)\n",
+               ep, est);
+    }
     const double lp = median(longPaint), sp = median(shortPaint);
     const double lr = sp > 0 ? lp / sp : 0;
     printf("100 rows of 100 KB titles / of short titles, first paint: %.1f / %.1f ms = %.2f (goal at most 3)\n", lp, sp, lr);

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QRandomGenerator>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -170,4 +171,120 @@ TEST_F(LongContent, ALongListCardMakesItsRowsAsTheyComeNearTheView) {
     EXPECT_EQ(card->rowCount(), 5000);
     const QList<ZdRow *> rows = card->findChildren<ZdRow *>();
     for (int i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i]->text(), QStringLiteral("Row %1").arg(i));
+}
+
+// Jumped to the end (End on the scroll bar, the thumb dragged to the bottom),
+// a long card makes every row up to the end in order, a few chunks per turn
+// whatever the user does meanwhile (here: the window made narrower and wider
+// again), and ends at the end with its last row in view.
+TEST_F(LongContent, AJumpToTheEndOfALongListCardFillsItABoundedNumberOfRowsPerTurn) {
+    QScrollArea area;
+    area.setAttribute(Qt::WA_DontShowOnScreen);
+    area.setWidgetResizable(true);
+    area.resize(400, 600);
+    int made = 0;
+    auto *card = new ListCard(RowMaker{5000, [&made](int i) {
+                                           ++made;
+                                           // Some rows taller, so the height of the rows to come is a guess.
+                                           RowOptions o;
+                                           if (i % 7 == 0) o.subtitle = QStringLiteral("longer ").repeated(1 + i % 20);
+                                           return new ZdRow(QStringLiteral("Row %1").arg(i), o);
+                                       }});
+    area.setWidget(new Col(10, {card}));
+    area.show();
+    ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= ListCard::kFirstRows; }));
+
+    // A timer that fires once per turn of the event loop counts what each turn made.
+    int before = made, most = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        most = qMax(most, made - before);
+        before = made;
+    });
+    turn.start();
+    QScrollBar *bar = area.verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= 1500; }, 30000)) << card->madeCount();
+    area.resize(300, 600);
+    ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= 3000; }, 30000)) << card->madeCount();
+    area.resize(460, 600);
+    ASSERT_TRUE(spinUntil([&] { return card->madeCount() == 5000 && !card->findChild<QWidget *>("zdRowsToCome"); }, 30000))
+        << card->madeCount();
+    const QList<ZdRow *> rows = card->findChildren<ZdRow *>();
+    ZdRow *last = rows.last();
+    const auto inView = [&](QWidget *row) {
+        return row->isVisible() && area.viewport()->rect().contains(QRect(row->mapTo(area.viewport(), QPoint()), row->size()));
+    };
+    ASSERT_TRUE(spinUntil([&] { return inView(last) && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
+    turn.stop();
+    EXPECT_LE(most, ListCard::kRowsPerTurn);
+    EXPECT_EQ(made, 5000);
+    ASSERT_EQ(rows.size(), 5000);
+    for (int i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i]->text(), QStringLiteral("Row %1").arg(i));
+    EXPECT_EQ(card->dividerCount(), 4999);
+
+    // Back to the top: the first row shows, nothing is made again.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_TRUE(spinUntil([&] { return inView(rows.first()); }));
+    EXPECT_EQ(made, 5000);
+}
+
+// Tab goes from row to row, across the chunks the rows are laid out in, and a
+// refresh with the same rows keeps them, the order and the scroll place.
+TEST_F(LongContent, ALongListCardKeepsTabOrderAndItsRowsThroughARefresh) {
+    QScrollArea area;
+    area.setAttribute(Qt::WA_DontShowOnScreen);
+    area.setWidgetResizable(true);
+    area.resize(400, 600);
+    QList<QWidget *> kept;
+    const auto maker = [&kept] {
+        return RowMaker{300, [&kept](int i) -> QWidget * {
+                            while (kept.size() <= i) kept << new ZdRow(QStringLiteral("Row %1").arg(kept.size()), RowOptions{.onTap = [] {}});
+                            return kept[i];
+                        }};
+    };
+    auto *card = new ListCard(maker());
+    area.setWidget(new Col(10, {card}));
+    area.show();
+    QScrollBar *bar = area.verticalScrollBar();
+    ASSERT_TRUE(spinUntil([&] {
+        bar->setValue(bar->maximum());
+        return card->madeCount() == 300;
+    }));
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+
+    const auto tabOrder = [&] {
+        QList<QWidget *> order{kept.first()};
+        for (QWidget *w = kept.first()->nextInFocusChain(); w != kept.first() && order.size() < 300; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible()) order << w;
+        return order;
+    };
+    EXPECT_EQ(tabOrder(), kept);
+
+    // The same rows again; then one new in the place of row 30 and row 100 moved first.
+    const auto inOrder = [&](const QList<QWidget *> &rows) {
+        for (int i = 1; i < rows.size(); ++i)
+            if (rows[i]->mapTo(card, QPoint()).y() <= rows[i - 1]->mapTo(card, QPoint()).y()) return false;
+        return true;
+    };
+    card->setRows(maker());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->madeCount(), 300);
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_TRUE(inOrder(kept));
+    EXPECT_EQ(tabOrder(), kept);
+
+    QList<QWidget *> next = kept;
+    auto *fresh = new ZdRow(QStringLiteral("New"), RowOptions{.onTap = [] {}});
+    next[30] = fresh;
+    next.move(100, 0);
+    card->setRows(next);
+    EXPECT_TRUE(spinUntil([&] { return inOrder(next); }));
+    EXPECT_EQ(card->madeCount(), 300);
+    EXPECT_EQ(bar->value(), place);
+    for (QWidget *r : next) ASSERT_TRUE(r->isVisible());
+    delete kept[30];  // left out: the caller's to delete
+    QCoreApplication::processEvents();
 }

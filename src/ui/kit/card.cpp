@@ -9,7 +9,8 @@
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QScrollBar>
-#include <QSet>
+#include <QHash>
+#include <QPaintEvent>
 #include <QTimer>
 
 ZdCard::ZdCard(QWidget *child, QMargins padding, std::function<void()> onTap, QWidget *parent)
@@ -36,24 +37,60 @@ void ZdCard::paintEvent(QPaintEvent *) {
     p.strokePath(shape, QPen(z.line, 1));
 }
 
+namespace {
+// A chunk's layout keeps its heights at the last few widths it was asked at.
+// A box layout keeps one, and a scroll area asks at its width with and without
+// the scroll bar in turn, so every pass would ask every row of the list again.
+class RowChunkLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    int heightForWidth(int w) const override { return at(w).height; }
+    int minimumHeightForWidth(int w) const override { return at(w).minimum; }
+    void invalidate() override {
+        known_.clear();
+        QVBoxLayout::invalidate();
+    }
+
+private:
+    struct Heights {
+        int width, height, minimum;
+    };
+    const Heights &at(int w) const {
+        for (const Heights &h : known_)
+            if (h.width == w) return h;
+        if (known_.size() >= 4) known_.removeFirst();
+        // The box layout's minimum asks its height through the override
+        // again: that finds the height already kept.
+        known_.append({w, QVBoxLayout::heightForWidth(w), -1});
+        const int minimum = QVBoxLayout::minimumHeightForWidth(w);
+        known_.last().minimum = minimum;
+        return known_.last();
+    }
+    mutable QList<Heights> known_;
+};
+
+// A chunk of rows: laid out like the card's own column, so that the gaps
+// between rows (where the dividers are painted) are the same inside and
+// between chunks.
+QWidget *newRowChunk() {
+    auto *chunk = new QWidget;
+    auto *col = new RowChunkLayout(chunk);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(1);
+    return chunk;
+}
+
+QBoxLayout *rowsOf(QWidget *chunk) { return static_cast<QBoxLayout *>(chunk->layout()); }
+} // namespace
+
 ListCard::ListCard(const QList<QWidget *> &rows, QWidget *parent) : ZdCard(nullptr, QMargins(0, 1, 0, 1), {}, parent) {
     box_ = new QWidget;
     col_ = new QVBoxLayout(box_);
     col_->setContentsMargins(0, 0, 0, 0);
     col_->setSpacing(1); // the dividers are painted in the gaps
     layout()->addWidget(box_);
-    for (QWidget *r : rows) {
-        if (!r)
-            continue;
-        rows_ << r;
-        col_->addWidget(r);
-    }
+    putRows(rows);
 }
-
-namespace {
-// A row's height in the card at a width, as its layout will give it.
-int rowHeight(const QWidget *row, int width) { return qMax(heightAtWidth(row, width), row->minimumHeight()); }
-} // namespace
 
 ListCard::ListCard(RowMaker rows, QWidget *parent) : ListCard(QList<QWidget *>{}, parent) { setRows(std::move(rows)); }
 
@@ -87,16 +124,24 @@ void ListCard::setRows(const QList<QWidget *> &given) {
     placeRest();
 }
 
-void ListCard::makeUpTo(int count) {
-    QList<QWidget *> add;
-    for (; next_ < count && next_ < maker_.count; ++next_)
-        if (QWidget *r = maker_.make(next_)) add << r;
-    for (QWidget *r : std::as_const(add)) {
+// The next rows go into one new chunk, built hidden and shown once; making
+// stops early when the time given is up.
+void ListCard::makeUpTo(int count, qint64 untilMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QWidget *chunk = nullptr;
+    for (; next_ < count && next_ < maker_.count && (untilMs < 0 || clock.elapsed() < untilMs); ++next_) {
+        QWidget *r = maker_.make(next_);
+        if (!r) continue;
+        if (!chunk) chunk = newRowChunk();
+        rowsOf(chunk)->addWidget(r);
         rows_ << r;
-        col_->insertWidget(col_->count() - (rest_ ? 1 : 0), r);
-        if (isVisible()) r->show();
-        madeHeight_ += rowHeight(r, box_->width()) + col_->spacing();
     }
+    if (!chunk) return;
+    col_->insertWidget(col_->count() - (rest_ ? 1 : 0), chunk);
+    chunks_ << chunk;
+    if (isVisible()) chunk->show();
+    madeHeight_ += heightAtWidth(chunk, box_->width()) + col_->spacing();
 }
 
 // The rows not made yet are a space of their likely height, so that the
@@ -118,17 +163,19 @@ void ListCard::placeRest() {
         if (isVisible()) rest_->show();
     }
     if (madeAtWidth_ != box_->width()) {
+        // A chunk's layout keeps its height at the width it was last laid
+        // out at, so after a resize this asks no row again.
         madeAtWidth_ = box_->width();
         madeHeight_ = 0;
-        for (QWidget *r : std::as_const(rows_))
-            madeHeight_ += rowHeight(r, madeAtWidth_) + col_->spacing();
+        for (QWidget *chunk : std::as_const(chunks_))
+            madeHeight_ += heightAtWidth(chunk, madeAtWidth_) + col_->spacing();
     }
     const int each = rows_.isEmpty() ? 56 : qMax(1, madeHeight_ / int(rows_.size()));
     rest_->setFixedHeight(int(qMin<qint64>(qint64(each) * left, QWIDGETSIZE_MAX / 2)));
 }
 
 bool ListCard::wantsMore() const {
-    if (!maker_.make || next_ >= maker_.count) return false;
+    if (!filling()) return false;
     if (!isVisible()) return false;
     const QWidget *area = nullptr;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
@@ -153,14 +200,9 @@ void ListCard::scheduleFill() {
 }
 
 void ListCard::fill() {
-    QElapsedTimer slice;
-    slice.start();
-    // A slice of a few milliseconds per turn: paints and input come between.
-    while (wantsMore() && slice.elapsed() < 8) {
-        placeRest();
-        if (!wantsMore()) break;
-        makeUpTo(next_ + 4);
-    }
+    // One chunk of a few milliseconds' rows per turn: paints and input come between.
+    placeRest();
+    if (wantsMore()) makeUpTo(next_ + kRowsPerTurn, 6);
     placeRest();
     if (wantsMore()) scheduleFill();
 }
@@ -169,10 +211,23 @@ void ListCard::followScrolling() {
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         auto *scroll = qobject_cast<QAbstractScrollArea *>(w);
         if (!scroll || followed_.contains(scroll)) continue;
+        const bool nearest = followed_.isEmpty();
         followed_ << scroll;
-        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ListCard::scheduleFill);
-        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ListCard::scheduleFill);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &ListCard::scheduleFill);
+        connect(bar, &QScrollBar::rangeChanged, this, &ListCard::scheduleFill);
         scroll->viewport()->installEventFilter(this);
+        if (!nearest) continue;
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (filling()) pinnedToEnd_ = value > 0 && value == bar->maximum();
+            else if (value != bar->maximum()) pinnedToEnd_ = false;
+        });
+        connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+            if (!pinnedToEnd_) return;
+            bar->setValue(bar->maximum());
+            // The last rows' layout may change the length once more.
+            if (!filling()) QTimer::singleShot(0, this, [this] { pinnedToEnd_ = pinnedToEnd_ && filling(); });
+        });
     }
 }
 
@@ -197,36 +252,75 @@ void ListCard::putRows(const QList<QWidget *> &given) {
     QList<QWidget *> rows = given;
     rows.removeAll(nullptr);
     // Rows taken into another card are no longer this one's.
-    rows_.removeIf([this](QWidget *r) { return r->parentWidget() != box_; });
+    rows_.removeIf([this](QWidget *r) { return !r->parentWidget() || r->parentWidget()->parentWidget() != box_; });
     if (rows == rows_)
         return;
-    const QSet<QWidget *> had(rows_.begin(), rows_.end()), keep(rows.begin(), rows.end());
-    // Only new rows in the places of rows that go: swap those alone.
-    bool swapped = rows.size() == rows_.size();
-    for (int i = 0; i < rows.size() && swapped; ++i)
-        swapped = rows[i] == rows_[i] || (!keep.contains(rows_[i]) && !had.contains(rows[i]));
-    if (swapped) {
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i] != rows_[i])
-                delete col_->replaceWidget(rows_[i], rows[i]);
-    } else {
-        while (QLayoutItem *item = col_->takeAt(0))
+    // Each row stays in its chunk where the new order allows; a new row, or
+    // one that moved before rows of an earlier chunk, joins the chunk of the
+    // row before it, or a new chunk when that one is full.
+    struct Slot {
+        QWidget *chunk = nullptr;  // null: a new chunk
+        QList<QWidget *> rows;
+    };
+    QList<Slot> places;
+    QHash<QWidget *, int> slotOf;
+    for (QWidget *chunk : std::as_const(chunks_)) {
+        slotOf.insert(chunk, int(places.size()));
+        places.append(Slot{chunk, {}});
+        while (QLayoutItem *item = rowsOf(chunk)->takeAt(0))
             delete item;
-        if (rest_) col_->addWidget(rest_);
-        for (QWidget *r : rows) {
-            // Taken out above: adding it again needs no search of the layout.
-            if (r->parentWidget() == box_)
-                r->setAttribute(Qt::WA_LaidOut, false);
-            col_->insertWidget(col_->count() - (rest_ ? 1 : 0), r);
+    }
+    int at = -1;
+    for (QWidget *r : std::as_const(rows)) {
+        const int own = r->parentWidget() ? slotOf.value(r->parentWidget(), -1) : -1;
+        if (own >= 0 && own >= at) {
+            at = own;
+        } else if (at < 0 || places[at].rows.size() >= kRowsPerTurn) {
+            places.insert(++at, Slot{});
+            for (auto it = slotOf.begin(); it != slotOf.end(); ++it)
+                if (it.value() >= at) ++it.value();
         }
+        places[at].rows << r;
+    }
+    while (QLayoutItem *item = col_->takeAt(0))
+        delete item;
+    chunks_.clear();
+    QList<QWidget *> toShow;
+    for (Slot &slot : places) {
+        if (slot.rows.isEmpty()) {
+            // Left with rows the caller took out only: kept, hidden, for the caller.
+            slot.chunk->hide();
+            if (slot.chunk->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) slot.chunk->deleteLater();
+            continue;
+        }
+        const bool fresh = !slot.chunk;
+        if (fresh) slot.chunk = newRowChunk();
+        for (QWidget *r : std::as_const(slot.rows)) {
+            // Taken out above: adding it again needs no search of the layout.
+            if (r->parentWidget() == slot.chunk)
+                r->setAttribute(Qt::WA_LaidOut, false);
+            rowsOf(slot.chunk)->addWidget(r);
+        }
+        if (!fresh) slot.chunk->setAttribute(Qt::WA_LaidOut, false);
+        col_->addWidget(slot.chunk);
+        chunks_ << slot.chunk;
+        if (fresh) toShow << slot.chunk;
+    }
+    if (rest_) {
+        rest_->setAttribute(Qt::WA_LaidOut, false);
+        col_->addWidget(rest_);
     }
     rows_ = rows;
     madeAtWidth_ = -1;
-    // Shown now, not on the next turn, like the rest of the card.
-    if (isVisible())
+    // Shown now, not on the next turn, like the rest of the card; a new chunk
+    // once with all its rows.
+    if (isVisible()) {
+        for (QWidget *chunk : std::as_const(toShow))
+            chunk->show();
         for (QWidget *r : std::as_const(rows_))
             if (r->isHidden())
                 r->show();
+    }
     update();
 }
 
@@ -234,10 +328,23 @@ void ListCard::paintEvent(QPaintEvent *e) {
     ZdCard::paintEvent(e);
     QPainter p(this);
     const QColor line = ZdContext::c(this).line;
-    for (int i = 1; i < rows_.size(); ++i) {
-        const QRect g = rows_[i]->geometry();
-        const QPoint top = rows_[i]->parentWidget()->mapTo(this, g.topLeft());
-        p.fillRect(QRect(0, top.y() - 1, width(), 1), line);
+    const QRect dirty = e->rect();
+    const int boxTop = box_->y();
+    bool first = true;
+    // A divider above every row but the first, in the chunks that the paint reaches.
+    for (QWidget *chunk : std::as_const(chunks_)) {
+        const QRect g = chunk->geometry().translated(0, boxTop);
+        if (g.bottom() + 1 < dirty.top() || g.top() - 1 > dirty.bottom()) {
+            first = false;
+            continue;
+        }
+        QBoxLayout *rows = rowsOf(chunk);
+        for (int i = 0; i < rows->count(); ++i) {
+            QWidget *r = rows->itemAt(i)->widget();
+            if (!r) continue;
+            if (!first) p.fillRect(QRect(0, g.top() + r->y() - 1, width(), 1), line);
+            first = false;
+        }
     }
 }
 

@@ -36,11 +36,16 @@ class ListCard : public ZdCard {
     Q_OBJECT
 public:
     // Up to this many rows are made at once; a longer list makes its first
-    // rows and the rest as the enclosing scroll area comes near them, a slice
-    // per event-loop turn, so that a list of any length costs what is shown.
+    // rows and the rest as the enclosing scroll area comes near them, a chunk
+    // per event-loop turn, so that a list of any length costs what is shown
+    // and a jump to its end keeps the window answering.
     static constexpr int kAllAtOnce = 100;
     static constexpr int kFirstRows = 20;
-
+    // At most this many rows are made in one turn. They are laid out in a
+    // chunk of their own, shown once, so that the layouts above are activated
+    // once per chunk, not once per row; a refresh adds new rows to the chunks
+    // of their neighbours up to this many a chunk.
+    static constexpr int kRowsPerTurn = 100;
     explicit ListCard(const QList<QWidget *> &rows, QWidget *parent = nullptr);
     explicit ListCard(RowMaker rows, QWidget *parent = nullptr);
     // Every row of the list, made or not yet.
@@ -63,22 +68,28 @@ protected:
 
 private:
     void putRows(const QList<QWidget *> &rows);
-    void makeUpTo(int count);
+    void makeUpTo(int count, qint64 untilMs);
     // Makes rows while the part not made yet comes within a screen of the view.
     void fill();
     void scheduleFill();
+    bool filling() const { return maker_.make && next_ < maker_.count; }
     bool wantsMore() const;
     void followScrolling();
     void placeRest();
+    void relayChunks();
 
     QWidget *box_;
     QBoxLayout *col_;
     QList<QWidget *> rows_;
+    QList<QWidget *> chunks_;  // the widgets that hold the rows, in order
     RowMaker maker_;
     int next_ = 0;             // the index of the next row to make
     QWidget *rest_ = nullptr;  // stands for the rows not made yet
     int madeHeight_ = 0, madeAtWidth_ = -1;
     bool fillScheduled_ = false;
+    // The view was at the end of the list while rows were still to come: it
+    // stays there as they arrive and the length becomes exact.
+    bool pinnedToEnd_ = false;
     QList<QPointer<QWidget>> followed_;
 };
 

@@ -27,7 +27,7 @@
 #include "screens/chat/chat_pane.h"
 #include "screens/project/lists_screen.h"
 #include "screens/task/task_list_screen.h"
-#include "standin.h"
+#include "../support/standin_thread.h"
 #include "ui/kit/card.h"
 #include "ui/kit/plain_text_guard.h"
 #include "ui/kit/row.h"
@@ -56,6 +56,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -63,7 +64,7 @@ constexpr int kRows = 5000;
 const QSize kWindow(390, 844);
 
 struct Setup {
-    StandinServer *server = nullptr;
+    StandinThread *server = nullptr;
     Container *container = nullptr;
     QString org, access;
 };
@@ -183,7 +184,9 @@ QJsonArray enlarge(const QJsonArray &demo, int count, const QString &textKey, co
     return out;
 }
 
-void serve(const QString &path, const QByteArray &body) { setup.server->faults().answerLate("GET", path, 0, 200, body, 1000000); }
+void serve(const QString &path, const QByteArray &body) {
+    setup.server->run([&](StandinServer &s) { s.faults().answerLate("GET", path, 0, 200, body, 1000000); });
+}
 
 struct Scenario {
     QString name;
@@ -227,7 +230,7 @@ Outcome jumpToEnd(QWidget *window) {
     meter.start();
     FirstPaint paint(window, isLast);
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    if (!spinUntil([&] { return paint.ms() >= 0; }))
+    if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
         fprintf(stderr, "the last row was not painted: %d of %d rows made, at %d of %d\n", card->madeCount(),
                 card->rowCount(), area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
     return {paint.ms(), meter.stop()};
@@ -262,26 +265,31 @@ int main(int argc, char **argv) {
     StandinOptions options;
     options.dataDir = dir.path();
     options.passwordIterations = 1000;
-    StandinServer standin(options);
+    // The server is another process in life: here a thread of its own, so that
+    // what it costs to write 5,000 rows is not counted as the client's.
+    StandinThread standin(options);
     QString error;
     if (!standin.start(&error)) {
         fprintf(stderr, "stand-in did not start: %s\n", qPrintable(error));
         return 1;
     }
-    seedDemo(standin, "bench-password-1");
-    Database &db = standin.db();
-    const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
-    const QString orgId = db.scalar("SELECT org_id FROM memberships WHERE user_id = ? AND role = 'owner'", {owner}).toString();
+    const auto [owner, orgId, tokens] = standin.run([](StandinServer &s) {
+        seedDemo(s, "bench-password-1");
+        Database &db = s.db();
+        const QString user = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
+        const QString org =
+            db.scalar("SELECT org_id FROM memberships WHERE user_id = ? AND role = 'owner'", {user}).toString();
+        s.faults().setRecording(false);
+        return std::tuple<QString, QString, TokenPair>(user, org, s.signIn(user));
+    });
     auto prefs = std::make_shared<MemoryPrefs>();
     prefs->set("server", standin.baseUrl().toString());
     Container container(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
-    const TokenPair tokens = standin.signIn(owner);
     QCoro::waitFor(container.apiProvider().setTokens(tokens.access, tokens.refresh));
     Observable<QString> org;
     org.set(orgId);
     ReaderRegistry::of(container).setOrgId(&org);
     setup = {&standin, &container, orgId, tokens.access};
-    standin.faults().setRecording(false);
 
     // The demo's own records, made long.
     const QString orgPath = "/orgs/" + orgId;

@@ -178,7 +178,9 @@ void OneTick(benchmark::State &state) {
         serve(path, cards, 1);
         const quint64 before = reader->version();
         state.ResumeTiming();
-        setup.container->changeTicks().increment({QStringLiteral("tasks")});
+        // Counted as the user's own change, which runs at once: the pace that
+        // holds back outside news is not what this measures.
+        setup.container->changeTicks().increment({QStringLiteral("tasks")}, true);
         spinUntil([&] { return reader->version() != before && !reader->running(); });
         settleEvents();
         forceLayouts();

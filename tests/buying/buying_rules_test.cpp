@@ -1,12 +1,9 @@
 // The form's arithmetic and the list's grouping and filters, as tables.
 #include "screens/buying/buying_rules.h"
 #include "screens/buying/buying_parts.h"
+#include "print_qstring.h"
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

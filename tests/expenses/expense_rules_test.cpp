@@ -2,12 +2,9 @@
 // list's filters (a hidden one applies nothing), exact sums, the ticks that new
 // claims do not join, and the pay-back's sentences.
 #include "screens/expenses/expense_rules.h"
+#include "print_qstring.h"
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

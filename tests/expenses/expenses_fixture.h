@@ -19,6 +19,7 @@
 #include "ui/router/router_view.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/presentations.h"
+#include "print_qstring.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,10 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace expenses_test {
 

@@ -25,6 +25,7 @@
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
+#include "print_qstring.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,10 +38,6 @@ using testing_support::waitUntil;
 using testing_support::RoutedWindow;
 using testing_support::settle;
 using testing_support::signedInClient;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

@@ -2,13 +2,10 @@
 #include "core/format.h"
 #include "screens/plan/meetings_screen.h"
 #include "screens/plan/plan_rules.h"
+#include "print_qstring.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

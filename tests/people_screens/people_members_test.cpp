@@ -11,16 +11,13 @@
 #include "ui/kit/text.h"
 #include "ui/lists/table.h"
 #include "ui/prompts/sheet.h"
+#include "print_qstring.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
 using testing_support::waitUntil;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

@@ -8,16 +8,13 @@
 #include "screens/project/project_screen.h"
 #include "standin.h"
 #include "ui/scaffold/screen_scope.h"
+#include "print_qstring.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 class ZdButton;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace plan_tests {
 

@@ -19,13 +19,10 @@
 #include "ui/prompts/sheets.h"
 #include "ui/router/router.h"
 #include "ui/router/router_view.h"
+#include "print_qstring.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace project_tests {
 

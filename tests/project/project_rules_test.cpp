@@ -4,12 +4,9 @@
 #include "screens/project/project_rules.h"
 #include "screens/project/project_overview.h"
 #include "ui/rows/sees_money.h"
+#include "print_qstring.h"
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

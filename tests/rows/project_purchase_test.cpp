@@ -8,13 +8,10 @@
 #include "ui/kit/text.h"
 #include "ui/rows/project_widgets.h"
 #include "ui/rows/purchase_widgets.h"
+#include "print_qstring.h"
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "ui/scaffold/theme_apply.h"
 #include "core/clock.h"
 #include "core/format.h"
+#include "print_qstring.h"
 
 #include <QMap>
 #include <functional>
@@ -24,7 +25,6 @@
 #include <string>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << "x" << s.height(); }
 inline void PrintTo(const QRect &r, std::ostream *os) {
     *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();

@@ -6,14 +6,11 @@
 #include "core/token_store.h"
 #include "test_support.h"
 #include "ui/router/router.h"
+#include "print_qstring.h"
 
 #include <QTcpServer>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

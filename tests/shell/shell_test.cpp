@@ -1,7 +1,7 @@
 // The phone shell: its five tabs and their counts for owners and members, the
 // screen-reader labels, the badge over the icon, tab taps against the router,
 // the wide window without tabs or strip, and handing the branches over.
-#include "standin_face.h"
+#include "demo_standin.h"
 
 #include "core/container.h"
 #include "core/prefs.h"
@@ -19,6 +19,7 @@
 #include "ui/frames/shell.h"
 #include "ui/rows/status.h"
 #include "ui/scaffold/theme_apply.h"
+#include "print_qstring.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -27,10 +28,6 @@
 
 using testing_support::await;
 using testing_support::waitUntil;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -104,10 +101,10 @@ protected:
     // Signs in as the owner (or a member) of a company whose counts the server gives.
     void signIn(bool owner) {
         const QString boss = server.createUser("asha@example.com", kPassword, "Asha", "Verma");
-        const QString org = server.createOrg("Verma Works", boss);
+        const QString org = server.addCompany("Verma Works", boss);
         const QString worker = server.createUser("ravi@example.com", kPassword, "Ravi", "Kulkarni");
         server.addMember(org, worker);
-        server.answerGets("/me/badges/", kBadges);
+        server.failNext("GET", "/me/badges/", 200, kBadges, 1000);
         auto prefs = std::make_shared<MemoryPrefs>();
         prefs->set("server", server.baseUrl());
         c = std::make_unique<Container>(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
@@ -145,7 +142,7 @@ protected:
         return waitUntil([&] { return shell->tabButtons()[3]->tab().count == 7; });
     }
 
-    ShellStandin server;
+    DemoStandin server{QString(), DemoStandin::emptyStore};
     std::unique_ptr<Container> c;
     ScreenRegistry screens;
     std::unique_ptr<Router> router;
@@ -250,7 +247,7 @@ TEST_F(ShellTest, WideWindowShowsTheBranchesAloneAndTheyMoveWhole) {
 TEST(ShellPictures, DemoCompanyLightAndDark) {
     loadFonts();
     const QString password = QStringLiteral("demo-password-1");
-    ShellStandin server(true, password);
+    DemoStandin server(password);
     auto prefs = std::make_shared<MemoryPrefs>();
     prefs->set("server", server.baseUrl());
     // A short strip delay: the last picture need not wait out the real one.

@@ -7,16 +7,13 @@
 #include "ui/kit/plain_text_guard.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/router/router_view.h"
+#include "print_qstring.h"
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

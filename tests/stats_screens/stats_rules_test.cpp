@@ -5,13 +5,10 @@
 #include "screens/stats/stats_screen.h"
 #include "ui/kit/kv.h"
 #include "ui/kit/text.h"
+#include "print_qstring.h"
 
 #include <gtest/gtest.h>
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/theme_apply.h"
+#include "print_qstring.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,10 +37,6 @@
 #include <gtest/gtest.h>
 
 using namespace testing_support;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 using testing_support::outputPath;
 using testing_support::waitUntil;
@@ -100,6 +101,12 @@ TEST_F(TaskListTest, FullWidthShowsTheOpenTaskBesideTheListAndMovesOnAfterADelet
     };
     ASSERT_TRUE(waitUntil([&] { return selected().size() == 1; }));
     const TaskRow *firstRow = selected().first();
+    // The first is the top row as the groups show it, not the first of the answer.
+    const QList<TaskRow *> shown = rows(list);
+    const TaskRow *top = *std::min_element(shown.begin(), shown.end(), [&](TaskRow *a, TaskRow *b) {
+        return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+    });
+    EXPECT_EQ(firstRow, top);
 
     // Another row opens in the pane; the route stays. Take one the owner may delete.
     TaskScreen *pane = nullptr;

@@ -298,13 +298,18 @@ void TaskListScreen::refreshOpen() {
             open = t.id;
             openTitle = t.title;
         }
+    // The first is the top row as the groups show them, not the answer's first.
     if (open.isEmpty())
-        for (const TaskCard &t : *list)
-            if (!deleted_.contains(t.id)) {
-                open = t.id;
-                openTitle = t.title;
+        for (const TaskGroup &group : groupTasks(*list, c_.myIdProvider().value())) {
+            for (const TaskCard &t : group.second)
+                if (!deleted_.contains(t.id)) {
+                    open = t.id;
+                    openTitle = t.title;
+                    break;
+                }
+            if (!open.isEmpty())
                 break;
-            }
+        }
     if (open == shown_)
         return;
     shown_ = open;

@@ -1,6 +1,8 @@
 #include "api_fixture.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -71,4 +73,33 @@ TEST(ApiNoServer, RefusedConnectionIsNoAnswer) {
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.error->status, 0);
     EXPECT_EQ(r.error->message, ApiError::noAnswerMessage());
+}
+
+// A server of two answers, by hand: a redirect with a body of its own, then
+// the answer itself in two parts a moment apart.
+TEST(ApiByHand, TheAnswerComesWholeAcrossChunksAndNoRedirectBodyStaysInIt) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QByteArray answer = "[\"" + QByteArray(200000, 'x') + "\"]";
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &answer] {
+                const QByteArray request = socket->readAll();
+                if (request.startsWith("GET /api/v1/old/")) {
+                    socket->write("HTTP/1.1 301 Moved Permanently\r\nLocation: /api/v1/new/\r\nContent-Length: 14\r\n\r\n"
+                                  "not the answer");
+                    return;
+                }
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                              QByteArray::number(answer.size()) + "\r\n\r\n" + answer.left(1000));
+                socket->flush();
+                QTimer::singleShot(50, socket, [socket, &answer] { socket->write(answer.mid(1000)); });
+            });
+        }
+    });
+    Api api(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), std::make_shared<MemoryTokenStore>());
+    const auto r = finish(api.getRaw("/old/"));
+    ASSERT_TRUE(r.value) << (r.error ? r.error->message.toStdString() : "");
+    EXPECT_EQ(r.value->size(), answer.size());
+    EXPECT_EQ(*r.value, answer);
 }

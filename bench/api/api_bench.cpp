@@ -2,7 +2,7 @@
 // QNetworkAccessManager doing the same calls. The stand-in runs on a thread of its
 // own, so the CPU column is the client's main thread alone; the ratio of the two
 // CPU times is the client's own cost per call. Run for paired, alternating figures:
-//   taskset -c 6,7 build/bench/api/bench_api --benchmark_repetitions=10 \
+//   taskset -c 6,7 build/bench/api/bench_api --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true
 #include "core/api.h"
 #include "core/token_store.h"

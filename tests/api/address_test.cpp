@@ -63,7 +63,7 @@ TEST(ApiPaths, SegmentsAreEncoded) {
     EXPECT_EQ(api.urlFor("/api/v1/files/3/download/").toString(), "http://host:8000/api/v1/files/3/download/");
     // An id stays one segment of the path and one value of the query, whatever it
     // holds (".." as a segment is refused below).
-    for (const QString id : {QStringLiteral("a/b"), QStringLiteral("7?x=1"), QStringLiteral("x#top"),
+    for (const QString &id : {QStringLiteral("a/b"), QStringLiteral("7?x=1"), QStringLiteral("x#top"),
                              QStringLiteral("two words"), QStringLiteral("a&b=c+d")}) {
         const QUrl url = api.urlFor("/projects/" + pathSegment(id) + "/tasks/?step=" + pathSegment(id) + "&page_size=100");
         const QStringList segments = url.path(QUrl::FullyEncoded).split('/');

@@ -48,7 +48,7 @@ TEST_F(AccessibleNames, NoAreaHasAnUnnamedControl) {
         for (const Case &k : cases) {
             SCOPED_TRACE(QStringLiteral("%1 at %2x%3").arg(k.path).arg(size.width()).arg(size.height()).toStdString());
             open<QWidget>(k.path);
-            if (k.table && size.width() >= 900) ASSERT_TRUE(waitUntil([&] { return hasTableRows(app.get()); }));
+            if (k.table && size.width() >= 900) { ASSERT_TRUE(waitUntil([&] { return hasTableRows(app.get()); })); }
             testing_support::settle(10);
             EXPECT_GT(interactiveCount(app.get()), 5);
             const QStringList unnamed = unnamedControls(app.get());

@@ -252,8 +252,8 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     // History, newest first, and no foot bar any more.
     ASSERT_TRUE(waitUntil([&] {
         for (ZdRow *r : s->findChildren<ZdRow *>())
-            if (r->accessibleName().startsWith("You received it") || r->findChild<ZdText *>() &&
-                                                                      r->findChild<ZdText *>()->text() == "You received it")
+            if (r->accessibleName().startsWith("You received it") ||
+                (r->findChild<ZdText *>() && r->findChild<ZdText *>()->text() == "You received it"))
                 return true;
         return false;
     }));

@@ -408,7 +408,7 @@ TEST_F(ChatScreens, AfterAResizeNoRoomRowShowsAFocusRing) {
         testing_support::settle();
         if (size.width() < 900) continue;
         for (ZdRow *row : rooms->findChildren<ZdRow *>())
-            if (row->isVisible()) EXPECT_FALSE(row->showsFocusRing()) << row->objectName().toStdString() << " at " << size.width();
+            if (row->isVisible()) { EXPECT_FALSE(row->showsFocusRing()) << row->objectName().toStdString() << " at " << size.width(); }
     }
 }
 

@@ -327,7 +327,7 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
             for (int i = 0; i < t->rowCount(); ++i) n += t->groupText(i).isEmpty();
             return n == k.rows;
         })) << k.what;
-        if (k.personValue.isEmpty()) EXPECT_FALSE(list->personFilter()) << k.what;
+        if (k.personValue.isEmpty()) { EXPECT_FALSE(list->personFilter()) << k.what; }
         else {
             ASSERT_TRUE(list->personFilter()) << k.what;
             EXPECT_EQ(list->personFilter()->valueText()->text(), k.personValue) << k.what;

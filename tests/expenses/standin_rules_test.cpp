@@ -90,7 +90,7 @@ TEST_F(ExpenseWrites, PayingIsTheOwnersAndAllOrNothing) {
     for (const Case &k : cases) {
         const auto [status, fields] = k.who->refusal([&] { return k.who->api().post(path, k.body); });
         EXPECT_EQ(status, k.status) << k.what;
-        if (!k.field.isEmpty()) EXPECT_TRUE(fields.contains(k.field)) << k.what;
+        if (!k.field.isEmpty()) { EXPECT_TRUE(fields.contains(k.field)) << k.what; }
         EXPECT_EQ(statusOf(auto_), "submitted") << k.what << ": nothing is paid";
     }
 

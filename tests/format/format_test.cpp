@@ -231,7 +231,7 @@ TEST(Money, TypedAmountsWithMoreThanTwoDecimalsAreRefused) {
         SCOPED_TRACE(c.typed);
         const std::optional<QString> error = amountEntryError(QString::fromUtf8(c.typed));
         EXPECT_EQ(error.has_value(), c.refused);
-        if (error) EXPECT_EQ(*error, "An amount has at most two decimals (paise), like 1250.50.");
+        if (error) { EXPECT_EQ(*error, "An amount has at most two decimals (paise), like 1250.50."); }
     }
 }
 

@@ -633,8 +633,8 @@ TEST_F(Lists, StandinRefusesTheWrongWrites) {
         }
         ASSERT_TRUE(refused) << c.name;
         EXPECT_EQ(refused->status, c.status) << c.name;
-        if (!c.field.isEmpty()) EXPECT_TRUE(refused->fields.contains(c.field)) << c.name << ": " << refused->fields.keys().join(",").toStdString();
-        if (!c.message.isEmpty()) EXPECT_EQ(refused->message, c.message) << c.name;
+        if (!c.field.isEmpty()) { EXPECT_TRUE(refused->fields.contains(c.field)) << c.name << ": " << refused->fields.keys().join(",").toStdString(); }
+        if (!c.message.isEmpty()) { EXPECT_EQ(refused->message, c.message) << c.name; }
     }
     EXPECT_EQ(stored("SELECT group_concat(item || quantity, ',') FROM material_lines", {}), linesBefore);
     EXPECT_EQ(stored(

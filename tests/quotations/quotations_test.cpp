@@ -373,9 +373,10 @@ TEST_F(QuotationScreens, BadAnswersLeaveTheScreenAsItWas) {
                                         {id})
                              .toString();
     ASSERT_FALSE(name.isEmpty());
-    ZdRow *row = find<ZdRow>([&](ZdRow *r) { return r->accessibleName().contains(name) || r->toolTip().contains(name) ||
-                                                    !r->findChildren<ZdText *>().isEmpty() &&
-                                                        r->findChildren<ZdText *>().first()->text() == name; });
+    ZdRow *row = find<ZdRow>([&](ZdRow *r) {
+        return r->accessibleName().contains(name) || r->toolTip().contains(name) ||
+               (!r->findChildren<ZdText *>().isEmpty() && r->findChildren<ZdText *>().first()->text() == name);
+    });
     ASSERT_TRUE(row);
     QTest::mouseClick(row, Qt::LeftButton);
     EXPECT_EQ(snack("No app on this device can open " + name + "."), "No app on this device can open " + name + ".");

@@ -171,6 +171,6 @@ TEST(JsonTape, APageKeepsOnlyItsFirstResultsAndStillReadsTheRest) {
     EXPECT_EQ(JsonTape::read("[1,2,3]", 1)->count(0), 3u);
 
     // What is not kept must still be plain JSON, or the whole text goes to Qt.
-    for (const QByteArray tail : {QByteArray(R"("\ud800")"), QByteArray("01"), QByteArray("[1,]")})
+    for (const QByteArray &tail : {QByteArray(R"("\ud800")"), QByteArray("01"), QByteArray("[1,]")})
         EXPECT_FALSE(JsonTape::read(R"({"results":[1,2,)" + tail + "]}", 2)) << tail.toStdString();
 }

@@ -217,8 +217,9 @@ TEST(GroupTasks, ANewValueChangesOnlyTheRowsWhoseTaskChanged) {
         const auto now = view.rows();
         EXPECT_EQ(now.size(), next.size()) << "rows that left are gone";
         for (const QString &id : now.keys())
-            if (!c.built.contains(id))
+            if (!c.built.contains(id)) {
                 EXPECT_EQ(now[id], old.value(id)) << id.toStdString() << " stays the same row";
+            }
         EXPECT_EQ(view.shown(), c.shown);
         // Laid out as a new list over the same tasks would be.
         ShownGroups fresh(next);
@@ -331,12 +332,12 @@ TEST(TaskRowLayout, FactsWrapAtPhoneWidthInsteadOfClipping) {
             EXPECT_LE(r.right(), h.row->width() - 10 - 22);
             EXPECT_GE(r.width(), item.minimumWidth);
             for (const TaskRow::Placed &other : items)
-                if (&other != &item) EXPECT_FALSE(r.intersects(other.rect)) << other.text.toStdString();
+                if (&other != &item) { EXPECT_FALSE(r.intersects(other.rect)) << other.text.toStdString(); }
             // Items are centred on their line, so a new line starts well below.
             if (r.y() > lastTop + 8) ++lines, lastTop = r.y();
             bottom = qMax(bottom, r.bottom());
         }
-        if (width == 360) EXPECT_GE(lines, 2);
+        if (width == 360) { EXPECT_GE(lines, 2); }
         else EXPECT_EQ(lines, 1);
         // The row grew to hold its lines.
         EXPECT_EQ(h.row->height(), bottom + 1 + 14);
@@ -479,7 +480,7 @@ TEST(TaskRowLayout, PlacesAndDrawsItsPartsAsTheirWidgetsWould) {
             for (int i = 0; i < items.size(); ++i)
                 EXPECT_EQ(items[i].rect, inRow(parts.items[i], parts.row)) << items[i].text.toStdString();
             ASSERT_EQ(one.row->factLines().size(), sentBack ? 1 : 0);
-            if (sentBack) EXPECT_EQ(one.row->factLines()[0].rect, inRow(parts.extra, parts.row));
+            if (sentBack) { EXPECT_EQ(one.row->factLines()[0].rect, inRow(parts.extra, parts.row)); }
             // Drawn over the same ground, the two look the same but for rounding.
             const auto drawn = [](QWidget *w) {
                 QImage image(w->size(), QImage::Format_ARGB32);

@@ -303,7 +303,7 @@ TEST(RouterSession, FollowsTheSessionAcrossAChainRebuild) {
 } // namespace
 
 TEST(RouteTable, IdsWithPathCharactersStayOneSegment) {
-    for (const QString id : {QStringLiteral("a/b"), QStringLiteral("7?x=1#top"), QStringLiteral(".."), QStringLiteral("."),
+    for (const QString &id : {QStringLiteral("a/b"), QStringLiteral("7?x=1#top"), QStringLiteral(".."), QStringLiteral("."),
                              QStringLiteral("50% off"), QStringLiteral("two words"), QStringLiteral("x#top"),
                              QStringLiteral("a&b=c+d")}) {
         const RouteMatch task = routes::match(routes::pathWith(QStringLiteral("/task/"), id));

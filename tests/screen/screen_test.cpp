@@ -217,8 +217,9 @@ TEST(FootBar, ButtonsKeepTheirWholeLabels) {
         EXPECT_EQ(bar->isRow(), c.row) << c.width << (c.note ? " with a note" : "");
         for (ZdButton *b : {approve, back, reject})
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->label().toStdString() << " at " << c.width;
-        if (QLabel *note = qobject_cast<QLabel *>(bar->noteLabel()))
+        if (QLabel *note = qobject_cast<QLabel *>(bar->noteLabel())) {
             EXPECT_GE(note->height(), note->heightForWidth(note->width())) << c.width;
+        }
         EXPECT_TRUE(host.grab().save(testing_support::outputPath(
             QString("foot_bar_%1%2.png").arg(c.width).arg(c.note ? "_note" : ""))));
     }

@@ -229,7 +229,7 @@ TEST_F(SheetFixture, TheKeysGoBackToTheOpener) {
         EXPECT_EQ(testing_support::await(std::move(asked)), std::nullopt);
         settle();
         EXPECT_NE(window->focusWidget(), search);
-        if (!busy) EXPECT_EQ(window->focusWidget(), opener);
+        if (!busy) { EXPECT_EQ(window->focusWidget(), opener); }
     }
 }
 

@@ -144,7 +144,7 @@ TEST_F(StatsScreens, AnEmployeeSeesOwnNumbersAndTheOwnersPagesRefusedInPlace) {
             return refused && refused->showing() == Loaded::Showing::error;
         })) << location.toStdString();
         EXPECT_TRUE(button(refused, "Try again")) << location.toStdString();
-        if (auto *money = find<MoneyScreen>()) EXPECT_EQ(money->tiles(), nullptr) << "no summary, no tiles";
+        if (auto *money = find<MoneyScreen>()) { EXPECT_EQ(money->tiles(), nullptr) << "no summary, no tiles"; }
     }
 }
 
@@ -426,7 +426,7 @@ TEST_F(StatsScreens, TheNumbersReadsCheckTheirDays) {
         } catch (const ApiError &e) {
             EXPECT_EQ(e.status, 400);
             ASSERT_TRUE(e.field(k.field).has_value());
-            if (k.message) EXPECT_EQ(*e.field(k.field), QString::fromUtf8(k.message));
+            if (k.message) { EXPECT_EQ(*e.field(k.field), QString::fromUtf8(k.message)); }
         }
     }
     const QJsonObject fine = testing_support::await(api.get(me, periodQuery("last_month"))).toObject();

@@ -302,8 +302,9 @@ TEST_F(TaskListTest, Pictures) {
                                          std::pair{"full", QSize(1280, 800)}}) {
             TaskListScreen *list = asha.openList(std::nullopt, std::nullopt, size, dark);
             ASSERT_TRUE(listed(list));
-            if (QString(name) == "full")
+            if (QString(name) == "full") {
                 ASSERT_TRUE(waitUntil([&] { return list->detailScreen() && list->detailScreen()->task(); }));
+            }
             testing_support::settleForPicture(asha.window.get());
             EXPECT_TRUE(asha.window->grab().save(outputPath(QString("task-list-%1-%2.png").arg(name, dark ? "dark" : "light"))));
         }

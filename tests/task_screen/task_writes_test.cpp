@@ -16,7 +16,7 @@ namespace {
 class TaskWrites : public TaskScreenFixture {
 protected:
     // The status of a call, 200 for an answer.
-    int statusOf(Person &p, QCoro::Task<QJsonValue> call, QString *field = nullptr) {
+    int statusOf(Person &, QCoro::Task<QJsonValue> call, QString *field = nullptr) {
         try {
             await(std::move(call));
             return 200;

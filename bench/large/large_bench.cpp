@@ -358,6 +358,9 @@ int main(int argc, char **argv) {
     std::map<QString, std::vector<double>> paint, stall, floorPaint, floorStall;
     std::vector<double> longPaint, shortPaint, endPaint, endStall;
     qint64 pss = 0;
+    // Before any screen: the process with the stand-in, its store and the answers it holds.
+    settleAway();
+    const qint64 pssBefore = pssKb();
     for (int run = 0; run < runs; ++run) {
         for (const Scenario &s : scenarios) {
             Shown f = floorOf(s.path, s.rowsOf, s.textKey);
@@ -408,7 +411,8 @@ int main(int argc, char **argv) {
         printf("%-16s %9.1f ms %9.1f ms %8.2f %9.1f ms %9.1f ms\n", qPrintable(s.name), p, fp, r, st, fst);
     }
     printf("first paint / floor: goal at most 3; longest turn: goal at most 50 ms\n");
-    printf("Pss with the four screens open: %.1f MB (goal at most 150 MB)\n", double(pss) / 1024.0);
+    printf("Pss with the four screens open: %.1f MB (goal at most 150 MB); %.1f MB of it before any screen\n",
+           double(pss) / 1024.0, double(pssBefore) / 1024.0);
     if (!endPaint.empty()) {
         const double ep = median(endPaint), est = median(endStall);
         met = met && ep >= 0 && est <= 50;

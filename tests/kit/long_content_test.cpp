@@ -140,19 +140,23 @@ TEST_F(LongContent, AnUnbrokenWordWrapsAnywhereAndOneLineElides) {
     EXPECT_LT(shapedToShow(one), 10000);
 }
 
-TEST_F(LongContent, ALongListCardMakesItsRowsAsTheyComeNearTheView) {
-    QScrollArea area;
+// A 400 x 600 scroll area, offscreen, that shows `page`.
+static void showScrolled(QScrollArea &area, QWidget *page) {
     area.setAttribute(Qt::WA_DontShowOnScreen);
     area.setWidgetResizable(true);
     area.resize(400, 600);
+    area.setWidget(page);
+    area.show();
+}
+
+TEST_F(LongContent, ALongListCardMakesItsRowsAsTheyComeNearTheView) {
+    QScrollArea area;
     int made = 0;
     auto *card = new ListCard(RowMaker{5000, [&made](int i) {
                                            ++made;
                                            return new ZdRow(QStringLiteral("Row %1").arg(i));
                                        }});
-    auto *page = new Col(10, {card});
-    area.setWidget(page);
-    area.show();
+    showScrolled(area, new Col(10, {card}));
     // Settled: the rows near the view are made, the others wait.
     ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= 20; }));
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
@@ -179,9 +183,6 @@ TEST_F(LongContent, ALongListCardMakesItsRowsAsTheyComeNearTheView) {
 // again), and ends at the end with its last row in view.
 TEST_F(LongContent, AJumpToTheEndOfALongListCardFillsItABoundedNumberOfRowsPerTurn) {
     QScrollArea area;
-    area.setAttribute(Qt::WA_DontShowOnScreen);
-    area.setWidgetResizable(true);
-    area.resize(400, 600);
     int made = 0;
     auto *card = new ListCard(RowMaker{5000, [&made](int i) {
                                            ++made;
@@ -190,8 +191,7 @@ TEST_F(LongContent, AJumpToTheEndOfALongListCardFillsItABoundedNumberOfRowsPerTu
                                            if (i % 7 == 0) o.subtitle = QStringLiteral("longer ").repeated(1 + i % 20);
                                            return new ZdRow(QStringLiteral("Row %1").arg(i), o);
                                        }});
-    area.setWidget(new Col(10, {card}));
-    area.show();
+    showScrolled(area, new Col(10, {card}));
     ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= ListCard::kFirstRows; }));
 
     // A timer that fires once per turn of the event loop counts what each turn made.
@@ -234,9 +234,6 @@ TEST_F(LongContent, AJumpToTheEndOfALongListCardFillsItABoundedNumberOfRowsPerTu
 // refresh with the same rows keeps them, the order and the scroll place.
 TEST_F(LongContent, ALongListCardKeepsTabOrderAndItsRowsThroughARefresh) {
     QScrollArea area;
-    area.setAttribute(Qt::WA_DontShowOnScreen);
-    area.setWidgetResizable(true);
-    area.resize(400, 600);
     QList<QWidget *> kept;
     const auto maker = [&kept] {
         return RowMaker{300, [&kept](int i) -> QWidget * {
@@ -245,8 +242,7 @@ TEST_F(LongContent, ALongListCardKeepsTabOrderAndItsRowsThroughARefresh) {
                         }};
     };
     auto *card = new ListCard(maker());
-    area.setWidget(new Col(10, {card}));
-    area.show();
+    showScrolled(area, new Col(10, {card}));
     QScrollBar *bar = area.verticalScrollBar();
     ASSERT_TRUE(spinUntil([&] {
         bar->setValue(bar->maximum());

@@ -95,15 +95,12 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
     publisher.start(45);
     dropper.start(2000);
     ASSERT_TRUE(waitUntil([&] { return drops >= wantedDrops; }, std::chrono::seconds(wantedDrops * 6)));
+    const auto holdsEveryTopic = [&] {
+        return live.isConnected() &&
+               std::all_of(wanted.begin(), wanted.end(), [&](const QString &t) { return server.holds(t); });
+    };
     // Events on the last socket too: a run of them published once it holds every topic.
-    ASSERT_TRUE(waitUntil([&] {
-        if (!live.isConnected())
-            return false;
-        for (const QString &t : wanted)
-            if (!server.holds(t))
-                return false;
-        return true;
-    }, 20s));
+    ASSERT_TRUE(waitUntil(holdsEveryTopic, 20s));
     const int lastSocketFrom = int(published.size());
     const auto deliveredSince = [&] {
         return std::count_if(delivered.begin(), delivered.end(), [&](int seq) { return seq >= lastSocketFrom; });
@@ -113,14 +110,7 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
     dropper.stop();
 
     // Settled: connected, every topic held by the server, the last window flushed.
-    ASSERT_TRUE(waitUntil([&] {
-        if (!live.isConnected())
-            return false;
-        for (const QString &t : wanted)
-            if (!server.holds(t))
-                return false;
-        return hub.pendingKeys().isEmpty();
-    }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return holdsEveryTopic() && hub.pendingKeys().isEmpty(); }, 20s));
     // Frames keep their order on a socket: once a mark sent now is heard, every
     // frame before it has been counted.
     server.publish("task:t1", "soak.mark", {});

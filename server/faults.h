@@ -44,7 +44,8 @@ public:
     // The server does the request at once (and sends its live events); its own
     // answer goes out after the delay.
     void holdAnswerNext(const QByteArray &method, const QString &pathPrefix, int delayMs, int times = 1);
-    // The whole answer goes out one byte every msPerByte.
+    // The answer's head goes out at once, then its body one byte every msPerByte:
+    // a slow body, which a client sees chunk by chunk (a trickled head shows it nothing).
     void trickleNext(const QByteArray &method, const QString &pathPrefix, int msPerByte, int times = 1);
     // After the delay, answers the status and body instead of the server's own answer.
     void answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,

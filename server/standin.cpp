@@ -311,9 +311,11 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             });
             return;
         case Faults::Kind::Trickle: {
-            const QByteArray bytes = serializeReply(handle(request), false);
+            const HttpReply reply = handle(request);
+            const QByteArray bytes = serializeReply(reply, false);
+            socket->write(bytes.first(bytes.size() - reply.body.size()));
             auto *timer = new QTimer(socket);
-            auto sent = std::make_shared<qsizetype>(0);
+            auto sent = std::make_shared<qsizetype>(bytes.size() - reply.body.size());
             connect(timer, &QTimer::timeout, socket, [guard, timer, bytes, sent] {
                 if (!guard || guard->state() != QAbstractSocket::ConnectedState || *sent >= bytes.size()) {
                     timer->stop();

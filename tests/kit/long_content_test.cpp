@@ -2,6 +2,7 @@
 // can hold, and a long list card makes its rows as they come near the view.
 #include "kit_fixture.h"
 #include "ui/kit/kit.h"
+#include "ui/lists/table.h"
 #include "ui/rows/task_widgets.h"
 
 #include <QApplication>
@@ -283,4 +284,81 @@ TEST_F(LongContent, ALongListCardKeepsTabOrderAndItsRowsThroughARefresh) {
     for (QWidget *r : next) ASSERT_TRUE(r->isVisible());
     delete kept[30];  // left out: the caller's to delete
     QCoreApplication::processEvents();
+}
+
+// A long table makes its rows as a long list card does: the first ones at
+// once, the rest near the view, a bounded chunk per turn. Jumped to the end it
+// fills up to the last row in order and stays there; a cell that grows moves
+// only the rows after it; rows handed over whole and never made go with it.
+TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTurns) {
+    QScrollArea area;
+    int made = 0;
+    QList<QPointer<ZdText>> firsts;
+    auto *table = new ZdTable({TCol{QStringLiteral("Name"), 220}, TCol{QStringLiteral("Note"), std::nullopt}},
+                              TableRows(5000, [&](int i) {
+                                  ++made;
+                                  ZdText *name = cellText(QStringLiteral("Row %1").arg(i));
+                                  firsts << name;
+                                  // Some rows taller, so the height of the rows to come is a guess.
+                                  QWidget *note = i % 7 ? static_cast<QWidget *>(cellText(QStringLiteral("note")))
+                                                        : cellTwo(QStringLiteral("note"), QStringLiteral("second line"));
+                                  return TRow{{}, {name, note}, {}, false, 48, {}};
+                              }),
+                              200);
+    showScrolled(area, new Col(10, {table}));
+    ASSERT_TRUE(spinUntil([&] { return table->madeCount() >= ListCard::kFirstRows; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(table->rowCount(), 5000);
+    EXPECT_LT(table->madeCount(), 200);
+    EXPECT_EQ(made, table->madeCount());
+    QScrollBar *bar = area.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 5000 * 40);  // the rows to come already have their room
+
+    // A grown cell moves the rows after it, and only those.
+    const int below = table->rowWidget(11)->y(), above = table->rowWidget(9)->y();
+    firsts[10]->setText(QStringLiteral("Row 10\nwith\nmore\nlines"));
+    firsts[10]->setWrap(true);
+    ASSERT_TRUE(spinUntil([&] { return table->rowWidget(11)->y() > below; }));
+    EXPECT_EQ(table->rowWidget(9)->y(), above);
+    EXPECT_EQ(table->rowWidget(11)->y(), table->rowWidget(10)->y() + table->rowWidget(10)->height() + 1);
+
+    int before = made, most = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        most = qMax(most, made - before);
+        before = made;
+    });
+    turn.start();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(spinUntil([&] { return table->madeCount() == 5000; }, 60000)) << table->madeCount();
+    QWidget *last = table->rowWidget(4999);
+    const auto inView = [&](QWidget *row) {
+        return row->isVisible() && area.viewport()->rect().contains(QRect(row->mapTo(area.viewport(), QPoint()), row->size()));
+    };
+    ASSERT_TRUE(spinUntil([&] { return inView(last) && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
+    turn.stop();
+    EXPECT_LE(most, ListCard::kRowsPerTurn);
+    for (int i = 1; i < 5000; ++i)
+        ASSERT_EQ(table->rowWidget(i)->y(), table->rowWidget(i - 1)->y() + table->rowWidget(i - 1)->height() + 1) << i;
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(firsts[i]->text().section(u'\n', 0, 0), QStringLiteral("Row %1").arg(i));
+
+    // Rows handed over whole: the ones never made are deleted with the table.
+    QList<TRow> rows;
+    QList<QPointer<ZdText>> cells;
+    for (int i = 0; i < 3000; ++i) {
+        cells << cellText(QStringLiteral("Given %1").arg(i));
+        rows << TRow{{}, {cells.last()}, {}, false, 48, {}};
+    }
+    table->setRows(rows);
+    bar->setValue(0);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(table->rowCount(), 3000);
+    EXPECT_LT(table->madeCount(), 3000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firsts.last().isNull());  // the old rows went
+    ASSERT_FALSE(cells.last().isNull());
+    delete area.takeWidget();
+    EXPECT_TRUE(cells.last().isNull());
+    EXPECT_TRUE(cells.first().isNull());
 }

@@ -1,5 +1,6 @@
 #include "ui/lists/table.h"
 #include "ui/kit/view_state.h"
+#include "ui/kit/card.h"
 #include "ui/kit/layout.h"
 
 #include "ui/scaffold/fonts.h"
@@ -8,14 +9,18 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 // ---------------------------------------------------------------- cells
 
@@ -230,25 +235,55 @@ public:
     Card(ZdTable *table, QWidget *parent) : QWidget(parent), table_(table) {
         header = new HeaderRow(table->columns_, this);
     }
+    ~Card() override { dropHeld(); }
 
     QList<ZdText *> labels() const { return header->labels; }
 
-    void setRows(const QList<TRow> &rows) {
+    // A short table is made whole; a long one its first rows now, the rest by fill().
+    void setRows(TableRows rows) {
         for (QWidget *w : std::as_const(rowWidgets)) {
             // The call may come from a tap on one of these rows.
             w->hide();
             w->deleteLater();
         }
+        dropHeld();
         rowWidgets.clear();
         groups.clear();
         minHeights.clear();
+        heights_.clear();
+        natural_.clear();
+        naturalKnown_ = false;
+        totals_.clear();
+        maker_ = std::move(rows);
+        next_ = 0;
+        placedFrom_ = 0;
+        dividers.clear();
+        makeUpTo(maker_.count <= ListCard::kAllAtOnce ? maker_.count : ListCard::kFirstRows, -1);
+    }
+    // Rows handed over whole: a long list is made into rows as a maker's would be,
+    // and the cells of rows never made go with the table.
+    void setRows(QList<TRow> rows) {
+        auto held = std::make_shared<QList<TRow>>(std::move(rows));
+        const int count = int(held->size());
+        setRows(TableRows(count, [held](int i) { return std::exchange((*held)[i], TRow{}); }));
+        if (next_ < count) held_ = held;
+    }
+
+    bool filling() const { return next_ < maker_.count; }
+    int count() const { return maker_.count; }
+    int madeCount() const { return int(rowWidgets.size()); }
+    void clearTotals() { totals_.clear(); }
+
+    // Makes rows up to `count`, stopping early when `untilMs` (if not negative) is up.
+    void makeUpTo(int count, qint64 untilMs) {
+        QElapsedTimer clock;
+        clock.start();
         QPointer<ZdTable> table = table_;
-        auto relayout = [table] {
-            if (table)
-                table->contentChanged();
-        };
-        for (const TRow &r : rows) {
+        const int columns = int(table_->columns_.size());
+        for (; next_ < qMin(count, maker_.count) && (untilMs < 0 || clock.elapsed() < untilMs); ++next_) {
+            const TRow r = maker_.make(next_);
             QWidget *w;
+            const int index = int(rowWidgets.size());
             if (r.group) {
                 w = new GroupRow(*r.group, this);
                 // A heading's cells are ignored: they go with it.
@@ -258,13 +293,23 @@ public:
                         c->hide();
                     }
             } else {
-                w = new DataRow(r, int(table_->columns_.size()), relayout, this);
+                w = new DataRow(r, columns, [this, table, index] {
+                    if (!table) return;
+                    if (index < heights_.size()) heights_[index] = -1;
+                    placedFrom_ = qMin(placedFrom_, index);
+                    naturalKnown_ = false;
+                    table->cellsChanged();
+                }, this);
             }
             w->show();
             rowWidgets.append(w);
             groups.append(r.group.has_value());
             minHeights.append(qMax(0, qRound(r.height)));
+            heights_.append(-1);
+            if (naturalKnown_) foldNatural(index);
         }
+        if (!filling()) held_.reset();
+        totals_.clear();
     }
 
     int rowHeight(int index, const QList<QPair<int, int>> &spans) const {
@@ -280,28 +325,49 @@ public:
         return qMax(minHeights[index], h + 12);
     }
 
+    // A row's height at the columns the card was last laid out at, kept until the row changes.
+    int keptHeight(int index, const QList<QPair<int, int>> &spans) const {
+        if (spans != heightsAt_) {
+            heights_.fill(-1);
+            heightsAt_ = spans;
+        }
+        int &h = heights_[index];
+        if (h < 0) h = rowHeight(index, spans);
+        return h;
+    }
+
+    // The rows not made yet, at the made rows' mean height.
+    int restHeight(int madeRows) const {
+        const int left = maker_.count - int(rowWidgets.size());
+        if (left <= 0) return 0;
+        const int each = rowWidgets.isEmpty() ? 49 : qMax(1, madeRows / int(rowWidgets.size()));
+        return int(qMin<qint64>(qint64(each) * left, QWIDGETSIZE_MAX / 4));
+    }
+
     int heightFor(int width) const {
+        // Asked at a few widths by the layouts above; kept for the last four.
+        for (const auto &[w, h] : totals_)
+            if (w == width) return h;
         const auto spans = table_->columnSpans(width);
-        int h = 1 + ZdTable::headerHeight;
+        int rows = 0;
         for (int i = 0; i < rowWidgets.size(); ++i)
-            h += 1 + rowHeight(i, spans);
-        return h + 1;
+            rows += 1 + (spans == heightsAt_ || heightsAt_.isEmpty() ? keptHeight(i, spans) : rowHeight(i, spans));
+        const int h = 1 + ZdTable::headerHeight + rows + restHeight(rows) + 1;
+        if (totals_.size() >= 4) totals_.removeFirst();
+        totals_.append({width, h});
+        return h;
     }
 
     // What each column's head and shown cells need at their natural widths.
     QList<int> naturalWidths() const {
-        QList<int> out;
+        if (naturalKnown_) return natural_;
+        natural_.clear();
         for (ZdText *label : header->labels)
-            out.append(label->sizeHint().width());
-        for (int i = 0; i < rowWidgets.size(); ++i) {
-            if (groups[i])
-                continue;
-            const auto *row = static_cast<const DataRow *>(rowWidgets[i]);
-            for (int c = 0; c < row->cells.size(); ++c)
-                if (const CellBox *box = row->cells[c]; box && !box->content->isHidden())
-                    out[c] = qMax(out[c], box->content->sizeHint().width());
-        }
-        return out;
+            natural_.append(label->sizeHint().width());
+        for (int i = 0; i < rowWidgets.size(); ++i)
+            foldNatural(i);
+        naturalKnown_ = true;
+        return natural_;
     }
 
     void arrange() {
@@ -312,12 +378,18 @@ public:
             const int top = (ZdTable::headerHeight - 16) / 2;
             header->labels[c]->setGeometry(spans[c].first - 1, top, spans[c].second, 16);
         }
-        int y = 1 + ZdTable::headerHeight;
-        dividers.clear();
-        for (int i = 0; i < rowWidgets.size(); ++i) {
+        // Rows placed before at these columns stay where they are, up to the first
+        // that changed: a chunk of new rows places only itself.
+        if (spans != placedSpans_ || width() != placedWidth_) placedFrom_ = 0;
+        placedSpans_ = spans;
+        placedWidth_ = width();
+        placedFrom_ = qMin(placedFrom_, int(dividers.size()));
+        int y = placedFrom_ > 0 ? dividers[placedFrom_ - 1] + 1 + rowWidgets[placedFrom_ - 1]->height() : 1 + ZdTable::headerHeight;
+        dividers.resize(placedFrom_);
+        for (int i = placedFrom_; i < rowWidgets.size(); ++i) {
             dividers.append(y);
             y += 1;
-            const int h = rowHeight(i, spans);
+            const int h = keptHeight(i, spans);
             QWidget *w = rowWidgets[i];
             w->setGeometry(1, y, width() - 2, h);
             if (!groups[i]) {
@@ -340,6 +412,8 @@ public:
             }
             y += h;
         }
+        placedFrom_ = int(rowWidgets.size());
+        madeBottom = y;
         update();
     }
 
@@ -348,6 +422,7 @@ public:
     QList<bool> groups;
     QList<int> minHeights;
     QList<int> dividers;
+    int madeBottom = 0;  // where the made rows end, in the card
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -366,7 +441,33 @@ protected:
     }
 
 private:
+    void foldNatural(int index) const {
+        if (groups[index]) return;
+        const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
+        for (int c = 0; c < row->cells.size() && c < natural_.size(); ++c)
+            if (const CellBox *box = row->cells[c]; box && !box->content->isHidden())
+                natural_[c] = qMax(natural_[c], box->content->sizeHint().width());
+    }
+    // The cells of handed-over rows that were never made.
+    void dropHeld() {
+        if (!held_) return;
+        for (int i = next_; i < held_->size(); ++i)
+            qDeleteAll((*held_)[i].cells);
+        held_.reset();
+    }
+
     ZdTable *table_;
+    TableRows maker_{0, {}};
+    int next_ = 0;
+    std::shared_ptr<QList<TRow>> held_;
+    mutable QList<int> heights_;  // by row at the columns heightsAt_; -1: to measure
+    mutable QList<QPair<int, int>> heightsAt_;
+    mutable QList<int> natural_;
+    mutable bool naturalKnown_ = false;
+    mutable QList<QPair<int, int>> totals_;  // (width, height) last asked
+    int placedFrom_ = 0;  // the first row arrange() places again
+    QList<QPair<int, int>> placedSpans_;
+    int placedWidth_ = -1;
 };
 
 } // namespace table_detail
@@ -376,6 +477,11 @@ private:
 using table_detail::Card;
 
 ZdTable::ZdTable(QList<TCol> columns, QList<TRow> rows, qreal flexMin, QWidget *parent)
+    : ZdTable(std::move(columns), TableRows(0, {}), flexMin, parent) {
+    setRows(std::move(rows));
+}
+
+ZdTable::ZdTable(QList<TCol> columns, TableRows rows, qreal flexMin, QWidget *parent)
     : QWidget(parent), columns_(std::move(columns)), flexMin_(flexMin) {
     strip_ = new QScrollArea(this);
     strip_->setFrameShape(QFrame::NoFrame);
@@ -391,7 +497,7 @@ ZdTable::ZdTable(QList<TCol> columns, QList<TRow> rows, qreal flexMin, QWidget *
     (void)factoryInstalled;
     card_ = new Card(this, nullptr);
     strip_->setWidget(card_);
-    card_->setRows(rows);
+    card_->setRows(std::move(rows));
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -401,14 +507,102 @@ ZdTable::ZdTable(QList<TCol> columns, QList<TRow> rows, qreal flexMin, QWidget *
 ZdTable::~ZdTable() = default;
 
 void ZdTable::setRows(QList<TRow> rows) {
-    card_->setRows(rows);
+    card_->setRows(std::move(rows));
     contentChanged();
+    scheduleFill();
+}
+
+void ZdTable::setRows(TableRows rows) {
+    card_->setRows(std::move(rows));
+    contentChanged();
+    scheduleFill();
 }
 
 void ZdTable::contentChanged() {
     needsKnown_ = false;
     updateGeometry();
     arrange();
+}
+
+void ZdTable::cellsChanged() {
+    // Posted to itself: the cells' own requests of this turn come first, and all
+    // of them cost one measuring of the table, not one each.
+    if (relayoutPosted_) return;
+    relayoutPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+bool ZdTable::event(QEvent *e) {
+    if (e->type() == QEvent::LayoutRequest && relayoutPosted_) {
+        relayoutPosted_ = false;
+        card_->clearTotals();
+        contentChanged();
+    }
+    return QWidget::event(e);
+}
+
+// The rows to come are made while they are within a screen below the view of
+// the nearest scroll area (all of them when nothing scrolls the table).
+bool ZdTable::wantsMore() const {
+    if (!card_->filling() || !isVisible()) return false;
+    const QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(w);
+    if (!area) return true;
+    const int top = mapTo(area->viewport(), QPoint(0, 0)).y();
+    return top + card_->madeBottom < 2 * area->viewport()->height();
+}
+
+void ZdTable::scheduleFill() {
+    if (fillScheduled_ || !card_->filling()) return;
+    fillScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fillScheduled_ = false;
+        fill();
+    });
+}
+
+void ZdTable::fill() {
+    // One chunk of a few milliseconds' rows per turn: paints and input come between.
+    if (!wantsMore()) return;
+    card_->makeUpTo(card_->madeCount() + ListCard::kRowsPerTurn, 6);
+    contentChanged();
+    if (wantsMore()) scheduleFill();
+}
+
+void ZdTable::followScrolling() {
+    bool nearest = followed_.isEmpty();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *scroll = qobject_cast<QAbstractScrollArea *>(w);
+        if (!scroll || followed_.contains(scroll)) continue;
+        followed_ << scroll;
+        QScrollBar *bar = scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &ZdTable::scheduleFill);
+        connect(bar, &QScrollBar::rangeChanged, this, &ZdTable::scheduleFill);
+        scroll->viewport()->installEventFilter(this);
+        if (!std::exchange(nearest, false)) continue;
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (card_->filling()) pinnedToEnd_ = value > 0 && value == bar->maximum();
+            else if (value != bar->maximum()) pinnedToEnd_ = false;
+        });
+        connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+            if (!pinnedToEnd_) return;
+            bar->setValue(bar->maximum());
+            if (!card_->filling()) QTimer::singleShot(0, this, [this] { pinnedToEnd_ = pinnedToEnd_ && card_->filling(); });
+        });
+    }
+}
+
+void ZdTable::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!card_->filling()) return;
+    followScrolling();
+    scheduleFill();
+}
+
+bool ZdTable::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize) scheduleFill();
+    return QWidget::eventFilter(watched, event);
 }
 
 int ZdTable::minWidth() const {
@@ -486,7 +680,8 @@ QList<QPair<int, int>> ZdTable::columnSpans(int cardWidth) const {
 QWidget *ZdTable::card() const { return card_; }
 QWidget *ZdTable::header() const { return card_->header; }
 QList<ZdText *> ZdTable::headerLabels() const { return card_->labels(); }
-int ZdTable::rowCount() const { return int(card_->rowWidgets.size()); }
+int ZdTable::rowCount() const { return card_->count(); }
+int ZdTable::madeCount() const { return card_->madeCount(); }
 QWidget *ZdTable::rowWidget(int index) const { return card_->rowWidgets.value(index); }
 
 QString ZdTable::groupText(int index) const {
@@ -505,7 +700,10 @@ int ZdTable::heightForWidth(int width) const {
 QSize ZdTable::sizeHint() const { return {minWidth(), heightForWidth(minWidth())}; }
 QSize ZdTable::minimumSizeHint() const { return {0, heightForWidth(minWidth())}; }
 
-void ZdTable::resizeEvent(QResizeEvent *) { arrange(); }
+void ZdTable::resizeEvent(QResizeEvent *) {
+    arrange();
+    scheduleFill();
+}
 
 void ZdTable::arrange() {
     strip_->setGeometry(rect());

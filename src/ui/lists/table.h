@@ -7,6 +7,10 @@
 // text in a tooltip). Only narrower still does it scroll sideways.
 // For a screen reader the rows are named by their cells, each cell by what it
 // holds and each column head by its label.
+// A long table (more than ListCard::kAllAtOnce rows) makes its first rows at
+// once and the rest as the enclosing scroll area comes near them, a chunk of a
+// few milliseconds per event-loop turn, as a list card does; until then the
+// rows to come stand as room of their likely height.
 #include "ui/kit/tappable.h"
 #include "ui/kit/text_style.h"
 
@@ -32,6 +36,15 @@ struct TRow {
     bool selected = false;
     qreal height = 48;             // least height of a data row, exact height of a heading
     QString record;                // the record the row stands for (ViewState::markRecord)
+};
+
+// Rows a table makes only when they are wanted: how many and how to make the
+// one at an index.
+struct TableRows {
+    // No default: a braced list of rows stays a QList<TRow>.
+    TableRows(int count, std::function<TRow(int index)> make) : count(count), make(std::move(make)) {}
+    int count;
+    std::function<TRow(int index)> make;
 };
 
 struct CellTextStyle {
@@ -67,10 +80,12 @@ public:
     static constexpr int flexLeast = 120;
 
     ZdTable(QList<TCol> columns, QList<TRow> rows, qreal flexMin = 200, QWidget *parent = nullptr);
+    ZdTable(QList<TCol> columns, TableRows rows, qreal flexMin = 200, QWidget *parent = nullptr);
     ~ZdTable() override;
 
     // Replaces the rows; the old cells go with their rows.
     void setRows(QList<TRow> rows);
+    void setRows(TableRows rows);
 
     const QList<TCol> &columns() const { return columns_; }
     // The width at which every column has its own width (a flexible one `flexMin`).
@@ -91,8 +106,10 @@ public:
     QWidget *header() const;
     // The label of each column in the header.
     QList<ZdText *> headerLabels() const;
+    // Every row, made or not yet.
     int rowCount() const;
-    // The widget of a row: a ZdTappable for a data row.
+    int madeCount() const;
+    // The widget of a row: a ZdTappable for a data row; null while not made.
     QWidget *rowWidget(int index) const;
     // The text a group heading shows (upper case); empty for a data row.
     QString groupText(int index) const;
@@ -104,12 +121,27 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class table_detail::Card;
     void arrange();
     void contentChanged();
+    // A cell changed its size: measured again once this turn, however many did.
+    void cellsChanged();
     int stripBarHeight() const;
+    void followScrolling();
+    void scheduleFill();
+    void fill();
+    bool wantsMore() const;
+
+    QList<QPointer<QWidget>> followed_;
+    bool fillScheduled_ = false;
+    bool relayoutPosted_ = false;
+    // The view was at the end while rows were still to come: it stays there.
+    bool pinnedToEnd_ = false;
 
     QList<TCol> columns_;
     qreal flexMin_;

@@ -9,8 +9,11 @@
 // event loop from the request until half a second after that paint. Then the
 // process's Pss with the four screens open. And 100 tasks with 100 KB titles
 // beside 100 tasks with 20-character titles.
+// The same on a wide window, where the material list and the company's members
+// (5,000 of them) are tables.
 // Then, with the purchase lines shown, a jump of their scroll area to the end:
-// the longest turn and the time until the last row is painted.
+// the longest turn and the time until the last row is painted; the same for
+// the wide material table.
 // Goals: longest turn at most 50 ms (also for the jump); first paint at most 3x
 // the floor's; Pss at most 150 MB; 100 KB titles at most 3x the short ones.
 // Medians over --runs runs.
@@ -25,12 +28,14 @@
 #include "data/reader.h"
 #include "screens/buying/purchase_screen.h"
 #include "screens/chat/chat_pane.h"
+#include "screens/people/people_screen.h"
 #include "screens/project/lists_screen.h"
 #include "screens/task/task_list_screen.h"
 #include "../support/standin_thread.h"
 #include "ui/kit/card.h"
 #include "ui/kit/plain_text_guard.h"
 #include "ui/kit/row.h"
+#include "ui/lists/table.h"
 #include "ui/rows/task_widgets.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/presentations.h"
@@ -62,6 +67,7 @@ namespace {
 
 constexpr int kRows = 5000;
 const QSize kWindow(390, 844);
+const QSize kWideWindow(1400, 900);
 
 struct Setup {
     StandinThread *server = nullptr;
@@ -111,18 +117,27 @@ bool inLongCard(QObject *o) {
     return false;
 }
 
+// A row of a table of more than a page of rows.
+bool inLongTable(QObject *o) {
+    for (QObject *p = o->parent(); p; p = p->parent())
+        if (auto *table = qobject_cast<ZdTable *>(p))
+            return o->parent() == table->card() && qobject_cast<ZdTappable *>(o) && table->rowCount() > 1000;
+    return false;
+}
+
 struct Shown {
     std::unique_ptr<QWidget> window;
     Outcome outcome;
 };
 
-// Shows what `make` builds in a phone-sized window and times it.
-Shown measure(const std::function<QWidget *()> &make, const std::function<bool(QObject *)> &isRow) {
+// Shows what `make` builds in a window of `size` and times it.
+Shown measure(const std::function<QWidget *()> &make, const std::function<bool(QObject *)> &isRow,
+              QSize size = kWindow) {
     Shown s;
     s.window = std::make_unique<QWidget>();
     auto *lay = new QVBoxLayout(s.window.get());
     lay->setContentsMargins(0, 0, 0, 0);
-    s.window->resize(kWindow);
+    s.window->resize(size);
     StallMeter meter;
     meter.start();
     FirstPaint paint(s.window.get(), isRow);
@@ -136,7 +151,8 @@ Shown measure(const std::function<QWidget *()> &make, const std::function<bool(Q
 }
 
 // The floor: the same answer through a bare request into a QListView.
-Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDocument &)> &rowsOf, const QString &textKey) {
+Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDocument &)> &rowsOf, const QString &textKey,
+              QSize size) {
     QNetworkAccessManager net;
     QListView *view = nullptr;
     auto *model = new QStandardItemModel;
@@ -160,7 +176,7 @@ Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDoc
         });
         return view;
     };
-    Shown s = measure(make, [&](QObject *o) { return view && o == view->viewport() && model->rowCount() > 0; });
+    Shown s = measure(make, [&](QObject *o) { return view && o == view->viewport() && model->rowCount() > 0; }, size);
     return s;
 }
 
@@ -195,6 +211,7 @@ struct Scenario {
     std::function<bool(QObject *)> isRow;
     std::function<QJsonArray(const QJsonDocument &)> rowsOf;
     QString textKey;
+    QSize size = kWindow;
 };
 
 QJsonArray resultsOf(const QJsonDocument &d) { return d.object().value("results").toArray(); }
@@ -233,6 +250,31 @@ Outcome jumpToEnd(QWidget *window) {
     if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
         fprintf(stderr, "the last row was not painted: %d of %d rows made, at %d of %d\n", card->madeCount(),
                 card->rowCount(), area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+    return {paint.ms(), meter.stop()};
+}
+
+// The same for the long table of a wide screen: until its last row is painted.
+Outcome jumpToTableEnd(QWidget *window) {
+    ZdTable *table = nullptr;
+    for (ZdTable *t : window->findChildren<ZdTable *>())
+        if (t->rowCount() > 1000)
+            table = t;
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = table ? table->parentWidget() : nullptr; w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(w);
+    if (!area) {
+        fprintf(stderr, "no long table in a scroll area\n");
+        return {};
+    }
+    const auto isLast = [table](QObject *o) {
+        return o->isWidgetType() && table->rowWidget(table->rowCount() - 1) == o;
+    };
+    StallMeter meter;
+    meter.start();
+    FirstPaint paint(window, isLast);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
+        fprintf(stderr, "the last row was not painted: %d of %d rows made\n", table->madeCount(), table->rowCount());
     return {paint.ms(), meter.stop()};
 }
 
@@ -335,6 +377,20 @@ int main(int argc, char **argv) {
     serve(purchasePath, compact(purchase));
     const QString materialsPath = "/projects/" + projectId + "/materials/";
     serve(materialsPath, compact(enlarge(demoMaterials, kRows, "item")));
+    // Members: each with an id and a person of its own.
+    QJsonArray members;
+    const QJsonArray demoMembers = get(orgPath + "/members/").toArray();
+    for (int i = 0; i < kRows; ++i) {
+        QJsonObject m = demoMembers.at(i % demoMembers.size()).toObject();
+        QJsonObject user = m.value("user").toObject();
+        m.insert("id", QStringLiteral("bench-member-%1").arg(i));
+        user.insert("id", QStringLiteral("bench-user-%1").arg(i));
+        user.insert("full_name", user.value("full_name").toString() + QStringLiteral(" (%1)").arg(i + 1));
+        m.insert("user", user);
+        members.append(m);
+    }
+    const QString membersPath = orgPath + "/members/";
+    serve(membersPath, compact(members));
     const QString longPath = "/projects/bench-long-titles/tasks/", shortPath = "/projects/bench-short-titles/tasks/";
     serve(longPath, compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QString(100 * 1024, 'w'))}}));
     serve(shortPath, compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QStringLiteral("A short task title "))}}));
@@ -350,29 +406,35 @@ int main(int argc, char **argv) {
          [](const QJsonDocument &d) { return d.object().value("lines").toArray(); }, "item"},
         {"material lines", materialsPath, [&] { return new ProjectListsScreen(c, projectId); }, inLongCard,
          [](const QJsonDocument &d) { return d.array(); }, "item"},
+        {"materials, wide", materialsPath, [&] { return new ProjectListsScreen(c, projectId); }, inLongTable,
+         [](const QJsonDocument &d) { return d.array(); }, "item", kWideWindow},
+        {"members, wide", membersPath, [&] { return new PeopleScreen(c); }, inLongTable,
+         [](const QJsonDocument &d) { return d.array(); }, "id", kWideWindow},
     };
 
     if (!only.isEmpty())
         std::erase_if(scenarios, [&](const Scenario &s) { return s.name != only; });
 
     std::map<QString, std::vector<double>> paint, stall, floorPaint, floorStall;
-    std::vector<double> longPaint, shortPaint, endPaint, endStall;
+    std::vector<double> longPaint, shortPaint, endPaint, endStall, tableEndPaint, tableEndStall;
     qint64 pss = 0;
     // Before any screen: the process with the stand-in, its store and the answers it holds.
     settleAway();
     const qint64 pssBefore = pssKb();
     for (int run = 0; run < runs; ++run) {
         for (const Scenario &s : scenarios) {
-            Shown f = floorOf(s.path, s.rowsOf, s.textKey);
+            Shown f = floorOf(s.path, s.rowsOf, s.textKey, s.size);
             floorPaint[s.name].push_back(f.outcome.firstPaintMs);
             floorStall[s.name].push_back(f.outcome.stallMs);
             f.window.reset();
             settleAway();
         }
-        // The four screens stay open together for the Pss.
+        // The four phone screens stay open together for the Pss; the wide ones are
+        // the same answers again and are shown after it.
         std::vector<Shown> open;
         for (const Scenario &s : scenarios) {
-            open.push_back(measure(s.screen, s.isRow));
+            if (s.size != kWindow) continue;
+            open.push_back(measure(s.screen, s.isRow, s.size));
             paint[s.name].push_back(open.back().outcome.firstPaintMs);
             stall[s.name].push_back(open.back().outcome.stallMs);
         }
@@ -380,6 +442,14 @@ int main(int argc, char **argv) {
         pss = std::max(pss, pssKb());
         open.clear();
         settleAway();
+        for (const Scenario &s : scenarios) {
+            if (s.size == kWindow) continue;
+            Shown shown = measure(s.screen, s.isRow, s.size);
+            paint[s.name].push_back(shown.outcome.firstPaintMs);
+            stall[s.name].push_back(shown.outcome.stallMs);
+            shown.window.reset();
+            settleAway();
+        }
         for (const bool isLong : {true, false}) {
             Shown t = measure([&] { return new TaskListScreen(c, QStringLiteral("Bench"), isLong ? longPath : shortPath); },
                               isTaskRow);
@@ -397,6 +467,13 @@ int main(int argc, char **argv) {
                 const Outcome end = jumpToEnd(shown.window.get());
                 endPaint.push_back(end.firstPaintMs);
                 endStall.push_back(end.stallMs);
+                shown.window.reset();
+                settleAway();
+            } else if (s.name == QStringLiteral("materials, wide")) {
+                Shown shown = measure(s.screen, s.isRow, s.size);
+                const Outcome end = jumpToTableEnd(shown.window.get());
+                tableEndPaint.push_back(end.firstPaintMs);
+                tableEndStall.push_back(end.stallMs);
                 shown.window.reset();
                 settleAway();
             }
@@ -417,6 +494,12 @@ int main(int argc, char **argv) {
         const double ep = median(endPaint), est = median(endStall);
         met = met && ep >= 0 && est <= 50;
         printf("purchase lines, jump to the end: last row painted after %.1f ms, longest turn %.1f ms (goal at most 50 ms)\n",
+               ep, est);
+    }
+    if (!tableEndPaint.empty()) {
+        const double ep = median(tableEndPaint), est = median(tableEndStall);
+        met = met && ep >= 0 && est <= 50;
+        printf("materials, wide, jump to the end: last row painted after %.1f ms, longest turn %.1f ms (goal at most 50 ms)\n",
                ep, est);
     }
     const double lp = median(longPaint), sp = median(shortPaint);

@@ -249,8 +249,8 @@ QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
 QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
     const QList<Project> projects = projects_ && projects_->value() ? *projects_->value() : QList<Project>{};
     QPointer<PeopleScreen> self(this);
-    QList<TRow> rows;
-    for (const Membership &m : sortedMembers(members)) {
+    // Made as the table wants them: a long list makes the rows near the view.
+    const auto rowOf = [self, projects](const Membership &m) {
         TRow row;
         row.record = QStringLiteral("member:") + m.user.id;
         row.height = 60;
@@ -268,11 +268,12 @@ QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
         row.onTap = [self, m] {
             if (self) runPeopleTask(self->open(m));
         };
-        rows << row;
-    }
+        return row;
+    };
+    const QList<Membership> sorted = sortedMembers(members);
     auto *table = new ZdTable({TCol{QStringLiteral("Person"), 260}, TCol{QStringLiteral("Jobs in projects")},
                                TCol{QString(), 70, true}},
-                              rows);
+                              TableRows(int(sorted.size()), [rowOf, sorted](int i) { return rowOf(sorted[i]); }));
     table_ = table;
     return new Col(gap::group, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())), table});
 }

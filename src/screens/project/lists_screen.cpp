@@ -324,8 +324,9 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
                                            ts(role(&ZdColors::muted))));
             continue;
         }
-        QList<TRow> rows;
-        for (const MaterialLine &l : lines) {
+        // Made as the table wants them: a long list makes the rows near the view.
+        // The table is this screen's, so the screen outlives every call.
+        const auto rowOf = [this, self, closed](const MaterialLine &l) {
             TRow r;
             r.record = QStringLiteral("line:") + l.id;
             QWidget *tick = nullptr;
@@ -373,9 +374,11 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
                 r.onTap = [self, l] {
                     if (self) self->openLine(l);
                 };
-            rows << r;
-        }
-        parts << new ZdTable(lineColumns(kColumnSets[columnSet_]), rows, kColumnSets[columnSet_].itemMin);
+            return r;
+        };
+        parts << new ZdTable(lineColumns(kColumnSets[columnSet_]),
+                             TableRows(int(lines.size()), [rowOf, lines](int i) { return rowOf(lines[i]); }),
+                             kColumnSets[columnSet_].itemMin);
     }
     // The lists stand 22 apart, as the project's tab pages do.
     return new Col(22, parts);

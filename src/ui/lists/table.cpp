@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -250,7 +251,7 @@ public:
         rowWidgets.clear();
         groups.clear();
         minHeights.clear();
-        heights_.clear();
+        for (Heights &k : kept_) k = Heights{};
         natural_.clear();
         naturalKnown_ = false;
         totals_.clear();
@@ -295,7 +296,7 @@ public:
             } else {
                 w = new DataRow(r, columns, [this, table, index] {
                     if (!table) return;
-                    if (index < heights_.size()) heights_[index] = -1;
+                    forget(index);
                     placedFrom_ = qMin(placedFrom_, index);
                     naturalKnown_ = false;
                     table->cellsChanged();
@@ -305,7 +306,8 @@ public:
             rowWidgets.append(w);
             groups.append(r.group.has_value());
             minHeights.append(qMax(0, qRound(r.height)));
-            heights_.append(-1);
+            for (Heights &k : kept_)
+                if (!k.spans.isEmpty()) k.of.append(-1);
             if (naturalKnown_) foldNatural(index);
         }
         if (!filling()) held_.reset();
@@ -325,14 +327,17 @@ public:
         return qMax(minHeights[index], h + 12);
     }
 
-    // A row's height at the columns the card was last laid out at, kept until the row changes.
+    // A row's height at these columns, kept until the row changes. Two sets of
+    // columns are kept: the layouts above ask at the table's width and at its
+    // least one, each several times a turn.
     int keptHeight(int index, const QList<QPair<int, int>> &spans) const {
-        if (spans != heightsAt_) {
-            heights_.fill(-1);
-            heightsAt_ = spans;
+        Heights &k = heightsAt(spans);
+        int &h = k.of[index];
+        if (h < 0) {
+            h = rowHeight(index, spans);
+            k.sum += h;
+            ++k.known;
         }
-        int &h = heights_[index];
-        if (h < 0) h = rowHeight(index, spans);
         return h;
     }
 
@@ -349,9 +354,15 @@ public:
         for (const auto &[w, h] : totals_)
             if (w == width) return h;
         const auto spans = table_->columnSpans(width);
-        int rows = 0;
-        for (int i = 0; i < rowWidgets.size(); ++i)
-            rows += 1 + (spans == heightsAt_ || heightsAt_.isEmpty() ? keptHeight(i, spans) : rowHeight(i, spans));
+        const int made = int(rowWidgets.size());
+        int rows = made;  // a divider before each
+        const Heights &k = heightsAt(spans);
+        if (k.known == made) {
+            rows += int(k.sum);
+        } else {
+            for (int i = 0; i < made; ++i)
+                rows += keptHeight(i, spans);
+        }
         const int h = 1 + ZdTable::headerHeight + rows + restHeight(rows) + 1;
         if (totals_.size() >= 4) totals_.removeFirst();
         totals_.append({width, h});
@@ -441,6 +452,33 @@ protected:
     }
 
 private:
+    struct Heights {
+        QList<QPair<int, int>> spans;  // empty: not in use
+        QList<int> of;                 // by row; -1: to measure
+        qint64 sum = 0;                // of the known ones
+        int known = 0;
+        quint64 used = 0;
+    };
+    Heights &heightsAt(const QList<QPair<int, int>> &spans) const {
+        Heights *oldest = &kept_[0];
+        for (Heights &k : kept_) {
+            if (k.spans == spans) {
+                k.used = ++uses_;
+                return k;
+            }
+            if (k.used < oldest->used) oldest = &k;
+        }
+        *oldest = Heights{spans, QList<int>(rowWidgets.size(), -1), 0, 0, ++uses_};
+        return *oldest;
+    }
+    void forget(int index) {
+        for (Heights &k : kept_) {
+            if (index >= k.of.size() || k.of[index] < 0) continue;
+            k.sum -= k.of[index];
+            --k.known;
+            k.of[index] = -1;
+        }
+    }
     void foldNatural(int index) const {
         if (groups[index]) return;
         const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
@@ -460,8 +498,8 @@ private:
     TableRows maker_{0, {}};
     int next_ = 0;
     std::shared_ptr<QList<TRow>> held_;
-    mutable QList<int> heights_;  // by row at the columns heightsAt_; -1: to measure
-    mutable QList<QPair<int, int>> heightsAt_;
+    mutable std::array<Heights, 2> kept_;
+    mutable quint64 uses_ = 0;
     mutable QList<int> natural_;
     mutable bool naturalKnown_ = false;
     mutable QList<QPair<int, int>> totals_;  // (width, height) last asked

@@ -121,7 +121,7 @@ bool inLongCard(QObject *o) {
 bool inLongTable(QObject *o) {
     for (QObject *p = o->parent(); p; p = p->parent())
         if (auto *table = qobject_cast<ZdTable *>(p))
-            return o->parent() == table->card() && qobject_cast<ZdTappable *>(o) && table->rowCount() > 1000;
+            return o->parent() && o->parent()->parent() == table->card() && table->rowCount() > 1000;
     return false;
 }
 

@@ -314,13 +314,14 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     QScrollBar *bar = area.verticalScrollBar();
     EXPECT_GT(bar->maximum(), 5000 * 40);  // the rows to come already have their room
 
+    const auto top = [&](int i) { return table->rowWidget(i)->mapTo(table->card(), QPoint()).y(); };
     // A grown cell moves the rows after it, and only those.
-    const int below = table->rowWidget(11)->y(), above = table->rowWidget(9)->y();
+    const int below = top(11), above = top(9);
     firsts[10]->setText(QStringLiteral("Row 10\nwith\nmore\nlines"));
     firsts[10]->setWrap(true);
-    ASSERT_TRUE(spinUntil([&] { return table->rowWidget(11)->y() > below; }));
-    EXPECT_EQ(table->rowWidget(9)->y(), above);
-    EXPECT_EQ(table->rowWidget(11)->y(), table->rowWidget(10)->y() + table->rowWidget(10)->height() + 1);
+    ASSERT_TRUE(spinUntil([&] { return top(11) > below; }));
+    EXPECT_EQ(top(9), above);
+    EXPECT_EQ(top(11), top(10) + table->rowWidget(10)->height() + 1);
 
     int before = made, most = 0;
     QTimer turn;
@@ -340,7 +341,7 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     turn.stop();
     EXPECT_LE(most, ListCard::kRowsPerTurn);
     for (int i = 1; i < 5000; ++i)
-        ASSERT_EQ(table->rowWidget(i)->y(), table->rowWidget(i - 1)->y() + table->rowWidget(i - 1)->height() + 1) << i;
+        ASSERT_EQ(top(i), top(i - 1) + table->rowWidget(i - 1)->height() + 1) << i;
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(firsts[i]->text().section(u'\n', 0, 0), QStringLiteral("Row %1").arg(i));
 
     // Rows handed over whole: the ones never made are deleted with the table.

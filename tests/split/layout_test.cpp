@@ -292,7 +292,7 @@ TEST(TableLayout, RowsCellsAndHeadings) {
     EXPECT_EQ(t->card()->height(), 1 + 36 + (1 + 34) + (1 + 48) + (1 + 48) + (1 + 92) + 1);
     int y = 1 + 36;
     for (int i = 0; i < t->rowCount(); ++i) {
-        EXPECT_EQ(t->rowWidget(i)->y(), y + 1) << i;
+        EXPECT_EQ(inCard(t, t->rowWidget(i)).y(), y + 1) << i;
         y += 1 + t->rowWidget(i)->height();
     }
 }

@@ -13,12 +13,14 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -60,12 +62,25 @@ namespace table_detail {
 namespace {
 constexpr qreal kRadius = 14;
 
-// The card's inner shape (inside its 1 px border), in a child's coordinates.
+// The rows made in one turn stand in a widget of their own, so that painting
+// and showing them deal with a few siblings, not thousands.
+class RowChunk : public QWidget {
+public:
+    explicit RowChunk(QWidget *card) : QWidget(card) {}
+};
+
+// The card's inner shape (inside its 1 px border), in a child's coordinates
+// (the header, or a row in its chunk).
 QPainterPath innerShape(const QWidget *child) {
     const QWidget *card = child->parentWidget();
+    QPoint at = child->pos();
+    if (dynamic_cast<const RowChunk *>(card)) {
+        at += card->pos();
+        card = card->parentWidget();
+    }
     QPainterPath path;
     path.addRoundedRect(QRectF(card->rect()).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
-    return path.translated(-QPointF(child->pos()));
+    return path.translated(-QPointF(at));
 }
 
 int cellWidth(const QWidget *cell, int columnWidth) {
@@ -242,17 +257,21 @@ public:
 
     // A short table is made whole; a long one its first rows now, the rest by fill().
     void setRows(TableRows rows) {
-        for (QWidget *w : std::as_const(rowWidgets)) {
+        for (QWidget *chunk : std::as_const(chunks_)) {
             // The call may come from a tap on one of these rows.
-            w->hide();
-            w->deleteLater();
+            chunk->hide();
+            chunk->deleteLater();
         }
+        chunks_.clear();
+        chunkOf_.clear();
         dropHeld();
         rowWidgets.clear();
         groups.clear();
         minHeights.clear();
         for (Heights &k : kept_) k = Heights{};
         natural_.clear();
+        rowNeeds_.clear();
+        dirtyNeeds_.clear();
         naturalKnown_ = false;
         totals_.clear();
         maker_ = std::move(rows);
@@ -281,12 +300,18 @@ public:
         clock.start();
         QPointer<ZdTable> table = table_;
         const int columns = int(table_->columns_.size());
+        RowChunk *chunk = nullptr;
         for (; next_ < qMin(count, maker_.count) && (untilMs < 0 || clock.elapsed() < untilMs); ++next_) {
             const TRow r = maker_.make(next_);
             QWidget *w;
             const int index = int(rowWidgets.size());
+            if (!chunk) {
+                // Built hidden and shown once with all its rows.
+                chunk = new RowChunk(this);
+                chunk->hide();
+            }
             if (r.group) {
-                w = new GroupRow(*r.group, this);
+                w = new GroupRow(*r.group, chunk);
                 // A heading's cells are ignored: they go with it.
                 for (QWidget *c : r.cells)
                     if (c) {
@@ -298,17 +323,25 @@ public:
                     if (!table) return;
                     forget(index);
                     placedFrom_ = qMin(placedFrom_, index);
+                    dirtyNeeds_.append(index);
                     naturalKnown_ = false;
                     table->cellsChanged();
-                }, this);
+                }, chunk);
             }
             w->show();
             rowWidgets.append(w);
+            chunkOf_.append(int(chunks_.size()));
             groups.append(r.group.has_value());
             minHeights.append(qMax(0, qRound(r.height)));
             for (Heights &k : kept_)
                 if (!k.spans.isEmpty()) k.of.append(-1);
-            if (naturalKnown_) foldNatural(index);
+            rowNeeds_.resize(rowNeeds_.size() + columns, 0);
+            dirtyNeeds_.append(index);
+            naturalKnown_ = false;
+        }
+        if (chunk) {
+            chunks_.append(chunk);
+            chunk->show();
         }
         if (!filling()) held_.reset();
         totals_.clear();
@@ -327,9 +360,9 @@ public:
         return qMax(minHeights[index], h + 12);
     }
 
-    // A row's height at these columns, kept until the row changes. Two sets of
-    // columns are kept: the layouts above ask at the table's width and at its
-    // least one, each several times a turn.
+    // A row's height at these columns, kept until the row changes. The last
+    // four sets of columns are kept: the layouts above ask at the table's width,
+    // at its least one and at a few on their way, each several times a turn.
     int keptHeight(int index, const QList<QPair<int, int>> &spans) const {
         Heights &k = heightsAt(spans);
         int &h = k.of[index];
@@ -369,14 +402,31 @@ public:
         return h;
     }
 
-    // What each column's head and shown cells need at their natural widths.
+    // What each column's head and shown cells need at their natural widths. Each
+    // row's needs are kept: a row that changed is measured again, alone.
     QList<int> naturalWidths() const {
         if (naturalKnown_) return natural_;
-        natural_.clear();
-        for (ZdText *label : header->labels)
-            natural_.append(label->sizeHint().width());
-        for (int i = 0; i < rowWidgets.size(); ++i)
-            foldNatural(i);
+        const int columns = int(table_->columns_.size());
+        if (natural_.isEmpty())
+            for (ZdText *label : header->labels)
+                natural_.append(label->sizeHint().width());
+        bool shrank = false;
+        for (int i : std::as_const(dirtyNeeds_)) {
+            if (i >= rowWidgets.size()) continue;
+            for (int c = 0; c < columns; ++c) {
+                const int now = cellNeed(i, c);
+                int &was = rowNeeds_[i * columns + c];
+                shrank = shrank || (now < was && was >= natural_[c]);
+                was = now;
+                natural_[c] = qMax(natural_[c], now);
+            }
+        }
+        dirtyNeeds_.clear();
+        if (shrank) {
+            for (int c = 0; c < columns; ++c) natural_[c] = header->labels[c]->sizeHint().width();
+            for (int i = 0; i < rowWidgets.size(); ++i)
+                for (int c = 0; c < columns; ++c) natural_[c] = qMax(natural_[c], rowNeeds_[i * columns + c]);
+        }
         naturalKnown_ = true;
         return natural_;
     }
@@ -402,7 +452,15 @@ public:
             y += 1;
             const int h = keptHeight(i, spans);
             QWidget *w = rowWidgets[i];
-            w->setGeometry(1, y, width() - 2, h);
+            // A chunk starts at its first row's divider and ends with its last row.
+            QWidget *chunk = chunks_[chunkOf_[i]];
+            const bool first = i == 0 || chunkOf_[i - 1] != chunkOf_[i];
+            const int chunkTop = first ? y - 1 : chunk->y();
+            w->setGeometry(0, y - chunkTop, width() - 2, h);
+            if (i + 1 == rowWidgets.size() || chunkOf_[i + 1] != chunkOf_[i])
+                chunk->setGeometry(1, chunkTop, width() - 2, y + h - chunkTop);
+            else if (first)
+                chunk->move(1, chunkTop);
             if (!groups[i]) {
                 const auto *row = static_cast<const DataRow *>(w);
                 for (int c = 0; c < row->cells.size(); ++c) {
@@ -434,9 +492,11 @@ public:
     QList<int> minHeights;
     QList<int> dividers;
     int madeBottom = 0;  // where the made rows end, in the card
+    QList<QWidget *> chunks_;
+    QList<int> chunkOf_;  // by row: its chunk's index
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *e) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZdColors &z = zdc(this);
@@ -447,8 +507,11 @@ protected:
         inner.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
         p.fillPath(inner, z.surface);
         p.setClipPath(inner);
-        for (int y : std::as_const(dividers))
-            p.fillRect(QRect(0, y, width(), 1), z.line);
+        // Only the dividers in the part being painted: a long table paints its view.
+        const QRect exposed = e->rect();
+        for (auto it = std::lower_bound(dividers.cbegin(), dividers.cend(), exposed.top());
+             it != dividers.cend() && *it <= exposed.bottom(); ++it)
+            p.fillRect(QRect(0, *it, width(), 1), z.line);
     }
 
 private:
@@ -479,12 +542,11 @@ private:
             k.of[index] = -1;
         }
     }
-    void foldNatural(int index) const {
-        if (groups[index]) return;
+    int cellNeed(int index, int column) const {
+        if (groups[index]) return 0;
         const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
-        for (int c = 0; c < row->cells.size() && c < natural_.size(); ++c)
-            if (const CellBox *box = row->cells[c]; box && !box->content->isHidden())
-                natural_[c] = qMax(natural_[c], box->content->sizeHint().width());
+        const CellBox *box = row->cells.value(column);
+        return box && !box->content->isHidden() ? box->content->sizeHint().width() : 0;
     }
     // The cells of handed-over rows that were never made.
     void dropHeld() {
@@ -498,9 +560,11 @@ private:
     TableRows maker_{0, {}};
     int next_ = 0;
     std::shared_ptr<QList<TRow>> held_;
-    mutable std::array<Heights, 2> kept_;
+    mutable std::array<Heights, 4> kept_;
     mutable quint64 uses_ = 0;
-    mutable QList<int> natural_;
+    mutable QList<int> natural_;    // by column: the head's and every row's need
+    mutable QList<int> rowNeeds_;   // by row and column
+    mutable QList<int> dirtyNeeds_; // rows to measure again
     mutable bool naturalKnown_ = false;
     mutable QList<QPair<int, int>> totals_;  // (width, height) last asked
     int placedFrom_ = 0;  // the first row arrange() places again

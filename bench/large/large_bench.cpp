@@ -223,59 +223,54 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The long card's scroll area jumped to its end, as the End key or the scroll
-// bar dragged to the bottom does: the longest turn and the time until the
-// card's last row (the total) is painted.
-Outcome jumpToEnd(QWidget *window) {
+// The scroll area around `content` jumped to its end, as the End key or the
+// scroll bar dragged to the bottom does: the longest turn and the time until
+// `isLast` is painted.
+Outcome jumpToEnd(QWidget *window, QWidget *content, const std::function<bool(QObject *)> &isLast,
+                  const std::function<QString()> &state) {
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = content ? content->parentWidget() : nullptr; w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(w);
+    if (!area) {
+        fprintf(stderr, "no long list in a scroll area\n");
+        return {};
+    }
+    StallMeter meter;
+    meter.start();
+    FirstPaint paint(window, isLast);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
+        fprintf(stderr, "the last row was not painted: %s, at %d of %d\n", qPrintable(state()),
+                area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+    return {paint.ms(), meter.stop()};
+}
+
+// The long card's end: its last row (the total).
+Outcome jumpToCardEnd(QWidget *window) {
     ListCard *card = nullptr;
     for (ListCard *c : window->findChildren<ListCard *>())
         if (c->rowCount() > 1000)
             card = c;
-    QAbstractScrollArea *area = nullptr;
-    for (QWidget *w = card ? card->parentWidget() : nullptr; w && !area; w = w->parentWidget())
-        area = qobject_cast<QAbstractScrollArea *>(w);
-    if (!area) {
-        fprintf(stderr, "no long card in a scroll area\n");
-        return {};
-    }
     const auto isLast = [card](QObject *o) {
         auto *row = qobject_cast<ZdRow *>(o);
         return row && card->isAncestorOf(row) &&
                (row->text() == QStringLiteral("Total") || row->text() == QStringLiteral("Bill amount"));
     };
-    StallMeter meter;
-    meter.start();
-    FirstPaint paint(window, isLast);
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
-        fprintf(stderr, "the last row was not painted: %d of %d rows made, at %d of %d\n", card->madeCount(),
-                card->rowCount(), area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
-    return {paint.ms(), meter.stop()};
+    return jumpToEnd(window, card, isLast, [card] {
+        return QStringLiteral("%1 of %2 rows made").arg(card->madeCount()).arg(card->rowCount());
+    });
 }
 
-// The same for the long table of a wide screen: until its last row is painted.
+// The long table's end: its last row.
 Outcome jumpToTableEnd(QWidget *window) {
     ZdTable *table = nullptr;
     for (ZdTable *t : window->findChildren<ZdTable *>())
         if (t->rowCount() > 1000)
             table = t;
-    QAbstractScrollArea *area = nullptr;
-    for (QWidget *w = table ? table->parentWidget() : nullptr; w && !area; w = w->parentWidget())
-        area = qobject_cast<QAbstractScrollArea *>(w);
-    if (!area) {
-        fprintf(stderr, "no long table in a scroll area\n");
-        return {};
-    }
-    const auto isLast = [table](QObject *o) {
-        return o->isWidgetType() && table->rowWidget(table->rowCount() - 1) == o;
-    };
-    StallMeter meter;
-    meter.start();
-    FirstPaint paint(window, isLast);
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
-        fprintf(stderr, "the last row was not painted: %d of %d rows made\n", table->madeCount(), table->rowCount());
-    return {paint.ms(), meter.stop()};
+    const auto isLast = [table](QObject *o) { return o->isWidgetType() && table->rowWidget(table->rowCount() - 1) == o; };
+    return jumpToEnd(window, table, isLast, [table] {
+        return QStringLiteral("%1 of %2 rows made").arg(table->madeCount()).arg(table->rowCount());
+    });
 }
 
 void settleAway() {
@@ -464,7 +459,7 @@ int main(int argc, char **argv) {
         for (const Scenario &s : scenarios)
             if (s.name == QStringLiteral("purchase lines")) {
                 Shown shown = measure(s.screen, s.isRow);
-                const Outcome end = jumpToEnd(shown.window.get());
+                const Outcome end = jumpToCardEnd(shown.window.get());
                 endPaint.push_back(end.firstPaintMs);
                 endStall.push_back(end.stallMs);
                 shown.window.reset();

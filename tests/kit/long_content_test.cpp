@@ -142,6 +142,21 @@ TEST_F(LongContent, AnUnbrokenWordWrapsAnywhereAndOneLineElides) {
 }
 
 // A 400 x 600 scroll area, offscreen, that shows `page`.
+// A timer that fires once per turn of the event loop notes the most rows one turn made.
+struct MadePerTurn {
+    explicit MadePerTurn(const int &made) : made(made), before(made) {
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [this] {
+            most = qMax(most, this->made - before);
+            before = this->made;
+        });
+        turn.start();
+    }
+    const int &made;
+    int before, most = 0;
+    QTimer turn;
+};
+
 static void showScrolled(QScrollArea &area, QWidget *page) {
     area.setAttribute(Qt::WA_DontShowOnScreen);
     area.setWidgetResizable(true);
@@ -195,15 +210,7 @@ TEST_F(LongContent, AJumpToTheEndOfALongListCardFillsItABoundedNumberOfRowsPerTu
     showScrolled(area, new Col(10, {card}));
     ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= ListCard::kFirstRows; }));
 
-    // A timer that fires once per turn of the event loop counts what each turn made.
-    int before = made, most = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        most = qMax(most, made - before);
-        before = made;
-    });
-    turn.start();
+    MadePerTurn perTurn(made);
     QScrollBar *bar = area.verticalScrollBar();
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= 1500; }, 30000)) << card->madeCount();
@@ -218,8 +225,8 @@ TEST_F(LongContent, AJumpToTheEndOfALongListCardFillsItABoundedNumberOfRowsPerTu
         return row->isVisible() && area.viewport()->rect().contains(QRect(row->mapTo(area.viewport(), QPoint()), row->size()));
     };
     ASSERT_TRUE(spinUntil([&] { return inView(last) && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
-    turn.stop();
-    EXPECT_LE(most, ListCard::kRowsPerTurn);
+    perTurn.turn.stop();
+    EXPECT_LE(perTurn.most, ListCard::kRowsPerTurn);
     EXPECT_EQ(made, 5000);
     ASSERT_EQ(rows.size(), 5000);
     for (int i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i]->text(), QStringLiteral("Row %1").arg(i));
@@ -323,14 +330,7 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     EXPECT_EQ(top(9), above);
     EXPECT_EQ(top(11), top(10) + table->rowWidget(10)->height() + 1);
 
-    int before = made, most = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        most = qMax(most, made - before);
-        before = made;
-    });
-    turn.start();
+    MadePerTurn perTurn(made);
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     ASSERT_TRUE(spinUntil([&] { return table->madeCount() == 5000; }, 60000)) << table->madeCount();
     QWidget *last = table->rowWidget(4999);
@@ -338,8 +338,8 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
         return row->isVisible() && area.viewport()->rect().contains(QRect(row->mapTo(area.viewport(), QPoint()), row->size()));
     };
     ASSERT_TRUE(spinUntil([&] { return inView(last) && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
-    turn.stop();
-    EXPECT_LE(most, ListCard::kRowsPerTurn);
+    perTurn.turn.stop();
+    EXPECT_LE(perTurn.most, ListCard::kRowsPerTurn);
     for (int i = 1; i < 5000; ++i)
         ASSERT_EQ(top(i), top(i - 1) + table->rowWidget(i - 1)->height() + 1) << i;
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(firsts[i]->text().section(u'\n', 0, 0), QStringLiteral("Row %1").arg(i));

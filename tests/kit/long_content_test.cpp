@@ -362,4 +362,15 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     delete area.takeWidget();
     EXPECT_TRUE(cells.last().isNull());
     EXPECT_TRUE(cells.first().isNull());
+
+    // A short table shown first and given a long list later fills as it is scrolled too.
+    QScrollArea second;
+    auto *grown = new ZdTable({TCol{QStringLiteral("Name"), std::nullopt}}, QList<TRow>{TRow{{}, {cellText("a")}, {}, false, 48, {}}});
+    showScrolled(second, new Col(10, {grown}));
+    QCoreApplication::processEvents();
+    grown->setRows(TableRows(3000, [](int i) { return TRow{{}, {cellText(QStringLiteral("Later %1").arg(i))}, {}, false, 48, {}}; }));
+    ASSERT_TRUE(spinUntil([&] {
+        second.verticalScrollBar()->setValue(second.verticalScrollBar()->maximum());
+        return grown->madeCount() == 3000;
+    }, 60000)) << grown->madeCount();
 }

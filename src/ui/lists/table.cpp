@@ -610,13 +610,18 @@ ZdTable::~ZdTable() = default;
 
 void ZdTable::setRows(QList<TRow> rows) {
     card_->setRows(std::move(rows));
-    contentChanged();
-    scheduleFill();
+    rowsReplaced();
 }
 
 void ZdTable::setRows(TableRows rows) {
     card_->setRows(std::move(rows));
+    rowsReplaced();
+}
+
+void ZdTable::rowsReplaced() {
     contentChanged();
+    // A table already shown follows its scroll area from its first long list on.
+    if (isVisible() && card_->filling()) followScrolling();
     scheduleFill();
 }
 

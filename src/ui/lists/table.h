@@ -129,6 +129,7 @@ private:
     friend class table_detail::Card;
     void arrange();
     void contentChanged();
+    void rowsReplaced();
     // A cell changed its size: measured again once this turn, however many did.
     void cellsChanged();
     int stripBarHeight() const;

@@ -202,7 +202,7 @@ void ListCard::scheduleFill() {
 void ListCard::fill() {
     // One chunk of a few milliseconds' rows per turn: paints and input come between.
     placeRest();
-    if (wantsMore()) makeUpTo(next_ + kRowsPerTurn, 6);
+    if (wantsMore()) makeUpTo(next_ + kRowsPerTurn, kMakeMsPerTurn);
     placeRest();
     if (wantsMore()) scheduleFill();
 }

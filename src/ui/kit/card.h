@@ -46,6 +46,9 @@ public:
     // once per chunk, not once per row; a refresh adds new rows to the chunks
     // of their neighbours up to this many a chunk.
     static constexpr int kRowsPerTurn = 100;
+    // Rows are made for this long a turn; showing them once made costs about
+    // twice that again, and the layout and the paint follow in the same turn.
+    static constexpr int kMakeMsPerTurn = 3;
     explicit ListCard(const QList<QWidget *> &rows, QWidget *parent = nullptr);
     explicit ListCard(RowMaker rows, QWidget *parent = nullptr);
     // Every row of the list, made or not yet.

@@ -672,7 +672,7 @@ void ZdTable::scheduleFill() {
 void ZdTable::fill() {
     // One chunk of a few milliseconds' rows per turn: paints and input come between.
     if (!wantsMore()) return;
-    card_->makeUpTo(card_->madeCount() + ListCard::kRowsPerTurn, 6);
+    card_->makeUpTo(card_->madeCount() + ListCard::kRowsPerTurn, ListCard::kMakeMsPerTurn);
     contentChanged();
     if (wantsMore()) scheduleFill();
 }

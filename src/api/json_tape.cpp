@@ -11,6 +11,23 @@ constexpr int maxDepth = 200;
 constexpr qsizetype maxSize = qsizetype(1) << 30;
 
 inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The length of the run of plain ASCII text at `p` (no quote, backslash,
+// control or non-ASCII byte), eight bytes at a time: long texts are mostly that.
+inline qsizetype plainRun(const char *p, const char *end) {
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const char *at = p;
+    while (end - at >= 8) {
+        quint64 w;
+        std::memcpy(&w, at, 8);
+        const quint64 quote = w ^ (ones * '"'), slash = w ^ (ones * '\\');
+        // A byte of 0 in `quote` or `slash`, a byte below 0x20, or one of 0x80 and up.
+        const quint64 special = ((quote - ones) & ~quote) | ((slash - ones) & ~slash) | (w - ones * 0x20) | w;
+        if (special & highs) break;
+        at += 8;
+    }
+    return at - p;
+}
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // U+FDD0..U+FDEF and the last two code points of every plane.
@@ -306,6 +323,8 @@ private:
         const char *start = ++p_;
         // Most texts have no escapes: they stay where they are in the answer.
         while (p_ != end_) {
+            p_ += plainRun(p_, end_);
+            if (p_ == end_) break;
             const auto c = quint8(*p_);
             if (c == '"') {
                 Node &n = t_.nodes_[self];

@@ -34,6 +34,27 @@ TEST(JsonTape, TakesPlainJsonWithQtsValues) {
     }
 }
 
+// Plain text is skipped over a word at a time: an escape, a non-ASCII letter, a
+// raw control character or the closing quote is found wherever it stands.
+TEST(JsonTape, ASpecialByteIsFoundAtEveryPlaceInAText) {
+    struct Case {
+        QByteArray special;
+        bool plain;  // else the tape declines the text
+    };
+    const Case cases[] = {{"\\\"", true}, {"\\n", true}, {"\xc3\xa9", true}, {"\xe4\xb8\xad", true},
+                          {"\x01", false}, {"\xff", false}, {"", true}};
+    for (const Case &c : cases)
+        for (int before = 0; before < 20; ++before)
+            for (int after : {0, 1, 7, 8, 9}) {
+                const QByteArray text = "[\"" + QByteArray(before, 'a') + c.special + QByteArray(after, 'b') + "\", \"z\"]";
+                const auto tape = JsonTape::read(text);
+                ASSERT_EQ(bool(tape), c.plain) << text.toStdString();
+                if (!tape) continue;
+                const QJsonDocument doc = QJsonDocument::fromJson(text);
+                ASSERT_TRUE(records_test::sameJson(tapeValue(*tape, 0), QJsonValue(doc.array()))) << text.toStdString();
+            }
+}
+
 TEST(JsonTape, LeavesEverythingElseToQt) {
     const std::string deep = std::string(201, '[') + std::string(201, ']');
     const std::string deepEnough = std::string(200, '[') + std::string(200, ']');

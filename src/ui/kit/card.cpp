@@ -1,4 +1,5 @@
 #include "ui/kit/card.h"
+#include "ui/kit/row_filler.h"
 
 #include "ui/kit/layout.h"
 #include "ui/scaffold/theme_apply.h"
@@ -89,6 +90,8 @@ ListCard::ListCard(const QList<QWidget *> &rows, QWidget *parent) : ZdCard(nullp
     col_->setContentsMargins(0, 0, 0, 0);
     col_->setSpacing(1); // the dividers are painted in the gaps
     layout()->addWidget(box_);
+    filler_ = new RowFiller(this, {[this] { return filling(); }, [this](const QWidget *v) { return madeEnd(v); },
+                                   [this] { fillStep(); }});
     putRows(rows);
 }
 
@@ -115,7 +118,7 @@ void ListCard::setRows(RowMaker rows) {
     putRows(made);
     madeAtWidth_ = -1;
     placeRest();
-    scheduleFill();
+    filler_->schedule();
 }
 
 void ListCard::setRows(const QList<QWidget *> &given) {
@@ -174,78 +177,28 @@ void ListCard::placeRest() {
     rest_->setFixedHeight(int(qMin<qint64>(qint64(each) * left, QWIDGETSIZE_MAX / 2)));
 }
 
-bool ListCard::wantsMore() const {
-    if (!filling()) return false;
-    if (!isVisible()) return false;
-    const QWidget *area = nullptr;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *scroll = qobject_cast<QAbstractScrollArea *>(w)) {
-            area = scroll->viewport();
-            break;
-        }
-    if (!area) return true;  // nothing scrolls it: all of it shows
-    if (madeAtWidth_ != box_->width()) return true;  // measured again by placeRest
-    const int top = box_->mapTo(area, QPoint(0, 0)).y();
-    // Made up to a screen below the view, so the next scroll finds rows.
-    return top + madeHeight_ < 2 * area->height();
+// Where the made rows end in `viewport`; not known after a resize until placeRest measures them.
+int ListCard::madeEnd(const QWidget *viewport) const {
+    if (madeAtWidth_ != box_->width()) return -1;
+    return box_->mapTo(viewport, QPoint(0, 0)).y() + madeHeight_;
 }
 
-void ListCard::scheduleFill() {
-    if (fillScheduled_ || !maker_.make) return;
-    fillScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        fillScheduled_ = false;
-        fill();
-    });
-}
-
-void ListCard::fill() {
-    // One chunk of a few milliseconds' rows per turn: paints and input come between.
+void ListCard::fillStep() {
     placeRest();
-    if (wantsMore()) makeUpTo(next_ + kRowsPerTurn, kMakeMsPerTurn);
+    if (filler_->wantsMore()) makeUpTo(next_ + kRowsPerTurn, kMakeMsPerTurn);
     placeRest();
-    if (wantsMore()) scheduleFill();
-}
-
-void ListCard::followScrolling() {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        auto *scroll = qobject_cast<QAbstractScrollArea *>(w);
-        if (!scroll || followed_.contains(scroll)) continue;
-        const bool nearest = followed_.isEmpty();
-        followed_ << scroll;
-        QScrollBar *bar = scroll->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, &ListCard::scheduleFill);
-        connect(bar, &QScrollBar::rangeChanged, this, &ListCard::scheduleFill);
-        scroll->viewport()->installEventFilter(this);
-        if (!nearest) continue;
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-            if (filling()) pinnedToEnd_ = value > 0 && value == bar->maximum();
-            else if (value != bar->maximum()) pinnedToEnd_ = false;
-        });
-        connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
-            if (!pinnedToEnd_) return;
-            bar->setValue(bar->maximum());
-            // The last rows' layout may change the length once more.
-            if (!filling()) QTimer::singleShot(0, this, [this] { pinnedToEnd_ = pinnedToEnd_ && filling(); });
-        });
-    }
 }
 
 void ListCard::showEvent(QShowEvent *e) {
     ZdCard::showEvent(e);
     if (!maker_.make) return;
-    followScrolling();
-    scheduleFill();
+    filler_->follow();
+    filler_->schedule();
 }
 
 void ListCard::resizeEvent(QResizeEvent *e) {
     ZdCard::resizeEvent(e);
-    if (maker_.make) scheduleFill();
-}
-
-bool ListCard::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize) scheduleFill();
-    return ZdCard::eventFilter(watched, event);
+    filler_->schedule();
 }
 
 void ListCard::putRows(const QList<QWidget *> &given) {

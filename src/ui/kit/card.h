@@ -8,6 +8,7 @@
 #include <functional>
 
 class QBoxLayout;
+class RowFiller;
 class Two;
 
 class ZdCard : public ZdTappable {
@@ -67,17 +68,14 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *) override;
     void resizeEvent(QResizeEvent *) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void putRows(const QList<QWidget *> &rows);
     void makeUpTo(int count, qint64 untilMs);
-    // Makes rows while the part not made yet comes within a screen of the view.
-    void fill();
-    void scheduleFill();
+    // One turn's rows, while the part not made yet comes within a screen of the view.
+    void fillStep();
     bool filling() const { return maker_.make && next_ < maker_.count; }
-    bool wantsMore() const;
-    void followScrolling();
+    int madeEnd(const QWidget *viewport) const;
     void placeRest();
     void relayChunks();
 
@@ -89,11 +87,7 @@ private:
     int next_ = 0;             // the index of the next row to make
     QWidget *rest_ = nullptr;  // stands for the rows not made yet
     int madeHeight_ = 0, madeAtWidth_ = -1;
-    bool fillScheduled_ = false;
-    // The view was at the end of the list while rows were still to come: it
-    // stays there as they arrive and the length becomes exact.
-    bool pinnedToEnd_ = false;
-    QList<QPointer<QWidget>> followed_;
+    RowFiller *filler_;
 };
 
 class ActionCard : public QWidget {

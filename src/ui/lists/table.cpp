@@ -1,6 +1,7 @@
 #include "ui/lists/table.h"
 #include "ui/kit/view_state.h"
 #include "ui/kit/card.h"
+#include "ui/kit/row_filler.h"
 #include "ui/kit/layout.h"
 
 #include "ui/scaffold/fonts.h"
@@ -292,7 +293,6 @@ public:
     bool filling() const { return next_ < maker_.count; }
     int count() const { return maker_.count; }
     int madeCount() const { return int(rowWidgets.size()); }
-    void clearTotals() { totals_.clear(); }
 
     // Makes rows up to `count`, stopping early when `untilMs` (if not negative) is up.
     void makeUpTo(int count, qint64 untilMs) {
@@ -535,6 +535,7 @@ private:
         return *oldest;
     }
     void forget(int index) {
+        totals_.clear();
         for (Heights &k : kept_) {
             if (index >= k.of.size() || k.of[index] < 0) continue;
             k.sum -= k.of[index];
@@ -598,6 +599,11 @@ ZdTable::ZdTable(QList<TCol> columns, TableRows rows, qreal flexMin, QWidget *pa
     }();
     (void)factoryInstalled;
     card_ = new Card(this, nullptr);
+    filler_ = new RowFiller(this, {[this] { return card_->filling(); },
+                                   [this](const QWidget *viewport) {
+                                       return mapTo(viewport, QPoint(0, 0)).y() + card_->madeBottom;
+                                   },
+                                   [this] { fillStep(); }});
     strip_->setWidget(card_);
     card_->setRows(std::move(rows));
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -621,8 +627,8 @@ void ZdTable::setRows(TableRows rows) {
 void ZdTable::rowsReplaced() {
     contentChanged();
     // A table already shown follows its scroll area from its first long list on.
-    if (isVisible() && card_->filling()) followScrolling();
-    scheduleFill();
+    if (isVisible() && card_->filling()) filler_->follow();
+    filler_->schedule();
 }
 
 void ZdTable::contentChanged() {
@@ -642,74 +648,22 @@ void ZdTable::cellsChanged() {
 bool ZdTable::event(QEvent *e) {
     if (e->type() == QEvent::LayoutRequest && relayoutPosted_) {
         relayoutPosted_ = false;
-        card_->clearTotals();
         contentChanged();
     }
     return QWidget::event(e);
 }
 
-// The rows to come are made while they are within a screen below the view of
-// the nearest scroll area (all of them when nothing scrolls the table).
-bool ZdTable::wantsMore() const {
-    if (!card_->filling() || !isVisible()) return false;
-    const QAbstractScrollArea *area = nullptr;
-    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
-        area = qobject_cast<QAbstractScrollArea *>(w);
-    if (!area) return true;
-    const int top = mapTo(area->viewport(), QPoint(0, 0)).y();
-    return top + card_->madeBottom < 2 * area->viewport()->height();
-}
-
-void ZdTable::scheduleFill() {
-    if (fillScheduled_ || !card_->filling()) return;
-    fillScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        fillScheduled_ = false;
-        fill();
-    });
-}
-
-void ZdTable::fill() {
-    // One chunk of a few milliseconds' rows per turn: paints and input come between.
-    if (!wantsMore()) return;
+void ZdTable::fillStep() {
+    if (!filler_->wantsMore()) return;
     card_->makeUpTo(card_->madeCount() + ListCard::kRowsPerTurn, ListCard::kMakeMsPerTurn);
     contentChanged();
-    if (wantsMore()) scheduleFill();
-}
-
-void ZdTable::followScrolling() {
-    bool nearest = followed_.isEmpty();
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        auto *scroll = qobject_cast<QAbstractScrollArea *>(w);
-        if (!scroll || followed_.contains(scroll)) continue;
-        followed_ << scroll;
-        QScrollBar *bar = scroll->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, &ZdTable::scheduleFill);
-        connect(bar, &QScrollBar::rangeChanged, this, &ZdTable::scheduleFill);
-        scroll->viewport()->installEventFilter(this);
-        if (!std::exchange(nearest, false)) continue;
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-            if (card_->filling()) pinnedToEnd_ = value > 0 && value == bar->maximum();
-            else if (value != bar->maximum()) pinnedToEnd_ = false;
-        });
-        connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
-            if (!pinnedToEnd_) return;
-            bar->setValue(bar->maximum());
-            if (!card_->filling()) QTimer::singleShot(0, this, [this] { pinnedToEnd_ = pinnedToEnd_ && card_->filling(); });
-        });
-    }
 }
 
 void ZdTable::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (!card_->filling()) return;
-    followScrolling();
-    scheduleFill();
-}
-
-bool ZdTable::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize) scheduleFill();
-    return QWidget::eventFilter(watched, event);
+    filler_->follow();
+    filler_->schedule();
 }
 
 int ZdTable::minWidth() const {
@@ -809,7 +763,7 @@ QSize ZdTable::minimumSizeHint() const { return {0, heightForWidth(minWidth())};
 
 void ZdTable::resizeEvent(QResizeEvent *) {
     arrange();
-    scheduleFill();
+    filler_->schedule();
 }
 
 void ZdTable::arrange() {

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QScrollArea;
+class RowFiller;
 class ZdText;
 
 struct TCol {
@@ -123,7 +124,6 @@ protected:
     void resizeEvent(QResizeEvent *) override;
     void showEvent(QShowEvent *) override;
     bool event(QEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class table_detail::Card;
@@ -133,16 +133,11 @@ private:
     // A cell changed its size: measured again once this turn, however many did.
     void cellsChanged();
     int stripBarHeight() const;
-    void followScrolling();
-    void scheduleFill();
-    void fill();
-    bool wantsMore() const;
+    // One turn's rows, while the part not made yet comes within a screen of the view.
+    void fillStep();
 
-    QList<QPointer<QWidget>> followed_;
-    bool fillScheduled_ = false;
+    RowFiller *filler_;
     bool relayoutPosted_ = false;
-    // The view was at the end while rows were still to come: it stays there.
-    bool pinnedToEnd_ = false;
 
     QList<TCol> columns_;
     qreal flexMin_;

@@ -274,7 +274,6 @@ public:
         rowNeeds_.clear();
         dirtyNeeds_.clear();
         naturalKnown_ = false;
-        totals_.clear();
         maker_ = std::move(rows);
         next_ = 0;
         placedFrom_ = 0;
@@ -344,7 +343,6 @@ public:
             chunk->show();
         }
         if (!filling()) held_.reset();
-        totals_.clear();
     }
 
     int rowHeight(int index, const QList<QPair<int, int>> &spans) const {
@@ -382,10 +380,9 @@ public:
         return int(qMin<qint64>(qint64(each) * left, QWIDGETSIZE_MAX / 4));
     }
 
+    // Asked at a few widths by the layouts above, each several times a turn:
+    // the kept heights' sum answers once every row is known at those columns.
     int heightFor(int width) const {
-        // Asked at a few widths by the layouts above; kept for the last four.
-        for (const auto &[w, h] : totals_)
-            if (w == width) return h;
         const auto spans = table_->columnSpans(width);
         const int made = int(rowWidgets.size());
         int rows = made;  // a divider before each
@@ -396,10 +393,7 @@ public:
             for (int i = 0; i < made; ++i)
                 rows += keptHeight(i, spans);
         }
-        const int h = 1 + ZdTable::headerHeight + rows + restHeight(rows) + 1;
-        if (totals_.size() >= 4) totals_.removeFirst();
-        totals_.append({width, h});
-        return h;
+        return 1 + ZdTable::headerHeight + rows + restHeight(rows) + 1;
     }
 
     // What each column's head and shown cells need at their natural widths. Each
@@ -535,7 +529,6 @@ private:
         return *oldest;
     }
     void forget(int index) {
-        totals_.clear();
         for (Heights &k : kept_) {
             if (index >= k.of.size() || k.of[index] < 0) continue;
             k.sum -= k.of[index];
@@ -567,7 +560,6 @@ private:
     mutable QList<int> rowNeeds_;   // by row and column
     mutable QList<int> dirtyNeeds_; // rows to measure again
     mutable bool naturalKnown_ = false;
-    mutable QList<QPair<int, int>> totals_;  // (width, height) last asked
     int placedFrom_ = 0;  // the first row arrange() places again
     QList<QPair<int, int>> placedSpans_;
     int placedWidth_ = -1;

@@ -141,12 +141,17 @@ QCoro::Task<void> SessionController::load(quint64 generation) {
         if (!orgTopic_ || orgTopic_->topic() != topic) orgTopic_ = topics_.lease(topic);
         realtime_->start();
 
+        // Compared with what the state holds now, after the answers came, as
+        // the topic is: a handed-over company reads differently for both people.
+        const bool readableChanged = session_rules::changesWhatIsReadable(state_.org, orgs[chosen]);
         SessionState next;
         next.status = SessionStatus::ready;
         next.me = std::move(me);
         next.org = orgs[chosen];
         next.orgs = std::move(orgs);
         setState(std::move(next));
+        // After the new state, so readers that run read with the new role.
+        if (readableChanged && self && hub_) hub_->changed({keys::all()});
         co_return;
     } catch (const ApiError &e) {
         failed = true;

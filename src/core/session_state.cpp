@@ -42,6 +42,12 @@ qsizetype chooseOrgIndex(const QList<Organisation> &orgs, const std::optional<QS
     return 0;
 }
 
+bool changesWhatIsReadable(const std::optional<Organisation> &before, const Organisation &after) {
+    if (!before) return false;
+    return before->id != after.id || before->myRole != after.myRole ||
+           before->joinCode.has_value() != after.joinCode.has_value();
+}
+
 QJsonObject registrationBody(const QString &email, const QString &password, const QString &fullName,
                              const std::optional<QString> &joinCode, const std::optional<QString> &orgName) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));

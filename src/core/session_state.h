@@ -54,6 +54,13 @@ LoadOutcome classifyLoadFailure(std::optional<int> status, bool refreshHeld);
 // still belongs to it, else the first. -1 for an empty list.
 qsizetype chooseOrgIndex(const QList<Organisation> &orgs, const std::optional<QString> &storedId);
 
+// Whether a load that moves the chosen company from `before` to `after` changes
+// what the server lets the user read there: another company, another role in
+// it, or its owner-only parts (the join code) appearing or going. Every reader
+// then has to read again, since the same request now answers differently.
+// Nothing before (the first load) changes nothing: the readers run anyway.
+bool changesWhatIsReadable(const std::optional<Organisation> &before, const Organisation &after);
+
 // The body of "/auth/register/". Texts are trimmed; the name is split at runs
 // of white space; empty optional parts are left out.
 QJsonObject registrationBody(const QString &email, const QString &password, const QString &fullName,

@@ -112,6 +112,39 @@ TEST(SessionRules, OwnerIsTheChosenCompanysRole) {
     EXPECT_EQ(s.orgId(), QStringLiteral("a"));
 }
 
+TEST(SessionRules, ALoadThatChangesWhatTheServerLetsTheUserReadRefreshesEverything) {
+    const auto owner = [](const QString &id) {
+        Organisation o = org(id, QStringLiteral("owner"));
+        o.joinCode = QStringLiteral("K7Q2M9");
+        return o;
+    };
+    struct Case {
+        const char *name;
+        std::optional<Organisation> before;
+        Organisation after;
+        bool changes;
+    };
+    Organisation renamed = owner("a");
+    renamed.name = QStringLiteral("Another name");
+    renamed.joinCode = QStringLiteral("P4X8N1");
+    Organisation codeGone = owner("a");
+    codeGone.joinCode.reset();
+    const std::vector<Case> cases = {
+        {"first load", std::nullopt, owner("a"), false},
+        {"same company, same role", owner("a"), owner("a"), false},
+        {"only the name or the code text", owner("a"), renamed, false},
+        {"handed over: owner to member", owner("a"), org("a", QStringLiteral("member")), true},
+        {"handed the company: member to owner", org("a", QStringLiteral("member")), owner("a"), true},
+        {"a role where there was none", org("a"), org("a", QStringLiteral("member")), true},
+        {"the owner-only code becomes unreadable", owner("a"), codeGone, true},
+        {"another company", owner("a"), owner("b"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(session_rules::changesWhatIsReadable(c.before, c.after), c.changes);
+    }
+}
+
 // A watcher hears the current value, then only values that differ, and
 // nothing once its guard is gone.
 TEST(ObservableTest, CurrentValueThenDistinctChangesWhileTheGuardLives) {

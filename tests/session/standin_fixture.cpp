@@ -10,10 +10,14 @@ struct StandinFixture::Impl {
     std::unique_ptr<StandinServer> server;
 };
 
-StandinFixture::StandinFixture() : d(std::make_unique<Impl>()) {
+StandinFixture::StandinFixture() : StandinFixture(QString()) {}
+
+StandinFixture::StandinFixture(const QString &demoPassword) : d(std::make_unique<Impl>()) {
     StandinOptions o;
     o.dataDir = d->dir.path();
     o.passwordIterations = 1000;
+    o.demo = !demoPassword.isEmpty();
+    o.demoPassword = demoPassword;
     d->server = std::make_unique<StandinServer>(o);
     QString error;
     if (!d->server->start(&error)) throw std::runtime_error("stand-in did not start: " + error.toStdString());
@@ -47,6 +51,10 @@ std::pair<QString, QString> StandinFixture::tokensFor(const QString &userId) {
 }
 
 QString StandinFixture::lastCodeFor(const QString &email) const { return d->server->lastCodeFor(email); }
+
+QVariant StandinFixture::scalar(const QString &sql, const QVariantList &values) const {
+    return d->server->db().scalar(sql, values);
+}
 
 void StandinFixture::failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body,
                               int times) {

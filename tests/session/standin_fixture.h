@@ -3,12 +3,15 @@
 // its own: the server's headers stay in one file, apart from the client's.
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <utility>
 
 class StandinFixture {
 public:
     StandinFixture();  // a fresh data folder, port 0, started
+    // The same with the demo company seeded, every person signing in with `demoPassword`.
+    explicit StandinFixture(const QString &demoPassword);
     ~StandinFixture();
 
     QString baseUrl() const;
@@ -20,6 +23,8 @@ public:
     QString joinCode(const QString &orgId);
     std::pair<QString, QString> tokensFor(const QString &userId);  // a fresh (access, refresh)
     QString lastCodeFor(const QString &email) const;  // the newest mailed code
+    // One value of a query on the store (tests find their records with it).
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
 
     // The next requests to a path (relative to /api/v1) answer as told.
     void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {}, int times = 1);

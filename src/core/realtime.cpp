@@ -36,7 +36,7 @@ Realtime::Realtime(std::shared_ptr<LiveCredentials> credentials, RealtimeSetting
     stable_.setSingleShot(true);
     stable_.setInterval(settings_.stableAfter.value_or(settings_.heartbeat));
     connect(&stable_, &QTimer::timeout, this, [this] {
-        attempt_ = 0;
+        flaps_ = 0;
         wasStable_ = true;
     });
     resyncLater_.setSingleShot(true);
@@ -85,7 +85,10 @@ void Realtime::start() {
     started_ = true;
     ++runs_;
     attempt_ = 0;
+    flaps_ = 0;
     wasStable_ = true;
+    renewFirst_ = false;
+    resumes_ = false;
     connectSocket();
 }
 
@@ -138,11 +141,60 @@ void Realtime::reauth(const QString &token) {
 }
 
 void Realtime::connectSocket() {
-    if (!started_ || socket_)
+    if (!started_ || socket_ || renewing_)
         return;
+    if (renewFirst_ && creds_->access() == refusedToken_) {
+        renewThenConnect();
+        return;
+    }
+    // A token that came since the refusal (another renewal, a new pair) is new enough.
+    const bool fresh = std::exchange(renewFirst_, false);
+    openSocket(fresh);
+}
+
+QCoro::Task<void> Realtime::renewThenConnect() {
+    QPointer<Realtime> self(this);
+    const quint64 run = runs_;
+    renewFirst_ = false;
+    renewing_ = true;
+    bool renewed = false;
+    try {
+        renewed = co_await creds_->renew();
+    } catch (const std::exception &e) {
+        qWarning("Live connection: renewing a refused token failed: %s", e.what());
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    renewing_ = false;
+    if (!started_ || socket_)
+        co_return;
+    if (run != runs_) {
+        // Stopped and started again meanwhile: the new run's connect waited for this.
+        connectSocket();
+        co_return;
+    }
+    if (renewed) {
+        openSocket(true);
+        co_return;
+    }
+    if (!creds_->refresh()) {
+        started_ = false; // refused: the REST client has signed the user out
+        resumes_ = false;
+        co_return;
+    }
+    // No answer: the held token goes out after the next delay.
+    resumes_ = false;
+    scheduleRetry();
+}
+
+void Realtime::openSocket(bool freshToken) {
     const std::optional<QString> token = creds_->access();
-    if (!token)
+    if (!token) {
+        resumes_ = false;
         return; // idle until woken or started again
+    }
+    freshToken_ = freshToken;
     const quint64 gen = ++gen_;
     auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket_ = ws;
@@ -150,7 +202,9 @@ void Realtime::connectSocket() {
         if (gen != gen_)
             return;
         missed_ = 0;
-        say(u"auth", {{QStringLiteral("token"), t}});
+        // The token held now: one renewed while the socket opened is newer.
+        sentToken_ = creds_->access().value_or(t);
+        say(u"auth", {{QStringLiteral("token"), sentToken_}});
     });
     connect(ws, &QWebSocket::textMessageReceived, this, [this, gen](const QString &frame) { hear(gen, frame); });
     connect(ws, &QWebSocket::binaryMessageReceived, this, [this, gen](const QByteArray &) {
@@ -191,16 +245,23 @@ void Realtime::hear(quint64 gen, const QString &frame) {
         if (connected_)
             return;
         readyTimeout_.stop();
-        // The delays start over only once this connection stays up (a server
-        // that says "ready" and drops would otherwise be called every second).
-        stable_.start();
+        attempt_ = 0;
+        upSince_.start();
+        const bool resumes = std::exchange(resumes_, false);
+        if (!resumes)
+            stable_.start();
+        else if (stableLeft_ >= 0)
+            stable_.start(stableLeft_);
         connected_ = true;
         sayTopics(u"subscribe");
         heartbeat_.start();
         const bool again = readySeen_;
         readySeen_ = true;
-        const bool spaced = !wasStable_;
-        wasStable_ = false;
+        // After a token's end the gap was short and its events are missed now:
+        // that resync is never held back.
+        const bool spaced = !resumes && !wasStable_;
+        if (!resumes)
+            wasStable_ = false;
         QPointer<Realtime> self(this);
         emit connectedChanged(true);
         if (!self || gen != gen_)
@@ -244,40 +305,46 @@ void Realtime::beat() {
 }
 
 QCoro::Task<void> Realtime::lost(std::optional<int> code) {
+    const bool wasUp = connected_;
+    const qint64 upFor = wasUp && upSince_.isValid() ? upSince_.elapsed() : -1;
+    // Still running: the connection had not got stable yet.
+    const int stableLeft = wasUp && stable_.isActive() ? stable_.remainingTime() : -1;
+    const bool freshToken = freshToken_;
     drop();
+    resumes_ = false;
     if (!started_)
         co_return;
-    QPointer<Realtime> self(this);
-    const quint64 run = runs_;
-    const quint64 gen = gen_;
-    try {
-        if (code == 4403) {
-            started_ = false;
+    if (code == 4403) {
+        QPointer<Realtime> self(this);
+        started_ = false;
+        try {
             co_await creds_->clearTokens();
-            if (self)
-                creds_->signedOut();
-            co_return;
+        } catch (const std::exception &e) {
+            qWarning("Live connection: clearing a refused user's tokens failed: %s", e.what());
+        } catch (...) {
         }
-        if (code == 4401) {
-            const bool renewed = co_await creds_->renew();
-            // Stopped, restarted, disposed or already reconnecting meanwhile: not ours any more.
-            if (!self || run != runs_ || gen != gen_ || !started_)
-                co_return;
-            if (!renewed && !creds_->refresh()) {
-                started_ = false; // refused: the REST client has signed the user out
-                co_return;
-            }
-        }
-    } catch (const std::exception &e) {
-        qWarning("Live connection: handling a refused token failed: %s", e.what());
-        if (!self || run != runs_ || gen != gen_ || !started_)
-            co_return;
-    } catch (...) {
-        if (!self || run != runs_ || gen != gen_ || !started_)
-            co_return;
+        if (self)
+            creds_->signedOut();
+        co_return;
     }
-    if (self && started_)
-        scheduleRetry();
+    if (code == 4401) {
+        renewFirst_ = true;
+        refusedToken_ = sentToken_;
+        // The token ran out on a connection that served, or a token from before a
+        // wait was refused: a new one at once. A token renewed just now and
+        // refused, or a "ready" taken back at once, waits its turn below.
+        const bool tokenEnded =
+            wasUp ? upFor >= qint64(settings_.tokenEndAfter.count()) : !freshToken;
+        if (tokenEnded) {
+            resumes_ = wasUp;
+            stableLeft_ = stableLeft;
+            connectSocket();
+            co_return;
+        }
+    }
+    if (stableLeft >= 0)
+        attempt_ = flaps_++; // lost before it got stable: on up that ladder
+    scheduleRetry();
 }
 
 void Realtime::scheduleRetry() {

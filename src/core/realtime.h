@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
@@ -24,9 +25,15 @@ struct RealtimeSettings {
                                                        std::chrono::seconds(15)};
     // A socket that neither opens nor gets "ready" within this time is lost.
     std::chrono::milliseconds readyTimeout{10000};
-    // A connection counts as stable once it stayed up this long (one heartbeat):
-    // only then do the delays start again from the first.
+    // A connection counts as stable once it stayed up this long (one heartbeat).
+    // "ready" starts the delays over, but connections lost before they got
+    // stable climb a ladder of their own, so a server that says "ready" and
+    // drops is not called every second; a stable one sets it back.
     std::optional<std::chrono::milliseconds> stableAfter{};  // none: the heartbeat
+    // A 4401 this long or longer after "ready" is the token's end: renewed and
+    // reconnected at once. One sooner is a server that refuses at once, and
+    // waits its turn like any connection lost before it got stable.
+    std::chrono::milliseconds tokenEndAfter{1000};
     // After a reconnect to a connection that did not get stable, resyncs come
     // at most this often; one that is due sooner waits.
     std::chrono::milliseconds resyncSpacing{15000};
@@ -68,6 +75,10 @@ signals:
 
 private:
     void connectSocket();
+    // The held token was refused: a new one, asked for right before the socket
+    // that sends it, so no wait lets it expire first.
+    QCoro::Task<void> renewThenConnect();
+    void openSocket(bool freshToken);
     void hear(quint64 gen, const QString &frame);
     void beat();
     QCoro::Task<void> lost(std::optional<int> code);
@@ -91,9 +102,21 @@ private:
     QTimer resyncLater_;   // a resync held back by the spacing
     QElapsedTimer lastResync_;
     bool wasStable_ = true; // the connection before this one got stable
+    QElapsedTimer upSince_; // from the current socket's "ready"
     bool connected_ = false;
     bool started_ = false;
     bool readySeen_ = false;
+    bool renewFirst_ = false; // the held token was refused
+    QString sentToken_;       // what the current socket's "auth" carried
+    QString refusedToken_;
+    bool renewing_ = false;
+    bool freshToken_ = false; // the current socket's token was renewed right before it opened
+    // The socket on its way replaces one whose token ended: its "ready" goes on
+    // with that connection (its time towards stable, `stableLeft_` ms of it
+    // still to go or -1 when it got there; its resync not held back).
+    bool resumes_ = false;
+    int stableLeft_ = -1;
     int attempt_ = 0;
+    int flaps_ = 0;        // connections lost in a row before they got stable
     int missed_ = 0;
 };

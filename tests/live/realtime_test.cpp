@@ -18,6 +18,7 @@ RealtimeSettings quick() {
     s.heartbeat = 60s; // no heartbeat unless a test asks for one
     s.retryDelays = {10ms, 20ms, 40ms, 80ms, 150ms};
     s.readyTimeout = 10s;
+    s.tokenEndAfter = 0ms; // every 4401 after "ready" is a token's end unless a test says otherwise
     return s;
 }
 
@@ -56,16 +57,29 @@ TEST_F(LiveFixture, ReconnectDelaysGrowAndResetOnReadyAndWake) {
               (std::vector<ms>{10ms, 20ms, 40ms, 80ms, 150ms, 150ms}));
     EXPECT_FALSE(rt->isConnected());
 
-    // Served again, but lost before it got stable: the delays go on from the top.
+    // Served again: "ready" starts the delays over. Connections lost before
+    // they got stable climb a ladder of their own, one step per loss.
     server.refuse = false;
+    delays.clear();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+        server.dropAll();
+        ASSERT_TRUE(waitUntil([&] { return delays.size() == size_t(i + 1); }));
+    }
+    EXPECT_EQ(delays, (std::vector<ms>{10ms, 20ms, 40ms}));
+
+    // Failures before "ready" after an unstable connection go on up from there.
     ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
     delays.clear();
+    server.refuse = true;
     server.dropAll();
-    ASSERT_TRUE(waitUntil([&] { return !delays.empty(); }));
-    EXPECT_EQ(delays.front(), 150ms);
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 2; }));
+    EXPECT_EQ(std::vector<ms>(delays.begin(), delays.begin() + 2), (std::vector<ms>{80ms, 150ms}));
 
-    // A connection that stayed up past the stable time sets the attempts back,
-    // so the next loss waits the first delay.
+    // A connection that stayed up past the stable time sets both back, so the
+    // next loss waits the first delay.
+    server.refuse = false;
+    rt->wake();
     ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
     QTest::qWait(120);  // the stable time passing is what is tested; nothing outside shows it
     delays.clear();
@@ -250,16 +264,18 @@ TEST_F(LiveFixture, CloseCodesRenewOrSignOut) {
         const char *name;
         int code;
         std::function<bool(FakeCredentials &)> renew;
-        bool reconnects;   // a retry is scheduled and the socket comes back
+        bool reconnects;   // the socket comes back
+        int retries;       // delays waited before it did
         int renewals, clears, signOuts;
     };
     const std::vector<Case> cases = {
-        {"4401 renewed", 4401, [](FakeCredentials &c) { c.accessToken = "t2"; return true; }, true, 1, 0, 0},
-        {"4401 no answer keeps refresh", 4401, [](FakeCredentials &) { return false; }, true, 1, 0, 0},
+        // The token's end: renewed and back at once, with no delay.
+        {"4401 renewed", 4401, [](FakeCredentials &c) { c.accessToken = "t2"; return true; }, true, 0, 1, 0, 0},
+        {"4401 no answer keeps refresh", 4401, [](FakeCredentials &) { return false; }, true, 1, 1, 0, 0},
         {"4401 refused", 4401, [](FakeCredentials &c) { c.accessToken.reset(); c.refreshToken.reset(); return false; },
-         false, 1, 0, 0},
-        {"4403", 4403, nullptr, false, 0, 1, 1},
-        {"other code", 1011, nullptr, true, 0, 0, 0},
+         false, 0, 1, 0, 0},
+        {"4403", 4403, nullptr, false, 0, 0, 1, 1},
+        {"other code", 1011, nullptr, true, 1, 0, 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +292,7 @@ TEST_F(LiveFixture, CloseCodesRenewOrSignOut) {
         srv.closeAll(c.code);
         if (c.reconnects) {
             ASSERT_TRUE(waitUntil([&] { return srv.conns.size() == 2 && rt.isConnected(); }));
-            EXPECT_EQ(retries, 1);
+            EXPECT_EQ(retries, c.retries);
         } else {
             ASSERT_TRUE(waitUntil([&] { return !rt.isStarted() && cr->renewals + cr->clears > 0; }));
             QTest::qWait(50);  // a retry would have been scheduled by now
@@ -301,6 +317,45 @@ TEST_F(LiveFixture, RefusedTokenAtAuthIsRenewedThenAccepted) {
     EXPECT_EQ(creds->renewals, 1);
     EXPECT_EQ(server.conns[0].sent("auth"), QStringList({"t1"}));
     EXPECT_EQ(server.last().sent("auth"), QStringList({"t2"}));
+}
+
+// A token renewed right before its socket and refused all the same is not the
+// token's end: the sockets wait the delays, and each sends the newest token,
+// renewed after the wait, never one that waited.
+TEST_F(LiveFixture, RefusedFreshTokensWaitTheDelaysAndEachSocketSendsANewOne) {
+    server.acceptToken = "t9";
+    int issued = 1;
+    creds->onRenew = [&issued](FakeCredentials &c) {
+        c.accessToken = QStringLiteral("t%1").arg(++issued);
+        return true;
+    };
+    auto rt = make();
+    rt->start();
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    ASSERT_EQ(server.conns.size(), 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(server.conns[i].sent("auth"), QStringList{QStringLiteral("t%1").arg(i + 1)});
+    EXPECT_EQ(creds->renewals, 8);
+    // t1 was held from before: renewed at once. Each renewed one refused waits on.
+    EXPECT_EQ(delays, (std::vector<ms>{10ms, 20ms, 40ms, 80ms, 150ms, 150ms, 150ms}));
+}
+
+// A server that takes a "ready" back with 4401 at once is no token's end: it
+// climbs the ladder like any connection lost before it got stable.
+TEST_F(LiveFixture, A4401RightAfterReadyWaitsLikeADrop) {
+    auto s = quick();
+    s.tokenEndAfter = 10min;
+    auto rt = make(s);
+    rt->start();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+        server.closeAll(4401);
+        ASSERT_TRUE(waitUntil([&] { return delays.size() == size_t(i + 1); }));
+    }
+    EXPECT_EQ(delays, (std::vector<ms>{10ms, 20ms, 40ms}));
+    // Each socket after a refusal carries a token renewed after its wait.
+    ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
+    EXPECT_EQ(creds->renewals, 3);
 }
 
 TEST_F(LiveFixture, StopDuringRenewalStaysStopped) {

@@ -120,11 +120,11 @@ HttpReply claimReply(RequestContext &ctx, const QString &id, int status = 200) {
     return jsonReply(work::expense(ctx.db, claimRow(ctx.db, id), ctx.me().id), status);
 }
 
-// The claim the user may do `action` on: 404 outside their companies, 403 when the table says no.
+// The claim the user may do `action` on: 404 outside their companies, else refused by
+// the rule of its allowed_actions (work::requireAction).
 work::Found allowedClaim(RequestContext &ctx, const QString &action) {
     work::Found found = work::findInOrg(ctx, "expenses", ctx.param("expense"));
-    if (!work::expenseActions(ctx.db, found.row, ctx.me().id).contains(action))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "expense", found.row, ctx.me().id, action);
     return found;
 }
 

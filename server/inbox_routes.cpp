@@ -313,9 +313,10 @@ QStringList messageRoles(RequestContext &ctx, const Room &room, const QSqlRecord
 // Its author may change the text of a message that is still there.
 HttpReply editMessage(RequestContext &ctx, const Room &room) {
     const QSqlRecord m = messageIn(ctx, room);
-    rights::requireAny("chat_message", "*", messageRoles(ctx, room, m), "edit");
+    const QStringList roles = messageRoles(ctx, room, m);
+    rights::requireAny("chat_message", "*", roles, "edit");
     if (m.value("is_deleted").toInt() != 0)
-        throw Refusal::forbidden();
+        throw rights::refusal("chat_message", roles, "edit", "This message was removed.");
     FieldErrors errors;
     const QString body = textField(ctx.body, "body", errors, m.value("file_id").isNull());
     errors.throwIfAny();

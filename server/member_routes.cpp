@@ -46,11 +46,7 @@ HttpReply decide(RequestContext &ctx, bool approve) {
         throw Refusal::notFound();
     const QString status = request->value("status").toString();
     const QString action = approve ? "approve" : "reject";
-    if (!rights::allows("join_request", status, role, action)) {
-        if (rights::allows("join_request", "pending", role, action))
-            throw Refusal::badRequest("This request was already decided.");
-        throw Refusal::forbidden();
-    }
+    rights::require("join_request", status, role, action);
     const QString userId = request->value("user_id").toString();
     const QString note = ctx.body.value("note").toString().trimmed();
     ctx.db.transaction([&] {

@@ -131,7 +131,7 @@ HttpReply expenseSummary(RequestContext &ctx) {
                                                 " AND user_id = ?",
                                                 {orgId, uid})
                                       .toInt()},
-                {"paid", sum("status = 'paid' AND user_id = ? AND spent_on BETWEEN ? AND ?", {uid, from, to})}});
+                {"paid", sum("status = 'paid' AND user_id = ? AND paid_on BETWEEN ? AND ?", {uid, from, to})}});
         }
     const QString scope = owner ? "1 = 1" : "user_id = ?";
     const QVariantList scopeValues = owner ? QVariantList{} : QVariantList{me};
@@ -139,12 +139,12 @@ HttpReply expenseSummary(RequestContext &ctx) {
         {"date_from", from},
         {"date_to", to},
         {"my_waiting", sum("status = 'submitted' AND user_id = ?", {me})},
-        {"my_paid", sum("status = 'paid' AND user_id = ? AND spent_on BETWEEN ? AND ?", {me, from, to})},
+        {"my_paid", sum("status = 'paid' AND user_id = ? AND paid_on BETWEEN ? AND ?", {me, from, to})},
         {"waiting", sum("status = 'submitted' AND " + scope, scopeValues)},
         {"waiting_count", ctx.db.scalar("SELECT COUNT(*) FROM expenses WHERE org_id = ? AND status = 'submitted' AND " + scope,
                                         QVariantList{orgId} + scopeValues)
                               .toInt()},
-        {"paid", sum("status = 'paid' AND spent_on BETWEEN ? AND ? AND " + scope, QVariantList{from, to} + scopeValues)},
+        {"paid", sum("status = 'paid' AND paid_on BETWEEN ? AND ? AND " + scope, QVariantList{from, to} + scopeValues)},
         {"people", people}});
 }
 

@@ -187,11 +187,7 @@ HttpReply startFromQuotation(RequestContext &ctx) {
     const work::Found found = work::findInOrg(ctx, "quotations", ctx.param("quotation"));
     const QString quotationId = found.row.value("id").toString();
     const QString orgId = found.row.value("org_id").toString();
-    if (found.role == "owner" &&
-        ctx.db.scalar("SELECT COUNT(*) FROM projects WHERE quotation_id = ?", {quotationId}).toInt() > 0)
-        throw Refusal{409, "conflict", "A project was already started from this quotation.", {}};
-    if (!work::quotationActions(ctx.db, found.row, ctx.me().id).contains("start_project"))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "quotation", found.row, ctx.me().id, "start_project");
     const StartDraft d = readStart(ctx, orgId);
     const QSqlRecord project = writeProject(ctx, orgId, d, quotationId);
     announceStart(ctx, project.value("id").toString(), orgId);

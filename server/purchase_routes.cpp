@@ -325,8 +325,7 @@ HttpReply editPurchase(RequestContext &ctx) {
     const QSqlRecord &p = found.row;
     const QString id = p.value("id").toString();
     const QString orgId = p.value("org_id").toString();
-    if (!work::purchaseActions(ctx.db, p, ctx.me().id).contains("edit"))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "purchase", p, ctx.me().id, "edit");
     const Draft d = readDraft(ctx, orgId, storedDraft(ctx.db, p), true, id);
     const QString status = p.value("status").toString();
     ctx.db.transaction([&] {
@@ -344,8 +343,7 @@ HttpReply editPurchase(RequestContext &ctx) {
 HttpReply deletePurchase(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "purchases", ctx.param("purchase"));
     const QSqlRecord &p = found.row;
-    if (!work::purchaseActions(ctx.db, p, ctx.me().id).contains("delete"))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "purchase", p, ctx.me().id, "delete");
     const QString id = p.value("id").toString();
     // Its lines go with it, which frees the list lines they covered.
     ctx.db.transaction([&] {
@@ -412,8 +410,7 @@ Move moveFor(RequestContext &ctx, const QSqlRecord &p, const QString &action) {
 HttpReply act(RequestContext &ctx, const QString &action) {
     const auto found = work::findInOrg(ctx, "purchases", ctx.param("purchase"));
     const QSqlRecord &p = found.row;
-    if (!work::purchaseActions(ctx.db, p, ctx.me().id).contains(action))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "purchase", p, ctx.me().id, action);
     const Move m = moveFor(ctx, p, action);
     const QString id = p.value("id").toString();
     const QString orgId = p.value("org_id").toString();

@@ -50,11 +50,11 @@ HttpReply quotationReply(RequestContext &ctx, const QString &id, int status = 20
     return jsonReply(work::quotationDetail(ctx.db, q, ctx.me().id, work::today(ctx, q.value("org_id").toString())), status);
 }
 
-// The row of a quotation the user may do `action` on: 404 outside their companies, 403 when not allowed now.
+// The row of a quotation the user may do `action` on: 404 outside their companies, else
+// refused by the rule of its allowed_actions (work::requireAction).
 work::Found allowedQuotation(RequestContext &ctx, const QString &action) {
     work::Found found = work::findInOrg(ctx, "quotations", ctx.param("quotation"));
-    if (!work::quotationActions(ctx.db, found.row, ctx.me().id).contains(action))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "quotation", found.row, ctx.me().id, action);
     return found;
 }
 
@@ -140,8 +140,6 @@ HttpReply moveQuotation(RequestContext &ctx, const QString &action) {
     QVariantList values;
     FieldErrors errors;
     if (action == "send") {
-        if (ctx.db.scalar("SELECT COUNT(*) FROM record_files WHERE owner_kind = 'quotation' AND owner_id = ?", {id}).toInt() == 0)
-            throw Refusal::badRequest("Upload the PDF first.");
         sql = "status = 'sent', sent_at = ?";
         values = {now};
     } else if (action == "approve") {

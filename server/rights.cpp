@@ -147,6 +147,22 @@ const QHash<QString, QList<Rule>> &tables() {
     return t;
 }
 
+// What a refusal says when the record moved on since the caller looked.
+QString movedOnSentence(const QString &kind) {
+    static const QHash<QString, QString> sentences = {
+        {"task", "This task has changed. Look at it again."},
+        {"purchase", "This purchase request has changed. Look at it again."},
+        {"purchase_file", "This purchase request has changed. Look at it again."},
+        {"quotation", "This quotation has changed. Look at it again."},
+        {"quotation_file", "This quotation has changed. Look at it again."},
+        {"expense", "This expense has changed. Look at it again."},
+        {"project", "This project has changed. Look at it again."},
+        {"meeting", "This project is closed. Open it again to change its notes."},
+        {"join_request", "This request was already decided."},
+    };
+    return sentences.value(kind, "This has changed since you looked. Look at it again.");
+}
+
 } // namespace
 
 QString roleIn(RequestContext &ctx, const QString &orgId) {
@@ -175,17 +191,37 @@ bool allows(const QString &kind, const QString &state, const QString &role, cons
     return allowedActions(kind, state, role).contains(action);
 }
 
+bool givesInSomeState(const QString &kind, const QStringList &roles, const QString &action) {
+    for (const Rule &r : tables().value(kind))
+        if (roles.contains(r.role) && r.actions.contains(action))
+            return true;
+    return false;
+}
+
+Refusal refusal(const QString &kind, const QStringList &roles, const QString &action, const QString &movedOn,
+                const QString &message) {
+    if (givesInSomeState(kind, roles, action))
+        return Refusal{409, "conflict", movedOn.isEmpty() ? movedOnSentence(kind) : movedOn, {}};
+    return message.isEmpty() ? Refusal::forbidden() : Refusal::forbidden(message);
+}
+
 void require(const QString &kind, const QString &state, const QString &role, const QString &action,
              const QString &message) {
     if (!allows(kind, state, role, action))
-        throw message.isEmpty() ? Refusal::forbidden() : Refusal::forbidden(message);
+        throw refusal(kind, {role}, action, {}, message);
 }
 
 void requireAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action) {
     for (const QString &role : roles)
         if (allows(kind, state, role, action))
             return;
-    throw Refusal::forbidden();
+    throw refusal(kind, roles, action);
+}
+
+void requireAllowed(const QString &kind, const QStringList &allowed, const QStringList &roles, const QString &action,
+                    const QString &movedOn) {
+    if (!allowed.contains(action))
+        throw refusal(kind, roles, action, movedOn);
 }
 
 } // namespace rights

@@ -14,6 +14,55 @@ void addAll(QStringList &out, const QStringList &more) {
             out.append(a);
 }
 
+// Conditions beyond a record's state that hold back an action its table gives, with what
+// a refusal of that action says.
+struct HeldBack {
+    const char *kind;
+    const char *action;
+    bool (*holds)(Database &, const QSqlRecord &);
+    const char *why;
+};
+
+const HeldBack heldBackRules[] = {
+    // A task that needs no check is finished by its assignee; nobody sends it back.
+    {"task", "return", [](Database &, const QSqlRecord &t) { return !t.value("needs_approval").toInt(); },
+     "This task needs no check."},
+    // A quotation goes to the client with its PDF.
+    {"quotation", "send",
+     [](Database &db, const QSqlRecord &q) {
+         return db.scalar("SELECT COUNT(*) FROM record_files WHERE owner_kind = 'quotation' AND owner_id = ?", {q.value("id")})
+                    .toInt() == 0;
+     },
+     "Upload the PDF first."},
+    // One project per quotation: once it is started the offer goes.
+    {"quotation", "start_project",
+     [](Database &db, const QSqlRecord &q) {
+         return db.scalar("SELECT COUNT(*) FROM projects WHERE quotation_id = ?", {q.value("id")}).toInt() > 0;
+     },
+     "A project was already started from this quotation."},
+};
+
+void holdBack(Database &db, const QString &kind, const QSqlRecord &row, QStringList &actions) {
+    for (const HeldBack &h : heldBackRules)
+        if (kind == QLatin1String(h.kind) && actions.contains(QLatin1String(h.action)) && h.holds(db, row))
+            actions.removeAll(QLatin1String(h.action));
+}
+
+// Why a condition holds the action back now; empty when none does.
+QString heldBackWhy(Database &db, const QString &kind, const QSqlRecord &row, const QString &action) {
+    for (const HeldBack &h : heldBackRules)
+        if (kind == QLatin1String(h.kind) && action == QLatin1String(h.action) && h.holds(db, row))
+            return QString::fromUtf8(h.why);
+    return {};
+}
+
+QStringList actionsOfRoles(const QString &kind, const QString &state, const QStringList &roles) {
+    QStringList out;
+    for (const QString &role : roles)
+        addAll(out, rights::allowedActions(kind, state, role));
+    return out;
+}
+
 } // namespace
 
 QString orgRole(Database &db, const QString &orgId, const QString &userId) {
@@ -177,47 +226,70 @@ QStringList taskRoles(Database &db, const QSqlRecord &t, const QString &viewerId
 }
 
 QStringList taskActions(Database &db, const QSqlRecord &t, const QString &viewerId) {
-    QStringList out;
-    const QString status = t.value("status").toString();
-    for (const QString &role : taskRoles(db, t, viewerId))
-        addAll(out, rights::allowedActions("task", status, role));
-    // A task that needs no check is finished by its assignee; nobody approves it.
-    if (!t.value("needs_approval").toInt() && status == "submitted")
-        out.removeAll("return");
+    QStringList out = actionsOfRoles("task", t.value("status").toString(), taskRoles(db, t, viewerId));
+    holdBack(db, "task", t, out);
     return out;
 }
 
 // ---- purchases, quotations, expenses ----
 
-QStringList purchaseActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    const QString status = p.value("status").toString();
-    QStringList out;
+QStringList purchaseRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    QStringList roles;
     if (orgRole(db, p.value("org_id").toString(), viewerId) == "owner")
-        out += rights::allowedActions("purchase", status, "owner");
+        roles << "owner";
     if (p.value("requested_by").toString() == viewerId)
-        addAll(out, rights::allowedActions("purchase", status, "requester"));
-    return out;
+        roles << "requester";
+    return roles;
+}
+
+QStringList purchaseActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    return actionsOfRoles("purchase", p.value("status").toString(), purchaseRoles(db, p, viewerId));
+}
+
+QStringList quotationRoles(Database &db, const QSqlRecord &q, const QString &viewerId) {
+    if (orgRole(db, q.value("org_id").toString(), viewerId) == "owner")
+        return {"owner"};
+    return {};
 }
 
 QStringList quotationActions(Database &db, const QSqlRecord &q, const QString &viewerId) {
-    if (orgRole(db, q.value("org_id").toString(), viewerId) != "owner")
-        return {};
-    QStringList out = rights::allowedActions("quotation", q.value("status").toString(), "owner");
-    // One project per quotation: once it is started the offer goes.
-    if (out.contains("start_project") &&
-        db.scalar("SELECT COUNT(*) FROM projects WHERE quotation_id = ?", {q.value("id")}).toInt() > 0)
-        out.removeAll("start_project");
+    QStringList out = actionsOfRoles("quotation", q.value("status").toString(), quotationRoles(db, q, viewerId));
+    holdBack(db, "quotation", q, out);
     return out;
 }
 
-QStringList expenseActions(Database &db, const QSqlRecord &e, const QString &viewerId) {
-    const QString status = e.value("status").toString();
-    QStringList allowed;
+QStringList expenseRoles(Database &db, const QSqlRecord &e, const QString &viewerId) {
+    QStringList roles;
     if (orgRole(db, e.value("org_id").toString(), viewerId) == "owner")
-        allowed = rights::allowedActions("expense", status, "owner");
+        roles << "owner";
     if (e.value("user_id").toString() == viewerId)
-        addAll(allowed, rights::allowedActions("expense", status, "claimant"));
-    return allowed;
+        roles << "claimant";
+    return roles;
+}
+
+QStringList expenseActions(Database &db, const QSqlRecord &e, const QString &viewerId) {
+    return actionsOfRoles("expense", e.value("status").toString(), expenseRoles(db, e, viewerId));
+}
+
+// ---- the writes' check ----
+
+void requireAction(Database &db, const QString &kind, const QSqlRecord &row, const QString &viewerId,
+                   const QString &action) {
+    QStringList roles, allowed;
+    if (kind == "task") {
+        roles = taskRoles(db, row, viewerId);
+        allowed = taskActions(db, row, viewerId);
+    } else if (kind == "purchase") {
+        roles = purchaseRoles(db, row, viewerId);
+        allowed = purchaseActions(db, row, viewerId);
+    } else if (kind == "quotation") {
+        roles = quotationRoles(db, row, viewerId);
+        allowed = quotationActions(db, row, viewerId);
+    } else if (kind == "expense") {
+        roles = expenseRoles(db, row, viewerId);
+        allowed = expenseActions(db, row, viewerId);
+    }
+    rights::requireAllowed(kind, allowed, roles, action, heldBackWhy(db, kind, row, action));
 }
 
 } // namespace work

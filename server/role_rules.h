@@ -43,8 +43,20 @@ QStringList taskApprovers(Database &db, const QSqlRecord &taskRow);
 QStringList taskRoles(Database &db, const QSqlRecord &taskRow, const QString &viewerId);
 QStringList taskActions(Database &db, const QSqlRecord &taskRow, const QString &viewerId);
 
+// Purchase roles: "owner" (of the company), "requester"; quotations: "owner"; expenses:
+// "owner", "claimant".
+QStringList purchaseRoles(Database &db, const QSqlRecord &purchaseRow, const QString &viewerId);
 QStringList purchaseActions(Database &db, const QSqlRecord &purchaseRow, const QString &viewerId);
+QStringList quotationRoles(Database &db, const QSqlRecord &quotationRow, const QString &viewerId);
 QStringList quotationActions(Database &db, const QSqlRecord &quotationRow, const QString &viewerId);
+QStringList expenseRoles(Database &db, const QSqlRecord &expenseRow, const QString &viewerId);
 QStringList expenseActions(Database &db, const QSqlRecord &expenseRow, const QString &viewerId);
+
+// The writes' check on a task, purchase, quotation or expense, by the same rule as its
+// allowed_actions: nothing when they hold the action; else 409 when the viewer's roles
+// give it in another state or a condition holds it back now (saying why), 403 when they
+// never give it (rights::refusal).
+void requireAction(Database &db, const QString &kind, const QSqlRecord &row, const QString &viewerId,
+                   const QString &action);
 
 } // namespace work

@@ -204,10 +204,15 @@ Change changeFor(RequestContext &ctx, const QSqlRecord &t, const QString &action
         return {status, "declined", {{"is_declined", 1}, {"decline_reason", reason}, {"declined_at", now}}};
     if (action == "cancel")
         return {"cancelled", "cancelled", {{"cancelled_at", now}}};
+    // What is still to do is read where a send-back's reason is: the latest one shows.
     if (action == "reopen")
         return {t.value("started_at").isNull() ? "todo" : "in_progress",
                 "reopened",
-                {{"completed_at", null}, {"cancelled_at", null}, {"approved_by", null}}};
+                {{"completed_at", null},
+                 {"cancelled_at", null},
+                 {"approved_by", null},
+                 {"return_reason", reason},
+                 {"revision_count", t.value("revision_count").toInt() + 1}}};
     // reassign: a new person, who has not declined it (yet)
     return {status, "reassigned", {{"assignee_id", ctx.body.value("assignee_id").toString()}, {"is_declined", 0}}};
 }
@@ -218,8 +223,7 @@ HttpReply act(RequestContext &ctx, const QString &action) {
     const QString taskId = t.value("id").toString();
     const QString orgId = t.value("org_id").toString();
     const QString projectId = t.value("project_id").toString();
-    if (!work::taskActions(ctx.db, t, ctx.me().id).contains(action))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "task", t, ctx.me().id, action);
 
     FieldErrors errors;
     const bool needsReason = QStringList{"hold", "decline", "cancel", "reopen", "return"}.contains(action);
@@ -248,6 +252,10 @@ HttpReply act(RequestContext &ctx, const QString &action) {
         }
         values.append(taskId);
         ctx.db.run(sql + " WHERE id = ?", values);
+        // The new assignee is responsible for it, no longer one of its co-workers.
+        if (action == "reassign")
+            ctx.db.run("DELETE FROM task_co_workers WHERE task_id = ? AND user_id = ?",
+                       {taskId, ctx.body.value("assignee_id").toString()});
         ctx.db.run("INSERT INTO task_events (id, task_id, type, actor_id, from_status, to_status, note, created_at)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                    {newId(), taskId, change.event, ctx.me().id, t.value("status"), change.status, note, now});

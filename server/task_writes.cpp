@@ -21,17 +21,18 @@ HttpReply detailOf(RequestContext &ctx, const QString &taskId) {
 }
 
 // Work on the task is under way for the viewer: the only time its checklist is
-// ticked and proof is added.
-bool worksOnIt(RequestContext &ctx, const QSqlRecord &task) {
+// ticked and proof is added. Refused as a hand-in would be: 409 for who works on a
+// task that moved on (handed in, done, cancelled), 403 for anyone else.
+void requireWorksOnIt(RequestContext &ctx, const QSqlRecord &task) {
     const QStringList actions = work::taskActions(ctx.db, task, ctx.me().id);
-    return actions.contains("start") || actions.contains("submit") || actions.contains("resume");
+    if (!actions.contains("start") && !actions.contains("submit") && !actions.contains("resume"))
+        throw rights::refusal("task", work::taskRoles(ctx.db, task, ctx.me().id), "submit");
 }
 
 HttpReply editTask(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "tasks", ctx.param("task"));
     const QSqlRecord &t = found.row;
-    if (!work::taskActions(ctx.db, t, ctx.me().id).contains("edit"))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "task", t, ctx.me().id, "edit");
 
     // Only the keys that are present change.
     FieldErrors errors;
@@ -88,8 +89,7 @@ HttpReply editTask(RequestContext &ctx) {
 HttpReply deleteTask(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "tasks", ctx.param("task"));
     const QSqlRecord &t = found.row;
-    if (!work::taskActions(ctx.db, t, ctx.me().id).contains("delete"))
-        throw Refusal::forbidden();
+    work::requireAction(ctx.db, "task", t, ctx.me().id, "delete");
     ctx.db.transaction([&] {
         ctx.db.run("DELETE FROM notifications WHERE target_type = 'task' AND target_id = ?", {t.value("id")});
         ctx.db.run("DELETE FROM tasks WHERE id = ?", {t.value("id")});
@@ -107,8 +107,7 @@ HttpReply tickItem(RequestContext &ctx) {
     const auto item = ctx.db.one("SELECT * FROM task_checklist WHERE id = ? AND task_id = ?", {ctx.param("item"), taskId});
     if (!item)
         throw Refusal::notFound();
-    if (!worksOnIt(ctx, t))
-        throw Refusal::forbidden();
+    requireWorksOnIt(ctx, t);
     const QJsonValue done = ctx.body.value("is_done");
     if (!done.isBool())
         throw Refusal::field("is_done", "Give true or false.");
@@ -134,8 +133,8 @@ HttpReply attach(RequestContext &ctx) {
     if (proofText != "true" && proofText != "false")
         throw Refusal::field("is_proof", "Give true or false.");
     const bool proof = proofText == "true";
-    if (proof && !worksOnIt(ctx, t))
-        throw Refusal::forbidden();
+    if (proof)
+        requireWorksOnIt(ctx, t);
     const MultipartPart file = files::filePart(parts);
     const QString taskId = t.value("id").toString();
     const QString now = isoTime(ctx.now());

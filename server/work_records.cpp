@@ -98,6 +98,15 @@ QJsonObject stepRef(const QSqlRecord &s) {
 
 // ---- projects ----
 
+bool stepWorkStarted(Database &db, const QString &stepId) {
+    return db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status <> 'todo'", {stepId}).toInt() > 0;
+}
+
+bool stepWorking(Database &db, const QSqlRecord &s) {
+    return s.value("state").toString() == "in_progress" && s.value("kind").toString() != "check" &&
+           stepWorkStarted(db, s.value("id").toString());
+}
+
 QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) {
     const QString id = p.value("id").toString();
     const QString job = projectJob(db, p, viewerId);
@@ -114,7 +123,8 @@ QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) 
         if (state == "finished")
             ++done;
         if (state == "in_progress") {
-            working.append(s.value("name").toString());
+            if (stepWorking(db, s))
+                working.append(s.value("name").toString());
             current.append(stepRef(s));
         } else if (state == "waiting_check") {
             waiting.append(s.value("name").toString());
@@ -198,7 +208,6 @@ QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId)
     const QString state = s.value("state").toString();
     const int total = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status <> 'cancelled'", {id}).toInt();
     const int done = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status = 'done'", {id}).toInt();
-    const int started = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status <> 'todo'", {id}).toInt();
     const QStringList allowed = stepActions(db, s, viewerId);
     const QStringList blockers = state == "in_progress" ? stepBlockers(db, s) : QStringList();
     return {{"id", id},
@@ -223,7 +232,7 @@ QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId)
             {"task_total", total},
             {"task_open", total - done},
             {"task_done", done},
-            {"work_started", started > 0},
+            {"work_started", stepWorkStarted(db, id)},
             {"allowed_actions", actions(allowed)},
             {"blockers", QJsonArray::fromStringList(blockers)},
             {"attachments", stepAttachments(db, id)}};

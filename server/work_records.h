@@ -17,6 +17,11 @@ namespace work {
 
 QJsonValue projectRef(Database &db, const QString &projectId);  // null when there is none
 QJsonObject stepRef(const QSqlRecord &stepRow);
+// Work on a step has begun: one of its tasks left "todo" (the step's work_started).
+bool stepWorkStarted(Database &db, const QString &stepId);
+// A step counts as being worked on: in progress, its work begun, and not a check step.
+// A project's steps_working and working_steps count these, as its plan shows them.
+bool stepWorking(Database &db, const QSqlRecord &stepRow);
 QJsonObject project(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
 QJsonObject planStep(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
 QJsonObject meeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);

@@ -466,6 +466,7 @@ QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap q
             co_return co_await std::move(repeat);
         }
     }
+    if (out.status == 409 && onConflict) onConflict();
     throw errorFrom(out.status, out.body);
 }
 

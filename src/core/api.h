@@ -116,6 +116,9 @@ public:
     std::function<void()> onSignedOut;
     // Called with each new access token once it is stored.
     std::function<void(const QString &)> onTokens;
+    // Called when the server refuses a call with 409: the record moved on since the
+    // client read it, so what it shows is to be read again.
+    std::function<void()> onConflict;
 
     // The content type an upload sends for a file name.
     static QByteArray contentTypeFor(const QString &fileName);

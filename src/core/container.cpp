@@ -1,5 +1,6 @@
 #include "container.h"
 #include "api.h"
+#include "change_keys.h"
 #include "clock.h"
 #include "company_day.h"
 #include "live_api.h"
@@ -56,6 +57,11 @@ void Container::buildChain() {
         if (live) live->reauth(token);
     };
     chain_.hub = std::make_unique<SyncHub>(chain_.realtime.get(), &ticks_);
+    // A refused write on a record that moved on: every reader shown reads again, so
+    // the screen catches up with what the server says.
+    chain_.api->onConflict = [hub = QPointer<SyncHub>(chain_.hub.get())] {
+        if (hub) hub->changed({keys::all()});
+    };
     topics_.setRealtime(chain_.realtime.get());
     liveEvents_.follow(chain_.realtime.get());
 
@@ -72,6 +78,7 @@ void Container::tearDownChain() {
     chain_.hub.reset();
     topics_.setRealtime(nullptr);
     if (chain_.api) chain_.api->onTokens = nullptr;
+    if (chain_.api) chain_.api->onConflict = nullptr;
     chain_.realtime.reset();
     liveEvents_.follow(nullptr);
 

@@ -524,7 +524,11 @@ TEST_F(BuyingScreens, TheRightsTableDecidesEveryMove) {
                 EXPECT_EQ(code == 200, expected) << st.key().toStdString() << " " << role.toStdString() << " "
                                                  << action.toStdString() << " " << code;
                 if (!expected) {
-                    EXPECT_EQ(code, 403);
+                    // 409 for a role that may do it in another state: the request moved on.
+                    bool inSomeState = action == "cancel" && role != "other";
+                    for (auto other = allowed.cbegin(); other != allowed.cend(); ++other)
+                        inSomeState = inSomeState || other.value().value(role).contains(action);
+                    EXPECT_EQ(code, inSomeState ? 409 : 403);
                     EXPECT_EQ(status(id), st.key()) << "nothing changed";
                 }
             }

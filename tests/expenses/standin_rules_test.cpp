@@ -170,9 +170,9 @@ TEST_F(ExpenseWrites, RightsFollowTheTableAndACorrectedRejectionWaitsAgain) {
     EXPECT_EQ(
         server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'expense_submitted'", {courier}).toInt(),
         toldBefore + 1);
-    // Once paid, nobody changes it any more.
+    // Once paid, nobody changes it any more: for its claimant it moved on.
     owner.post("/orgs/" + owner.org() + "/expenses/pay/", QJsonObject{{"ids", QJsonArray{courier}}, {"paid_how", "UPI"}});
-    EXPECT_EQ(meera.refusal([&] { return meera.api().del("/expenses/" + courier + "/"); }).first, 403);
+    EXPECT_EQ(meera.refusal([&] { return meera.api().del("/expenses/" + courier + "/"); }).first, 409);
     EXPECT_EQ(actions(meera, courier), QStringList{});
 }
 

@@ -175,7 +175,7 @@ TEST_F(StartStandin, OneProjectPerQuotation) {
     EXPECT_EQ(messageOf(twice), "A project was already started from this quotation.");
     // A quotation the client has not approved yet starts nothing.
     const QString sent = scalar("SELECT id FROM quotations WHERE title = 'Library furniture'");
-    EXPECT_EQ(call("POST", "/quotations/" + sent + "/start-project/", body()).status, 403);
+    EXPECT_EQ(call("POST", "/quotations/" + sent + "/start-project/", body()).status, 409);
     EXPECT_EQ(projectCount(), 7);
 }
 

@@ -270,7 +270,7 @@ TEST_F(QuotationScreens, StandinMovesRefusalsAndRevisions) {
         await(api().post(q + "send/", {}));
         ADD_FAILURE() << "sent without a PDF";
     } catch (const ApiError &e) {
-        EXPECT_EQ(e.status, 400);
+        EXPECT_EQ(e.status, 409);
         EXPECT_EQ(e.message, "Upload the PDF first.");
     }
     for (const auto &[name, bytes] : {std::pair<QString, QByteArray>{"fake.pdf", "hello"}, {"real.txt", "%PDF-1.4"}}) {
@@ -287,7 +287,7 @@ TEST_F(QuotationScreens, StandinMovesRefusalsAndRevisions) {
         EXPECT_EQ(d.value("files").toArray().last().toObject().value("revision").toInt(), r);
     }
 
-    // Moves by state: allowed ones go, the rest are refused.
+    // Moves by state: allowed ones go, the rest are refused as a quotation that moved on.
     struct Move {
         const char *action;
         QJsonObject body;
@@ -295,13 +295,13 @@ TEST_F(QuotationScreens, StandinMovesRefusalsAndRevisions) {
         const char *after;
     };
     const Move moves[] = {
-        {"approve", {}, 403, "preparing"},
+        {"approve", {}, 409, "preparing"},
         {"send", {}, 200, "sent"},
-        {"send", {}, 403, "sent"},
+        {"send", {}, 409, "sent"},
         {"rework", {{"note", "Cheaper"}, {"prepare_by", "2030-02-03"}}, 200, "rework"},
         {"send", {}, 200, "sent"},
         {"reject", {{"reason", ""}}, 200, "rejected"},
-        {"approve", {}, 403, "rejected"},
+        {"approve", {}, 409, "rejected"},
         {"reopen", {}, 200, "preparing"},
     };
     for (const Move &m : moves) {
@@ -314,7 +314,7 @@ TEST_F(QuotationScreens, StandinMovesRefusalsAndRevisions) {
     // A rejected quotation takes no PDF.
     EXPECT_EQ(answer(api().post(q + "send/", {})), 200);
     EXPECT_EQ(answer(api().post(q + "reject/", {})), 200);
-    EXPECT_EQ(answer(api().upload(q + "files/", UploadFile{"v.pdf", pdfFile("v.pdf")})), 403);
+    EXPECT_EQ(answer(api().upload(q + "files/", UploadFile{"v.pdf", pdfFile("v.pdf")})), 409);
     EXPECT_EQ(answer(api().post(q + "reopen/", {})), 200);
 
     // A member may read but not act; edits and deletes go by the same rights.

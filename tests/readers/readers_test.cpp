@@ -531,3 +531,27 @@ TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
     c->doing().changed({"task:x1"});
     ASSERT_TRUE(waitUntil([&] { return task->runs() == 5; }, std::chrono::milliseconds(500)));
 }
+
+// A write refused because its record moved on (409) has every shown reader read again,
+// so the screen catches up; a missing right (403) leaves them as they are.
+TEST_F(ReadersTest, AWriteRefusedAsMovedOnReadsTheShownRecordsAgain) {
+    server->faults().failNext("GET", "/projects/x1/", 200, fixture("project", "project"), 2);
+    auto reader = projectProvider(*c, "x1");
+    ASSERT_TRUE(settled(reader));
+    ASSERT_EQ(reader->runs(), 1);
+    auto refuse = [&](int status, const QByteArray &message) {
+        server->faults().failNext("POST", "/tasks/t1/submit/", status,
+                                  R"({"error": {"code": "x", "message": ")" + message + R"("}})");
+        try {
+            await(c->apiProvider().post("/tasks/t1/submit/", QJsonObject{}));
+            ADD_FAILURE() << "not refused";
+        } catch (const ApiError &e) {
+            EXPECT_EQ(e.status, status);
+            EXPECT_EQ(e.message, QString::fromUtf8(message));
+        }
+    };
+    refuse(403, "You are not allowed to do this.");
+    EXPECT_FALSE(c->syncHubProvider().pendingKeys().contains("all"));
+    refuse(409, "This task has changed. Look at it again.");
+    EXPECT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
+}

@@ -155,8 +155,8 @@ TEST_F(AuthTest, RegisterByJoinCodeWaitsForTheOwner) {
     ASSERT_EQ(orgs.size(), 1);
     EXPECT_EQ(orgs.at(0).toObject().value("my_role").toString(), "member");
     EXPECT_TRUE(orgs.at(0).toObject().value("join_code").isNull());  // only the owner sees the code
-    // Deciding twice is refused.
-    EXPECT_EQ(post("/orgs/" + orgId + "/join-requests/" + requestId + "/reject/", {}, ownerAccess).status, 400);
+    // Deciding twice is refused: the request moved on.
+    EXPECT_EQ(post("/orgs/" + orgId + "/join-requests/" + requestId + "/reject/", {}, ownerAccess).status, 409);
 }
 
 TEST_F(AuthTest, CodesExpireAndLockAfterFiveWrongTries) {

@@ -443,4 +443,153 @@ TEST_F(WritesTest, ARemovedMemberReadsNothingOfTheCompany) {
     EXPECT_EQ(get("/me/notifications/", ashaToken).obj().value("count").toInt(), before);
 }
 
+// ---- a record that moved on ----
+
+struct MovedOnCase {
+    const char *name;
+    std::function<void()> before;  // another person's write a moment earlier
+    std::function<Reply()> write;  // what the caller had in front of them
+    int status;
+    QString message;
+};
+
+TEST_F(WritesTest, AWriteOnARecordThatMovedOnIsAConflictAndAMissingRightIsForbidden) {
+    const QString task = scalar("SELECT id FROM tasks WHERE title = 'Fit the workstation panels'");
+    const QString taskWithList = scalar("SELECT t.id FROM tasks t WHERE t.status = 'in_progress' AND t.assignee_id <> ?"
+                                        " AND t.id <> ? AND EXISTS (SELECT 1 FROM task_checklist c WHERE c.task_id = t.id)"
+                                        " LIMIT 1",
+                                        {owner, task});
+    const QString listLine = scalar("SELECT id FROM task_checklist WHERE task_id = ? LIMIT 1", {taskWithList});
+    const QString listAssignee = scalar("SELECT assignee_id FROM tasks WHERE id = ?", {taskWithList});
+    const QString purchase = scalar("SELECT id FROM purchases WHERE org_id = ? AND status = 'requested' AND requested_by <> ?"
+                                    " LIMIT 1",
+                                    {org, owner});
+    const QString requester = scalar("SELECT requested_by FROM purchases WHERE id = ?", {purchase});
+    const QString quotation = scalar("SELECT id FROM quotations WHERE org_id = ? AND status = 'sent' LIMIT 1", {org});
+    const QString claim = scalar("SELECT id FROM expenses WHERE org_id = ? AND status = 'submitted' AND user_id <> ? LIMIT 1",
+                                 {org, owner});
+    const QString claimant = scalar("SELECT user_id FROM expenses WHERE id = ?", {claim});
+    const QString joinRequest = scalar("SELECT id FROM join_requests WHERE org_id = ? AND status = 'pending' LIMIT 1", {org});
+    for (const QString &id : {task, taskWithList, listLine, purchase, quotation, claim, joinRequest})
+        ASSERT_FALSE(id.isEmpty());
+    auto tokenOf = [&](const QString &userId) { return server().signIn(userId).access; };
+    auto ok = [](const Reply &r) { ASSERT_EQ(r.status, 200) << r.body.toStdString(); };
+    const QString taskMoved = "This task has changed. Look at it again.";
+
+    const std::vector<MovedOnCase> cases = {
+        {"the assignee hands in a task the owner cancelled",
+         [&] { ok(write("POST", "/tasks/" + task + "/cancel/", {{"reason", "Client away"}}, ownerToken)); },
+         [&] { return write("POST", "/tasks/" + task + "/submit/", {}, kabirToken); }, 409, taskMoved},
+        {"the assignee ticks the list of a task the owner cancelled",
+         [&] { ok(write("POST", "/tasks/" + taskWithList + "/cancel/", {{"reason", "Not needed"}}, ownerToken)); },
+         [&] {
+             return write("PATCH", "/tasks/" + taskWithList + "/checklist/" + listLine + "/", {{"is_done", true}},
+                          tokenOf(listAssignee));
+         },
+         409, taskMoved},
+        {"the requester changes a purchase the owner approved",
+         [&] { ok(write("POST", "/purchases/" + purchase + "/approve/", {}, ownerToken)); },
+         [&] { return write("PATCH", "/purchases/" + purchase + "/", {{"title", "Changed"}}, tokenOf(requester)); }, 409,
+         "This purchase request has changed. Look at it again."},
+        {"the owner marks a quotation approved that was sent back for changes",
+         [&] { ok(write("POST", "/quotations/" + quotation + "/rework/", {{"note", "Cheaper"}}, ownerToken)); },
+         [&] { return write("POST", "/quotations/" + quotation + "/approve/", {}, ownerToken); }, 409,
+         "This quotation has changed. Look at it again."},
+        {"the claimant corrects a claim the owner paid back",
+         [&] {
+             ok(write("POST", "/orgs/" + org + "/expenses/pay/", {{"ids", QJsonArray{claim}}, {"paid_how", "UPI"}},
+                      ownerToken));
+         },
+         [&] { return write("PATCH", "/expenses/" + claim + "/", {{"description", "Changed"}}, tokenOf(claimant)); }, 409,
+         "This expense has changed. Look at it again."},
+        {"the owner turns down a join request already let in",
+         [&] { ok(write("POST", "/orgs/" + org + "/join-requests/" + joinRequest + "/approve/", {}, ownerToken)); },
+         [&] { return write("POST", "/orgs/" + org + "/join-requests/" + joinRequest + "/reject/", {}, ownerToken); }, 409,
+         "This request was already decided."},
+        // Without the right in any state it stays a missing right.
+        {"the giver hands in a task they gave", [] {},
+         [&] { return write("POST", "/tasks/" + task + "/submit/", {}, ashaToken); }, 403, "You are not allowed to do this."},
+        {"an employee marks a quotation approved", [] {},
+         [&] { return write("POST", "/quotations/" + quotation + "/approve/", {}, raviToken); }, 403,
+         "You are not allowed to do this."},
+    };
+    for (const MovedOnCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const Reply r = c.write();
+        EXPECT_EQ(r.status, c.status) << r.body.toStdString();
+        EXPECT_EQ(r.error().value("message").toString(), c.message);
+    }
+    // None of the refused writes changed anything.
+    EXPECT_EQ(scalar("SELECT status FROM tasks WHERE id = ?", {task}), "cancelled");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM task_checklist WHERE task_id = ? AND is_done = 1 AND done_at > ?",
+                    {taskWithList, isoTime(server().now().addSecs(-60))}),
+              0);
+    EXPECT_EQ(scalar("SELECT title FROM purchases WHERE id = ?", {purchase}) == "Changed", false);
+    EXPECT_EQ(scalar("SELECT status FROM quotations WHERE id = ?", {quotation}), "rework");
+    EXPECT_EQ(scalar("SELECT status FROM join_requests WHERE id = ?", {joinRequest}), "approved");
+}
+
+TEST_F(WritesTest, AQuotationIsOfferedToBeSentOnlyWithItsPdfAndTheSendFollowsTheSameRule) {
+    const Reply made = write("POST", "/orgs/" + org + "/quotations/", {{"client", "Mr Rao"}, {"title", "Kitchen"}}, ownerToken);
+    ASSERT_EQ(made.status, 201) << made.body.toStdString();
+    const QString q = "/quotations/" + made.obj().value("id").toString() + "/";
+    auto offered = [&] { return get(q, ownerToken).obj().value("allowed_actions").toArray().contains("send"); };
+
+    EXPECT_FALSE(offered());
+    const Reply early = write("POST", q + "send/", {}, ownerToken);
+    EXPECT_EQ(early.status, 409);
+    EXPECT_EQ(early.error().value("message").toString(), "Upload the PDF first.");
+    EXPECT_EQ(get(q, ownerToken).obj().value("status").toString(), "preparing");
+
+    ASSERT_EQ(upload(q + "files/", Upload{"offer.pdf", "application/pdf", kPdf}, ownerToken).status, 201);
+    EXPECT_TRUE(offered());
+    const Reply sent = write("POST", q + "send/", {}, ownerToken);
+    EXPECT_EQ(sent.status, 200) << sent.body.toStdString();
+    EXPECT_EQ(sent.obj().value("status").toString(), "sent");
+}
+
+TEST_F(WritesTest, ATaskGivenToItsCoWorkerHasThemAsItsAssigneeOnly) {
+    const QString task = scalar("SELECT id FROM tasks WHERE title = 'Fit the workstation panels'");
+    ASSERT_EQ(count("SELECT COUNT(*) FROM task_co_workers WHERE task_id = ? AND user_id = ?", {task, ravi}), 1);
+    const Reply r = write("POST", "/tasks/" + task + "/reassign/", {{"assignee_id", ravi}}, ownerToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const QJsonObject detail = get("/tasks/" + task + "/", ownerToken).obj();
+    EXPECT_EQ(detail.value("assignee").toObject().value("id").toString(), ravi);
+    for (const QJsonValue &w : detail.value("co_workers").toArray())
+        EXPECT_NE(w.toObject().value("id").toString(), ravi);
+}
+
+TEST_F(WritesTest, AReopenReasonIsTheLatestReasonTheTaskShows) {
+    struct Case {
+        const char *name;
+        bool sentBackBefore;
+        int revisions;  // after the reopen
+    };
+    const Case cases[] = {{"sent back once before", true, 2}, {"never sent back", false, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reply made = write("POST", "/orgs/" + org + "/tasks/",
+                                 {{"title", QString("Sand the top ") + c.name}, {"assignee_id", kabir}}, ownerToken);
+        ASSERT_EQ(made.status, 201) << made.body.toStdString();
+        const QString t = "/tasks/" + made.obj().value("id").toString() + "/";
+        auto act = [&](const QString &action, const QString &token, const QJsonObject &body = {}) {
+            const Reply r = write("POST", t + action + "/", body, token);
+            ASSERT_EQ(r.status, 200) << action.toStdString() << " " << r.body.toStdString();
+        };
+        act("start", kabirToken);
+        act("submit", kabirToken);
+        if (c.sentBackBefore) {
+            act("return", ownerToken, {{"reason", "The edge is rough"}});
+            act("submit", kabirToken);
+        }
+        act("approve", ownerToken);
+        act("reopen", ownerToken, {{"reason", "One corner is still open"}});
+        const QJsonObject detail = get(t, kabirToken).obj();
+        EXPECT_EQ(detail.value("status").toString(), "in_progress");
+        EXPECT_EQ(detail.value("return_reason").toString(), "One corner is still open");
+        EXPECT_EQ(detail.value("revision_count").toInt(), c.revisions);
+    }
+}
+
 } // namespace

@@ -539,6 +539,70 @@ TEST_F(ReadsTest, NewCompanyHasItsStandardSteps) {
     EXPECT_EQ(steps.last().kind, "close");
 }
 
+// "Paid back this month" is what was paid back in the month, whenever it was spent.
+TEST_F(ReadsTest, PaidBackSumsByTheDayPaidBack) {
+    m_server->setClock(QDateTime(QDate(2026, 3, 15), QTime(10, 0), Qt::UTC));
+    const Small s = smallCompany();
+    addExpense(s.org, QVariant(), s.member, -30, "700.00", "submitted");  // spent in February, paid back today
+    addExpense(s.org, QVariant(), s.member, -2, "40.00", "submitted");    // still waiting
+    addExpense(s.org, QVariant(), s.member, -23, "5.00", "paid");         // spent and paid back in February
+    db().run("UPDATE expenses SET paid_on = ? WHERE amount = '5.00'", {day(-16)});
+    const QString early = db().scalar("SELECT id FROM expenses WHERE amount = '700.00'").toString();
+    const Answer paid = call("POST", "/orgs/" + s.org + "/expenses/pay/", token(s.owner),
+                             {{"ids", QJsonArray{early}}, {"paid_how", "UPI"}});
+    ASSERT_EQ(paid.status, 200) << paid.raw.toStdString();
+
+    const Answer mine = call("GET", "/orgs/" + s.org + "/expenses/summary/", token(s.member));
+    ASSERT_EQ(mine.status, 200);
+    EXPECT_EQ(mine.json["my_paid"].toString(), "700.00");
+    EXPECT_EQ(mine.json["paid"].toString(), "700.00");
+    const Answer all = call("GET", "/orgs/" + s.org + "/expenses/summary/", token(s.owner));
+    EXPECT_EQ(all.json["paid"].toString(), "700.00");
+    const QJsonArray people = all.json["people"].toArray();
+    ASSERT_EQ(people.size(), 1);
+    EXPECT_EQ(people.at(0)["user"]["id"].toString(), s.member);
+    EXPECT_EQ(people.at(0)["paid"].toString(), "700.00");
+}
+
+// A project counts the steps being worked on as its plan shows them: in progress, work
+// begun (a task of it left "todo") and not a check step.
+TEST_F(ReadsTest, AProjectsWorkingStepsAreThePlansWorkingSteps) {
+    const Small s = smallCompany();
+    const QString step = newId();
+    db().run("INSERT INTO plan_steps (id, project_id, position, name, track, kind, state, created_at)"
+             " VALUES (?, ?, 1, 'Site measurement', 'common', 'work', 'in_progress', ?)",
+             {step, s.project, at(2)});
+    db().run("INSERT INTO plan_steps (id, project_id, position, name, track, kind, state, created_at)"
+             " VALUES (?, ?, 2, 'Drawings', 'common', 'work', 'not_started', ?)",
+             {newId(), s.project, at(2)});
+    struct Case {
+        const char *kind;
+        const char *taskStatus;  // of the step's one task; none when null
+        bool working;
+    };
+    const Case cases[] = {
+        {"work", nullptr, false},      {"work", "todo", false},  {"work", "in_progress", true},
+        {"work", "done", true},        {"check", "in_progress", false},
+    };
+    const QString bearer = token(s.owner);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " / " + (c.taskStatus ? c.taskStatus : "no task"));
+        db().run("DELETE FROM tasks WHERE step_id = ?", {step});
+        db().run("UPDATE plan_steps SET kind = ? WHERE id = ?", {c.kind, step});
+        if (c.taskStatus)
+            db().run("INSERT INTO tasks (id, org_id, project_id, step_id, number, title, status, assignee_id, created_by,"
+                     " created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'Measure', ?, ?, ?, ?, ?)",
+                     {newId(), s.org, s.project, step, ++m_number, c.taskStatus, s.member, s.owner, at(1), at(1)});
+        const QJsonObject project = call("GET", "/projects/" + s.project + "/", bearer).json.toObject();
+        EXPECT_EQ(project.value("steps_working").toInt(), c.working ? 1 : 0);
+        EXPECT_EQ(project.value("working_steps").toArray(), c.working ? QJsonArray{"Site measurement"} : QJsonArray{});
+        const QJsonObject planned = call("GET", "/steps/" + step + "/", bearer).json.toObject();
+        const bool planWorking = planned.value("state").toString() == "in_progress" &&
+                                 planned.value("work_started").toBool() && planned.value("kind").toString() != "check";
+        EXPECT_EQ(planWorking, c.working);
+    }
+}
+
 } // namespace
 
 TEST_F(ReadsTest, ProjectsCountLateTasksByTheServersClock) {

@@ -3,7 +3,8 @@
 // of 5,000 lines, each answered by the stand-in in place of the real one and
 // shown in a phone-sized window offscreen; beside each, in the same run, a floor:
 // the same answer fetched with a bare QNetworkAccessManager, decoded with
-// QJsonDocument and shown as a QListView over a plain model of the same rows.
+// QJsonDocument and shown as a QListView over a string list model of the same
+// rows, handed over in one batch.
 // For each side: the time from the request to the first paint of a row (the
 // request and its transfer are the same for both), and the longest turn of the
 // event loop from the request until half a second after that paint. Then the
@@ -14,8 +15,8 @@
 // Then, with the purchase lines shown, a jump of their scroll area to the end:
 // the longest turn and the time until the last row is painted; the same for
 // the wide material table.
-// Goals: longest turn at most 50 ms (also for the jump); first paint at most 3x
-// the floor's; Pss at most 150 MB; 100 KB titles at most 3x the short ones.
+// Goals: longest turn at most 50 ms (also for the jumps); the last row of a jump
+// painted within 1 s; first paint at most 3x the floor's; Pss at most 150 MB; 100 KB titles at most 3x the short ones.
 // Medians over --runs runs.
 //   bench_large [--runs N] [--only NAME]
 #include "../support/event_loop.h"
@@ -53,7 +54,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -150,15 +151,17 @@ Shown measure(const std::function<QWidget *()> &make, const std::function<bool(Q
     return s;
 }
 
-// The floor: the same answer through a bare request into a QListView.
+// The floor: the same answer through a bare request into a QListView, built as a
+// fast list is built: the decoded rows handed to the model in one batch, and
+// uniform item sizes, since every row is one line of text.
 Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDocument &)> &rowsOf, const QString &textKey,
               QSize size) {
     QNetworkAccessManager net;
     QListView *view = nullptr;
-    auto *model = new QStandardItemModel;
+    auto *model = new QStringListModel;
     const auto make = [&]() -> QWidget * {
         view = new QListView;
-        view->setUniformItemSizes(false);
+        view->setUniformItemSizes(true);
         model->setParent(view);
         view->setModel(model);
         QNetworkRequest request(setup.server->baseUrl().resolved(QUrl(QStringLiteral("/api/v1") + path)));
@@ -168,11 +171,11 @@ Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDoc
             reply->deleteLater();
             const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
             const QJsonArray rows = rowsOf(doc);
-            QList<QStandardItem *> items;
+            QStringList texts;
+            texts.reserve(rows.size());
             for (const QJsonValue &v : rows)
-                items << new QStandardItem(v.toObject().value(textKey).toString());
-            for (QStandardItem *i : items)
-                model->appendRow(i);
+                texts << v.toObject().value(textKey).toString();
+            model->setStringList(texts);
         });
         return view;
     };
@@ -487,14 +490,16 @@ int main(int argc, char **argv) {
            double(pss) / 1024.0, double(pssBefore) / 1024.0);
     if (!endPaint.empty()) {
         const double ep = median(endPaint), est = median(endStall);
-        met = met && ep >= 0 && est <= 50;
-        printf("purchase lines, jump to the end: last row painted after %.1f ms, longest turn %.1f ms (goal at most 50 ms)\n",
+        met = met && ep >= 0 && ep <= 1000 && est <= 50;
+        printf("purchase lines, jump to the end: last row painted after %.1f ms (goal at most 1000 ms), longest turn %.1f ms "
+               "(goal at most 50 ms)\n",
                ep, est);
     }
     if (!tableEndPaint.empty()) {
         const double ep = median(tableEndPaint), est = median(tableEndStall);
-        met = met && ep >= 0 && est <= 50;
-        printf("materials, wide, jump to the end: last row painted after %.1f ms, longest turn %.1f ms (goal at most 50 ms)\n",
+        met = met && ep >= 0 && ep <= 1000 && est <= 50;
+        printf("materials, wide, jump to the end: last row painted after %.1f ms (goal at most 1000 ms), longest turn %.1f ms "
+               "(goal at most 50 ms)\n",
                ep, est);
     }
     const double lp = median(longPaint), sp = median(shortPaint);

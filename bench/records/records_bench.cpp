@@ -1,8 +1,9 @@
 // What reading records costs beside decoding: a page of 100 task details (each with a
 // checklist of 5, 2 attachments and 2 co-workers) read from bytes as the readers do,
-// beside Qt's decoding of the same bytes alone; and the same page read through Qt's
-// objects, as answers that come through Api::get are. Only the ratios matter; paired,
-// alternating:
+// beside a fast parser's parse of the same bytes alone (simdjson, building its document
+// with a parser kept across pages, as a server of many answers would) and Qt's decoding
+// of them; and the same page read through Qt's objects, as answers that come through
+// Api::get are. Only the ratios matter; paired, alternating:
 //   taskset -c 6 build/bench/records/bench_records --benchmark_repetitions=10 \
 //       --benchmark_enable_random_interleaving=true
 #include "api/models/task.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 namespace {
 
@@ -112,6 +114,103 @@ void DecodeOnly(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
+// The fastest parse at hand: the bytes into a document, nothing made of it.
+void SimdjsonParse(benchmark::State &state) {
+    const QByteArray &bytes = pageBytes();
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element doc;
+        if (parser.parse(padded).get(doc) != simdjson::SUCCESS)
+            state.SkipWithError("simdjson refused the page");
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+// simdjson's On-Demand API as the engine a strict reader would stand on: the page
+// walked once, every string made into a QString (what records keep) and every
+// number and flag read. Its own checks are fewer than the records' reading needs
+// (a key twice, noncharacters and \u0000 pass it), so this is its least cost.
+bool walkOnDemand(simdjson::ondemand::value v, qsizetype *held) {
+    simdjson::ondemand::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS)
+        return false;
+    switch (type) {
+    case simdjson::ondemand::json_type::object: {
+        simdjson::ondemand::object o;
+        if (v.get_object().get(o) != simdjson::SUCCESS)
+            return false;
+        for (auto field : o) {
+            std::string_view key;
+            if (field.unescaped_key().get(key) != simdjson::SUCCESS)
+                return false;
+            simdjson::ondemand::value inner;
+            if (field.value().get(inner) != simdjson::SUCCESS || !walkOnDemand(inner, held))
+                return false;
+        }
+        return true;
+    }
+    case simdjson::ondemand::json_type::array: {
+        simdjson::ondemand::array a;
+        if (v.get_array().get(a) != simdjson::SUCCESS)
+            return false;
+        for (auto e : a) {
+            simdjson::ondemand::value inner;
+            if (e.get(inner) != simdjson::SUCCESS || !walkOnDemand(inner, held))
+                return false;
+        }
+        return true;
+    }
+    case simdjson::ondemand::json_type::string: {
+        std::string_view text;
+        if (v.get_string().get(text) != simdjson::SUCCESS)
+            return false;
+        const QString made = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        *held += made.size();
+        return true;
+    }
+    case simdjson::ondemand::json_type::number: {
+        double d;
+        return v.get_double().get(d) == simdjson::SUCCESS;
+    }
+    case simdjson::ondemand::json_type::boolean: {
+        bool b;
+        return v.get_bool().get(b) == simdjson::SUCCESS;
+    }
+    case simdjson::ondemand::json_type::null: return v.is_null();
+    }
+    return false;
+}
+
+void SimdjsonOnDemandStrings(benchmark::State &state) {
+    const QByteArray &bytes = pageBytes();
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) {
+        simdjson::ondemand::document doc;
+        simdjson::ondemand::value top;
+        qsizetype held = 0;
+        if (parser.iterate(padded).get(doc) != simdjson::SUCCESS || doc.get_value().get(top) != simdjson::SUCCESS ||
+            !walkOnDemand(top, &held))
+            state.SkipWithError("simdjson refused the page");
+        benchmark::DoNotOptimize(held);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+// The tape alone: the page read into values, no record made.
+void TapeOnly(benchmark::State &state) {
+    const QByteArray &bytes = pageBytes();
+    for (auto _ : state) {
+        auto tape = JsonTape::read(bytes, answers::kPageSize);
+        if (!tape)
+            state.SkipWithError("the tape refused the page");
+        benchmark::DoNotOptimize(tape);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
 void DecodeAndReadRecords(benchmark::State &state) {
     const QByteArray &bytes = pageBytes();
     for (auto _ : state) {
@@ -150,6 +249,9 @@ void ReadRecordsOnly(benchmark::State &state) {
 
 } // namespace
 
+BENCHMARK(SimdjsonParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SimdjsonOnDemandStrings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TapeOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DecodeOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DecodeAndReadRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadRecordsFromBytes)->Unit(benchmark::kMicrosecond);
@@ -158,7 +260,11 @@ BENCHMARK(ReadRecordsOnly)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(
-        {{"ReadRecordsFromBytes", "DecodeOnly", 1.5, true}, {"DecodeAndReadRecords", "DecodeOnly", 0, true}});
+        {{"ReadRecordsFromBytes", "SimdjsonParse", 4, true},
+         {"SimdjsonOnDemandStrings", "SimdjsonParse", 0, true},
+         {"TapeOnly", "SimdjsonParse", 0, true},
+         {"ReadRecordsFromBytes", "DecodeOnly", 1.5, true},
+         {"DecodeAndReadRecords", "DecodeOnly", 0, true}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -348,7 +348,7 @@ JsonReader::JsonReader(const JsonSource &source)
 
 JsonReader::JsonReader(const JsonSource &source, JsonLayout &layout)
     : o_(source.object_ ? source.object_ : &noObject), end_(o_->constEnd()),
-      layout_(source.object_ ? &layout : nullptr),
+      layout_(&layout),
       keys_(source.object_ ? QCborMap::fromJsonObject(*source.object_) : QCborMap()),
       size_(source.object_ ? source.object_->size() : 0), tape_(source.tape_), node_(source.node_),
       cursor_(source.node_ + 1) {}
@@ -370,9 +370,44 @@ QJsonValue::Type JsonReader::typeOf(JsonTape::Kind kind) {
     return QJsonValue::Undefined;
 }
 
+JsonReader::Found JsonReader::tapeFound(quint32 key) const {
+    const quint32 value = key + 1;
+    cursor_ = tape_->next(value);
+    ordinal_ = tape_->ordinal(key) + 1;
+    const QJsonValue::Type type = typeOf(tape_->kind(value));
+    return {end_, value, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+}
+
+// The objects of one record mostly carry the same keys in the same places: a key is
+// first looked for where it stood in the last one (a key of this very object, by the
+// same name), then searched for.
+JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
+    if (!layout_)
+        return tapeSearch(key);
+    const size_t n = asked_++;
+    std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
+    const bool known = n < places.size() && places[n].asked == key.name.data();
+    if (known && places[n].offset) {
+        const quint32 at = node_ + places[n].offset;
+        if (tape_->isKeyOf(at, node_)) {
+            const QByteArrayView name = tape_->bytes(at);
+            if (name.size() == key.name.size() &&
+                std::memcmp(name.data(), key.name.data(), size_t(name.size())) == 0)
+                return tapeFound(at);
+        }
+    }
+    const Found f = tapeSearch(key);
+    const JsonLayout::TapePlace p{key.name.data(), f.node ? f.node - 1 - node_ : 0};
+    if (n < places.size())
+        places[n] = p;
+    else
+        places.push_back(p);
+    return f;
+}
+
 // Records ask for their keys mostly in the order the server writes them, so the
 // search starts at the member after the last one found and goes round once.
-JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
+JsonReader::Found JsonReader::tapeSearch(JsonKey key) const {
     const quint32 count = tape_->count(node_);
     quint32 at = cursor_;
     quint32 ordinal = ordinal_;
@@ -384,12 +419,8 @@ JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
         const quint32 value = at + 1;
         const quint32 after = tape_->next(value);
         const QByteArrayView name = tape_->bytes(at);
-        if (name.size() == key.name.size() && std::memcmp(name.data(), key.name.data(), size_t(name.size())) == 0) {
-            cursor_ = after;
-            ordinal_ = ordinal + 1;
-            const QJsonValue::Type type = typeOf(tape_->kind(value));
-            return {end_, value, type == QJsonValue::Null ? QJsonValue::Undefined : type};
-        }
+        if (name.size() == key.name.size() && std::memcmp(name.data(), key.name.data(), size_t(name.size())) == 0)
+            return tapeFound(at);
         at = after;
         ++ordinal;
     }

@@ -98,6 +98,12 @@ class JsonLayout {
         qsizetype index = -1; // where it stood; -1 when it was absent
     };
     std::vector<Place> places_; // in the order the reader asks
+    // The same on a tape: where the key stood, as nodes after its object's own.
+    struct TapePlace {
+        const char *asked;
+        quint32 offset = 0; // 0: absent
+    };
+    std::vector<TapePlace> tapePlaces_;
 };
 
 // One layout per record type and thread (records are read on any thread).
@@ -106,9 +112,7 @@ template <typename T> inline thread_local JsonLayout jsonLayout;
 class JsonReader {
 public:
     explicit JsonReader(const JsonSource &source);
-    // The same reads; from Qt's object, remembering where the keys stood in the layout.
-    // (A tape's keys are looked for from where the last one was found, which the
-    // layout would not improve on.)
+    // The same reads, remembering where the keys stood in the layout.
     JsonReader(const JsonSource &source, JsonLayout &layout);
 
     QString text(JsonKey key) const;
@@ -168,6 +172,8 @@ private:
     Found find(JsonKey key) const;
     Found search(JsonKey key) const;
     Found tapeFind(JsonKey key) const;
+    Found tapeSearch(JsonKey key) const;
+    Found tapeFound(quint32 key) const;
     // A tape array's first element and count; 0 elements when it is missing.
     quint32 tapeArray(JsonKey key, quint32 *count) const;
     // fn(index, node) for each of the n elements from first, each of kind `want`.

@@ -124,7 +124,9 @@ private:
         const quint32 self = push(Kind::Object);
         const char *start = p_++;
         const size_t keysFrom = keys_.size();
-        quint64 seen = 0; // a small filter of the keys so far; a hit is checked in full
+        // A filter of the keys so far by a hash of each; a hit is checked against
+        // the keys of the same hash only.
+        quint64 seen[4] = {0, 0, 0, 0};
         quint32 count = 0;
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
@@ -137,14 +139,21 @@ private:
                 if (!string())
                     return false;
                 const QByteArrayView name = t_.bytes(key);
-                const quint64 bit = quint64(1) << keyHash(name);
-                if (seen & bit) {
+                const quint8 hash = keyHash(name);
+                quint64 &word = seen[hash >> 6];
+                const quint64 bit = quint64(1) << (hash & 63);
+                if (word & bit) {
                     for (size_t i = keysFrom; i < keys_.size(); ++i)
-                        if (t_.bytes(keys_[i]) == name)
+                        if (keys_[i].hash == hash && t_.bytes(keys_[i].node) == name)
                             return false; // the same key twice: Qt keeps the last one
                 }
-                seen |= bit;
-                keys_.push_back(key);
+                word |= bit;
+                keys_.push_back({key, hash});
+                {
+                    Node &k = t_.nodes_[key];
+                    k.count = self + 1;
+                    k.member = count;
+                }
                 skipSpace();
                 if (p_ == end_ || *p_ != ':')
                     return false;
@@ -226,11 +235,14 @@ private:
         n.size = quint32(p_ - start);
     }
 
-    static int keyHash(QByteArrayView k) {
+    static quint8 keyHash(QByteArrayView k) {
         if (k.isEmpty())
             return 0;
         const auto s = k.size();
-        return int((quint32(s) * 7 + quint8(k[0]) * 3 + quint8(k[s - 1]) * 5 + quint8(k[s / 2])) & 63);
+        const quint32 h = quint32(s) * 0x9E3779B1u ^ quint32(quint8(k[0])) * 0x85EBCA77u ^
+                          quint32(quint8(k[s - 1])) * 0xC2B2AE3Du ^ quint32(quint8(k[s / 2])) * 0x27D4EB2Fu ^
+                          quint32(quint8(k[(s - 1) / 3])) * 0x165667B1u;
+        return quint8(h >> 24);
     }
 
     // One UTF-8 sequence at p_, strictly: shortest form, no surrogates, no
@@ -436,7 +448,11 @@ private:
     const char *begin_ = nullptr;
     const char *p_ = nullptr;
     const char *end_ = nullptr;
-    std::vector<quint32> keys_; // the keys of the objects being read, innermost last
+    struct Key {
+        quint32 node;
+        quint8 hash;
+    };
+    std::vector<Key> keys_; // the keys of the objects being read, innermost last
 };
 
 std::optional<JsonTape> JsonTape::read(const QByteArray &json, quint32 mostResults) {

@@ -44,6 +44,12 @@ public:
         const QByteArrayView b = bytes(node);
         return QString::fromUtf8(b.data(), b.size());
     }
+    // Whether node is the key of one of object's own members; its ordinal among
+    // them when it is.
+    bool isKeyOf(quint32 node, quint32 object) const {
+        return node < nodes_.size() && nodes_[node].kind == Kind::String && nodes_[node].count == object + 1;
+    }
+    quint32 ordinal(quint32 key) const { return nodes_[key].member; }
     // The value under key in an object node; 0 when it is not there (0 is the top
     // value, never a member).
     quint32 member(quint32 object, QByteArrayView key) const;
@@ -56,8 +62,9 @@ private:
         Kind kind = Kind::Null;
         bool decoded = false; // a string with escapes: its text is in decoded_
         quint32 end = 0;
-        quint32 count = 0;
+        quint32 count = 0;          // a key: its object's index + 1
         quint32 from = 0, size = 0; // a string's text; a container's whole text
+        quint32 member = 0;         // a key: its member's ordinal in the object
         double number = 0;
     };
     QByteArray json_;

@@ -437,15 +437,21 @@ TEST(JsonReader, LayoutReadsWhatAFreshReaderReads) {
         {R"({"id":"a","name":"n","size":1,"on":true,"extra":"e"})", "a|n|1|e"},
         {R"({"id":"a","name":"n","size":1,"on":true,"extra":7})", "extra: expected a string, got a number"},
         {R"({"id":"a","name":null,"size":1,"on":true,"extra":"e","zz":[]})", "a||1|e"},
+        // Where a key stood last, this object has a key of a nested object, or a text.
+        {R"({"id":"a","zz":0,"name":"n","size":1,"on":false,"other":"o"})", "a|n|1|o"},
+        {R"({"id":"a","zz":{"name":"z"},"size":1,"on":false,"other":"o"})", "a||1|o"},
+        {R"({"id":"a","zz":0,"name":"n","size":1,"on":false,"other":"o"})", "a|n|1|o"},
+        {R"({"id":"a","zz":["name"],"size":1,"on":false,"other":"o"})", "a||1|o"},
     };
-    JsonLayout layout;
+    JsonLayout layout, tapeLayout;
     for (const auto &c : cases) {
         const QJsonObject o = QJsonDocument::fromJson(c.json).object();
         EXPECT_EQ(readSample(o, &layout).toStdString(), c.read) << c.json;
         EXPECT_EQ(readSample(o, nullptr).toStdString(), c.read) << c.json;
-        // On a tape, keys are looked for from the last one found, round the object.
+        // On a tape, keys are looked for where they stood, then from the last one found.
         const auto tape = JsonTape::read(c.json);
         ASSERT_TRUE(tape) << c.json;
         EXPECT_EQ(readSample(JsonSource(*tape, 0), nullptr).toStdString(), c.read) << c.json;
+        EXPECT_EQ(readSample(JsonSource(*tape, 0), &tapeLayout).toStdString(), c.read) << c.json;
     }
 }

@@ -48,6 +48,23 @@ MultipartPart filePart(const QList<MultipartPart> &parts, const QString &field) 
     throw Refusal::field(field, "Choose a file.");
 }
 
+void forgetIfUnheld(StandinServer &server, const QString &fileId) {
+    Database &db = server.db();
+    const QVariantList id{fileId};
+    const auto row = db.one("SELECT stored_name FROM files WHERE id = ?", id);
+    if (!row)
+        return;
+    // Every record that may hold a file, as the download's rights read them.
+    for (const char *holders : {"SELECT COUNT(*) FROM record_files WHERE file_id = ?",
+                                "SELECT COUNT(*) FROM task_attachments WHERE file_id = ?",
+                                "SELECT COUNT(*) FROM chat_messages WHERE file_id = ? AND is_deleted = 0",
+                                "SELECT COUNT(*) FROM projects WHERE po_file_id = ?"})
+        if (db.scalar(holders, id).toInt() > 0)
+            return;
+    db.run("DELETE FROM files WHERE id = ?", id);
+    QFile::remove(QDir(server.filesDir()).filePath(row->value("stored_name").toString()));
+}
+
 } // namespace files
 
 namespace {
@@ -93,7 +110,7 @@ bool mayRead(RequestContext &ctx, const QSqlRecord &file, const QString &role) {
     }
     // Task files and chat files: every member reads tasks and the rooms.
     if (ctx.db.scalar("SELECT COUNT(*) FROM task_attachments WHERE file_id = ?", {id}).toInt() > 0 ||
-        ctx.db.scalar("SELECT COUNT(*) FROM chat_messages WHERE file_id = ?", {id}).toInt() > 0)
+        ctx.db.scalar("SELECT COUNT(*) FROM chat_messages WHERE file_id = ? AND is_deleted = 0", {id}).toInt() > 0)
         return true;
     return !owned && file.value("uploaded_by").toString() == me;
 }

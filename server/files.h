@@ -18,5 +18,8 @@ QString store(StandinServer &server, const QString &orgId, const QString &userId
 // The file part under the field name (such as "file" or "receipt"); throws a field
 // refusal when the upload has none.
 MultipartPart filePart(const QList<MultipartPart> &parts, const QString &field = "file");
+// Deletes a stored file, its record and its bytes, once no record holds it any more
+// (a removed chat message's file, say); a file still held elsewhere stays.
+void forgetIfUnheld(StandinServer &server, const QString &fileId);
 
 } // namespace files

@@ -333,7 +333,10 @@ HttpReply removeMessage(RequestContext &ctx, const Room &room) {
     rights::requireAny("chat_message", "*", messageRoles(ctx, room, m), "remove");
     const QString id = m.value("id").toString();
     if (m.value("is_deleted").toInt() == 0) {
-        ctx.db.run("UPDATE chat_messages SET is_deleted = 1 WHERE id = ?", {id});
+        // Its file goes with it: nobody downloads it any more.
+        ctx.db.run("UPDATE chat_messages SET is_deleted = 1, file_id = NULL WHERE id = ?", {id});
+        if (!m.value("file_id").isNull())
+            files::forgetIfUnheld(ctx.server, m.value("file_id").toString());
         publishToRoom(ctx, room, "chat.changed", {{"message", messageById(ctx, id).toVariantMap()}});
     }
     return jsonReply(messageById(ctx, id));

@@ -518,7 +518,7 @@ TEST_F(WritesTest, AWriteOnARecordThatMovedOnIsAConflictAndAMissingRightIsForbid
         c.before();
         const Reply r = c.write();
         EXPECT_EQ(r.status, c.status) << r.body.toStdString();
-        EXPECT_EQ(r.error().value("message").toString(), c.message);
+        EXPECT_EQ(r.error().value("message").toString().toStdString(), c.message.toStdString());
     }
     // None of the refused writes changed anything.
     EXPECT_EQ(scalar("SELECT status FROM tasks WHERE id = ?", {task}), "cancelled");

@@ -22,6 +22,7 @@
 #include "ui/kit/loaded.h"
 #include "ui/kit/link_text.h"
 #include "ui/kit/pills.h"
+#include "ui/kit/switch_row.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/text.h"
 #include "ui/prompts/sheets.h"
@@ -459,6 +460,44 @@ TEST_F(HomeFixture, LocalChecksAndServerFieldErrors) {
     form->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !asha.nav.closed.isEmpty(); }));
     EXPECT_EQ(server->db().scalar("SELECT quotation_id FROM tasks WHERE title = 'Send the drawings'").toString(), quotation);
+}
+
+// The "Urgent" switch shows what each tap made of it, and the task is sent
+// urgent only while it is on.
+TEST_F(HomeFixture, TheUrgentSwitchShowsItsValueAndDecidesThePriority) {
+    Person &asha = as("asha");
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto *form = show(asha, new NewTaskScreen(*asha.c, std::nullopt, std::nullopt, std::nullopt), false, dark);
+        form->setGeneral(true);
+        form->setDetailsOpen(true);
+        settle();
+        SwitchRow *urgent = nullptr;
+        for (SwitchRow *r : form->findChildren<SwitchRow *>())
+            if (r->isVisibleTo(form->window()) && r->text() == "Urgent") urgent = r;
+        ASSERT_NE(urgent, nullptr);
+        EXPECT_FALSE(urgent->switchWidget()->isOn());
+        EXPECT_EQ(form->body().value("priority").toString(), "none");
+        struct Tap {
+            bool onTheSwitch;
+            bool on;
+        };
+        for (const Tap &t : {Tap{true, true}, Tap{false, false}, Tap{false, true}, Tap{true, false}, Tap{true, true}}) {
+            if (t.onTheSwitch)
+                QTest::mouseClick(urgent->switchWidget(), Qt::LeftButton);
+            else
+                QTest::mouseClick(urgent, Qt::LeftButton, {}, QPoint(20, urgent->height() / 2));
+            settle();
+            EXPECT_EQ(urgent->switchWidget()->isOn(), t.on);
+            EXPECT_EQ(form->body().value("priority").toString(), t.on ? "high" : "none");
+        }
+        const QString title = dark ? "Oil the hinges" : "Grease the rollers";
+        form->titleField()->setText(title);
+        asha.nav.closed.clear();
+        form->saveButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !asha.nav.closed.isEmpty(); }));
+        EXPECT_EQ(server->db().scalar("SELECT priority FROM tasks WHERE title = ?", {title}).toString(), "high");
+    }
 }
 
 TEST_F(HomeFixture, Pictures) {

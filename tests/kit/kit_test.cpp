@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRawFont>
+#include <QTest>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -159,11 +160,28 @@ TEST_F(Kit, PicksAreMarkedSelectedForAccessibility) {
     QAccessible::queryAccessibleInterface(&tick)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(taps, 1);
 
+    // Each tap, on the row or on the switch, turns over what the switch shows now.
     QList<bool> changes;
     SwitchRow sw("Switch", std::nullopt, true, [&](bool v) { changes << v; });
+    const auto shown = [&] {
+        const bool checked = QAccessible::queryAccessibleInterface(&sw)->state().checked;
+        const bool knob = QAccessible::queryAccessibleInterface(sw.switchWidget())->state().checked;
+        EXPECT_EQ(checked, sw.switchWidget()->isOn());
+        EXPECT_EQ(knob, sw.switchWidget()->isOn());
+        return sw.switchWidget()->isOn();
+    };
+    EXPECT_TRUE(shown());
     sw.click();
+    EXPECT_FALSE(shown());
     sw.switchWidget()->click();
-    EXPECT_EQ(changes, (QList<bool>{false, false}));
+    EXPECT_TRUE(shown());
+    QTest::keyClick(sw.switchWidget(), Qt::Key_Space);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(changes, (QList<bool>{false, true, false}));
+    // The owner puts its own value back without being called.
+    sw.setValue(true);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(changes.size(), 3);
 
     ZdRow selected("Room", {.onTap = [] {}, .selected = true});
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&selected)->state().selected);

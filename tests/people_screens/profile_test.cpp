@@ -80,6 +80,25 @@ TEST_F(Profile, TwoFlipsDuringOneSlowPatchBothReachTheServer) {
     save(asha, "profile-phone-light");
 }
 
+// A switch shows its tap at once, before the server answers, and a second tap
+// on the same switch turns it back, on screen and on the server.
+TEST_F(Profile, ASwitchShowsEachTapWhileItsPatchRuns) {
+    Member &asha = as("asha");
+    ProfileScreen *screen = open(asha);
+    ASSERT_GE(switches(screen).size(), 1);
+    ZdSwitch *first = switches(screen)[0]->switchWidget();
+    ASSERT_TRUE(first->isOn());
+    server->faults().delayNext("PATCH", "/me/notification-settings/", 400);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_FALSE(first->isOn()) << "shown off while the change is on its way";
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_TRUE(first->isOn());
+    EXPECT_TRUE(waitUntil([&] { return server->faults().count("PATCH", "/me/notification-settings/") == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return mutedOnServer(asha.id).isEmpty(); }));
+    settle();
+    EXPECT_TRUE(switches(screen)[0]->switchWidget()->isOn()) << "the server's list, read again, agrees";
+}
+
 TEST_F(Profile, ARefusedPatchPutsTheSwitchBack) {
     Member &asha = as("asha");
     ProfileScreen *screen = open(asha);

@@ -132,8 +132,25 @@ TEST_F(SheetFixture, AskFormSubmitsShowsFieldErrorsAndCancels) {
     EXPECT_EQ(fields[0]->error(), std::nullopt);
     EXPECT_EQ(s->findChildren<InfoBox *>().size(), 1); // no field of this form named: the red box
 
+    // Two taps before the form draws again turn the switch on and off again.
+    const auto shownSwitch = [&]() -> SwitchRow * {
+        for (SwitchRow *r : s->findChildren<SwitchRow *>())
+            if (r->isVisibleTo(s)) return r;
+        return nullptr;
+    };
+    SwitchRow *urgent = shownSwitch();
+    ASSERT_TRUE(urgent);
+    urgent->switchWidget()->click();
+    urgent->click();
+    settle();
+    urgent = shownSwitch();
+    ASSERT_TRUE(urgent);
+    EXPECT_FALSE(urgent->value());
+    urgent->switchWidget()->click();
+    settle();
     button(s, "Save")->click();
     EXPECT_TRUE(testing_support::await(std::move(task)));
+    EXPECT_EQ(sent.value(2).value("urgent"), true);
 
     auto again = askForm(context, "Save", asks, submit, "New thing");
     Sheet *s2 = top();

@@ -594,7 +594,7 @@ void NewTaskScreen::setDetailsOpen(bool open) {
 
 void NewTaskScreen::setUrgent(bool urgent) {
     urgent_ = urgent;
-    if (auto *row = qobject_cast<SwitchRow *>(urgentRow_.data())) row->switchWidget()->setChecked(urgent);
+    if (auto *row = qobject_cast<SwitchRow *>(urgentRow_.data())) row->setValue(urgent);
 }
 
 // ---- prompts -------------------------------------------------------------------------------

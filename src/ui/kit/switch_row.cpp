@@ -31,25 +31,37 @@ void ZdSwitch::paintFace(QPainter &p) {
     p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
 }
 
-namespace {
-ZdSwitch *makeSwitch(const QString &label, bool value, const std::function<void(bool)> &change) {
-    return new ZdSwitch(label, value, [change, value] {
-        if (change)
-            change(!value);
-    });
+void ZdSwitch::setOn(bool on) {
+    if (on_ == on) return;
+    on_ = on;
+    setCheckedState(on);
 }
-} // namespace
 
 SwitchRow::SwitchRow(const QString &label, std::optional<QString> subtitle, bool value, std::function<void(bool)> change,
                      QWidget *parent)
     : ZdRow(label,
             RowOptions{.subtitle = std::move(subtitle),
-                       .trailing = makeSwitch(label, value, change),
-                       .onTap = [change, value] { if (change) change(!value); },
+                       .trailing = new ZdSwitch(label, value, {}),
                        .chevron = false,
                        .titleWeight = 500},
-            parent) {
+            parent),
+      change_(std::move(change)) {
     switch_ = findChild<ZdSwitch *>();
+    // Both read the value shown now, not the one the row was made with.
+    setOnTap([this] { flip(); });
+    switch_->setOnTap([this] { flip(); });
     setAccessibleRole(QAccessible::CheckBox);
     setCheckedState(value);
+}
+
+void SwitchRow::setValue(bool value) {
+    switch_->setOn(value);
+    setCheckedState(value);
+}
+
+void SwitchRow::flip() {
+    const bool now = !value();
+    setValue(now);
+    // The owner may rebuild this row from the change: nothing of it is used after.
+    if (auto change = change_) change(now);
 }

@@ -2,8 +2,9 @@
 // counted "all", beside the same twenty GETs sent through a bare QNetworkAccessManager
 // (and through Api) in the same run. All sides send their requests together and wait for the last answer; the
 // readers' side adds scheduling, the topic leases and reading the answers into records.
-// The refresh hub's 80 ms gathering window is left out: it is a deliberate wait, not
-// the readers' cost. The stand-in runs on a thread of its own, so the CPU column is
+// The refresh hub's 80 ms gathering window and the readers' pace (live news runs a
+// reader at most once a second) are left out: they are deliberate waits, not the
+// readers' cost. The stand-in runs on a thread of its own, so the CPU column is
 // the client's main thread alone. Paired, alternating figures:
 //   taskset -c 6,7 build/bench/readers/bench_readers --benchmark_repetitions=10 \
 //       --benchmark_enable_random_interleaving=true
@@ -168,6 +169,7 @@ int main(int argc, char **argv) {
     Observable<QString> org;
     org.set(orgId);
     ReaderRegistry::of(container).setOrgId(&org);
+    ReaderRegistry::of(container).setPace({ReaderRegistry::of(container).pace().now, 0});
 
     Container &c = container;
     setup.container = &container;

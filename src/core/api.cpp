@@ -393,7 +393,7 @@ QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
 }
 
 QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
-                                       bool wholeAnswer) {
+                                       bool wholeAnswer, Sink sink) {
     QNetworkRequest request(url);
     for (const auto &[name, value] : body.headers) request.setRawHeader(name, value);
     if (!authorization.isEmpty()) request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
@@ -417,12 +417,32 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     // The answer is taken as it comes: a long one is copied chunk by chunk
     // between other work, not all at once when it ends.
     auto received = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
+    // A successful answer to a download goes to its sink instead; an error's
+    // body is kept as any other, for its message.
+    const auto streams = [reply, sinks = bool(sink)] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return sinks && status >= 200 && status <= 299;
+    };
+    auto stopped = std::make_shared<bool>(false);
+    const auto take = [reply, received, streams, sink, stopped] {
+        if (!streams()) {
+            received->append(reply->readAll());
+            return;
+        }
+        const QByteArray chunk = reply->readAll();
+        if (*stopped || chunk.isEmpty()) return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (sink(chunk, length.isValid() ? length.toLongLong() : -1)) return;
+        *stopped = true;
+        // Not from inside the reply's own signal.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, streams] {
         constexpr qint64 mostReserved = qint64(32) << 20;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (length > received->capacity() && length <= mostReserved) received->reserve(length);
+        if (!streams() && length > received->capacity() && length <= mostReserved) received->reserve(length);
     });
-    connect(reply, &QIODevice::readyRead, reply, [reply, received] { received->append(reply->readAll()); });
+    connect(reply, &QIODevice::readyRead, reply, take);
 
     bool gone = false;
     ApiCallEnd done{watch, &gone};
@@ -433,14 +453,17 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     if (watch->timedOut() || transportFailure(reply->error())) co_return out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return out;
+    take();
+    // A download its sink stopped came to no answer, even when the rest of it
+    // had already arrived.
+    if (*stopped) co_return out;
     out.status = status.toInt();
     out.body = std::move(*received);
-    out.body.append(reply->readAll());
     co_return out;
 }
 
 QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap query, BodyBuilder body, bool chunked,
-                                  bool again) {
+                                  bool again, Sink sink) {
     QPointer<Api> self(this);
     const QUrl url = urlFor(path, query);
     Body built;
@@ -448,7 +471,7 @@ QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap q
     const std::optional<QString> sentWith = access_;
     // GCC 12 mishandles temporaries inside a co_await expression: every call
     // below is made as its own statement and only the task is awaited.
-    auto call = perform(method, url, authorization_, std::move(built), !chunked);
+    auto call = perform(method, url, authorization_, std::move(built), !chunked, sink);
     const Outcome out = co_await std::move(call);
     if (!self) throw ApiError(0, ApiError::noAnswerMessage());
     if (out.ok()) co_return out.body;
@@ -462,7 +485,7 @@ QCoro::Task<QByteArray> Api::send(QByteArray method, QString path, QVariantMap q
         }
         if (!self) throw ApiError(0, ApiError::noAnswerMessage());
         if (renewed) {
-            auto repeat = send(method, path, query, body, chunked, false);
+            auto repeat = send(method, path, query, body, chunked, false, sink);
             co_return co_await std::move(repeat);
         }
     }
@@ -538,6 +561,11 @@ QCoro::Task<QByteArray> Api::bytes(QString path) {
     auto call = send(QByteArrayLiteral("GET"), path, {}, {}, true);
     const QByteArray raw = co_await std::move(call);
     co_return raw;
+}
+
+QCoro::Task<void> Api::download(QString path, Sink sink) {
+    auto call = send(QByteArrayLiteral("GET"), path, {}, {}, true, true, std::move(sink));
+    co_await std::move(call);
 }
 
 QCoro::Task<bool> Api::renew() {

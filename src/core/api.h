@@ -83,6 +83,13 @@ public:
     QCoro::Task<QJsonValue> upload(QString path, UploadFile file, QString field = QStringLiteral("file"),
                                    QVariantMap fields = {}, Headers headers = {});
     QCoro::Task<QByteArray> bytes(QString path);
+    // The same GET for a file of any size: a successful answer is not held but
+    // handed to sink chunk by chunk as it comes, with the length the server
+    // announced (-1 for none). A sink that returns false stops the download,
+    // which then raises ApiError with status 0 like a broken one; the sink's
+    // owner knows why. An error answer raises its ApiError as any call does.
+    using Sink = std::function<bool(const QByteArray &chunk, qint64 announced)>;
+    QCoro::Task<void> download(QString path, Sink sink);
 
     // True when new tokens are in place. Concurrent callers share one renewal.
     QCoro::Task<bool> renew();
@@ -139,11 +146,12 @@ private:
     struct Renewal;
 
     // chunked: a file going up or down, whose receive limit restarts with every chunk.
+    // sink: where a successful answer goes instead of the result (download()).
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QVariantMap query, BodyBuilder body,
-                                 bool chunked = false, bool again = true);
+                                 bool chunked = false, bool again = true, Sink sink = {});
     // authorization: the whole Authorization header value, or empty for none.
     QCoro::Task<Outcome> perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
-                                 bool wholeAnswer = true);
+                                 bool wholeAnswer = true, Sink sink = {});
     QCoro::Task<bool> runRenewal();
     void endHold();
     struct HoldEnd;

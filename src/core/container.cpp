@@ -11,6 +11,7 @@
 #include "token_store.h"
 #include "update_platform.h"
 #include "updates.h"
+#include "zone_marker.h"
 
 Container::Container(ContainerDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {}
 
@@ -139,6 +140,11 @@ std::shared_ptr<FilePicker> Container::filePickerShared() {
 std::shared_ptr<FileOpener> Container::fileOpenerShared() {
     if (!deps_.fileOpener) throw NotProvidedError("fileOpenerProvider is set in main()");
     return deps_.fileOpener;
+}
+
+std::shared_ptr<ZoneMarker> Container::zoneMarkerShared() {
+    if (!deps_.zoneMarker) deps_.zoneMarker = std::make_shared<SystemZoneMarker>();
+    return deps_.zoneMarker;
 }
 
 UpdatePlatform &Container::updatePlatformProvider() {

@@ -24,6 +24,7 @@ class ServerController;
 class TokenStore;
 class UpdatePlatform;
 class Updates;
+class ZoneMarker;
 
 // What main() (or a test) hands to the container. Everything left empty is
 // made by the container on first use where that makes sense (the secure token
@@ -40,6 +41,9 @@ struct ContainerDeps {
     // Rows that are handed no moment read appNow(), so a test that wants them
     // on its clock too stands a ClockOverride instead.
     std::function<QDateTime()> clock{};
+    // How copies saved from the server are marked as coming from another
+    // computer; the system's (zone_marker.h) when empty.
+    std::shared_ptr<ZoneMarker> zoneMarker{};
 };
 
 // Raised when the container is asked for something main() did not provide.
@@ -103,6 +107,7 @@ public:
     std::shared_ptr<FilePicker> filePickerShared();
     FileOpener &fileOpenerProvider() { return *fileOpenerShared(); }
     std::shared_ptr<FileOpener> fileOpenerShared();
+    std::shared_ptr<ZoneMarker> zoneMarkerShared();
 
     // The self-update service, one for the whole run, made on first use.
     UpdatePlatform &updatePlatformProvider();

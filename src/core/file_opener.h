@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoroTask>
 #include <QString>
 
 // Opens a local file with the application the system associates with it,
@@ -7,6 +8,8 @@ class FileOpener {
 public:
     virtual ~FileOpener() = default;
 
-    // True when the system reports that it opened path.
-    virtual bool openFile(const QString &path) = 0;
+    // True once the system reports that it opened path; false for any other
+    // outcome (no application for the type, an opener that failed or could
+    // not be started). Never blocks the event loop while it waits.
+    virtual QCoro::Task<bool> openFile(QString path) = 0;
 };

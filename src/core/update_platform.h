@@ -1,4 +1,5 @@
 #pragma once
+#include <QIODevice>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,13 @@ public:
     // The folder that holds the running executable.
     virtual QString appFolder() const = 0;
     virtual QString executablePath() const = 0;
+    // Whether the running executable carries a code signature at all; the
+    // update script checks that it is valid and whose it is.
+    virtual bool executableSigned() const = 0;
+    // The system's own program folder (on Windows its System32 folder), read
+    // from the system rather than from a variable the user can set; empty
+    // where there is none.
+    virtual QString systemFolder() const = 0;
     virtual qint64 processId() const = 0;
     virtual QProcessEnvironment environment() const = 0;
     // Starts program detached (no input or output, outlives this process);
@@ -31,12 +39,19 @@ public:
     QString tempFolder() const override;
     QString appFolder() const override;
     QString executablePath() const override;
+    bool executableSigned() const override;
+    QString systemFolder() const override;
     qint64 processId() const override;
     QProcessEnvironment environment() const override;
     bool startDetached(const QString &program, const QStringList &arguments) override;
     void exitProcess(int code) override;
     bool isWindows() const override;
 };
+
+// Whether the Windows program (PE image) read from file has an Authenticode
+// signature in it: its certificate table is not empty. False for anything
+// that is not such a program.
+bool carriesAuthenticodeSignature(QIODevice &file);
 
 // Records what would have been started and whether the process would have ended.
 class FakeUpdatePlatform final : public UpdatePlatform {
@@ -49,6 +64,8 @@ public:
     QString temp;
     QString app;
     QString exe;
+    bool exeSigned = true;
+    QString system = QStringLiteral("C:\\Windows\\system32");
     qint64 pid = 4242;
     QProcessEnvironment env;
     bool windows = true;
@@ -60,6 +77,8 @@ public:
     QString tempFolder() const override { return temp; }
     QString appFolder() const override { return app; }
     QString executablePath() const override { return exe; }
+    bool executableSigned() const override { return exeSigned; }
+    QString systemFolder() const override { return system; }
     qint64 processId() const override { return pid; }
     QProcessEnvironment environment() const override { return env; }
     bool startDetached(const QString &program, const QStringList &arguments) override {

@@ -41,19 +41,27 @@ QString updateScript(const UpdateScriptPaths &p) {
         QStringLiteral("  $from = $work"),
         QStringLiteral("  $inside = @(Get-ChildItem -LiteralPath $from -Force)"),
         QStringLiteral("  if ($inside.Count -eq 1 -and $inside[0].PSIsContainer) { $from = $inside[0].FullName }"),
-        // A signed program is only replaced by one its own publisher signed;
-        // an unsigned one (a developer build) skips the check.
+        // Only a signed program updates itself, and only to files its own
+        // publisher signed: every program and library of the archive carries a
+        // valid signature by the running program's certificate (its thumbprint,
+        // not its subject's text, which anyone's certificate can repeat).
         QStringLiteral("  $running = Get-AuthenticodeSignature -LiteralPath $exe"),
-        QStringLiteral("  if ($running.SignerCertificate) {"),
-        QStringLiteral("    $nextExe = [System.IO.Path]::Combine($from, [System.IO.Path]::GetFileName($exe))"),
-        QStringLiteral("    if (-not (Test-Path -LiteralPath $nextExe)) {"),
-        QStringLiteral("      $refused = 'The update was not installed: it holds no program. The current version stays.'"),
-        QStringLiteral("    } else {"),
-        QStringLiteral("      $next = Get-AuthenticodeSignature -LiteralPath $nextExe"),
+        QStringLiteral("  if ($running.Status -ne 'Valid' -or -not $running.SignerCertificate) {"),
+        QStringLiteral("    $refused = 'The update was not installed: this copy of Zandrel is not signed, so the update"
+                       " cannot be checked. Install the new version by hand.'"),
+        QStringLiteral("  } elseif (-not (Test-Path -LiteralPath ([System.IO.Path]::Combine($from,"
+                       " [System.IO.Path]::GetFileName($exe))))) {"),
+        QStringLiteral("    $refused = 'The update was not installed: it holds no program. The current version stays.'"),
+        QStringLiteral("  } else {"),
+        QStringLiteral("    $publisher = $running.SignerCertificate.Thumbprint"),
+        QStringLiteral("    foreach ($part in @(Get-ChildItem -LiteralPath $from -Recurse -Force -File)) {"),
+        QStringLiteral("      if ($part.Extension -ne '.exe' -and $part.Extension -ne '.dll') { continue }"),
+        QStringLiteral("      $next = Get-AuthenticodeSignature -LiteralPath $part.FullName"),
         QStringLiteral("      if ($next.Status -ne 'Valid' -or -not $next.SignerCertificate -or"
-                       " $next.SignerCertificate.Subject -ne $running.SignerCertificate.Subject) {"),
-        QStringLiteral("        $refused = 'The update was not installed: its program does not carry a valid signature"
+                       " $next.SignerCertificate.Thumbprint -ne $publisher) {"),
+        QStringLiteral("        $refused = 'The update was not installed: ' + $part.Name + ' does not carry a valid signature"
                        " of the same publisher (' + $next.Status + '). The current version stays.'"),
+        QStringLiteral("        break"),
         QStringLiteral("      }"),
         QStringLiteral("    }"),
         QStringLiteral("  }"),
@@ -81,8 +89,14 @@ QByteArray updateScriptBytes(const UpdateScriptPaths &paths) {
     return QByteArrayLiteral("\xEF\xBB\xBF") + updateScript(paths).toUtf8();
 }
 
-UpdateCommand updateCommand(const QString &scriptPath) {
-    return {QStringLiteral("powershell"),
+QString powerShellPath(const QString &systemFolder) {
+    QString folder = systemFolder;
+    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    return folder + QStringLiteral("\\WindowsPowerShell\\v1.0\\powershell.exe");
+}
+
+UpdateCommand updateCommand(const QString &scriptPath, const QString &systemFolder) {
+    return {powerShellPath(systemFolder),
             {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
              QStringLiteral("-WindowStyle"), QStringLiteral("Hidden"), QStringLiteral("-File"), scriptPath}};
 }

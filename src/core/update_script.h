@@ -37,5 +37,9 @@ struct UpdateCommand {
     QStringList arguments;
 };
 
+// Windows PowerShell inside the system folder (System32): never a program of
+// that name found first on the search path.
+QString powerShellPath(const QString &systemFolder);
+
 // How the script is started: Windows PowerShell, hidden, without profile.
-UpdateCommand updateCommand(const QString &scriptPath);
+UpdateCommand updateCommand(const QString &scriptPath, const QString &systemFolder);

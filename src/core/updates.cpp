@@ -362,6 +362,7 @@ QCoro::Task<void> Updates::installUpdate(Release release, std::function<void(dou
         throw UpdateError(QStringLiteral("The update is offered without HTTPS."));
     if (!onUpdateHost(release.url, settings_.baseUrl))
         throw UpdateError(QStringLiteral("The update is offered from another host than the update server."));
+    if (!platform_.executableSigned()) throw UpdateRefused(QString::fromLatin1(kUnsignedUpdateRefusal));
 
     const QString archive = QDir::toNativeSeparators(QDir(temp).filePath(archiveFileName(release.fileName)));
     QPointer<Updates> self(this);
@@ -385,12 +386,14 @@ void Updates::replaceApplication(const QString &archive) {
     paths.exe = QDir::toNativeSeparators(platform_.executablePath());
     paths.processId = platform_.processId();
     const QString scriptPath = inFolder(kUpdateScriptName);
+    const QString system = platform_.systemFolder();
+    if (system.isEmpty()) throw UpdateError(QStringLiteral("The system folder cannot be found."));
 
     QSaveFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly) || script.write(updateScriptBytes(paths)) < 0 || !script.commit())
         throw UpdateError(QStringLiteral("The update script could not be written: %1").arg(script.errorString()));
 
-    const UpdateCommand command = updateCommand(scriptPath);
+    const UpdateCommand command = updateCommand(scriptPath, system);
     if (!platform_.startDetached(command.program, command.arguments))
         throw UpdateError(QStringLiteral("PowerShell could not be started."));
     if (prefs_) prefs_->flush();

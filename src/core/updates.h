@@ -27,6 +27,17 @@ private:
     QByteArray what_;
 };
 
+// An update the client will not install, with the reason for the user: the
+// update dialog shows this message rather than its own.
+class UpdateRefused : public UpdateError {
+public:
+    using UpdateError::UpdateError;
+};
+
+// Why an unsigned program (a developer build) does not update itself.
+inline constexpr auto kUnsignedUpdateRefusal =
+    "This copy is not signed, so it cannot check an update. Install the new version by hand.";
+
 // A newer release offered by the update server.
 struct Release {
     QString version;   // without a leading "v"
@@ -123,7 +134,9 @@ public:
     virtual QCoro::Task<std::optional<Release>> checkForUpdate();
 
     // Downloads release into the temporary folder and hands over to the update
-    // script; on success the process ends. Throws UpdateError.
+    // script; on success the process ends. Throws UpdateError; UpdateRefused,
+    // before anything is downloaded, when the running program is not signed
+    // (the script installs only files its publisher signed).
     virtual QCoro::Task<void> installUpdate(Release release, std::function<void(double)> onProgress);
 
     // Writes the update script next to archive, starts it detached, flushes

@@ -26,12 +26,14 @@
 #include "ui/kit/row.h"
 #include "ui/kit/text.h"
 #include "ui/kit/toast.h"
+#include "ui/platform/desktop_file_opener.h"
 #include "ui/rows/status.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/screen_scope.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -616,6 +618,38 @@ TEST_F(ChatScreens, RoomFactsListThePeopleInOrderAndTheNewestFourFiles) {
     EXPECT_EQ(got, roles);
     EXPECT_TRUE(shown.contains("running"));
     Q_UNUSED(base);
+}
+
+// Where nothing opens a PDF, the desktop's opener fails ("xdg-open: no method
+// available", status 3): tapping the file in "Files in this chat" says so.
+TEST_F(ChatScreens, AChatFileThatNoAppOpensSaysSo) {
+    QTemporaryDir dir;
+    const QString noViewer = dir.filePath("xdg-open");
+    QFile script(noViewer);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto owner = signIn("owner", {.fileOpener = std::make_shared<DesktopFileOpener>(noViewer)});
+
+    const QString pid = server->raw().addProject(orgId(), "Drawings room", userId("asha"), {userId("kabir")});
+    server->db().run("INSERT INTO files (id, org_id, name, size, content_type, stored_name, uploaded_by, created_at)"
+                     " SELECT id || 'plan', org_id, 'Site plan.pdf', size, content_type, stored_name, uploaded_by,"
+                     " created_at FROM files WHERE org_id IS NOT NULL LIMIT 1");
+    server->db().run("INSERT INTO chat_messages (id, org_id, project_id, author_id, body, file_id, created_at)"
+                     " VALUES ('fplan', ?, ?, ?, '', (SELECT id FROM files WHERE name = 'Site plan.pdf'), ?)",
+                     {orgId(), pid, userId("kabir"), owner->c->now().toUTC().addSecs(-60).toString(Qt::ISODate)});
+    ChatRoom room;
+    room.title = "Drawings room";
+    room.project = ProjectRef{pid, "Drawings room", "#3F6BB5"};
+    auto *info = owner->show(new RoomInfo(*owner->c, room), {300, 800});
+    ASSERT_TRUE(waitUntil([&] { return info->findChild<ZdRow *>("file:fplan") != nullptr; }));
+    ZdRow *row = info->findChild<ZdRow *>("file:fplan");
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    EXPECT_TRUE(waitUntil([&] {
+        const SnackBar *bar = SnackBar::current(info);
+        return bar && bar->text() == "No app on this device can open Site plan.pdf.";
+    }));
 }
 
 TEST_F(ChatScreens, RoomRowRules) {

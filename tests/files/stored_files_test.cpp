@@ -13,6 +13,7 @@
 #include "core/token_store.h"
 #include "core/update_platform.h"
 #include "core/updates.h"
+#include "core/zone_marker.h"
 #include "test_support.h"
 #include "ui/platform/dialog_file_picker.h"
 
@@ -47,15 +48,34 @@ public:
     bool succeeds = true;
     QStringList opened;
     QList<QByteArray> contents;
-    bool openFile(const QString &path) override {
+    QCoro::Task<bool> openFile(QString path) override {
         opened << path;
         QFile f(path);
         contents << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
-        return succeeds;
+        co_return succeeds;
     }
 };
 
-QCoro::Task<std::optional<ApiError>> apiErrorOf(QCoro::Task<void> task) {
+// Sees each zone mark and how many copies had been opened when it came.
+class FakeZoneMarker final : public ZoneMarker {
+public:
+    struct Mark {
+        QString path;
+        QByteArray content;
+        qsizetype openedBefore;
+    };
+    explicit FakeZoneMarker(const FakeOpener &opener) : opener_(opener) {}
+    QList<Mark> marks;
+    bool markFromOtherComputer(const QString &path, const QByteArray &content) override {
+        marks.append({path, content, opener_.opened.size()});
+        return true;
+    }
+
+private:
+    const FakeOpener &opener_;
+};
+
+template <typename T> QCoro::Task<std::optional<ApiError>> apiErrorOf(QCoro::Task<T> task) {
     try {
         co_await task;
     } catch (const ApiError &e) {
@@ -90,7 +110,8 @@ protected:
         const auto [access, refresh] = server.memberTokens();
         store->access = access;
         store->refresh = refresh;
-        container = std::make_unique<Container>(ContainerDeps{prefs, store, picker, opener, nullptr});
+        container = std::make_unique<Container>(ContainerDeps{
+            .prefs = prefs, .tokenStore = store, .filePicker = picker, .fileOpener = opener, .zoneMarker = marker});
         await(container->apiProvider().load());
     }
 
@@ -113,6 +134,7 @@ protected:
     std::shared_ptr<MemoryTokenStore> store = std::make_shared<MemoryTokenStore>();
     std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
     std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+    std::shared_ptr<FakeZoneMarker> marker = std::make_shared<FakeZoneMarker>(*opener);
     std::unique_ptr<Container> container;
 };
 
@@ -186,6 +208,61 @@ TEST_F(StoredFilesTest, NoAppForTheTypeNamesTheFileAsStoredAndKeepsTheCopy) {
     EXPECT_TRUE(QFileInfo::exists(copyPath(odd)));
 }
 
+// Before anything may open it, a copy carries the mark of a file from the
+// Internet zone, naming where it came from; so does one that is only saved.
+TEST_F(StoredFilesTest, EveryCopyIsMarkedAsFromAnotherComputerBeforeItCanOpen) {
+    const StoredFile plan = stored(QStringLiteral("plan.pdf"), "%PDF");
+    const StoredFile tool = stored(QStringLiteral("setup.exe"), "MZ");
+
+    await(openStoredFile(*container, plan));
+    EXPECT_TRUE(await(apiErrorOf(openStoredFile(*container, tool))).has_value());
+
+    ASSERT_EQ(marker->marks.size(), 2);
+    const QString server = this->server.baseUrl();
+    EXPECT_EQ(marker->marks[0].path, copyPath(plan));
+    EXPECT_EQ(marker->marks[0].content, "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=" + server.toUtf8() + "/api/v1/files/" +
+                                            plan.id.toUtf8() + "/download/\r\nReferrerUrl=" + server.toUtf8() + "\r\n");
+    EXPECT_EQ(marker->marks[0].openedBefore, 0);
+    EXPECT_EQ(marker->marks[1].path, copyPath(tool));
+    EXPECT_TRUE(marker->marks[1].content.startsWith("[ZoneTransfer]\r\nZoneId=3\r\n"));
+    EXPECT_EQ(opener->opened, QStringList{copyPath(plan)});
+}
+
+TEST(ZoneIdentifier, NamesTheAddressesWithoutTheirSecrets) {
+    EXPECT_EQ(zoneIdentifier(QUrl(QStringLiteral("https://mira:pw@work.example.test/api/v1/files/7/download/#x")),
+                             QUrl(QStringLiteral("https://work.example.test"))),
+              "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://work.example.test/api/v1/files/7/download/\r\n"
+              "ReferrerUrl=https://work.example.test\r\n");
+    // A line break in an address stays encoded, so it cannot add a line.
+    EXPECT_EQ(zoneIdentifier(QUrl(QStringLiteral("https://h.test/a%0D%0AZoneId=0")), QUrl()),
+              "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://h.test/a%0D%0AZoneId=0\r\n");
+    EXPECT_EQ(zoneIdentifier(QUrl(), QUrl()), "[ZoneTransfer]\r\nZoneId=3\r\n");
+}
+
+// The answer goes to disk as it comes: a file of many chunks arrives whole, and
+// one over the limit stops, leaving no part of it and an earlier copy as it was.
+TEST_F(StoredFilesTest, ADownloadIsStreamedAndOneOverTheLimitLeavesNothing) {
+    QByteArray big(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char((i * 131) ^ (i >> 9));
+    const StoredFile scan = stored(QStringLiteral("scan.png"), big);
+    const QString folder = privateCopyFolder(temp.path());
+    Api &api = container->apiProvider();
+
+    EXPECT_EQ(await(saveStoredFile(api, scan, folder, big.size())), copyPath(scan));  // exactly the limit
+    QFile whole(copyPath(scan));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_EQ(whole.readAll(), big);
+    whole.close();
+
+    const auto error = await(apiErrorOf(saveStoredFile(api, scan, folder, big.size() - 1)));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->status, 0);
+    EXPECT_EQ(error->message, QStringLiteral("scan.png is larger than 1 GB, too big to open here."));
+    EXPECT_EQ(copies(), QStringList{QFileInfo(copyPath(scan)).fileName()});  // no part file
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_EQ(whole.readAll(), big);
+}
+
 TEST_F(StoredFilesTest, AFailedDownloadRaisesItsErrorAndWritesNothing) {
     const StoredFile photo = stored(QStringLiteral("photo.png"), "png");
     server.failNext("GET", QStringLiteral("/files/%1/download/").arg(photo.id), 404);
@@ -195,6 +272,7 @@ TEST_F(StoredFilesTest, AFailedDownloadRaisesItsErrorAndWritesNothing) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->status, 404);
     EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_TRUE(marker->marks.isEmpty());
     EXPECT_TRUE(copies().isEmpty());
 }
 

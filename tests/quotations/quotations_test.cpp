@@ -49,7 +49,7 @@ const QString kAsha = QStringLiteral("asha@demo.zandrel.test");
 
 class NoApp final : public FileOpener {
 public:
-    bool openFile(const QString &) override { return false; }
+    QCoro::Task<bool> openFile(QString) override { co_return false; }
 };
 
 using Person = testing_support::DemoPerson;

@@ -45,6 +45,7 @@ public:
     QList<double> steps;  // progress reported by the download
     Gate *installGate = nullptr;
     int installs = 0;
+    bool refuses = false;  // as for a program without a signature
 
     QCoro::Task<std::optional<Release>> checkForUpdate() override {
         ++checks;
@@ -62,6 +63,7 @@ public:
             auto opened = qCoro(installGate, &QAction::triggered);
             co_await std::move(opened);
         }
+        if (refuses) throw UpdateRefused(QString::fromLatin1(kUnsignedUpdateRefusal));
         throw UpdateError(QStringLiteral("broken transfer"));
     }
 };
@@ -241,6 +243,17 @@ TEST_F(UpdateUi, InstallShowsProgressThenTheFailureAndOffersAgain) {
     box->updateButton()->click();
     EXPECT_EQ(updates.installs, 2);
     EXPECT_TRUE(box->error().has_value());  // failed again, at once
+}
+
+TEST_F(UpdateUi, ARefusedInstallShowsItsReason) {
+    updates.refuses = true;
+    offerUpdate(&updates, &window, sample(), QStringLiteral("1.0.0"));
+    UpdateBox *box = dialog()->box();
+    box->updateButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return box->error().has_value(); }));
+    EXPECT_EQ(*box->error(),
+              QStringLiteral("This copy is not signed, so it cannot check an update. Install the new version by hand."));
+    EXPECT_TRUE(box->showsButtons());
 }
 
 TEST_F(UpdateUi, DialogIsCentredAndAtMostItsWidth) {

@@ -2,7 +2,9 @@
 #include "core/update_script.h"
 #include "core/updates.h"
 #include "await_failure.h"
+#include <QBuffer>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -47,14 +49,18 @@ try {
   $inside = @(Get-ChildItem -LiteralPath $from -Force)
   if ($inside.Count -eq 1 -and $inside[0].PSIsContainer) { $from = $inside[0].FullName }
   $running = Get-AuthenticodeSignature -LiteralPath $exe
-  if ($running.SignerCertificate) {
-    $nextExe = [System.IO.Path]::Combine($from, [System.IO.Path]::GetFileName($exe))
-    if (-not (Test-Path -LiteralPath $nextExe)) {
-      $refused = 'The update was not installed: it holds no program. The current version stays.'
-    } else {
-      $next = Get-AuthenticodeSignature -LiteralPath $nextExe
-      if ($next.Status -ne 'Valid' -or -not $next.SignerCertificate -or $next.SignerCertificate.Subject -ne $running.SignerCertificate.Subject) {
-        $refused = 'The update was not installed: its program does not carry a valid signature of the same publisher (' + $next.Status + '). The current version stays.'
+  if ($running.Status -ne 'Valid' -or -not $running.SignerCertificate) {
+    $refused = 'The update was not installed: this copy of Zandrel is not signed, so the update cannot be checked. Install the new version by hand.'
+  } elseif (-not (Test-Path -LiteralPath ([System.IO.Path]::Combine($from, [System.IO.Path]::GetFileName($exe))))) {
+    $refused = 'The update was not installed: it holds no program. The current version stays.'
+  } else {
+    $publisher = $running.SignerCertificate.Thumbprint
+    foreach ($part in @(Get-ChildItem -LiteralPath $from -Recurse -Force -File)) {
+      if ($part.Extension -ne '.exe' -and $part.Extension -ne '.dll') { continue }
+      $next = Get-AuthenticodeSignature -LiteralPath $part.FullName
+      if ($next.Status -ne 'Valid' -or -not $next.SignerCertificate -or $next.SignerCertificate.Thumbprint -ne $publisher) {
+        $refused = 'The update was not installed: ' + $part.Name + ' does not carry a valid signature of the same publisher (' + $next.Status + '). The current version stays.'
+        break
       }
     }
   }
@@ -83,16 +89,30 @@ TEST(UpdateScript, PathsWithQuotesAndBracketsAreLiterals) {
     EXPECT_FALSE(script.contains(QRegularExpression(QStringLiteral("\\s-Path\\s"))));  // every cmdlet path is literal
 }
 
-TEST(UpdateScript, ASignedProgramIsReplacedOnlyByOneOfTheSamePublisher) {
+// The script's checks come before anything is copied; the old program starts
+// again and the user is told why nothing changed.
+TEST(UpdateScript, EveryProgramAndLibraryIsCheckedByThePublishersThumbprintBeforeCopying) {
     const QString script = updateScript(windowsPaths());
-    const qsizetype check = script.indexOf(QStringLiteral("Get-AuthenticodeSignature -LiteralPath $nextExe"));
-    const qsizetype copy = script.indexOf(QStringLiteral("Copy-Tree $from $app"));
-    ASSERT_GE(check, 0);
-    EXPECT_LT(script.indexOf(QStringLiteral("Get-AuthenticodeSignature -LiteralPath $exe")), check);
-    EXPECT_LT(check, script.indexOf(QStringLiteral("if (-not $refused) {")));
-    EXPECT_LT(script.indexOf(QStringLiteral("if (-not $refused) {")), copy);
-    // The old program starts again and the user is told why nothing changed.
-    EXPECT_GT(script.indexOf(QStringLiteral("MessageBox]::Show($refused")), script.indexOf(QStringLiteral("} finally {")));
+    const auto at = [&](const char *text) { return script.indexOf(QLatin1String(text)); };
+    const qsizetype running = at("$running = Get-AuthenticodeSignature -LiteralPath $exe");
+    const qsizetype unsigned_ = at("if ($running.Status -ne 'Valid' -or -not $running.SignerCertificate) {");
+    const qsizetype every = at("foreach ($part in @(Get-ChildItem -LiteralPath $from -Recurse -Force -File)) {");
+    const qsizetype each = at("$next = Get-AuthenticodeSignature -LiteralPath $part.FullName");
+    const qsizetype gate = at("if (-not $refused) {");
+    ASSERT_GE(running, 0);
+    EXPECT_LT(running, unsigned_);
+    EXPECT_LT(unsigned_, every);
+    EXPECT_LT(every, each);
+    EXPECT_LT(each, gate);
+    EXPECT_LT(gate, at("Copy-Tree $from $app"));
+    // Programs and libraries alike, whatever the case of their extension (-ne is case-blind).
+    EXPECT_GE(at("if ($part.Extension -ne '.exe' -and $part.Extension -ne '.dll') { continue }"), 0);
+    // The signer is compared by certificate, never by the subject's text.
+    EXPECT_GE(at("$next.SignerCertificate.Thumbprint -ne $publisher"), 0);
+    EXPECT_FALSE(script.contains(QLatin1String("Subject")));
+    // An unsigned program installs nothing; the check is no longer skipped.
+    EXPECT_FALSE(script.contains(QLatin1String("if ($running.SignerCertificate) {")));
+    EXPECT_GT(at("MessageBox]::Show($refused"), at("} finally {"));
 }
 
 TEST(UpdateScript, EveryPowerShellSingleQuoteIsDoubled) {
@@ -110,9 +130,11 @@ TEST(UpdateScript, StartsWithAByteOrderMarkForWindowsPowerShell) {
     EXPECT_EQ(bytes.mid(3), QByteArray(kExpectedScript));
 }
 
-TEST(UpdateScript, CommandIsWindowsPowerShellHidden) {
-    const UpdateCommand c = updateCommand(QStringLiteral("C:\\T\\zandrel-update.ps1"));
-    EXPECT_EQ(c.program, QStringLiteral("powershell"));
+TEST(UpdateScript, CommandIsWindowsPowerShellOfTheSystemFolderHidden) {
+    const UpdateCommand c = updateCommand(QStringLiteral("C:\\T\\zandrel-update.ps1"), QStringLiteral("C:\\WINDOWS\\system32"));
+    EXPECT_EQ(c.program, QStringLiteral("C:\\WINDOWS\\system32\\WindowsPowerShell\\v1.0\\powershell.exe"));
+    EXPECT_EQ(powerShellPath(QStringLiteral("D:\\Win\\System32\\")),
+              QStringLiteral("D:\\Win\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"));
     EXPECT_EQ(c.arguments, (QStringList{"-NoProfile", "-ExecutionPolicy", "Bypass", "-WindowStyle", "Hidden", "-File",
                                         "C:\\T\\zandrel-update.ps1"}));
 }
@@ -140,6 +162,7 @@ struct Install : ::testing::Test {
         platform.app = root.filePath(QStringLiteral("app [1]"));
         platform.exe = platform.app + "/zandrel";
         platform.pid = 777;
+        platform.system = QStringLiteral("E:\\OS\\System32");
     }
 };
 
@@ -165,7 +188,8 @@ TEST_F(Install, ReplacingWritesTheScriptStartsItAndEnds) {
     EXPECT_EQ(script.readAll(), updateScriptBytes(expected));
 
     ASSERT_TRUE(platform.started.has_value());
-    EXPECT_EQ(platform.started->program, QStringLiteral("powershell"));
+    // By its full path in the folder the system named, not by the search path.
+    EXPECT_EQ(platform.started->program, QStringLiteral("E:\\OS\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"));
     EXPECT_EQ(platform.started->arguments,
               (QStringList{"-NoProfile", "-ExecutionPolicy", "Bypass", "-WindowStyle", "Hidden", "-File",
                            temp + "/zandrel-update.ps1"}));
@@ -173,12 +197,43 @@ TEST_F(Install, ReplacingWritesTheScriptStartsItAndEnds) {
     EXPECT_EQ(platform.exitCode, 0);
 }
 
-TEST_F(Install, NoPowerShellMeansAFailureAndTheClientStays) {
+TEST_F(Install, NoPowerShellOrNoSystemFolderMeansAFailureAndTheClientStays) {
     platform.startSucceeds = false;
     Updates updates(platform, &prefs);
     EXPECT_THROW(updates.replaceApplication(temp + "/app.zip"), UpdateError);
     EXPECT_FALSE(platform.exitCode.has_value());
     EXPECT_EQ(prefs.flushes, 0);
+
+    platform.startSucceeds = true;
+    platform.started.reset();
+    platform.system.clear();
+    EXPECT_THROW(updates.replaceApplication(temp + "/app.zip"), UpdateError);
+    EXPECT_FALSE(platform.started.has_value());  // never a "powershell" from the search path
+    EXPECT_FALSE(platform.exitCode.has_value());
+}
+
+// A developer build updates by hand: nothing is downloaded, and the reason is
+// the refusal's own message (the dialog shows it).
+TEST_F(Install, AnUnsignedProgramIsRefusedBeforeAnyDownload) {
+    platform.exeSigned = false;
+    UpdateSettings settings;
+    settings.baseUrl = QStringLiteral("https://updates.example.test/desktop");
+    Updates updates(platform, &prefs, settings);
+    const auto refusal = [](Updates &u) -> QCoro::Task<std::optional<QString>> {
+        try {
+            auto install = u.installUpdate(Release{"2.0", "", "app.zip", "https://updates.example.test/app.zip", 10}, {});
+            co_await std::move(install);
+        } catch (const UpdateRefused &e) {
+            co_return e.message;
+        } catch (...) {
+        }
+        co_return std::nullopt;
+    };
+    const std::optional<QString> message = testing_support::await(refusal(updates));
+    EXPECT_EQ(message, QStringLiteral("This copy is not signed, so it cannot check an update. Install the new version by hand."));
+    EXPECT_TRUE(QDir(temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(platform.started.has_value());
+    EXPECT_FALSE(platform.exitCode.has_value());
 }
 
 TEST_F(Install, RefusedBeforeAnyDownload) {
@@ -197,6 +252,51 @@ TEST_F(Install, RefusedBeforeAnyDownload) {
     EXPECT_TRUE(fails(Release{"2.0", "", "app.zip", "https://updates.example.test/app.zip", 10}));
     EXPECT_FALSE(platform.started.has_value());
     EXPECT_FALSE(platform.exitCode.has_value());
+}
+
+// A Windows program's header, as much of it as the signature's presence
+// needs: the certificate table is the fifth data directory.
+QByteArray peImage(quint16 magic, quint32 certAt, quint32 certSize, quint32 directories = 16) {
+    QByteArray b(0x400, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    const quint32 pe = 0x80;
+    qToLittleEndian<quint32>(pe, b.data() + 0x3C);
+    memcpy(b.data() + pe, "PE\0\0", 4);
+    const quint32 optionalHeader = pe + 24;
+    qToLittleEndian<quint16>(magic, b.data() + optionalHeader);
+    const quint32 table = optionalHeader + (magic == 0x20B ? 112 : 96);
+    qToLittleEndian<quint32>(directories, b.data() + table - 4);
+    qToLittleEndian<quint32>(certAt, b.data() + table + 32);
+    qToLittleEndian<quint32>(certSize, b.data() + table + 36);
+    return b;
+}
+
+TEST(UpdatePlatform, ASignatureIsTheProgramsCertificateTable) {
+    const struct {
+        const char *what;
+        QByteArray image;
+        bool carries;
+    } cases[] = {
+        {"64-bit, signed", peImage(0x20B, 0x200, 0x100), true},
+        {"32-bit, signed", peImage(0x10B, 0x200, 0x100), true},
+        {"64-bit, no table", peImage(0x20B, 0, 0), false},
+        {"an empty table", peImage(0x20B, 0x200, 0), false},
+        {"a table past the end", peImage(0x20B, 0x300, 0x200), false},
+        {"too few directories", peImage(0x20B, 0x200, 0x100, 4), false},
+        {"an unknown header", peImage(0x107, 0x200, 0x100), false},
+        {"cut short", peImage(0x20B, 0x200, 0x100).left(0x90), false},
+        {"not a Windows program", QByteArray("\x7f" "ELF\2\1\1") + QByteArray(0x400, '\0'), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes = c.image;
+        QBuffer file(&bytes);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(carriesAuthenticodeSignature(file), c.carries) << c.what;
+    }
+    // This test program is no signed Windows program.
+    EXPECT_FALSE(SystemUpdatePlatform().executableSigned());
 }
 
 } // namespace

@@ -217,6 +217,7 @@ void UpdateBox::go() {
 QCoro::Task<void> UpdateBox::install() {
     QPointer<UpdateBox> self(this);
     bool failed = false;
+    QString failure = kDownloadFailed;
     try {
         if (!updates_) throw UpdateError(QStringLiteral("No update service."));
         // GCC 12 mishandles temporaries inside a co_await expression: the
@@ -228,6 +229,10 @@ QCoro::Task<void> UpdateBox::install() {
         };
         auto task = updates_->installUpdate(release_, onProgress);
         co_await std::move(task);
+    } catch (const UpdateRefused &e) {
+        // Not a broken transfer: trying again would not help, the reason might.
+        failure = e.message;
+        failed = true;
     } catch (const std::exception &e) {
         qWarning("update install failed: %s", e.what());
         failed = true;
@@ -237,7 +242,7 @@ QCoro::Task<void> UpdateBox::install() {
     // On success the process is ending: the box stays as it is.
     if (!failed || !self || !self->isVisible()) co_return;
     self->progress_.reset();
-    self->error_ = kDownloadFailed;
+    self->error_ = failure;
     self->render();
 }
 

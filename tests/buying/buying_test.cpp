@@ -4,6 +4,7 @@
 // resend fails once, every move of the rights table, refusals and bad answers,
 // and pictures of each screen.
 #include "demo_company.h"
+#include "lost_answer.h"
 
 #include "core/api.h"
 #include "core/api_error.h"
@@ -262,8 +263,9 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
 }
 
 // The approval's live event comes before its answer: the request leaves the
-// "wait" filter and the pane moves on, taking the pressed button with it. The
-// confirmation still shows, above the foot bar of the pane now open.
+// "wait" filter, and once the answer is in the pane moves on, taking the
+// pressed button with it. The confirmation still shows, above the foot bar of
+// the pane now open.
 // The project and its money are read for the project the request names now: a
 // request moved to another project shows that one, also when that project's
 // readers were held and loaded before (their versions say nothing new).
@@ -308,7 +310,7 @@ TEST_F(BuyingScreens, AnApprovalsConfirmationOutlivesThePaneThatAskedForIt) {
     QPointer<ZdButton> approve = pane->footButtons().first();
     server->holdAnswerNext("POST", "/purchases/" + id + "/approve/", 1500);
     approve->click();
-    ASSERT_TRUE(waitUntil([&] { return !pane && !approve; })) << "the pane moved on before the answer";
+    ASSERT_TRUE(waitUntil([&] { return !pane && !approve; })) << "the pane moved on once the answer came";
     EXPECT_EQ(snack(), "Approved. Asha has been told");
     EXPECT_EQ(status(id), "approved");
     PurchaseScreen *next = find<PurchaseScreen>([](PurchaseScreen *s) { return !s->footButtons().isEmpty(); });
@@ -318,6 +320,38 @@ TEST_F(BuyingScreens, AnApprovalsConfirmationOutlivesThePaneThatAskedForIt) {
 
 // A confirmation on a phone page stands above the page's foot bar; the kind
 // chip of a project request does not wear the icon of the More button.
+// At full width the approval goes through but its answer is lost, while the live
+// change takes the request out of "Wait for you". The pane keeps the request, says
+// it left the list and that it is approved; the next request's "Approve" never
+// comes under the pointer, so a second press there approves nothing else.
+TEST_F(BuyingScreens, APressAgainAfterALostAnswerApprovesNothingElse) {
+    open(kOwner, {1400, 900});
+    auto *list = find<PurchasesScreen>();
+    ASSERT_TRUE(list);
+    QString id;
+    PurchaseScreen *pane = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        id = list->openId().value_or(QString());
+        pane = id.isEmpty() ? nullptr : purchaseScreen(id);
+        return pane && !pane->footButtons().isEmpty() && pane->footButtons().first()->label().startsWith("Approve");
+    }));
+    const QString requester = server->scalar("SELECT u.first_name FROM purchases p JOIN users u ON u.id = p.requested_by"
+                                             " WHERE p.id = ?", {id}).toString();
+    const auto before = statusesIn(*server, "purchases");
+    auto everyone = purchasesProvider(*c, QString());
+    const auto press = pressLosingTheAnswerThenAgain(*server, pane->footButtons().first(), "POST",
+                                                     "/purchases/" + id + "/approve/", [&] {
+        for (const PurchaseCard &p : everyone->value().value_or(QList<PurchaseCard>()))
+            if (p.id == id) return p.status == "approved";
+        return false;
+    });
+    EXPECT_TRUE(press.meanwhile) << "the live change reached the list";
+    EXPECT_EQ(press.told, "Approved. " + requester + " has been told");
+    EXPECT_EQ(changedBetween(before, statusesIn(*server, "purchases")), QStringList{id});
+    EXPECT_EQ(list->splitView()->detailKey(), id);
+    EXPECT_TRUE(shows(list->splitView()->detail(), "This is no longer in this list."));
+}
+
 TEST_F(BuyingScreens, OnAPhoneTheSnackBarStandsAboveTheFootBar) {
     open(kOwner);
     const QString id = purchaseByTitle("Drawer channels and 2 more");

@@ -3,6 +3,7 @@
 // claim that arrives live, rejecting and correcting, the wide filters, one payment
 // per press, the add form's errors, and pictures of each screen.
 #include "expenses_fixture.h"
+#include "lost_answer.h"
 #include "screen_testing.h"
 
 #include "screens/expenses/add_expense_screen.h"
@@ -376,6 +377,31 @@ TEST_F(ExpenseScreens, ASecondPressAfterPayingPaysNothingMore) {
     press_grace::setGrace(list->window(), std::chrono::milliseconds(0));
     list->payButton()->click();
     ASSERT_TRUE(waitUntil([&] { return statusOf(waiting.at(1)) == "paid"; }));
+}
+
+// The payment goes through but its answer is lost; the live change takes the
+// claim out of the waiting ones. The pane says it is paid and ticks nothing the
+// owner did not tick, so a second press at the same place pays nothing else.
+TEST_F(ExpenseScreens, APressAgainAfterALostAnswerPaysNothingElse) {
+    open(kOwner, {1400, 900});
+    auto *list = find<ExpensesScreen>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->splitView() && list->payButton() && list->ticks().seeded(); }));
+    const QStringList waiting =
+        server->scalar("SELECT group_concat(id) FROM expenses WHERE status = 'submitted'").toString().split(',');
+    ASSERT_GE(waiting.size(), 2);
+    for (const QString &id : waiting.mid(1))
+        if (list->ticks().isTicked(id)) list->toggleTick(id);
+    settle();
+    const auto before = testing_support::statusesIn(*server, "expenses");
+    const auto press = testing_support::pressLosingTheAnswerThenAgain(
+        *server, list->payButton(), "POST", "/orgs/" + c->orgIdProvider().value() + "/expenses/pay/",
+        [&] { return list->payButton()->label().startsWith("Mark 0 as paid"); });
+    EXPECT_TRUE(press.meanwhile) << "the live change reached the pane";
+    EXPECT_EQ(press.told, "Marked as paid");
+    EXPECT_EQ(testing_support::changedBetween(before, testing_support::statusesIn(*server, "expenses")),
+              QStringList{waiting.first()});
+    for (const QString &id : waiting.mid(1)) EXPECT_FALSE(list->ticks().isTicked(id)) << qPrintable(id);
 }
 
 TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {

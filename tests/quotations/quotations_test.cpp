@@ -28,6 +28,8 @@
 #include "ui/scaffold/theme_apply.h"
 #include "print_qstring.h"
 
+#include "lost_answer.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -243,6 +245,36 @@ TEST_F(QuotationScreens, TheOwnersRoundAtFullWidth) {
             if (q->quotationId() == id && foot(q, "Start the project")) return true;
         return false;
     }));
+}
+
+// At full width "Client approved" goes through but its answer is lost, while the
+// live change takes the quotation out of the Open view. The pane keeps it, says it
+// left the list and that it is approved; a second press at the same place changes
+// no other quotation.
+TEST_F(QuotationScreens, APressAgainAfterALostAnswerApprovesNothingElse) {
+    open(kOwner, {1400, 900});
+    QuotationsScreen *l = list();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(waitUntil([&] { return l->table() && l->openId(); }));
+    const QString id = byTitle("Library furniture");
+    openPath(l->table(), "/quotation/" + id);
+    QuotationScreen *s = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (s = quotation(id)) && foot(s, "Client approved"); }));
+    const auto before = testing_support::statusesIn(*server, "quotations");
+    auto open = quotationsProvider(*me->c, quotationQuery("open"));
+    const auto press = testing_support::pressLosingTheAnswerThenAgain(
+        *server, foot(s, "Client approved"), "POST", "/quotations/" + id + "/approve/", [&] {
+            for (const QuotationCard &q : open->value().value_or(QList<QuotationCard>()))
+                if (q.id == id) return false;
+            return open->value().has_value();
+        });
+    EXPECT_TRUE(press.meanwhile) << "the live change reached the list";
+    EXPECT_EQ(press.told, "Approved");
+    EXPECT_EQ(testing_support::changedBetween(before, testing_support::statusesIn(*server, "quotations")), QStringList{id});
+    QuotationsScreen *after = list();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->splitView()->detailKey(), id);
+    EXPECT_TRUE(testing_support::shows(after->splitView()->detail(), "This is no longer in this list."));
 }
 
 TEST_F(QuotationScreens, StandinMovesRefusalsAndRevisions) {

@@ -4,6 +4,7 @@
 #include "../screen/sample_screen.h"
 #include "test_support.h"
 #include "ui/scaffold/fonts.h"
+#include "ui/lists/pane_choice.h"
 #include "ui/kit/plain_text_guard.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/router/router_view.h"
@@ -27,6 +28,48 @@ public:
     }
 };
 const auto *const kitEnvironment = ::testing::AddGlobalTestEnvironment(new KitEnvironment);
+
+// Each script runs in order: "=a,b" is the list as it stands now (in its order),
+// "choose x" a row the user picked, "close" the pane closed, "view" another view
+// or filter chosen, "done" the user's own success in the pane.
+TEST(PaneChoice, ThePaneMovesOnlyByTheUsersChoiceOrRightAfterTheirSuccess) {
+    struct Case {
+        const char *name;
+        QStringList script;
+        const char *shown;
+        bool gone;
+    };
+    const Case cases[] = {
+        {"the first listed shows at first", {"=a,b"}, "a", false},
+        {"a chosen row shows", {"=a,b", "choose b", "=a,b"}, "b", false},
+        {"a record that leaves by a live change stays", {"=a,b,c", "choose b", "=a,b,c", "=a,c"}, "b", true},
+        {"and stays through later lists", {"=a,b", "=a", "=c,a"}, "a", false},
+        {"the first one leaving stays too", {"=a,b", "=b"}, "a", true},
+        {"until the user chooses another", {"=a,b", "=b", "choose b", "=b"}, "b", false},
+        {"a success moves on once the record left", {"=a,b", "done", "=b"}, "b", false},
+        {"also when it left before the answer", {"=a,b", "=b", "done", "=b"}, "b", false},
+        {"a success whose record stays moves nothing later", {"=a,b", "done", "=a,b", "=b"}, "a", true},
+        {"a closed pane shows the first again", {"=a,b", "choose b", "=a,b", "close", "=a,b"}, "a", false},
+        {"another view keeps the chosen row while listed", {"=a,b", "choose b", "=a,b", "view", "=c,b"}, "b", false},
+        {"another view without it shows its first", {"=a,b", "choose b", "=a,b", "view", "=c,d"}, "c", false},
+        {"a gone record gives way to another view", {"=a,b", "=b", "view", "=c"}, "c", false},
+        {"a record opened before the list has it is not gone", {"=a", "choose n", "=a"}, "n", false},
+        {"once listed it can leave", {"=a", "choose n", "=a", "=n,a", "=a"}, "n", true},
+        {"an empty list shows nothing, then its first", {"=", "=a"}, "a", false},
+    };
+    for (const Case &c : cases) {
+        PaneChoice choice;
+        for (const QString &step : c.script) {
+            if (step.startsWith('=')) choice.follow(step.mid(1).split(',', Qt::SkipEmptyParts));
+            else if (step.startsWith("choose ")) choice.choose(step.mid(7));
+            else if (step == "close") choice.close();
+            else if (step == "view") choice.followList();
+            else if (step == "done") choice.succeeded();
+        }
+        EXPECT_EQ(choice.shown(), c.shown) << c.name;
+        EXPECT_EQ(choice.gone(), c.gone) << c.name;
+    }
+}
 
 TEST(IdIn, TakesOnlyAnIdThatLeavesThePathAsItIs) {
     struct Case {

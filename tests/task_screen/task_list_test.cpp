@@ -5,6 +5,8 @@
 
 #include "core/api_error.h"
 #include "core/change_keys.h"
+#include "core/format.h"
+#include "lost_answer.h"
 #include "screens/task/task_lists.h"
 #include "test_support.h"
 #include "ui/kit/action_button.h"
@@ -204,6 +206,38 @@ TEST_F(TaskListTest, ASecondPressAcrossTheMoveToTheNextTaskChangesNothing) {
     ASSERT_TRUE(waitUntil([&] {
         return server->db().scalar("SELECT status FROM tasks WHERE id = ?", {nextId}).toString() == "done";
     }));
+}
+
+// "Check and complete" goes through but its answer is lost; the live change takes
+// the task out of the list meanwhile. The pane keeps that task, says it left the
+// list and that it is complete; a second press at the same place completes
+// nothing else.
+TEST_F(TaskListTest, APressAgainAfterALostAnswerActsOnTheSameTask) {
+    Person &owner = as("owner");
+    TaskListScreen *list = owner.openList(std::nullopt, std::nullopt, {1400, 900});
+    ASSERT_TRUE(listed(list));
+    QString firstId;
+    ZdButton *check = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        firstId = list->openTask().value_or(QString());
+        TaskScreen *pane = list->detailScreen();
+        check = pane && pane->task() && pane->task()->id == firstId ? buttonIn(pane, "Check and complete") : nullptr;
+        return check != nullptr;
+    }));
+    const QString assignee = fmt::firstName(list->detailScreen()->task()->assignee.fullName);
+    const auto before = testing_support::statusesIn(*server, "tasks");
+    const auto listedNow = [&] {
+        for (TaskRow *r : rows(list))
+            if (r->taskId() == firstId) return true;
+        return false;
+    };
+    const auto press = testing_support::pressLosingTheAnswerThenAgain(*server, check, "POST", "/tasks/" + firstId + "/approve/",
+                                                                      [&] { return !listedNow(); });
+    EXPECT_TRUE(press.meanwhile) << "the live change took the task out of the list";
+    EXPECT_EQ(press.told, "Complete. " + assignee + " has been told");
+    EXPECT_EQ(testing_support::changedBetween(before, testing_support::statusesIn(*server, "tasks")), QStringList{firstId});
+    EXPECT_EQ(list->openTask(), firstId);
+    EXPECT_TRUE(shows(list->split(), "This is no longer in this list."));
 }
 
 TEST_F(TaskListTest, NarrowerRowsPushTheirTaskAndTheSwitchReadsEveryone) {

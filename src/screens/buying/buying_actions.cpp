@@ -73,7 +73,7 @@ namespace {
 // Asks for a reason, then moves the request with it; nothing when the sheet is
 // dismissed or the screen went meanwhile.
 QCoro::Task<void> actWithReason(QWidget *context, Doing ref, PurchaseDetail request, QString action, QString title,
-                                QString label, QString button, QStringList quick, QString done) {
+                                QString label, QString button, QStringList quick, QString done, Settle settle) {
     QPointer<QWidget> alive(context);
     AskTextOptions options;
     options.quick = quick;
@@ -81,29 +81,30 @@ QCoro::Task<void> actWithReason(QWidget *context, Doing ref, PurchaseDetail requ
     const std::optional<QString> reason = co_await std::move(ask);
     if (!reason || !alive) co_return;
     const QJsonObject body{{"reason", *reason}};
-    auto run = attempt(context, [ref, request, action, body] { return purchaseAct(ref, request, action, body); }, done);
+    auto run = attempt(context, [ref, request, action, body] { return purchaseAct(ref, request, action, body); }, done,
+                       std::move(settle));
     co_await std::move(run);
 }
 
 } // namespace
 
-QCoro::Task<void> rejectPurchase(QWidget *context, Doing ref, PurchaseDetail request) {
+QCoro::Task<void> rejectPurchase(QWidget *context, Doing ref, PurchaseDetail request, Settle settle) {
     auto run = actWithReason(context, ref, request, "reject", "Reject this request", "Why not?", "Reject",
-                             {"We have it in the store", "Too costly", "Not needed now"}, "Rejected");
+                             {"We have it in the store", "Too costly", "Not needed now"}, "Rejected", std::move(settle));
     co_await std::move(run);
 }
 
-QCoro::Task<void> sendPurchaseBack(QWidget *context, Doing ref, PurchaseDetail request) {
+QCoro::Task<void> sendPurchaseBack(QWidget *context, Doing ref, PurchaseDetail request, Settle settle) {
     const QString name = fmt::firstName(request.requestedBy.fullName);
     auto run = actWithReason(context, ref, request, "return", "Send back to " + name, "What should change?",
                              "Send back for changes", {"Add the shop name", "Get a second price", "Fewer pieces"},
-                             "Sent back to " + name);
+                             "Sent back to " + name, std::move(settle));
     co_await std::move(run);
 }
 
-QCoro::Task<void> cancelPurchase(QWidget *context, Doing ref, PurchaseDetail request) {
+QCoro::Task<void> cancelPurchase(QWidget *context, Doing ref, PurchaseDetail request, Settle settle) {
     auto run = actWithReason(context, ref, request, "cancel", "Cancel this request", "Why?", "Cancel the request",
-                             {"Not needed any more", "Bought it another way"}, "Cancelled");
+                             {"Not needed any more", "Bought it another way"}, "Cancelled", std::move(settle));
     co_await std::move(run);
 }
 

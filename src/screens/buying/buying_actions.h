@@ -5,6 +5,7 @@
 // Each write announces the keys it touched once it is in.
 #include "api/models/purchase.h"
 #include "core/sync_hub.h"
+#include "ui/kit/attempt.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -25,12 +26,13 @@ QString purchasePath(const QString &id, const QString &suffix = {});
 // POST /purchases/<id>/<action>/ with the body ({} when none), then the keys.
 QCoro::Task<void> purchaseAct(Doing ref, PurchaseDetail request, QString action, QJsonObject body = {});
 
-// The sheets of the foot bar; each completes when its sheet has closed.
+// The sheets of the foot bar; each completes when its sheet has closed. A
+// reason's move settles a lost answer through `settle` (attempt.h).
 QCoro::Task<void> orderPurchase(QWidget *context, Doing ref, PurchaseDetail request);
 QCoro::Task<void> receivePurchase(QWidget *context, Doing ref, PurchaseDetail request);
-QCoro::Task<void> rejectPurchase(QWidget *context, Doing ref, PurchaseDetail request);
-QCoro::Task<void> sendPurchaseBack(QWidget *context, Doing ref, PurchaseDetail request);
-QCoro::Task<void> cancelPurchase(QWidget *context, Doing ref, PurchaseDetail request);
+QCoro::Task<void> rejectPurchase(QWidget *context, Doing ref, PurchaseDetail request, Settle settle = {});
+QCoro::Task<void> sendPurchaseBack(QWidget *context, Doing ref, PurchaseDetail request, Settle settle = {});
+QCoro::Task<void> cancelPurchase(QWidget *context, Doing ref, PurchaseDetail request, Settle settle = {});
 
 // Asks first; after the delete went through the screen closes itself.
 QCoro::Task<void> deletePurchase(QWidget *context, Doing ref, PurchaseDetail request);

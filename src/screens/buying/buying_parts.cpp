@@ -22,7 +22,8 @@ KindChip *kindChip(const QString &kind) {
     return new KindChip(QStringLiteral("Project"), QStringLiteral("pending"));
 }
 
-QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, QList<Choice<QString>> choices) {
+QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, QList<Choice<QString>> choices,
+                          Settle cancelled) {
     QPointer<QWidget> alive(context);
     auto pick = pickOne<QString>(context, choices, request.title);
     const std::optional<QString> picked = co_await std::move(pick);
@@ -30,7 +31,7 @@ QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, Q
     if (*picked == QLatin1String("edit")) {
         if (Navigation *nav = Navigation::of(alive)) nav->push(routes::pathWith(QStringLiteral("/buy?edit="), request.id));
     } else if (*picked == QLatin1String("cancel")) {
-        auto run = cancelPurchase(alive, ref, request);
+        auto run = cancelPurchase(alive, ref, request, std::move(cancelled));
         co_await std::move(run);
     } else if (*picked == QLatin1String("delete")) {
         auto run = deletePurchase(alive, ref, request);

@@ -5,6 +5,7 @@
 #include "api/models/project.h"
 #include "api/models/purchase.h"
 #include "core/sync_hub.h"
+#include "ui/kit/attempt.h"
 #include "ui/prompts/sheets.h"
 
 #include <QCoroTask>
@@ -31,7 +32,8 @@ QWidget *billsPart(const PurchaseDetail &request, QWidget *context, Container &c
 QWidget *historyPart(const QList<PurchaseEvent> &events, const QString &me);
 
 // The More menu's sheet and what the picked entry does.
-QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, QList<Choice<QString>> choices);
+QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, QList<Choice<QString>> choices,
+                          Settle cancelled = {});
 
 } // namespace buying
 

@@ -86,6 +86,16 @@ QString placeOf(const PurchaseDetail &r) {
 
 QString quoted(const QString &text) { return QStringLiteral("“") + text + QStringLiteral("”"); }
 
+bool purchaseShowsDone(const QString &action, const PurchaseDetail &request) {
+    static const QHash<QString, QString> leadsTo{
+        {QStringLiteral("approve"), purchase_status::approved}, {QStringLiteral("return"), purchase_status::returned},
+        {QStringLiteral("reject"), purchase_status::rejected},  {QStringLiteral("resend"), purchase_status::requested},
+        {QStringLiteral("order"), purchase_status::ordered},    {QStringLiteral("receive"), purchase_status::received},
+        {QStringLiteral("cancel"), purchase_status::cancelled}};
+    const auto it = leadsTo.constFind(action);
+    return it != leadsTo.constEnd() && request.status == *it;
+}
+
 } // namespace buying
 
 Lamp purchaseScreenLamp(const PurchaseDetail &r, bool mayApprove) {
@@ -131,3 +141,4 @@ QString purchaseEventText(const PurchaseEvent &e, const QString &me) {
                                                            : fmt::firstName(e.actor->fullName);
     return who + " " + what.value(e.type, e.type);
 }
+

@@ -36,6 +36,9 @@ namespace buying {
 
 // Whether the request waits for this user's approval now.
 bool mayApproveNow(const PurchaseDetail &request);
+// Whether the request, read again after an answer was lost, shows the move
+// `action` done: it stands where that move leads.
+bool purchaseShowsDone(const QString &action, const PurchaseDetail &request);
 // "Company", or the request's project's name.
 QString placeOf(const PurchaseDetail &request);
 // The text in curly quotes.

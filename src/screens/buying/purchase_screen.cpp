@@ -3,6 +3,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "data/read_again.h"
 #include "screens/buying/buying_actions.h"
 #include "screens/buying/buying_parts.h"
 #include "screens/buying/buying_rules.h"
@@ -135,21 +136,26 @@ QWidget *PurchaseScreen::buildFooter(const PurchaseDetail &r) {
     const QString first = fmt::firstName(r.requestedBy.fullName);
     QList<QWidget *> buttons;
     if (allowed.contains(QStringLiteral("approve"))) {
-        buttons << new ActionButton("Approve " + fmt::money(r.cost), [ref, r] { return purchaseAct(ref, r, "approve"); },
-                                    Btn::primary, QStringLiteral("check"), "Approved. " + first + " has been told");
-        buttons << new ZdButton(QStringLiteral("Send back for changes"), [self, ref, r] {
-            if (self) sendPurchaseBack(self, ref, r);
+        auto *approve = new ActionButton("Approve " + fmt::money(r.cost), [ref, r] { return purchaseAct(ref, r, "approve"); },
+                                         Btn::primary, QStringLiteral("check"), "Approved. " + first + " has been told");
+        approve->setSettle(settleOf(QStringLiteral("approve")));
+        buttons << approve;
+        const Settle sentBack = settleOf(QStringLiteral("return")), rejected = settleOf(QStringLiteral("reject"));
+        buttons << new ZdButton(QStringLiteral("Send back for changes"), [self, ref, r, sentBack] {
+            if (self) sendPurchaseBack(self, ref, r, sentBack);
         }, Btn::grey);
-        buttons << new ZdButton(QStringLiteral("Reject"), [self, ref, r] {
-            if (self) rejectPurchase(self, ref, r);
+        buttons << new ZdButton(QStringLiteral("Reject"), [self, ref, r, rejected] {
+            if (self) rejectPurchase(self, ref, r, rejected);
         }, Btn::danger);
     } else if (allowed.contains(QStringLiteral("resend"))) {
         const QString edit = routes::pathWith(QStringLiteral("/buy?edit="), r.id);
         buttons << new ZdButton(QStringLiteral("Change it and send again"), [self, edit] {
             if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(edit);
         }, Btn::primary);
-        buttons << new ActionButton(QStringLiteral("Send again as it is"), [ref, r] { return purchaseAct(ref, r, "resend"); },
-                                    Btn::grey, {}, "Sent to " + ceo);
+        auto *resend = new ActionButton(QStringLiteral("Send again as it is"), [ref, r] { return purchaseAct(ref, r, "resend"); },
+                                        Btn::grey, {}, "Sent to " + ceo);
+        resend->setSettle(settleOf(QStringLiteral("resend")));
+        buttons << resend;
     } else if (allowed.contains(QStringLiteral("order"))) {
         buttons << new ZdButton(QStringLiteral("Mark as ordered"), [self, ref, r] {
             if (self) orderPurchase(self, ref, r);
@@ -162,12 +168,21 @@ QWidget *PurchaseScreen::buildFooter(const PurchaseDetail &r) {
             if (self) receivePurchase(self, ref, r);
         }, Btn::primary);
     } else if (allowed.contains(QStringLiteral("cancel")) && r.requestedBy.id == c_.myIdProvider().value()) {
-        buttons << new ZdButton(QStringLiteral("Cancel this request"), [self, ref, r] {
-            if (self) cancelPurchase(self, ref, r);
+        const Settle cancelled = settleOf(QStringLiteral("cancel"));
+        buttons << new ZdButton(QStringLiteral("Cancel this request"), [self, ref, r, cancelled] {
+            if (self) cancelPurchase(self, ref, r, cancelled);
         }, Btn::danger);
     }
     if (buttons.isEmpty()) return nullptr;
     return new FootBar(buttons);
+}
+
+Settle PurchaseScreen::settleOf(const QString &action) const {
+    const ReaderHandle<PurchaseDetail> request = purchase_;
+    return [request, action] {
+        return readAgainShows<PurchaseDetail>(
+            request, [action](const PurchaseDetail &r) { return buying::purchaseShowsDone(action, r); });
+    };
 }
 
 void PurchaseScreen::openMenu(const PurchaseDetail &r) {
@@ -179,5 +194,5 @@ void PurchaseScreen::openMenu(const PurchaseDetail &r) {
         choices << Choice<QString>{"cancel", "Cancel the request", std::nullopt, new IconTile("block", "grey", 40)};
     if (r.allowedActions.contains(QStringLiteral("delete")))
         choices << Choice<QString>{"delete", "Delete", std::nullopt, new IconTile("delete", "red", 40)};
-    buying::runMenu(this, c_.doing(), r, choices);
+    buying::runMenu(this, c_.doing(), r, choices, settleOf(QStringLiteral("cancel")));
 }

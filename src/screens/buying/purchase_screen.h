@@ -6,6 +6,7 @@
 #include "api/models/purchase.h"
 #include "data/readers.h"
 #include "screens/buying/buying_rules.h"
+#include "ui/kit/attempt.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
@@ -33,6 +34,8 @@ private:
     QWidget *body();
     QWidget *buildFooter(const PurchaseDetail &request);
     void openMenu(const PurchaseDetail &request);
+    // After a lost answer: whether the request, read again, shows the move done.
+    Settle settleOf(const QString &action) const;
 
     Container &c_;
     QString id_;

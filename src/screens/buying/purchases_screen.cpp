@@ -52,6 +52,9 @@ PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
       c_(container) {
     wideHost_ = params().wideBody;
     ceo_ = ceoNameProvider(c_);
+    // A request that left the table stays in the pane, as it is now.
+    choice_.setReadAgain([this](const QString &id) { purchaseProvider(c_, id)->invalidate(); });
+    connect(&choice_, &PaneChoice::changed, this, [this] { renderWide(); });
 
     // Phone: the switcher over the grouped list.
     phoneSwitcher_ = holder();
@@ -78,6 +81,7 @@ QString PurchasesScreen::whose() const {
 
 void PurchasesScreen::setWhose(const QString &whose) {
     whose_ = whose;
+    choice_.followList();
     bindList();
     putInHolder(phoneSwitcher_, switcher());
     renderWide();
@@ -85,12 +89,12 @@ void PurchasesScreen::setWhose(const QString &whose) {
 
 void PurchasesScreen::setKind(const QString &kind) {
     kind_.set(kind);
-    renderWide();
+    choice_.followList();
 }
 
 void PurchasesScreen::setWhere(const QString &where) {
     where_.set(where);
-    renderWide();
+    choice_.followList();
 }
 
 // A different query is a different reader.
@@ -100,6 +104,7 @@ void PurchasesScreen::bindList() {
     query_ = query;
     if (list_) disconnect(list_.get(), nullptr, this, nullptr);
     list_ = purchasesProvider(c_, query);
+    choice_.setLists({list_.get()});
     connect(list_.get(), &ReaderBase::changed, this, [this] {
         renderWide();
         renderSubtitle();
@@ -220,6 +225,7 @@ void PurchasesScreen::onForm() {
         kind_.set(QString());
         where_.set(QStringLiteral("wait"));
         open_.set(std::nullopt);
+        choice_.close();
         auto *ask = new ZdButton(QStringLiteral("Ask to buy"), [self] {
             if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
         }, Btn::primary, QStringLiteral("add"));
@@ -270,8 +276,7 @@ void PurchasesScreen::arrangeWide() {
             if (!self || !self->full_.value()) return false;
             const std::optional<QString> id = idIn(path, QStringLiteral("/purchase/"));
             if (!id) return false;
-            self->open_.set(*id);
-            self->renderWide();
+            self->choice_.choose(*id);
             return true;
         });
         opener_->setContent(scroll);
@@ -310,14 +315,17 @@ QList<PurchaseCard> PurchasesScreen::filtered() const {
     return out;
 }
 
+QStringList PurchasesScreen::filteredIds() const {
+    QStringList ids;
+    for (const PurchaseCard &p : filtered()) ids << p.id;
+    return ids;
+}
+
 std::optional<QString> PurchasesScreen::openId() const {
     if (!full_.value() || form() == Form::phone) return std::nullopt;
-    const QList<PurchaseCard> rows = filtered();
-    if (const std::optional<QString> &open = open_.value())
-        for (const PurchaseCard &p : rows)
-            if (p.id == *open) return open;
-    if (!rows.isEmpty()) return rows.first().id;
-    return std::nullopt;
+    const QString id = choice_.pick(filteredIds());
+    if (id.isEmpty()) return std::nullopt;
+    return id;
 }
 
 void PurchasesScreen::renderWide() {
@@ -356,20 +364,27 @@ void PurchasesScreen::renderWide() {
     }));
 
     if (!split_) return;
-    const std::optional<QString> open = openId();
-    const QString key = open.value_or(QString());
-    if (split_->detailKey() == key && (open || !qobject_cast<Detail *>(split_->detail()))) return;
+    // Until the list is in, the pane stays as it is.
+    if (!list_->value()) return;
+    const QString key = choice_.follow(filteredIds());
+    const std::optional<QString> open = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+    open_.set(open);
+    if (split_->detailKey() == key && open) {
+        static_cast<Detail *>(split_->detail())->setGone(choice_.gone());
+        return;
+    }
+    if (split_->detailKey() == key && !qobject_cast<Detail *>(split_->detail())) return;
     if (!open) {
         split_->setDetail(new NothingOpen(QStringLiteral("Choose a request to see it here."), QStringLiteral("shopping_cart")));
         return;
     }
     auto *screen = new PurchaseScreen(c_, *open);
     auto *detail = new Detail(*open, screen, [self] {
-        if (!self) return;
-        self->open_.set(std::nullopt);
-        self->renderWide();
+        if (self) self->choice_.close();
     });
     for (const PurchaseCard &p : all)
         if (p.id == *open) detail->setShownName(p.title);
+    detail->setGone(choice_.gone());
+    choice_.watch(detail);
     split_->setDetail(detail);
 }

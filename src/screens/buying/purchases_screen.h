@@ -6,6 +6,7 @@
 #include "data/readers.h"
 #include "screens/buying/buying_rules.h"
 #include "ui/kit/loaded.h"
+#include "ui/lists/pane_choice.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/scaffold/screen.h"
@@ -35,6 +36,8 @@ public:
     void setWhere(const QString &where);
     // The request shown in the pane at full width, if any.
     std::optional<QString> openId() const;
+    // Which request the pane shows, and whether it has left the table.
+    const PaneChoice &paneChoice() const { return choice_; }
 
     ZdTable *table() const { return table_; }
     SplitView *splitView() const { return split_; }
@@ -53,6 +56,7 @@ private:
     void renderSubtitle();
     QWidget *phoneGroups();
     QList<PurchaseCard> filtered() const;
+    QStringList filteredIds() const;
     QWidget *switcher();
 
     Container &c_;
@@ -60,7 +64,9 @@ private:
     // The wide table's choices and layout: the table is drawn from them.
     Observable<QString> kind_;
     Observable<QString> where_{QStringLiteral("wait")};
+    // The request the pane shows (as the choice decided), for the table's highlight.
     Observable<std::optional<QString>> open_;
+    PaneChoice choice_;
     Observable<bool> full_{false};
     QString query_;
     ReaderHandle<QList<PurchaseCard>> list_;

@@ -143,6 +143,12 @@ void PayTicks::afterPaid(const QList<Expense> &shown, const QStringList &paidIds
     ticked_ = ids;
 }
 
+bool noneWaiting(const QList<Expense> &waiting, const QStringList &ids) {
+    for (const Expense &e : waiting)
+        if (ids.contains(e.id)) return false;
+    return true;
+}
+
 namespace {
 
 int expensePeopleCount(const QList<Expense> &list) { return int(byPerson(list).size()); }

@@ -73,6 +73,10 @@ private:
     std::optional<QSet<QString>> ticked_;
 };
 
+// Whether none of the claims `ids` waits in the list any more (a payment whose
+// answer was lost went through).
+bool noneWaiting(const QList<Expense> &waiting, const QStringList &ids);
+
 inline const QStringList payWays = {QStringLiteral("UPI"), QStringLiteral("Cash"), QStringLiteral("Bank transfer"),
                                     QStringLiteral("With salary")};
 

@@ -3,6 +3,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
+#include "data/read_again.h"
 #include "screens/expenses/expense_actions.h"
 #include "screens/expenses/expense_parts.h"
 #include "screens/expenses/expenses_pay_screen.h"
@@ -487,6 +488,16 @@ void ExpensesScreen::renderPane() {
                 co_await std::move(run);
             }
         });
+    // After a lost answer the waiting claims are read again: none of the ticked
+    // ones left waiting means they were paid.
+    QStringList tickedIds;
+    for (const Expense &e : ticked) tickedIds << e.id;
+    const ReaderHandle<QList<Expense>> waitingList = waiting_;
+    payButton_->setSettle([waitingList, tickedIds] {
+        return readAgainShows<QList<Expense>>(waitingList, [tickedIds](const QList<Expense> &now) {
+            return expenses::noneWaiting(now, tickedIds);
+        });
+    });
     payNote_->setText(ticked.isEmpty() ? QString() : payNote(ticked));
     payNote_->setVisible(!ticked.isEmpty());
 }

@@ -9,6 +9,8 @@
 #include "core/container.h"
 #include "core/create_key.h"
 #include "core/stored_files.h"
+#include "data/read_again.h"
+#include "screens/quotations/quotation_rules.h"
 #include "ui/kit/attempt.h"
 #include "ui/prompts/sheets.h"
 #include "ui/router/router_table.h"
@@ -72,8 +74,17 @@ QCoro::Task<void> QuotationScreen::act(QString action, QJsonObject body, std::op
     Doing ref = c_.doing();
     const QString path = quotationPath(id_, pathSegment(action) + "/");
     const QStringList touched{keys::quotations(), keys::quotation(id_)};
-    auto run = attempt(this, [ref, path, body, touched] { return sendPost(ref, path, body, touched); }, done);
+    auto run = attempt(this, [ref, path, body, touched] { return sendPost(ref, path, body, touched); }, done,
+                       settleOf(action));
     co_await std::move(run);
+}
+
+Settle QuotationScreen::settleOf(const QString &action) const {
+    const ReaderHandle<QuotationDetail> quotation = quotation_;
+    return [quotation, action] {
+        return readAgainShows<QuotationDetail>(
+            quotation, [action](const QuotationDetail &q) { return quotationShowsDone(action, q); });
+    };
 }
 
 QCoro::Task<void> QuotationScreen::edit() {
@@ -187,10 +198,9 @@ QCoro::Task<void> QuotationsScreen::add() {
     const bool ok = co_await std::move(form);
     if (!ok || !self || made->isEmpty()) co_return;
     if (self->full_.value() && self->form() != Form::phone) {
-        self->openQuotation_.set(*made);
         // A new quotation is open: the Open view shows it in the pane.
         if (self->quotationFilter_ != QLatin1String("open")) self->setFilter(QStringLiteral("open"));
-        self->renderPane();
+        self->choice_.choose(*made);
     } else if (auto *nav = Navigation::of(self)) {
         nav->push(routes::pathWith(QStringLiteral("/quotation/"), *made));
     }

@@ -45,3 +45,13 @@ QString quotationQuery(const QString &filter) {
     if (filter == QLatin1String("rejected")) return QStringLiteral("status=rejected");
     return QStringLiteral("state=open");
 }
+
+bool quotationShowsDone(const QString &action, const QuotationDetail &q) {
+    static const QHash<QString, QString> leadsTo{{QStringLiteral("send"), QStringLiteral("sent")},
+                                                 {QStringLiteral("approve"), QStringLiteral("approved")},
+                                                 {QStringLiteral("rework"), QStringLiteral("rework")},
+                                                 {QStringLiteral("reject"), QStringLiteral("rejected")},
+                                                 {QStringLiteral("reopen"), QStringLiteral("preparing")}};
+    const auto it = leadsTo.constFind(action);
+    return it != leadsTo.constEnd() && q.status == *it;
+}

@@ -35,5 +35,9 @@ struct QuotationFooter {
 };
 QuotationFooter quotationFooter(const QStringList &allowed, const QString &status);
 
+// Whether the quotation, read again after an answer was lost, shows the move
+// `action` done: it stands where that move leads.
+bool quotationShowsDone(const QString &action, const QuotationDetail &quotation);
+
 // The list query of a view: "approved" and "rejected" by status, anything else the open ones.
 QString quotationQuery(const QString &filter);

@@ -199,11 +199,17 @@ QWidget *QuotationScreen::footer(const QuotationDetail &q) {
         }, Btn::primary);
     }
     auto poster = [self](QString action) { return [self, action] { return postMove(self, action); }; };
-    if (f.send) rows << new ActionButton(f.sendLabel, poster("send"), Btn::primary, QStringLiteral("send"),
-                                         QStringLiteral("Marked as sent"));
+    auto settled = [this](ActionButton *button, const QString &action) {
+        button->setSettle(settleOf(action));
+        return button;
+    };
+    if (f.send) rows << settled(new ActionButton(f.sendLabel, poster("send"), Btn::primary, QStringLiteral("send"),
+                                                 QStringLiteral("Marked as sent")),
+                                QStringLiteral("send"));
     if (f.approve)
-        rows << new ActionButton(QStringLiteral("Client approved"), poster("approve"), Btn::primary,
-                                 QStringLiteral("check"), QStringLiteral("Approved"));
+        rows << settled(new ActionButton(QStringLiteral("Client approved"), poster("approve"), Btn::primary,
+                                         QStringLiteral("check"), QStringLiteral("Approved")),
+                        QStringLiteral("approve"));
     if (f.decisions) {
         // A button without an action is disabled.
         std::function<void()> onRework, onReject;
@@ -217,7 +223,9 @@ QWidget *QuotationScreen::footer(const QuotationDetail &q) {
         auto *reject = new ZdButton(QStringLiteral("Client rejected"), onReject, Btn::grey);
         rows << new Two(rework, reject);
     }
-    if (f.reopen) rows << new ActionButton(QStringLiteral("Open it again"), poster("reopen"), Btn::outline);
+    if (f.reopen)
+        rows << settled(new ActionButton(QStringLiteral("Open it again"), poster("reopen"), Btn::outline),
+                        QStringLiteral("reopen"));
     return new FootBar(rows, f.note);
 }
 

@@ -7,6 +7,7 @@
 #include "api/models/task.h"
 #include "core/create_key.h"
 #include "data/readers.h"
+#include "ui/kit/attempt.h"
 #include "ui/scaffold/screen.h"
 
 #include <QCoroTask>
@@ -42,6 +43,8 @@ public:
 
 private:
     void changed();
+    // After a lost answer: whether the quotation, read again, shows the move done.
+    Settle settleOf(const QString &action) const;
     QWidget *body(const QuotationDetail &q);
     QWidget *footer(const QuotationDetail &q);
     void refreshChrome();

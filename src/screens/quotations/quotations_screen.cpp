@@ -49,6 +49,9 @@ QuotationsScreen::QuotationsScreen(Container &container, QWidget *parent)
       c_(container) {
     wideHost_ = params().wideBody;
     QPointer<QuotationsScreen> self(this);
+    // A quotation that left the list stays in the pane, as it is now.
+    choice_.setReadAgain([this](const QString &id) { quotationProvider(c_, id)->invalidate(); });
+    connect(&choice_, &PaneChoice::changed, this, [this] { renderPane(); });
     phoneSeg_ = contentHolder();
     phoneHolder_ = contentHolder();
     setChildren({phoneSeg_, phoneHolder_});
@@ -76,6 +79,7 @@ void QuotationsScreen::refreshNewButton() {
 void QuotationsScreen::bindList() {
     if (list_) disconnect(list_.get(), nullptr, this, nullptr);
     list_ = quotationsProvider(c_, quotationQuery(quotationFilter_));
+    choice_.setLists({list_.get()});
     connect(list_.get(), &ReaderBase::changed, this, [this] { renderPane(); });
     putInHolder(phoneSeg_, seg());
     phoneLoaded_ = phoneLoaded();
@@ -91,6 +95,7 @@ void QuotationsScreen::bindList() {
 void QuotationsScreen::setFilter(const QString &filter) {
     if (filter == quotationFilter_) return;
     quotationFilter_ = filter;
+    choice_.followList();
     bindList();
 }
 
@@ -194,6 +199,7 @@ void QuotationsScreen::onForm() {
     handled_ = form();
     if (form() == Form::phone) {
         openQuotation_.set(std::nullopt);
+        choice_.close();
         return;
     }
     if (!arranged_) {
@@ -230,8 +236,7 @@ void QuotationsScreen::arrange() {
         if (!self || !self->full_.value()) return false;
         const std::optional<QString> id = idIn(path, QStringLiteral("/quotation/"));
         if (!id) return false;
-        self->openQuotation_.set(*id);
-        self->renderPane();
+        self->choice_.choose(*id);
         return true;
     });
     opener_->setContent(page);
@@ -244,34 +249,49 @@ void QuotationsScreen::arrange() {
     renderPane();
 }
 
+QStringList QuotationsScreen::listedIds() const {
+    QStringList ids;
+    if (list_->value())
+        for (const QuotationCard &q : *list_->value()) ids << q.id;
+    return ids;
+}
+
 std::optional<QString> QuotationsScreen::openId() const {
     if (!full_.value() || form() == Form::phone || !list_->value()) return std::nullopt;
-    const QList<QuotationCard> &rows = *list_->value();
-    if (const std::optional<QString> &open = openQuotation_.value())
-        for (const QuotationCard &q : rows)
-            if (q.id == *open) return open;
-    if (!rows.isEmpty()) return rows.first().id;
-    return std::nullopt;
+    const QString id = choice_.pick(listedIds());
+    if (id.isEmpty()) return std::nullopt;
+    return id;
 }
 
 void QuotationsScreen::renderPane() {
     if (!split_) return;
-    const std::optional<QString> open = openId();
+    // Until the list is in (a failed first load included), the pane stays as it is.
+    if (!list_->value()) {
+        if (list_->error() && qobject_cast<Detail *>(split_->detail()))
+            split_->setDetail(new NothingOpen(nothingPicked, QStringLiteral("touch_app")));
+        return;
+    }
+    const QString key = choice_.follow(listedIds());
+    const std::optional<QString> open = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+    openQuotation_.set(open);
     if (opener_) opener_->setPath(open ? std::optional<QString>(routes::pathWith(QStringLiteral("/quotation/"), *open))
                                        : std::nullopt);
-    const QString key = open.value_or(QString());
-    if (split_->detailKey() == key && (open || !qobject_cast<Detail *>(split_->detail()))) return;
+    if (split_->detailKey() == key && open) {
+        static_cast<Detail *>(split_->detail())->setGone(choice_.gone());
+        return;
+    }
+    if (split_->detailKey() == key && !qobject_cast<Detail *>(split_->detail())) return;
     if (!open) {
         split_->setDetail(new NothingOpen(nothingPicked, QStringLiteral("touch_app")));
         return;
     }
     QPointer<QuotationsScreen> self(this);
     auto *detail = new Detail(*open, new QuotationScreen(c_, *open), [self] {
-        if (!self) return;
-        self->openQuotation_.set(std::nullopt);
-        self->renderPane();
+        if (self) self->choice_.close();
     });
     for (const QuotationCard &q : *list_->value())
         if (q.id == *open) detail->setShownName(q.title);
+    detail->setGone(choice_.gone());
+    choice_.watch(detail);
     split_->setDetail(detail);
 }

@@ -6,6 +6,7 @@
 #include "data/readers.h"
 #include "screens/quotations/quotation_rules.h"
 #include "ui/kit/loaded.h"
+#include "ui/lists/pane_choice.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/scaffold/screen.h"
@@ -29,6 +30,8 @@ public:
     void setFilter(const QString &filter);
     // The quotation the pane shows at full width, if any.
     std::optional<QString> openId() const;
+    // Which quotation the pane shows, and whether it has left the list.
+    const PaneChoice &paneChoice() const { return choice_; }
 
     ZdTable *table() const { return table_; }
     SplitView *splitView() const { return split_; }
@@ -42,6 +45,7 @@ private:
     void onForm();
     void arrange();
     void renderPane();
+    QStringList listedIds() const;
     QWidget *seg();
     QWidget *cards(const QList<QuotationCard> &list);
     QWidget *table(const QList<QuotationCard> &list);
@@ -52,8 +56,9 @@ private:
 
     Container &c_;
     QString quotationFilter_ = QStringLiteral("open");
-    // The open quotation and the layout: the table is drawn from them.
+    // The open quotation (as the choice decided) and the layout: the table is drawn from them.
     Observable<std::optional<QString>> openQuotation_;
+    PaneChoice choice_;
     Observable<bool> full_{false};
     ReaderHandle<QList<QuotationCard>> list_;
 

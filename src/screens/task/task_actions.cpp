@@ -9,6 +9,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "data/read_again.h"
 #include "data/readers.h"
 #include "screens/task/task_history.h"
 #include "screens/task/task_rules.h"
@@ -83,13 +84,20 @@ QCoro::Task<void> TaskScreen::reason(TaskDetail task, QString action) {
     const QString text = *answer;
     auto run = attempt(
         self, [doing, task, action, text] { return taskAct(doing, task, action, QVariantMap{{"reason", text}}); },
-        sheet.done);
+        sheet.done, settleOf(action));
     co_await std::move(run);
 }
 
 QCoro::Task<void> TaskScreen::sendBack(TaskDetail task) {
-    auto send = sendTaskBack(this, c_.doing(), std::move(task));
+    auto send = sendTaskBack(this, c_.doing(), std::move(task), settleOf(QStringLiteral("return")));
     co_await std::move(send);
+}
+
+Settle TaskScreen::settleOf(const QString &action) const {
+    const ReaderHandle<TaskDetail> task = task_;
+    return [task, action] {
+        return readAgainShows<TaskDetail>(task, [action](const TaskDetail &t) { return taskShowsDone(action, t); });
+    };
 }
 
 QCoro::Task<void> TaskScreen::openMenu() {

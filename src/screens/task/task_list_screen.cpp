@@ -98,10 +98,12 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
         const auto id = idIn(p, taskPrefix);
         if (!id)
             return false;
-        held_ = *id;
-        refreshOpen();
+        choice_.choose(*id);
         return true;
     });
+    // A task that left the list stays in the pane, as it is now.
+    choice_.setReadAgain([this](const QString &id) { taskProvider(c_, id)->invalidate(); });
+    connect(&choice_, &PaneChoice::changed, this, &TaskListScreen::refreshOpen);
     opener_->setContent(pane_);
     setPullArea(pane_->scrollArea());
     auto *lay = new QVBoxLayout(body_);
@@ -120,6 +122,7 @@ void TaskListScreen::setView(const QString &view) {
     if (view == view_ || path_)
         return;
     view_ = view;
+    choice_.followList();
     showSwitcher();
     watchLists();
 }
@@ -149,6 +152,10 @@ void TaskListScreen::watchLists() {
     }
     const qsizetype before = lists_.size();
     lists_ = next;
+    QList<ReaderBase *> readers;
+    for (const auto &r : lists_)
+        readers << r.get();
+    choice_.setLists(readers);
     // Each list is a source under its place; a place left empty lets go.
     for (qsizetype i = 0; i < qMax(before, lists_.size()); ++i)
         loaded_->watchReader(QStringLiteral("list%1").arg(i), lists_.value(i));
@@ -291,27 +298,23 @@ void TaskListScreen::refreshOpen() {
     const auto list = cards();
     if (!list)
         return;
-    // The held task while it is listed, else the first one left.
-    QString open, openTitle;
+    // The rows in the order the groups show them (the first is the top row, not
+    // the answer's first); a task deleted from the pane is never chosen again.
+    QStringList ids;
+    QString openTitle;
+    for (const TaskGroup &group : groupTasks(*list, c_.myIdProvider().value()))
+        for (const TaskCard &t : group.second)
+            if (!deleted_.contains(t.id))
+                ids << t.id;
+    const QString open = choice_.follow(ids);
     for (const TaskCard &t : *list)
-        if (held_ && t.id == *held_ && !deleted_.contains(t.id)) {
-            open = t.id;
+        if (t.id == open)
             openTitle = t.title;
-        }
-    // The first is the top row as the groups show them, not the answer's first.
-    if (open.isEmpty())
-        for (const TaskGroup &group : groupTasks(*list, c_.myIdProvider().value())) {
-            for (const TaskCard &t : group.second)
-                if (!deleted_.contains(t.id)) {
-                    open = t.id;
-                    openTitle = t.title;
-                    break;
-                }
-            if (!open.isEmpty())
-                break;
-        }
-    if (open == shown_)
+    if (open == shown_) {
+        if (paneDetail_)
+            paneDetail_->setGone(choice_.gone());
         return;
+    }
     shown_ = open;
     opener_->setPath(open.isEmpty() ? std::nullopt : std::optional<QString>(routes::pathWith(taskPrefix, open)));
     if (open.isEmpty()) {
@@ -324,14 +327,15 @@ void TaskListScreen::refreshOpen() {
     auto *detail = new Detail(open, screen, [self] {
         if (!self)
             return;
-        self->held_.reset();
-        self->shown_.clear();
         // Closing shows the first task again, from the next turn on.
         QMetaObject::invokeMethod(self, [self] {
             if (self)
-                self->refreshOpen();
+                self->choice_.close();
         }, Qt::QueuedConnection);
     });
     detail->setShownName(openTitle);
+    detail->setGone(choice_.gone());
+    choice_.watch(detail);
+    paneDetail_ = detail;
     setDetail(detailCard(detail));
 }

@@ -4,6 +4,7 @@
 // another screen chose. At full width the chosen task stands beside the list.
 #include "api/models/task.h"
 #include "data/reader.h"
+#include "ui/lists/pane_choice.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class Container;
+class Detail;
 class Loaded;
 class Opener;
 class PaneList;
@@ -33,6 +35,8 @@ public:
     QWidget *split() const { return split_; }
     Loaded *loaded() const { return loaded_; }
     TaskScreen *detailScreen() const;
+    // Which task the pane shows, and whether it has left the list.
+    const PaneChoice &paneChoice() const { return choice_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -52,8 +56,9 @@ private:
     Container &c_;
     std::optional<QString> path_;
     QString view_ = QStringLiteral("mine");
-    std::optional<QString> held_;   // the task picked in the list
-    QString shown_;                 // the task the detail pane shows
+    PaneChoice choice_;             // which task the pane shows
+    QString shown_;                 // the task the detail pane was made for
+    QPointer<Detail> paneDetail_;
     QSet<QString> deleted_;         // deleted from the pane: never chosen again
     QList<ReaderHandle<QList<TaskCard>>> lists_;
     QString badPath_;               // a path that is not a task list: shown as an error

@@ -182,3 +182,17 @@ ReasonSheet reasonSheet(const QString &action, const TaskDetail &task) {
         return {action, "Cancel this task", "Why?", "Cancel the task", {}, "Cancelled"};
     return {"reopen", "Open it again", "What is still to do?", "Open again", {}, std::nullopt};
 }
+
+bool taskShowsDone(const QString &action, const TaskDetail &task) {
+    const QString &s = task.status;
+    if (action == "start") return s == TaskCard::inProgress;
+    // Work that needs no check is done the moment it is handed in.
+    if (action == "submit") return s == TaskCard::submitted || s == TaskCard::done;
+    if (action == "approve") return s == TaskCard::done;
+    if (action == "return") return s == TaskCard::inProgress;
+    if (action == "hold") return s == TaskCard::onHold;
+    if (action == "resume" || action == "reopen") return s == TaskCard::todo || s == TaskCard::inProgress;
+    if (action == "decline") return task.isDeclined;
+    if (action == "cancel") return s == TaskCard::cancelled;
+    return false;
+}

@@ -108,3 +108,7 @@ struct ReasonSheet {
 };
 // The sheet for "hold", "decline", "cancel" or "reopen".
 ReasonSheet reasonSheet(const QString &action, const TaskDetail &task);
+
+// Whether the task, read again after an answer was lost, shows `action` done:
+// it stands where that action leads.
+bool taskShowsDone(const QString &action, const TaskDetail &task);

@@ -2,6 +2,7 @@
 
 #include "core/container.h"
 #include "core/session_values.h"
+#include "data/read_again.h"
 #include "data/readers.h"
 #include "screens/task/note_composer.h"
 #include "screens/task/task_rules.h"
@@ -192,6 +193,7 @@ QWidget *TaskScreen::footerFor(const TaskDetail &task) {
             if (b.enabled)
                 run = [doing, task, action = b.action] { return taskAct(doing, task, action); };
             auto *button = new ActionButton(b.label, run, b.look, b.icon, b.done);
+            button->setSettle(settleOf(b.action));
             button->setObjectName(QStringLiteral("footer:") + b.action);
             buttons << button;
         } else {

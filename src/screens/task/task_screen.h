@@ -6,6 +6,7 @@
 #include "api/models/task.h"
 #include "core/create_key.h"
 #include "data/reader.h"
+#include "ui/kit/attempt.h"
 #include "ui/scaffold/screen.h"
 
 #include <QCoroTask>
@@ -50,6 +51,8 @@ private:
 
     // Writes; each ends with changed() unless it goes through taskAct.
     void changed(const TaskDetail &task);
+    // After a lost answer: whether the task, read again, shows the action done.
+    Settle settleOf(const QString &action) const;
     QCoro::Task<void> reason(TaskDetail task, QString action);
     QCoro::Task<void> sendBack(TaskDetail task);
     QCoro::Task<void> edit();

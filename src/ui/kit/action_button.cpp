@@ -42,7 +42,8 @@ QCoro::Task<void> ActionButton::run() {
     setBusy(true);
     // The action lives in this frame: it runs to its end even if the button goes.
     Action action = asyncAction_;
-    const bool ok = co_await attempt(this, std::move(action), confirmation_);
+    Settle settle = settle_;
+    const bool ok = co_await attempt(this, std::move(action), confirmation_, std::move(settle));
     if (!self)
         co_return;
     setBusy(false);

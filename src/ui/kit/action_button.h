@@ -16,6 +16,9 @@ public:
                  std::optional<QString> confirmation = std::nullopt, QWidget *parent = nullptr);
 
     void setAsyncAction(Action action);
+    // How a lost answer is settled (attempt's `settle`): the record is read
+    // again, and when it shows the action done the confirmation shows.
+    void setSettle(Settle settle) { settle_ = std::move(settle); }
     // Whether a press now would be dropped by the grace.
     bool inGrace() const;
 
@@ -29,6 +32,7 @@ protected:
 private:
     QCoro::Task<void> run();
     Action asyncAction_;
+    Settle settle_;
     std::optional<QString> confirmation_;
     QElapsedTimer shown_, succeeded_;
 };

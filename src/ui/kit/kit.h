@@ -1,5 +1,6 @@
 #pragma once
 // The component kit in one include.
+#include "ui/kit/action_area.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/bar.h"

@@ -1,5 +1,7 @@
 #include "ui/lists/split_view.h"
 
+#include "ui/kit/action_area.h"
+#include "ui/kit/layout.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/press_grace.h"
 #include "ui/scaffold/theme_apply.h"
@@ -137,7 +139,24 @@ void watchOpenHere(QWidget *row, const QString &path, std::function<void(bool op
 Detail::Detail(const QString &key, QWidget *screen, std::function<void()> onClose, QWidget *parent)
     : PaneScope(PaneKind::pane, std::move(onClose), parent), key_(key) {
     press_grace::markArrivalArea(this);
+    ActionArea::mark(this);
     setContent(screen);
+}
+
+void Detail::setGone(bool gone) {
+    if (gone == this->gone()) return;
+    if (!gone) {
+        goneNote_->deleteLater();
+        goneNote_ = nullptr;
+        return;
+    }
+    auto *box = new QWidget(this);
+    auto *lay = new QVBoxLayout(box);
+    lay->setContentsMargins(gap::wide, gap::wide, gap::wide, 0);
+    lay->addWidget(new InfoBox(QStringLiteral("info_outline"), goneText(), {}, QStringLiteral("grey")));
+    goneNote_ = box;
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, box);
+    box->show();
 }
 
 void Detail::setShownName(const QString &name) {

@@ -67,7 +67,8 @@ void watchOpenHere(QWidget *row, const QString &path, std::function<void(bool op
 // the item shown (its id), so a split view can tell the same item from
 // another one. Its content is replaced under the pointer when the pane moves
 // on to another record, so its action buttons take no press for the window's
-// press grace after they appear.
+// press grace after they appear. It is an action area (action_area.h): the
+// split view's PaneChoice hears the user's own successes in it.
 class Detail : public PaneScope {
     Q_OBJECT
 public:
@@ -81,6 +82,11 @@ public:
     void setShownName(const QString &name);
     QString announcement() const { return accessibleName(); }
 
+    // The record shown has left the list beside it: a line above the screen says so.
+    void setGone(bool gone);
+    bool gone() const { return goneNote_ != nullptr; }
+    static QString goneText() { return QStringLiteral("This is no longer in this list."); }
+
 protected:
     void showEvent(QShowEvent *e) override;
 
@@ -88,6 +94,7 @@ private:
     void announce();
     QString key_;
     bool announced_ = false;
+    QPointer<QWidget> goneNote_;
 };
 
 // The pane while nothing is open: an EmptyNote 320 wide, centred.

@@ -2,6 +2,7 @@
 
 #include "core/api_error.h"
 #include "core/format.h"
+#include "ui/kit/action_area.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/prompt_parts.h"
 #include "ui/prompts/sheet.h"
@@ -241,8 +242,12 @@ private:
 
 QCoro::Task<bool> askForm(QWidget *context, QString action, QList<Ask> asks, AskSubmit submit, QString title,
                           std::optional<QString> about) {
+    // A submission that went through is the user's own success where the form was asked for.
+    QPointer<ActionArea> area(ActionArea::of(context));
     const auto r = co_await showSheet(context, [&](Sheet &sheet) -> QWidget * {
         return new AskFormView(sheet, action, asks, submit, title, about);
     });
-    co_return r && r->toBool();
+    const bool sent = r && r->toBool();
+    if (sent && area) area->tellSucceeded();
+    co_return sent;
 }

@@ -687,7 +687,7 @@ QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action, std::optio
     ref.changed({keys::tasks(), keys::task(task.id), keys::project(task.project.id)});
 }
 
-QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task) {
+QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task, Settle settle) {
     QPointer<QWidget> alive(context);
     const QString name = fmt::firstName(task.assignee.fullName);
     AskTextOptions options;
@@ -701,6 +701,6 @@ QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task) {
     auto run = attempt(
         alive,
         [ref, task, reason]() { return taskAct(ref, task, QStringLiteral("return"), QVariantMap{{"reason", reason}}); },
-        QStringLiteral("Sent back to ") + name);
+        QStringLiteral("Sent back to ") + name, std::move(settle));
     co_await std::move(run);
 }

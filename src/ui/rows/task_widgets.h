@@ -5,6 +5,7 @@
 #include "api/models/task.h"
 #include "core/clock.h"
 #include "core/sync_hub.h"
+#include "ui/kit/attempt.h"
 #include "ui/kit/tappable.h"
 #include "ui/kit/text.h"
 #include "ui/kit/text_style.h"
@@ -199,5 +200,6 @@ private:
 QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action,
                           std::optional<QVariantMap> body = std::nullopt);
 
-// Asks why a handed-in task must be redone, then sends it back.
-QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task);
+// Asks why a handed-in task must be redone, then sends it back; a lost answer
+// is settled through `settle` (attempt.h).
+QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task, Settle settle = {});

@@ -11,6 +11,9 @@
 #include "data/readers.h"
 #include "plan_fixture.h"
 #include "screens/plan/plan_tab.h"
+#include "screens/project/project_rules.h"
+#include "ui/kit/tabs.h"
+#include "ui/scaffold/presentations.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
 #include "ui/kit/link_text.h"
@@ -20,11 +23,13 @@
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/foot_bar.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QJsonDocument>
 #include <QTest>
+#include <QVBoxLayout>
 
 using testing_support::await;
 using testing_support::waitUntil;
@@ -484,6 +489,68 @@ TEST_F(PlanFlowTest, TheOpenStepIsKeptPerProjectAndForgottenWithItsTabs) {
     ProjectScreen *again = asha.openPlan(project, {390, 844});
     ASSERT_TRUE(waitUntil([&] { return again->planTab() != nullptr; }));
     EXPECT_EQ(again->planTab()->openStep(), std::nullopt);
+}
+
+// The open step lives while the plan is the tab shown: at full width, Tasks
+// chosen and then Plan again shows the plan as a first visit does.
+TEST_F(PlanFlowTest, TheOpenStepIsForgottenOnceAnotherTabIsChosen) {
+    const QString project = projectId("Sharma residence");
+    const QString app = stepId("Sharma residence", "Home automation app");
+    PlanPerson &asha = as("asha");
+    ProjectScreen *ps = asha.openPlan(project, {1400, 900});
+    PlanTab *tab = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tab = ps->planTab()) && tab->loaded()->showing() == Loaded::Showing::data; }));
+    ASSERT_TRUE(waitUntil([&] { return shownChild<StepPanel>(tab) != nullptr; }));
+    const QString first = shownChild<StepPanel>(tab)->stepId();
+    ASSERT_NE(first, app);
+    const auto choose = [&](int tabIndex) {
+        ps->wideTabs()->buttons().at(tabIndex)->click();
+        settle();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        shownChild<PlanStepHead>(tab, "stepRow:" + app)->click();
+        ASSERT_TRUE(waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == app; }));
+        choose(project_tab::tasks);
+        EXPECT_EQ(shownChild<StepPanel>(tab), nullptr);
+        EXPECT_FALSE(asha.c->part<SharedState>().isAlive(QString::fromLatin1(kPlanOpenStep.name), project));
+        choose(project_tab::plan);
+        ASSERT_TRUE(waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == first; }));
+        EXPECT_EQ(tab->openStep(), std::nullopt);
+    }
+}
+
+// After a footer action on the step's slide-over the pressed button goes; the
+// keys stay with the slide-over, so Escape still closes it.
+TEST_F(PlanFlowTest, EscapeClosesTheStepSlideOverAfterAFooterAction) {
+    const QString id = stepId("Lotus cafe fit-out", "Design concept");
+    server->db().run("UPDATE tasks SET status = 'done' WHERE step_id = ? AND status <> 'cancelled'", {id});
+    server->db().run("UPDATE plan_steps SET state = 'waiting_check', handed_in_by = ? WHERE id = ?", {userId("ravi"), id});
+    PlanPerson &asha = as("asha");
+    asha.window = std::make_unique<QWidget>();
+    auto *lay = new QVBoxLayout(asha.window.get());
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new QWidget);
+    asha.window->resize(1400, 900);
+    Navigation::attach(asha.window.get(), &asha.nav);
+    asha.window->show();
+    QApplication::setActiveWindow(asha.window.get());
+    settle();
+    asha.step = new StepScreen(*asha.c, id);
+    auto *scope = new PaneScope(PaneKind::slide);
+    scope->setContent(asha.step);
+    int dismissed = 0;
+    (new SlideOverPage(scope, [&] { ++dismissed; }, asha.window.get()))->show();
+    ASSERT_TRUE(asha.stepLoaded());
+    ZdButton *approve = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (approve = footerButton(asha.step, "Approve this step")) && approve->isEnabled(); }));
+    QTest::mouseClick(approve, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return stepState(id) == "finished" && asha.step->footBar() == nullptr; }));
+    settle();
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "something keeps the keys";
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_EQ(dismissed, 1);
 }
 
 TEST_F(PlanFlowTest, BadAnswersShowTheErrorAndChangeNothing) {

@@ -382,12 +382,27 @@ void PlanTab::setProject(const Project &project) {
 }
 
 std::optional<QString> PlanTab::openStep() const {
+    if (!openStep_) return std::nullopt;
     const QString &id = openStep_->value();
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
 // The change comes back through the value's signal, which builds again.
-void PlanTab::setOpenStep(std::optional<QString> id) { openStep_->set(id.value_or(QString())); }
+void PlanTab::setOpenStep(std::optional<QString> id) {
+    if (openStep_) openStep_->set(id.value_or(QString()));
+}
+
+void PlanTab::setActive(bool active) {
+    if (active == this->active()) return;
+    if (active) {
+        openStep_ = sharedState(c_, kPlanOpenStep, project_.id);
+        loaded_->watch(LoadedSource::value(QStringLiteral("open step"), *openStep_));
+    } else {
+        // The view lets go of the value before it goes.
+        loaded_->watch(LoadedSource{QStringLiteral("open step")});
+        openStep_.reset();
+    }
+}
 
 void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
     switch (rowTap(step)) {

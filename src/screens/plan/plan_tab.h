@@ -2,9 +2,9 @@
 // The plan tab of a project: the summary card, the steps grouped by track, and
 // either the chosen step's panel beside them (full width) or its tasks unfolded
 // under its row (narrower). The open step is kept per project while a plan tab
-// of that project holds it (kPlanOpenStep), so it survives re-fetches and the
-// switch of layout; the project screen builds the tab once and hands it the
-// project as it loads.
+// of that project is shown and holds it (kPlanOpenStep), so it survives
+// re-fetches and the switch of layout; the project screen builds the tab once,
+// hands it the project as it loads and tells it whether it is the tab shown.
 #include "api/models/plan.h"
 #include "api/models/project.h"
 #include "api/models/task.h"
@@ -109,6 +109,10 @@ public:
     void setProject(const Project &project);
     std::optional<QString> openStep() const;
     void setOpenStep(std::optional<QString> id);
+    // Only the tab shown holds the open step: another tab chosen lets go of it,
+    // so it is forgotten unless another plan tab of the project holds it.
+    void setActive(bool active);
+    bool active() const { return bool(openStep_); }
     Loaded *loaded() const { return loaded_; }
     // The layout as last built.
     bool fullLayout() const { return full_.value(); }
@@ -124,7 +128,7 @@ private:
     // the manager and the checker), so that other news of it builds nothing.
     Observable<QString> projectFacts_;
     ReaderHandle<QList<PlanStep>> steps_;
-    std::shared_ptr<Observable<QString>> openStep_;  // empty: none
+    std::shared_ptr<Observable<QString>> openStep_;  // its value empty: none; null while not shown
     // The layout: the tree beside the panel (full width), else unfolded rows.
     Observable<bool> full_{false};
     Loaded *loaded_ = nullptr;

@@ -191,6 +191,7 @@ QWidget *ProjectScreen::buildTabs() {
     lay->setContentsMargins(0, 0, 0, 0);
     // The overview's value reaches the plan and purchase tabs in onOverview, right after.
     tasksTab_->setActive(tab_ == project_tab::tasks);
+    planTab_->setActive(tab_ == project_tab::plan);
     placePages();
     return tabs_;
 }
@@ -234,6 +235,7 @@ void ProjectScreen::selectTab(int index, bool animated) {
     if (pager_ && pager_->current() != index) pager_->setCurrent(index, animated);
     if (stack_) stack_->setCurrentIndex(index);
     if (tasksTab_) tasksTab_->setActive(index == project_tab::tasks);
+    if (planTab_) planTab_->setActive(index == project_tab::plan);
     if (moved) updateChrome();
 }
 

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace presentations {
@@ -60,9 +61,36 @@ PageLayer::PageLayer(PaneScope *scope, QWidget *host) : QWidget(host), host_(hos
     // The control that opened the route has the keys now: they go back to it.
     if (host) focusBefore_ = host->window()->focusWidget();
     if (host) host->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &PageLayer::followFocus);
 }
 
-PageLayer::~PageLayer() = default;
+// The children go after this body, and a focused one reports its going: by
+// then this is no layer any more.
+PageLayer::~PageLayer() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
+
+void PageLayer::followFocus(QWidget *old, QWidget *now) {
+    if (now && (now == this || isAncestorOf(now))) {
+        focusInside_ = true;
+        return;
+    }
+    const bool wasInside = focusInside_;
+    focusInside_ = false;
+    if (!wasInside || leaving_ || !scope_ || !isVisible()) return;
+    if (!now) {
+        // Also when the window only lost its activation; it keeps its focus
+        // widget then, which the check a turn later sees. `old` may be half
+        // destroyed here and is not touched.
+        QTimer::singleShot(0, this, &PageLayer::takeFocusIfLost);
+        return;
+    }
+    // Tab or a click elsewhere leaves a visible control behind; a hidden one went.
+    if (old && old->window() == window() && !old->isVisible()) setFocus(Qt::OtherFocusReason);
+}
+
+void PageLayer::takeFocusIfLost() {
+    if (leaving_ || !scope_ || !isVisible()) return;
+    if (!window()->focusWidget()) setFocus(Qt::OtherFocusReason);
+}
 
 void PageLayer::adopt(PaneScope *scope) {
     scope_ = scope;

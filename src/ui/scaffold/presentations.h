@@ -2,7 +2,8 @@
 // How a route stands in the window: a full page, a centred dialog or a panel
 // sliding in from the right. Each is a layer the size of its host (the router
 // view) holding the screen inside a PaneScope of its kind, animated with
-// QPropertyAnimation; the page below stays visible and keeps its state.
+// QPropertyAnimation; the page below stays visible and keeps its state. A
+// focused control of the layer that goes leaves the keys with the layer.
 #include "ui/scaffold/screen_scope.h"
 
 #include <QPointer>
@@ -68,6 +69,11 @@ protected:
     // Gives the keys back to the widget that had them before the layer took
     // them, when they are still inside the layer.
     void handFocusBack();
+    // A focused control inside that is deleted (the window is left with no
+    // focus) or hidden (Qt hands the keys on to whatever follows it, often
+    // outside) gives the keys to the layer, so Escape and Tab still work.
+    void followFocus(QWidget *old, QWidget *now);
+    void takeFocusIfLost();
 
     QPointer<PaneScope> scope_;
     QPointer<QWidget> focusBefore_;
@@ -75,6 +81,7 @@ protected:
     QPointer<QPropertyAnimation> anim_;
     qreal progress_ = 1;
     bool leaving_ = false;
+    bool focusInside_ = false;
 };
 
 // A full page: opaque; on phone windows it slides in a little and fades, on

@@ -370,6 +370,20 @@ QJsonValue::Type JsonReader::typeOf(JsonTape::Kind kind) {
     return QJsonValue::Undefined;
 }
 
+namespace {
+// Keys are short: compared in place rather than through a call.
+inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
+    const qsizetype n = name.size();
+    if (n != key.size())
+        return false;
+    const char *a = name.data(), *b = key.data();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+} // namespace
+
 JsonReader::Found JsonReader::tapeFound(quint32 key) const {
     const quint32 value = key + 1;
     cursor_ = tape_->next(value);
@@ -389,12 +403,8 @@ JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
     const bool known = n < places.size() && places[n].asked == key.name.data();
     if (known && places[n].offset) {
         const quint32 at = node_ + places[n].offset;
-        if (tape_->isKeyOf(at, node_)) {
-            const QByteArrayView name = tape_->bytes(at);
-            if (name.size() == key.name.size() &&
-                std::memcmp(name.data(), key.name.data(), size_t(name.size())) == 0)
-                return tapeFound(at);
-        }
+        if (tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name))
+            return tapeFound(at);
     }
     const Found f = tapeSearch(key);
     const JsonLayout::TapePlace p{key.name.data(), f.node ? f.node - 1 - node_ : 0};
@@ -418,8 +428,7 @@ JsonReader::Found JsonReader::tapeSearch(JsonKey key) const {
         }
         const quint32 value = at + 1;
         const quint32 after = tape_->next(value);
-        const QByteArrayView name = tape_->bytes(at);
-        if (name.size() == key.name.size() && std::memcmp(name.data(), key.name.data(), size_t(name.size())) == 0)
+        if (sameKey(tape_->bytes(at), key.name))
             return tapeFound(at);
         at = after;
         ++ordinal;

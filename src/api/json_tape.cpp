@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,10 +16,24 @@ constexpr qsizetype maxSize = qsizetype(1) << 30;
 inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 // The length of the run of plain ASCII text at `p` (no quote, backslash,
-// control or non-ASCII byte), eight bytes at a time: long texts are mostly that.
+// control or non-ASCII byte), sixteen or eight bytes at a time: texts are mostly
+// that. Where sixteen bytes are looked at together, the run's exact end is found
+// among them; after eight, only that it is in them.
 inline qsizetype plainRun(const char *p, const char *end) {
     constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     const char *at = p;
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    while (end - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        // Signed: the bytes from 0x80 up count as below a space too.
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), _mm_cmplt_epi8(v, space));
+        if (const int mask = _mm_movemask_epi8(special))
+            return (at - p) + __builtin_ctz(unsigned(mask));
+        at += 16;
+    }
+#endif
     while (end - at >= 8) {
         quint64 w;
         std::memcpy(&w, at, 8);

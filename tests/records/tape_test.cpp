@@ -34,8 +34,8 @@ TEST(JsonTape, TakesPlainJsonWithQtsValues) {
     }
 }
 
-// Plain text is skipped over a word at a time: an escape, a non-ASCII letter, a
-// raw control character or the closing quote is found wherever it stands.
+// Plain text is skipped sixteen or eight bytes at a time: an escape, a non-ASCII
+// letter, a raw control character or the closing quote is found wherever it stands.
 TEST(JsonTape, ASpecialByteIsFoundAtEveryPlaceInAText) {
     struct Case {
         QByteArray special;
@@ -44,8 +44,8 @@ TEST(JsonTape, ASpecialByteIsFoundAtEveryPlaceInAText) {
     const Case cases[] = {{"\\\"", true}, {"\\n", true}, {"\xc3\xa9", true}, {"\xe4\xb8\xad", true},
                           {"\x01", false}, {"\xff", false}, {"", true}};
     for (const Case &c : cases)
-        for (int before = 0; before < 20; ++before)
-            for (int after : {0, 1, 7, 8, 9}) {
+        for (int before = 0; before < 40; ++before)
+            for (int after : {0, 1, 7, 8, 9, 15, 16, 17}) {
                 const QByteArray text = "[\"" + QByteArray(before, 'a') + c.special + QByteArray(after, 'b') + "\", \"z\"]";
                 const auto tape = JsonTape::read(text);
                 ASSERT_EQ(bool(tape), c.plain) << text.toStdString();

@@ -343,7 +343,7 @@ QCoro::Task<void> Realtime::lost(std::optional<int> code) {
         }
     }
     if (stableLeft >= 0)
-        attempt_ = flaps_++; // lost before it got stable: on up that ladder
+        attempt_ = flaps_++; // lost before it got stable: one step up that ladder
     scheduleRetry();
 }
 

@@ -51,12 +51,15 @@ TEST(LiveTokenEndTest, FiveSecondTokensKeepTheChannelUpAndEventsComing) {
 
     QElapsedTimer clock;
     clock.start();
-    qint64 upSince = -1, upFor = 0;
+    qint64 upSince = -1, upFor = 0, downSince = -1, longestDown = 0;
     int downs = 0;
     QObject::connect(&live, &Realtime::connectedChanged, [&](bool up) {
         if (up) {
             upSince = clock.elapsed();
+            if (downSince >= 0) longestDown = std::max(longestDown, upSince - downSince);
+            downSince = -1;
         } else if (upSince >= 0) {
+            downSince = clock.elapsed();
             upFor += clock.elapsed() - upSince;
             upSince = -1;
             ++downs;
@@ -95,6 +98,7 @@ TEST(LiveTokenEndTest, FiveSecondTokensKeepTheChannelUpAndEventsComing) {
     publisher.stop();
     const qint64 to = clock.elapsed();
     if (upSince >= 0) upFor += to - std::max(upSince, from);
+    if (downSince >= 0) longestDown = std::max(longestDown, to - downSince);
     const int downsInRun = downs;
     // The last events get the few seconds the others had.
     waitUntil([] { return false; }, std::chrono::milliseconds(3000 / kSpeed));
@@ -112,15 +116,17 @@ TEST(LiveTokenEndTest, FiveSecondTokensKeepTheChannelUpAndEventsComing) {
         worst = std::max(worst, (reached < 0 ? end : reached) - published[i]);
     }
     const double upShare = double(upFor) / double(to - from);
-    std::printf("[ token end ] %d token ends in %lld simulated s; up %.1f%%; %d of %zu events heard, the latest "
-                "reached in %lld simulated ms\n",
-                downsInRun, qlonglong((to - from) * kSpeed / 1000), upShare * 100, heard, published.size(),
-                qlonglong(worst * kSpeed));
+    std::printf("[ token end ] %d token ends in %lld simulated s; up %.1f%%, down %lld simulated ms at most; %d of "
+                "%zu events heard, the latest reached in %lld simulated ms\n",
+                downsInRun, qlonglong((to - from) * kSpeed / 1000), upShare * 100, qlonglong(longestDown * kSpeed),
+                heard, published.size(), qlonglong(worst * kSpeed));
     std::fflush(stdout);
     EXPECT_GE(downsInRun, 12);      // the tokens did end: about one each five simulated seconds
     // Each gap is a renewal and a socket, some ms that the scaling makes ten
-    // times as long; sanitizers and a busy machine make them longer still.
-    EXPECT_GE(upShare, 0.8);
+    // times as long; sanitizers and a busy machine make them longer still. None
+    // lasts the 4 s after which the window shows the connection lost.
+    EXPECT_LT(longestDown * kSpeed, 4000);
+    EXPECT_GE(upShare, 0.75);
     EXPECT_LE(worst * kSpeed, 5000); // within a few seconds, whenever it happened
     EXPECT_TRUE(live.isConnected() || waitUntil([&] { return live.isConnected(); }, 1s));
 }

@@ -630,7 +630,10 @@ TEST_F(ChatScreens, AChatFileThatNoAppOpensSaysSo) {
     script.write("#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    auto owner = signIn("owner", {.fileOpener = std::make_shared<DesktopFileOpener>(noViewer)});
+    // Kept by the fixture, which closes its windows before the client goes.
+    auto &slot = people[testing_support::demoEmail("owner")];
+    slot = signIn("owner", {.fileOpener = std::make_shared<DesktopFileOpener>(noViewer)});
+    Person *owner = slot.get();
 
     const QString pid = server->raw().addProject(orgId(), "Drawings room", userId("asha"), {userId("kabir")});
     server->db().run("INSERT INTO files (id, org_id, name, size, content_type, stored_name, uploaded_by, created_at)"

@@ -87,6 +87,8 @@ QCoro::Task<bool> DesktopFileOpener::openFile(QString path) {
     if (opener_.isEmpty()) co_return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     auto outcome = std::make_shared<OpenerOutcome>();
     new OpenerRun(opener_, path, settle_, outcome);
-    const bool opened = co_await OpenerDecision{outcome};
+    // Named: GCC 12 destroys a temporary awaiter of a co_await twice.
+    OpenerDecision decision{outcome};
+    const bool opened = co_await decision;
     co_return opened;
 }

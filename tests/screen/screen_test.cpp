@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -357,6 +358,53 @@ TEST_F(LeaveFixture, EscapeClosesASlideOverButNotADialog) {
     QApplication::processEvents();
     QTest::keyClick(view->layerOf(router.top()->id), Qt::Key_Escape);
     EXPECT_EQ(router.location(), "/buy?lines=a");
+}
+
+// A focused button of the panel that goes (its foot bar replaced after its
+// action, or hidden) leaves the keys with the panel, so Escape still closes it.
+TEST_F(LeaveFixture, AFocusedControlThatGoesLeavesTheKeysWithItsPanel) {
+    QApplication::setActiveWindow(window->win.get());
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "hidden");
+        router.go("/home");
+        QPointer<QWidget> home = view->screenOf(router.top()->id);
+        home->setFocus();
+        router.push("/task/5");
+        Window::settle();
+        PageLayer *layer = view->layerOf(router.top()->id);
+        auto *pressed = new ZdButton("Mark step as done", [] {});
+        top()->setFooter(new FootBar({pressed}));
+        Window::settle();
+        pressed->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), pressed);
+        if (deleted)
+            top()->setFooter(new FootBar({new ZdButton("Open it again", [] {})}));
+        else
+            pressed->hide();
+        Window::settle();
+        QWidget *focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused == layer || layer->isAncestorOf(focused)) << "the keys stay in the panel";
+        QTest::keyClick(focused ? focused : window->win.get(), Qt::Key_Escape);
+        EXPECT_EQ(router.location(), "/home");
+    }
+}
+
+// Focus that leaves the panel on purpose stays where it went.
+TEST_F(LeaveFixture, FocusMovedOutOfAPanelStaysWhereItWent) {
+    QApplication::setActiveWindow(window->win.get());
+    router.go("/home");
+    QPointer<QWidget> home = view->screenOf(router.top()->id);
+    router.push("/task/5");
+    Window::settle();
+    auto *button = new ZdButton("Hand in", [] {});
+    top()->setFooter(new FootBar({button}));
+    Window::settle();
+    button->setFocus(Qt::MouseFocusReason);
+    auto *outside = new QLineEdit(window->win.get());
+    outside->show();
+    outside->setFocus(Qt::MouseFocusReason);
+    Window::settle();
+    EXPECT_EQ(QApplication::focusWidget(), outside);
 }
 
 TEST_F(LeaveFixture, LeaveAfterTheRouteIsGoneDoesNothing) {

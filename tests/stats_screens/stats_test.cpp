@@ -31,8 +31,10 @@
 #include "ui/scaffold/theme_apply.h"
 #include "print_qstring.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -272,6 +274,32 @@ TEST_F(StatsScreens, BelowFullWidthATapPushesTheSlideOver) {
     pickPeriod(slide, 1);
     EXPECT_EQ(slide->period(), "last_month");
     EXPECT_EQ(list->period(), "last_month");
+}
+
+// The pressed period button goes with the redraw; the keys stay with the
+// slide-over, so Escape still closes it.
+TEST_F(StatsScreens, EscapeClosesAPersonsNumbersAfterAPeriodButton) {
+    open(kOwner, {1000, 800}, "/stats/people");
+    auto *list = find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->table() != nullptr; });
+    ASSERT_TRUE(list);
+    const QString id = list->rows().value(1).user.id;
+    static_cast<QAbstractButton *>(list->table()->rowWidget(1))->click();
+    ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/stats/person/" + id; }));
+    StatsScreen *slide = statsScreen([&](StatsScreen *s) { return s->personId() == id; });
+    ASSERT_TRUE(slide);
+    QApplication::setActiveWindow(w->window.get());
+    settle();
+    Seg *seg = nullptr;
+    for (Seg *s : slide->findChildren<Seg *>())
+        if (s->isVisibleTo(slide)) seg = s;
+    ASSERT_TRUE(seg);
+    QTest::mouseClick(seg->segments().at(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return slide->period() == "last_month" && slide->loaded()->showing() == Loaded::Showing::data; }));
+    settle();
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "something keeps the keys";
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return w->router->path() == "/stats/people"; }));
 }
 
 TEST_F(StatsScreens, ALateAnswerForAnEarlierPeriodChangesNothing) {

@@ -20,7 +20,10 @@
 
 #include "core/realtime.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QScrollBar>
+#include <QSqlRecord>
 #include <QLabel>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -137,6 +140,71 @@ TEST_F(TaskScreenTest, WorkedTickedHandedInSentBackAndSeenLive) {
     EXPECT_TRUE(shows(h, "Kabir finished it"));
     h->dismiss();
     await(std::move(history));
+}
+
+// A tick leaves the keys and the page where they were: the ticked line keeps
+// the focus, so Space acts on it again, and a line just above the foot bar
+// stays under the pointer, so the next click lands on the line aimed at.
+TEST_F(TaskScreenTest, ATickKeepsTheFocusAndThePlaceOnTheTickedLine) {
+    const QString id = taskId("Fix the reception desk shutters");
+    server->db().run("UPDATE task_checklist SET is_done = 0, done_by = NULL, done_at = NULL WHERE task_id = ?", {id});
+    QStringList items;
+    for (const QSqlRecord &r : server->db().all("SELECT id FROM task_checklist WHERE task_id = ? ORDER BY position", {id}))
+        items << r.value(0).toString();
+    ASSERT_EQ(items.size(), 3);
+    const auto done = [&](int i) {
+        return server->db().scalar("SELECT is_done FROM task_checklist WHERE id = ?", {items[i]}).toBool();
+    };
+    Person &kabir = as("kabir");
+    TaskScreen *screen = kabir.open(id);
+    ASSERT_TRUE(kabir.loaded());
+    const auto row = [&](int i) -> TickRow * {
+        for (TickRow *r : screen->findChildren<TickRow *>("item:" + items[i]))
+            if (r->isVisibleTo(screen->window())) return r;
+        return nullptr;
+    };
+    const auto ticked = [&](int i) { return row(i) && row(i)->findChild<TickBox *>()->ticked(); };
+    const auto focusedItem = [&] {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f->objectName() : QString();
+    };
+    ASSERT_NE(row(0), nullptr);
+
+    // The first line stands just above the foot bar, the second below the fold.
+    QScrollBar *bar = screen->list()->verticalScrollBar();
+    QWidget *view = screen->list()->viewport();
+    for (int i = 0; i < 3; ++i) {  // the page settles its heights as it comes into view
+        settle();
+        const int bottom = row(0)->mapTo(view, QPoint(0, row(0)->height())).y();
+        bar->setValue(bar->value() + bottom - view->height() + 4);
+    }
+    settle();
+    const int place = bar->value();
+    ASSERT_LT(place, bar->maximum());
+    ASSERT_GT(place, 0);
+    const QPoint aim = row(0)->mapTo(view, QPoint(40, row(0)->height() / 2));
+    ASSERT_GT(aim.y(), 0);
+    ASSERT_LT(aim.y(), view->height());
+
+    QTest::mouseClick(row(0), Qt::LeftButton, {}, QPoint(40, row(0)->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return ticked(0); }));
+    settle();
+    EXPECT_EQ(focusedItem(), "item:" + items[0]);
+    EXPECT_EQ(bar->value(), place) << "the page stays where it was";
+    QWidget *under = view->childAt(aim);
+    while (under && !qobject_cast<TickRow *>(under)) under = under->parentWidget();
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under->objectName(), "item:" + items[0]) << "the same line stands under the pointer";
+
+    // Space takes the tick off the line that has the focus, and only that one.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return row(0) && !ticked(0); }));
+    settle();
+    EXPECT_FALSE(done(0));
+    EXPECT_FALSE(done(1));
+    EXPECT_FALSE(done(2));
+    EXPECT_EQ(focusedItem(), "item:" + items[0]);
+    EXPECT_EQ(bar->value(), place);
 }
 
 TEST_F(TaskScreenTest, ANoteIsSentOnceHoweverOftenItIsPressed) {

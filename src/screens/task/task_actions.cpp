@@ -212,8 +212,6 @@ QCoro::Task<void> TaskScreen::toggle(TaskDetail task, ChecklistItem item) {
     if (busyItems_.contains(item.id))
         co_return;
     busyItems_.insert(item.id);
-    if (QWidget *row = findChild<QWidget *>(QStringLiteral("item:") + item.id))
-        row->setEnabled(false);
     const Doing doing = c_.doing();
     auto run = attempt(this, [self, doing, task, item]() -> QCoro::Task<void> {
         auto patch = doing.api().patch(taskPath(task.id, QStringLiteral("checklist/") + pathSegment(item.id) + "/"),
@@ -222,14 +220,10 @@ QCoro::Task<void> TaskScreen::toggle(TaskDetail task, ChecklistItem item) {
         if (self)
             self->changed(task);
     });
-    const bool ok = co_await std::move(run);
+    co_await std::move(run);
     if (!self)
         co_return;
     busyItems_.remove(item.id);
-    // After a failure the row takes taps again; after a success the new task redraws it.
-    if (!ok)
-        if (QWidget *row = findChild<QWidget *>(QStringLiteral("item:") + item.id))
-            row->setEnabled(true);
 }
 
 QCoro::Task<void> TaskScreen::addFile(TaskDetail task, bool proof) {

@@ -149,7 +149,10 @@ QWidget *checklistSection(const TaskDetail &task, const TaskNotions &notions, co
     QList<QWidget *> rows;
     for (const ChecklistItem &item : task.checklist) {
         std::function<void()> tap;
-        if (notions.workLive && act.toggle && !act.busyItems.contains(item.id))
+        // A row whose change is under way keeps its tap and its focus (a
+        // disabled row would hand the keys to the next line); the toggle
+        // itself drops a second press.
+        if (notions.workLive && act.toggle)
             tap = [toggle = act.toggle, item] { toggle(item); };
         auto *row = new TickRow(item.text, std::nullopt, item.isDone, tap);
         row->setObjectName(QStringLiteral("item:") + item.id);

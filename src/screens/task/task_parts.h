@@ -7,13 +7,11 @@
 #include "screens/task/task_rules.h"
 #include "ui/kit/tappable.h"
 
-#include <QSet>
 #include <QWidget>
 #include <functional>
 
 struct TaskPartActions {
     std::function<void(const ChecklistItem &)> toggle; // while the work is live
-    QSet<QString> busyItems;                          // rows whose change is under way
     std::function<void(const StoredFile &)> open;
     std::function<void(bool proof)> addFile;
 };

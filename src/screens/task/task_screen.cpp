@@ -78,7 +78,6 @@ QWidget *TaskScreen::body(const TaskDetail &task) {
     const TaskNotions notions = taskNotions(task, me());
     QPointer<TaskScreen> self(this);
     TaskPartActions act;
-    act.busyItems = busyItems_;
     act.toggle = [self, task](const ChecklistItem &item) {
         if (self)
             self->toggle(task, item);

@@ -2,6 +2,7 @@
 // can hold, and a long list card makes its rows as they come near the view.
 #include "kit_fixture.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/row_filler.h"
 #include "ui/lists/table.h"
 #include "ui/rows/task_widgets.h"
 
@@ -339,7 +340,8 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     };
     ASSERT_TRUE(spinUntil([&] { return inView(last) && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
     perTurn.turn.stop();
-    EXPECT_LE(perTurn.most, ListCard::kRowsPerTurn);
+    // A jump leaves the view past the made rows: the table makes bigger steps then.
+    EXPECT_LE(perTurn.most, RowFiller::kBehindRows);
     for (int i = 1; i < 5000; ++i)
         ASSERT_EQ(top(i), top(i - 1) + table->rowWidget(i - 1)->height() + 1) << i;
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(firsts[i]->text().section(u'\n', 0, 0), QStringLiteral("Row %1").arg(i));

@@ -8,11 +8,22 @@
 
 RowFiller::RowFiller(QWidget *list, Parts parts) : QObject(list), list_(list), parts_(std::move(parts)) {}
 
+namespace {
+const QAbstractScrollArea *nearestArea(const QWidget *list) {
+    for (QWidget *w = list->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) return area;
+    return nullptr;
+}
+} // namespace
+
+bool RowFiller::behind() const {
+    const QAbstractScrollArea *area = nearestArea(list_);
+    return area && parts_.filling() && parts_.madeEnd(area->viewport()) < -area->viewport()->height();
+}
+
 bool RowFiller::wantsMore() const {
     if (!parts_.filling() || !list_->isVisible()) return false;
-    const QAbstractScrollArea *area = nullptr;
-    for (QWidget *w = list_->parentWidget(); w && !area; w = w->parentWidget())
-        area = qobject_cast<QAbstractScrollArea *>(w);
+    const QAbstractScrollArea *area = nearestArea(list_);
     if (!area) return true;  // nothing scrolls it: all of it shows
     // Made up to a screen below the view, so the next scroll finds rows.
     return parts_.madeEnd(area->viewport()) < 2 * area->viewport()->height();

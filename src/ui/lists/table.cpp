@@ -647,7 +647,9 @@ bool ZdTable::event(QEvent *e) {
 
 void ZdTable::fillStep() {
     if (!filler_->wantsMore()) return;
-    card_->makeUpTo(card_->madeCount() + ListCard::kRowsPerTurn, ListCard::kMakeMsPerTurn);
+    const bool behind = filler_->behind();
+    card_->makeUpTo(card_->madeCount() + (behind ? RowFiller::kBehindRows : ListCard::kRowsPerTurn),
+                    behind ? RowFiller::kBehindMs : ListCard::kMakeMsPerTurn);
     contentChanged();
 }
 

@@ -3,7 +3,7 @@
 #include "live_hub.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <algorithm>
 #include <QRandomGenerator>
 
 namespace accounts {
@@ -26,27 +26,33 @@ bool sameBytes(const QByteArray &a, const QByteArray &b) {
     return diff == 0;
 }
 
+QString accountKey(const QString &email) { return "account:" + email.trimmed().toLower(); }
+QString addressKey(const RequestContext &ctx) { return "address:" + ctx.request.remote.toString(); }
+
 } // namespace
 
-QString digestPassword(const QString &password, int iterations) {
-    const QByteArray salt = randomToken(16);
-    const QByteArray key =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
-    return QString("pbkdf2_sha256$%1$%2$%3").arg(iterations).arg(QString::fromLatin1(salt),
-                                                                  QString::fromLatin1(key.toBase64()));
+void holdOffTries(RequestContext &ctx, const QString &email) {
+    Throttle &tries = ctx.server.tries();
+    const qint64 wait = std::max(tries.waitFor(accountKey(email)), tries.waitFor(addressKey(ctx)));
+    if (wait > 0)
+        throw Refusal::tooManyTries(wait);
 }
 
-bool checkPassword(const QString &password, const QString &digest) {
-    const QStringList parts = digest.split('$');
-    if (parts.size() != 4 || parts.at(0) != "pbkdf2_sha256")
+void failedTry(RequestContext &ctx, const QString &email) {
+    ctx.server.tries().failed(accountKey(email));
+    ctx.server.tries().failed(addressKey(ctx));
+}
+
+bool checkPassword(RequestContext &ctx, const std::optional<QSqlRecord> &user, const QString &password) {
+    Passwords &passwords = ctx.server.passwords();
+    if (!user) {
+        passwords.checkNobody(password);
         return false;
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations <= 0)
-        return false;
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
-                                                              parts.at(2).toLatin1(), iterations, 32);
-    return sameBytes(key.toBase64(), parts.at(3).toLatin1());
+    }
+    const Passwords::Verdict verdict = passwords.check(password, user->value("password_digest").toString());
+    if (verdict == Passwords::Verdict::stale)
+        ctx.db.run("UPDATE users SET password_digest = ? WHERE id = ?", {passwords.digest(password), user->value("id")});
+    return verdict != Passwords::Verdict::wrong;
 }
 
 TokenPair issueTokens(StandinServer &server, const QString &userId) {
@@ -106,22 +112,30 @@ void sendCode(StandinServer &server, const QString &email, const QString &purpos
                         .arg(code));
 }
 
-void checkCode(StandinServer &server, const QString &email, const QString &purpose, const QString &code, bool consume,
+void checkCode(RequestContext &ctx, const QString &email, const QString &purpose, const QString &code, bool consume,
                const QString &fieldKey) {
+    if (code.trimmed().isEmpty())
+        throw Refusal::field(fieldKey, "This field is required.");
+    holdOffTries(ctx, email);
+    StandinServer &server = ctx.server;
     Database &db = server.db();
     const QString address = email.trimmed().toLower();
     const auto row = db.one("SELECT digest, expires_at, tries FROM codes WHERE email = ? AND purpose = ?", {address, purpose});
-    if (code.trimmed().isEmpty())
-        throw Refusal::field(fieldKey, "This field is required.");
-    if (!row)
-        throw Refusal::field(fieldKey, "This code is not right. Ask for a new one.", "code_invalid");
-    if (row->value("expires_at").toLongLong() <= server.now().toMSecsSinceEpoch())
-        throw Refusal::field(fieldKey, "This code has expired. Ask for a new one.", "code_expired");
-    if (row->value("tries").toInt() >= kCodeTries)
-        throw Refusal::field(fieldKey, "Too many wrong tries. Ask for a new code.", "code_locked");
-    if (!sameBytes(codeDigest(address, purpose, code.trimmed()), row->value("digest").toByteArray())) {
-        db.run("UPDATE codes SET tries = tries + 1 WHERE email = ? AND purpose = ?", {address, purpose});
-        throw Refusal::field(fieldKey, "This code is not right.", "code_invalid");
+    try {
+        if (!row)
+            throw Refusal::field(fieldKey, "This code is not right. Ask for a new one.", "code_invalid");
+        if (row->value("expires_at").toLongLong() <= server.now().toMSecsSinceEpoch())
+            throw Refusal::field(fieldKey, "This code has expired. Ask for a new one.", "code_expired");
+        if (row->value("tries").toInt() >= kCodeTries)
+            throw Refusal::field(fieldKey, "Too many wrong tries. Ask for a new code.", "code_locked");
+        if (!sameBytes(codeDigest(address, purpose, code.trimmed()), row->value("digest").toByteArray())) {
+            db.run("UPDATE codes SET tries = tries + 1 WHERE email = ? AND purpose = ?", {address, purpose});
+            throw Refusal::field(fieldKey, "This code is not right.", "code_invalid");
+        }
+    } catch (const Refusal &) {
+        // Counted against the account too, where a new code does not wipe it out.
+        failedTry(ctx, email);
+        throw;
     }
     if (consume)
         db.run("DELETE FROM codes WHERE email = ? AND purpose = ?", {address, purpose});

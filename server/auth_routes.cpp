@@ -32,10 +32,13 @@ HttpReply login(RequestContext &ctx) {
     const QString email = normalEmail(textField(ctx.body, "email", errors, true));
     const QString password = textField(ctx.body, "password", errors, true);
     errors.throwIfAny();
+    accounts::holdOffTries(ctx, email);
     const auto user = ctx.db.one("SELECT * FROM users WHERE email = ?", {email});
-    // The same answer for an unknown address and a wrong password.
-    if (!user || !accounts::checkPassword(password, user->value("password_digest").toString()))
+    // The same answer, after the same work, for an unknown address and a wrong password.
+    if (!accounts::checkPassword(ctx, user, password)) {
+        accounts::failedTry(ctx, email);
         throw Refusal::unauthorized("The email or password is not right.", "invalid_credentials");
+    }
     const TokenPair pair = accounts::issueTokens(ctx.server, user->value("id").toString());
     return jsonReply(QJsonObject{{"tokens", tokensJson(pair)}, {"user", records::me(*user)}});
 }
@@ -123,7 +126,7 @@ HttpReply otpVerify(RequestContext &ctx) {
     const QString purpose = checkPurpose(ctx.body, errors);
     const QString code = textField(ctx.body, "code", errors, true);
     errors.throwIfAny();
-    accounts::checkCode(ctx.server, email, purpose, code, false);
+    accounts::checkCode(ctx, email, purpose, code, false);
     return jsonReply(QJsonObject{{"verified", true}});
 }
 
@@ -135,14 +138,14 @@ HttpReply passwordReset(RequestContext &ctx) {
     if (!password.isEmpty() && password.size() < accounts::kMinPasswordLength)
         errors.add("new_password", "Use at least 8 characters.");
     errors.throwIfAny();
-    accounts::checkCode(ctx.server, email, "reset", code, true);
+    accounts::checkCode(ctx, email, "reset", code, true);
     const auto user = ctx.db.one("SELECT id FROM users WHERE email = ?", {email});
     if (!user)
         throw Refusal::field("code", "This code is not right. Ask for a new one.", "code_invalid");
     const QString userId = user->value("id").toString();
     ctx.db.transaction([&] {
         ctx.db.run("UPDATE users SET password_digest = ? WHERE id = ?",
-                   {accounts::digestPassword(password, ctx.server.options().passwordIterations), userId});
+                   {ctx.server.passwords().digest(password), userId});
         // A new password signs out every device.
         accounts::revokeAll(ctx.server, userId);
     });
@@ -157,13 +160,15 @@ HttpReply passwordChange(RequestContext &ctx) {
     if (!newPassword.isEmpty() && newPassword.size() < accounts::kMinPasswordLength)
         errors.add("new_password", "Use at least 8 characters.");
     errors.throwIfAny();
-    const QString digest = ctx.db.scalar("SELECT password_digest FROM users WHERE id = ?", {me.id}).toString();
-    if (!accounts::checkPassword(oldPassword, digest))
+    accounts::holdOffTries(ctx, me.email);
+    if (!accounts::checkPassword(ctx, ctx.db.one("SELECT * FROM users WHERE id = ?", {me.id}), oldPassword)) {
+        accounts::failedTry(ctx, me.email);
         throw Refusal::field("old_password", "This is not your password now.");
+    }
     TokenPair pair;
     ctx.db.transaction([&] {
         ctx.db.run("UPDATE users SET password_digest = ? WHERE id = ?",
-                   {accounts::digestPassword(newPassword, ctx.server.options().passwordIterations), me.id});
+                   {ctx.server.passwords().digest(newPassword), me.id});
         // Every other device is signed out; this one gets fresh tokens.
         accounts::revokeAll(ctx.server, me.id);
         pair = accounts::issueTokens(ctx.server, me.id);

@@ -885,6 +885,8 @@ void seedPlanDemo(StandinServer &server, const QString &org);
 
 void seedDemo(StandinServer &server, const QString &password) {
     Database &db = server.db();
+    // Every demo account has the one password: digest it once.
+    const Passwords::Shared oneDigest(server.passwords(), password);
     db.transaction([&] {
         const QString owner =
             server.createUser("owner@demo.zandrel.test", password, "Nandini", "Rao", "Founder and CEO");

@@ -1,6 +1,7 @@
 #include "http_util.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -42,6 +43,13 @@ Refusal Refusal::unauthorized(const QString &message, const QString &code) {
 Refusal Refusal::forbidden(const QString &message) { return Refusal{403, "forbidden", message, {}}; }
 
 Refusal Refusal::notFound(const QString &message) { return Refusal{404, "not_found", message, {}}; }
+
+Refusal Refusal::tooManyTries(qint64 seconds) {
+    const qint64 minutes = std::max<qint64>(1, (seconds + 59) / 60);
+    const QString wait = minutes == 1 ? QString("a minute") : QString("%1 minutes").arg(minutes);
+    return Refusal{429, "throttled", QString("Too many tries. Try again in %1.").arg(wait), {},
+                   {{"Retry-After", QByteArray::number(seconds)}}};
+}
 
 void FieldErrors::add(const QString &key, const QString &message) {
     QJsonArray list = m_fields.value(key).toArray();
@@ -91,7 +99,9 @@ HttpReply errorReply(int status, const QString &code, const QString &message, co
 }
 
 HttpReply errorReply(const Refusal &refusal) {
-    return errorReply(refusal.status, refusal.code, refusal.message, refusal.fields);
+    HttpReply reply = errorReply(refusal.status, refusal.code, refusal.message, refusal.fields);
+    reply.extraHeaders.append(refusal.headers);
+    return reply;
 }
 
 HttpReply pagedReply(const HttpRequest &request, const QJsonArray &items) {

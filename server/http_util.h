@@ -43,12 +43,15 @@ struct Refusal {
     QString code;
     QString message;
     QJsonObject fields;
+    HeaderList headers;  // sent with the error body
 
     static Refusal badRequest(const QString &message, const QJsonObject &fields = {}, const QString &code = "invalid");
     static Refusal field(const QString &key, const QString &message, const QString &code = "invalid");
     static Refusal unauthorized(const QString &message = "Please sign in again.", const QString &code = "not_authenticated");
     static Refusal forbidden(const QString &message = "You are not allowed to do this.");
     static Refusal notFound(const QString &message = "Not found.");
+    // 429 with Retry-After: the caller may try again after this many seconds.
+    static Refusal tooManyTries(qint64 seconds);
 };
 
 // Collects the field errors of one request body, so a form gets all of them at once.

@@ -22,7 +22,10 @@ int main(int argc, char **argv) {
     QCommandLineOption demoPassword("demo-password", "Password of the demo accounts.", "password", "demo-pass-2026");
     QCommandLineOption accessTtl("access-ttl", "Lifetime of access tokens in seconds.", "seconds", "900");
     QCommandLineOption testControl("test-control", "Offer fault injection under /__test__/ to loopback callers.");
-    parser.addOptions({host, port, data, demo, demoPassword, accessTtl, testControl});
+    QCommandLineOption passwordCost("password-cost",
+                                    "Work of a password digest: interactive, or lowest for tests (guards nothing).",
+                                    "cost", "interactive");
+    parser.addOptions({host, port, data, demo, demoPassword, accessTtl, testControl, passwordCost});
     parser.process(app);
 
     StandinOptions o;
@@ -45,6 +48,12 @@ int main(int argc, char **argv) {
         return 2;
     }
     o.testControl = parser.isSet(testControl);
+    if (parser.value(passwordCost) == "lowest") {
+        o.passwordCost = PasswordCost::lowest();
+    } else if (parser.value(passwordCost) != "interactive") {
+        std::fprintf(stderr, "zandrel-server: --password-cost must be interactive or lowest\n");
+        return 2;
+    }
     if (o.demo && o.demoPassword.size() < 8) {
         std::fprintf(stderr, "zandrel-server: --demo-password must have at least 8 characters\n");
         return 2;

@@ -59,7 +59,9 @@ private:
 };
 
 StandinServer::StandinServer(StandinOptions o, QObject *parent)
-    : QObject(parent), m_options(std::move(o)), m_live(new LiveHub(this)) {
+    : QObject(parent), m_options(std::move(o)), m_passwords(m_options.passwordCost),
+      m_tries(accounts::kTriesPerWindow, accounts::kTriesWindowSeconds, [this] { return now(); }),
+      m_live(new LiveHub(this)) {
     m_faults.setLiveHub(m_live);
     m_live->setAuthenticator([this](const QString &token) -> std::optional<LiveHub::Grant> {
         try {
@@ -191,7 +193,7 @@ QString StandinServer::createUser(const QString &email, const QString &password,
     const QString id = newId();
     m_db.run("INSERT INTO users (id, email, password_digest, first_name, last_name, job_title, created_at)"
              " VALUES (?, ?, ?, ?, ?, ?, ?)",
-             {id, email.trimmed(), accounts::digestPassword(password, m_options.passwordIterations),
+             {id, email.trimmed(), m_passwords.digest(password),
               first.trimmed(), last.trimmed(), jobTitle.trimmed(), isoTime(now())});
     return id;
 }

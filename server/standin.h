@@ -5,7 +5,9 @@
 #include "database.h"
 #include "faults.h"
 #include "live_hub.h"
+#include "passwords.h"
 #include "router.h"
+#include "throttle.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -26,8 +28,8 @@ struct StandinOptions {
     int accessTtlSeconds = 900;
     bool testControl = false;
     qint64 uploadLimit = 25 * 1024 * 1024;
-    // PBKDF2 rounds for new password digests; tests lower it to stay quick under ASan.
-    int passwordIterations = 60000;
+    // The work of a password digest; tests lower it to stay quick under ASan.
+    PasswordCost passwordCost = PasswordCost::interactive();
 };
 
 struct TokenPair {
@@ -52,6 +54,9 @@ public:
     LiveHub &live() { return *m_live; }
     Database &db() { return m_db; }
     StandinRouter &router() { return m_router; }
+    Passwords &passwords() { return m_passwords; }
+    // Failed sign-ins and codes, by account and by address, on the server's clock.
+    Throttle &tries() { return m_tries; }
 
     // Direct set-up for tests and the demo seed. Each returns the new id; they throw
     // DbError when the store refuses (a duplicate e-mail, say).
@@ -102,6 +107,8 @@ private:
     Database m_db;
     Faults m_faults;
     StandinRouter m_router;
+    Passwords m_passwords;
+    Throttle m_tries;
     LiveHub *m_live = nullptr;
     HttpFront *m_front = nullptr;
     quint16 m_port = 0;

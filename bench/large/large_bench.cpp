@@ -304,7 +304,7 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     StandinOptions options;
     options.dataDir = dir.path();
-    options.passwordIterations = 1000;
+    options.passwordCost = PasswordCost::lowest();
     // The server is another process in life: here a thread of its own, so that
     // what it costs to write 5,000 rows is not counted as the client's.
     StandinThread standin(options);

@@ -237,7 +237,7 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     StandinOptions options;
     options.dataDir = dir.path();
-    options.passwordIterations = 1000;
+    options.passwordCost = PasswordCost::lowest();
     StandinServer standin(options);
     QString error;
     if (!standin.start(&error)) {

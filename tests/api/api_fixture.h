@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         StandinOptions o;
         o.dataDir = dir.path();
-        o.passwordIterations = 1000;
+        o.passwordCost = PasswordCost::lowest();
         server = std::make_unique<StandinServer>(o);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();

@@ -205,6 +205,46 @@ TEST_F(AuthScreens, ResetThePasswordWithTheMailedCodeThenSignIn) {
     EXPECT_TRUE(reaches("/home"));
 }
 
+// After too many wrong tries the server holds the account off (429): the sign-in and
+// reset screens show the server's own sentence, not a general one.
+TEST_F(AuthScreens, HeldOffAfterTooManyTriesShowsTheServersSentence) {
+    const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
+                                            QStringLiteral("Verma"));
+    server->addCompany(QStringLiteral("Verma Works"), asha);
+    auto *screen = waitFor<SignInScreen>();
+    ASSERT_TRUE(screen);
+    type(screen->emailField(), QStringLiteral("asha@example.com"));
+    for (int i = 1; i <= 10; ++i) {
+        type(screen->passwordField(), QStringLiteral("wrong password %1").arg(i));
+        screen->signInButton()->click();
+        ASSERT_TRUE(waitUntil([&] {
+            return server->count("POST", QStringLiteral("/auth/login/")) == i && !screen->signInButton()->busy();
+        }));
+    }
+    const QString held = QStringLiteral("Too many tries. Try again in 15 minutes.");
+    type(screen->passwordField(), kPassword);
+    screen->signInButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(screen) && SnackBar::current(screen)->text() == held; }))
+        << (SnackBar::current(screen) ? SnackBar::current(screen)->text().toStdString() : "no snack bar");
+    EXPECT_FALSE(screen->emailField()->error().has_value());
+    EXPECT_FALSE(screen->passwordField()->error().has_value());
+    EXPECT_EQ(router->path(), "/signin");
+
+    router->push(QStringLiteral("/reset"));
+    auto *reset = waitFor<ResetPasswordScreen>();
+    ASSERT_TRUE(reset);
+    type(reset->emailField(), QStringLiteral("asha@example.com"));
+    reset->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return reset->codeSent(); }));
+    type(reset->codeField(), server->lastCodeFor(QStringLiteral("asha@example.com")));
+    type(reset->passwordField(), QStringLiteral("new password 2"));
+    reset->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(reset) && SnackBar::current(reset)->text() == held; }))
+        << (SnackBar::current(reset) ? SnackBar::current(reset)->text().toStdString() : "no snack bar");
+    EXPECT_FALSE(reset->codeField()->error().has_value());
+    EXPECT_EQ(router->path(), "/reset");
+}
+
 TEST_F(AuthScreens, OfflineUntilTheServerIsBackThenTryAgain) {
     const QString asha = server->createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
                                             QStringLiteral("Verma"));

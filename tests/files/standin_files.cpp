@@ -16,7 +16,7 @@ struct FileServer::Impl {
 FileServer::FileServer() : d(std::make_unique<Impl>()) {
     StandinOptions o;
     o.dataDir = d->dir.path();
-    o.passwordIterations = 1000;
+    o.passwordCost = PasswordCost::lowest();
     d->server = std::make_unique<StandinServer>(o);
     QString error;
     if (!d->server->start(&error)) throw std::runtime_error("stand-in did not start: " + error.toStdString());

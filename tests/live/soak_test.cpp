@@ -145,7 +145,7 @@ TEST(LiveSoakTest, StandinDropsEveryTwoSeconds) {
     ASSERT_TRUE(dir.isValid());
     StandinOptions o;
     o.dataDir = dir.path();
-    o.passwordIterations = 1000;
+    o.passwordCost = PasswordCost::lowest();
     StandinServer server(o);
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
@@ -192,7 +192,7 @@ TEST(LiveFlapTest, ReadyThenDropClimbsTheLadder) {
     ASSERT_TRUE(dir.isValid());
     StandinOptions o;
     o.dataDir = dir.path();
-    o.passwordIterations = 1000;
+    o.passwordCost = PasswordCost::lowest();
     StandinServer server(o);
     ASSERT_TRUE(server.start());
     const QString user = server.createUser("flap@example.com", "flap-pass-1", "Flap", "Tester");

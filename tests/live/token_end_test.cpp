@@ -26,7 +26,7 @@ TEST(LiveTokenEndTest, FiveSecondTokensKeepTheChannelUpAndEventsComing) {
     ASSERT_TRUE(dir.isValid());
     StandinOptions o;
     o.dataDir = dir.path();
-    o.passwordIterations = 1000;
+    o.passwordCost = PasswordCost::lowest();
     o.accessTtlSeconds = 5;
     StandinServer server(o);
     ASSERT_TRUE(server.start());

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         StandinOptions o;
         o.dataDir = dir.path();
-        o.passwordIterations = 1000;
+        o.passwordCost = PasswordCost::lowest();
         server = std::make_unique<StandinServer>(o);
         ASSERT_TRUE(server->start());
         userId = server->createUser("ana@example.com", "a-long-password", "Ana", "Rao");

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         StandinOptions o;
         o.dataDir = dir.path();
-        o.passwordIterations = 1000;
+        o.passwordCost = PasswordCost::lowest();
         o.demo = true;
         o.demoPassword = "demo-password-1";
         server = std::make_unique<StandinServer>(o);

@@ -1,13 +1,79 @@
+#include "accounts.h"
 #include "server_fixture.h"
+#include "test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPasswordDigestor>
+#include <QTcpSocket>
 
 namespace {
 const QString kPassword = "correct-horse-9";
 }
 
-class AuthTest : public ServerTest {};
+class AuthTest : public ServerTest {
+protected:
+    QString digestOf(const QString &email) {
+        return server().db().scalar("SELECT password_digest FROM users WHERE email = ?", {email}).toString();
+    }
+
+    // A sign-in sent from another loopback address (the client's socket bound to it), so
+    // that tries from elsewhere can be told from this test's own.
+    Reply loginFrom(const QString &from, const QString &email, const QString &password) {
+        QTcpSocket socket;
+        if (!socket.bind(QHostAddress(from)))
+            return {};
+        socket.connectToHost(QHostAddress::LocalHost, server().port());
+        if (!testing_support::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, std::chrono::seconds(10)))
+            return {};
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"email", email}, {"password", password}}).toJson(QJsonDocument::Compact);
+        socket.write("POST /api/v1/auth/login/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                     "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QByteArray raw;
+        auto complete = [&] {
+            raw += socket.readAll();
+            const qsizetype end = raw.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            const QRegularExpressionMatch length =
+                QRegularExpression("\r\ncontent-length: *(\\d+)", QRegularExpression::CaseInsensitiveOption)
+                    .match(QString::fromLatin1(raw.left(end + 2)));
+            return length.hasMatch() && raw.size() >= end + 4 + length.captured(1).toLongLong();
+        };
+        if (!testing_support::waitUntil(complete, std::chrono::seconds(20)))
+            return {};
+        const qsizetype end = raw.indexOf("\r\n\r\n");
+        const QList<QByteArray> lines = raw.left(end).split('\n');
+        Reply out;
+        out.status = lines.first().split(' ').value(1).toInt();
+        for (const QByteArray &line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                out.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        out.body = raw.mid(end + 4);
+        return out;
+    }
+};
+
+QByteArray headerOf(const Reply &r, const QByteArray &name) {
+    for (const auto &[key, value] : r.headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+// Held off: 429, the wait in Retry-After (within the window) and a sentence to show.
+void expectHeldOff(const Reply &r) {
+    EXPECT_EQ(r.status, 429) << r.body.toStdString();
+    bool ok = false;
+    const int wait = headerOf(r, "Retry-After").toInt(&ok);
+    EXPECT_TRUE(ok && wait > 0 && wait <= accounts::kTriesWindowSeconds) << headerOf(r, "Retry-After").data();
+    EXPECT_FALSE(r.error().value("message").toString().isEmpty());
+}
 
 TEST_F(AuthTest, AccessTokenExpiresAndRefreshRotates) {
     server().createUser("ana@x.test", kPassword, "Ana", "Lima");
@@ -176,6 +242,8 @@ TEST_F(AuthTest, CodesExpireAndLockAfterFiveWrongTries) {
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The cases share one address: each starts after the earlier ones' wrong tries are forgotten.
+        server().advanceClock(accounts::kTriesWindowSeconds);
         const QString email = QString("case%1@x.test").arg(n++);
         ASSERT_EQ(post("/auth/otp/send/", {{"email", email}, {"purpose", "register"}}).status, 200);
         const QString code = server().lastCodeFor(email);
@@ -255,4 +323,97 @@ TEST_F(AuthTest, DataSurvivesARestart) {
     EXPECT_EQ(orgs.at(0).toObject().value("name").toString(), "Acme");
     EXPECT_EQ(post("/auth/refresh/", {{"refresh", refresh}}).status, 200);
     EXPECT_EQ(server().db().schemaVersion(), int(schemaSteps().size()));
+}
+
+TEST_F(AuthTest, PasswordsAreArgon2idAndAnOldDigestIsRenewedAtItsNextSignIn) {
+    server().createUser("ana@x.test", kPassword, "Ana", "Lima");
+    EXPECT_TRUE(digestOf("ana@x.test").startsWith("$argon2id$")) << digestOf("ana@x.test").toStdString();
+
+    // A digest of the first kind, as the store holds it from before.
+    const QByteArray salt = "c2FsdHNhbHRzYWx0";
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, kPassword.toUtf8(), salt, 1000, 32).toBase64();
+    const QString old = "pbkdf2_sha256$1000$" + QString::fromLatin1(salt) + "$" + QString::fromLatin1(key);
+    server().db().run("UPDATE users SET password_digest = ? WHERE email = ?", {old, "ana@x.test"});
+
+    EXPECT_EQ(post("/auth/login/", {{"email", "ana@x.test"}, {"password", "not-her-password"}}).status, 401);
+    EXPECT_EQ(digestOf("ana@x.test"), old) << "a wrong password changes nothing";
+    login("ana@x.test", kPassword);
+    EXPECT_TRUE(digestOf("ana@x.test").startsWith("$argon2id$")) << digestOf("ana@x.test").toStdString();
+    login("ana@x.test", kPassword);
+}
+
+// An unknown address is refused after the same digest work as a wrong password, so the
+// time taken does not tell which accounts exist.
+TEST_F(AuthTest, AnUnknownEmailTakesAsLongAsAWrongPassword) {
+    m_passwordCost = {2, 8u << 20};  // enough work to stand out from a round trip
+    startServer();
+    server().createUser("ana@x.test", kPassword, "Ana", "Lima");
+    auto fastest = [&](const QString &email) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            EXPECT_EQ(post("/auth/login/", {{"email", email}, {"password", "not-the-password"}}).status, 401);
+            best = std::min(best, t.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 wrongPassword = fastest("ana@x.test");
+    const qint64 unknown = fastest("nobody@x.test");
+    EXPECT_GT(unknown * 2, wrongPassword) << "unknown " << unknown / 1000 << " us, wrong password "
+                                          << wrongPassword / 1000 << " us";
+}
+
+TEST_F(AuthTest, TenFailedSignInsHoldTheAccountAndTheAddressOffForTheWindow) {
+    server().createUser("ana@x.test", kPassword, "Ana", "Lima");
+    server().createUser("bea@x.test", kPassword, "Bea", "Sol");
+
+    // Ten wrong passwords for Ana, from here: each is a plain refusal.
+    for (int i = 0; i < accounts::kTriesPerWindow; ++i)
+        ASSERT_EQ(post("/auth/login/", {{"email", "ana@x.test"}, {"password", "guess-" + QString::number(i)}}).status, 401);
+    // Then Ana is held off from anywhere, even with her right password; Bea only from here.
+    expectHeldOff(post("/auth/login/", {{"email", "ana@x.test"}, {"password", kPassword}}));
+    expectHeldOff(loginFrom("127.0.0.2", "ANA@x.test", kPassword));
+    expectHeldOff(post("/auth/login/", {{"email", "bea@x.test"}, {"password", kPassword}}));
+    EXPECT_EQ(loginFrom("127.0.0.2", "bea@x.test", kPassword).status, 200);
+
+    // Ten tries at unknown accounts from one address hold that address off.
+    for (int i = 0; i < accounts::kTriesPerWindow; ++i)
+        ASSERT_EQ(loginFrom("127.0.0.3", QString("who%1@x.test").arg(i), "guess").status, 401);
+    expectHeldOff(loginFrom("127.0.0.3", "bea@x.test", kPassword));
+    EXPECT_EQ(loginFrom("127.0.0.2", "bea@x.test", kPassword).status, 200);
+
+    // Once the window has passed, the right password gets in again.
+    const Reply held = post("/auth/login/", {{"email", "ana@x.test"}, {"password", kPassword}});
+    server().advanceClock(headerOf(held, "Retry-After").toInt() - 5);
+    expectHeldOff(post("/auth/login/", {{"email", "ana@x.test"}, {"password", kPassword}}));
+    server().advanceClock(5);
+    EXPECT_EQ(post("/auth/login/", {{"email", "ana@x.test"}, {"password", kPassword}}).status, 200);
+}
+
+TEST_F(AuthTest, WrongCodesCountAgainstTheAccountAndANewCodeDoesNotResetThem) {
+    server().createUser("ana@x.test", kPassword, "Ana", "Lima");
+    int wrong = 0;
+    while (wrong < accounts::kTriesPerWindow) {
+        ASSERT_EQ(post("/auth/otp/send/", {{"email", "ana@x.test"}, {"purpose", "reset"}}).status, 200);
+        const QString code = server().lastCodeFor("ana@x.test");
+        for (int i = 0; i < accounts::kCodeTries && wrong < accounts::kTriesPerWindow; ++i, ++wrong) {
+            const Reply r = post("/auth/otp/verify/", {{"email", "ana@x.test"}, {"purpose", "reset"},
+                                                      {"code", code == "000000" ? "111111" : "000000"}});
+            ASSERT_EQ(r.status, 400) << r.body.toStdString();
+        }
+    }
+    ASSERT_EQ(post("/auth/otp/send/", {{"email", "ana@x.test"}, {"purpose", "reset"}}).status, 200);
+    const QString code = server().lastCodeFor("ana@x.test");
+    expectHeldOff(post("/auth/otp/verify/", {{"email", "ana@x.test"}, {"purpose", "reset"}, {"code", code}}));
+    expectHeldOff(post("/auth/password/reset/", {{"email", "ana@x.test"}, {"code", code}, {"new_password", "new-secret-77"}}));
+    expectHeldOff(post("/auth/login/", {{"email", "ana@x.test"}, {"password", kPassword}}));
+
+    server().advanceClock(accounts::kTriesWindowSeconds);
+    ASSERT_EQ(post("/auth/otp/send/", {{"email", "ana@x.test"}, {"purpose", "reset"}}).status, 200);
+    EXPECT_EQ(post("/auth/password/reset/", {{"email", "ana@x.test"}, {"code", server().lastCodeFor("ana@x.test")},
+                                            {"new_password", "new-secret-77"}})
+                  .status,
+              200);
 }

@@ -108,7 +108,8 @@ TEST(ServerExecutable, RefusesBadOptions) {
     QTemporaryDir dir;
     for (const QStringList &args : {QStringList{"--port", "70000", "--data", dir.path()},
                                     QStringList{"--port", "0", "--data", dir.path(), "--access-ttl", "soon"},
-                                    QStringList{"--port", "0", "--host", "not-an-address", "--data", dir.path()}}) {
+                                    QStringList{"--port", "0", "--host", "not-an-address", "--data", dir.path()},
+                                    QStringList{"--port", "0", "--data", dir.path(), "--password-cost", "cheap"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         QProcess p;
         p.start(QString::fromUtf8(ZANDREL_SERVER_EXE), args);

@@ -30,7 +30,7 @@ StandinOptions ServerTest::options() const {
     o.accessTtlSeconds = m_accessTtl;
     o.uploadLimit = m_uploadLimit;
     o.testControl = m_testControl;
-    o.passwordIterations = 1000;  // quick under the sanitizers
+    o.passwordCost = m_passwordCost;
     return o;
 }
 

@@ -47,6 +47,7 @@ protected:
     int m_accessTtl = 900;
     qint64 m_uploadLimit = 25 * 1024 * 1024;
     bool m_testControl = false;
+    PasswordCost m_passwordCost = PasswordCost::lowest();  // quick under the sanitizers
     std::unique_ptr<StandinServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_nam;
 };

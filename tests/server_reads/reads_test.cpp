@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(m_dir->isValid());
         StandinOptions o;
         o.dataDir = m_dir->path();
-        o.passwordIterations = 1000;
+        o.passwordCost = PasswordCost::lowest();
         m_server = std::make_unique<StandinServer>(o);
         QString error;
         ASSERT_TRUE(m_server->start(&error)) << error.toStdString();

@@ -15,7 +15,7 @@ StandinFixture::StandinFixture() : StandinFixture(QString()) {}
 StandinFixture::StandinFixture(const QString &demoPassword) : d(std::make_unique<Impl>()) {
     StandinOptions o;
     o.dataDir = d->dir.path();
-    o.passwordIterations = 1000;
+    o.passwordCost = PasswordCost::lowest();
     o.demo = !demoPassword.isEmpty();
     o.demoPassword = demoPassword;
     d->server = std::make_unique<StandinServer>(o);

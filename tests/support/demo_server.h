@@ -15,7 +15,7 @@ inline std::unique_ptr<StandinServer> startDemoServer(const QString &dataDir, co
                                                       const std::function<void(StandinOptions &)> &adjust = {}) {
     StandinOptions o;
     o.dataDir = dataDir;
-    o.passwordIterations = 1000; // the store's hashing, cheap enough for tests
+    o.passwordCost = PasswordCost::lowest(); // the store's hashing, cheap enough for tests
     o.demo = true;
     o.demoPassword = password;
     if (adjust) adjust(o);

@@ -16,7 +16,7 @@ DemoStandin::DemoStandin(const QString &demoPassword, const std::function<void(S
     : d(std::make_unique<Impl>()) {
     StandinOptions o;
     o.dataDir = d->dir.path();
-    o.passwordIterations = 1000; // the store's hashing, cheap enough for tests
+    o.passwordCost = PasswordCost::lowest(); // the store's hashing, cheap enough for tests
     o.demo = true;
     o.demoPassword = demoPassword;
     if (adjust) adjust(o);

@@ -14,7 +14,7 @@ DemoServer::~DemoServer() = default;
 bool DemoServer::start() {
     StandinOptions o;
     o.dataDir = d->dir;
-    o.passwordIterations = 1000;
+    o.passwordCost = PasswordCost::lowest();
     d->server = std::make_unique<StandinServer>(o);
     if (!d->server->start()) return false;
     seedDemo(*d->server, password);

@@ -358,7 +358,13 @@ void PurchasesScreen::renderWide() {
     if (!split_) return;
     const std::optional<QString> open = openId();
     const QString key = open.value_or(QString());
-    if (split_->detailKey() == key && (open || !qobject_cast<Detail *>(split_->detail()))) return;
+    if (split_->detailKey() == key && (open || !qobject_cast<Detail *>(split_->detail()))) {
+        // The same request, perhaps renamed.
+        if (auto *shown = qobject_cast<Detail *>(split_->detail()))
+            for (const PurchaseCard &p : all)
+                if (p.id == key) shown->setShownName(p.title);
+        return;
+    }
     if (!open) {
         split_->setDetail(new NothingOpen(QStringLiteral("Choose a request to see it here."), QStringLiteral("shopping_cart")));
         return;

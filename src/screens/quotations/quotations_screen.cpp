@@ -260,7 +260,13 @@ void QuotationsScreen::renderPane() {
     if (opener_) opener_->setPath(open ? std::optional<QString>(routes::pathWith(QStringLiteral("/quotation/"), *open))
                                        : std::nullopt);
     const QString key = open.value_or(QString());
-    if (split_->detailKey() == key && (open || !qobject_cast<Detail *>(split_->detail()))) return;
+    if (split_->detailKey() == key && (open || !qobject_cast<Detail *>(split_->detail()))) {
+        // The same quotation, perhaps renamed.
+        if (auto *shown = qobject_cast<Detail *>(split_->detail()); shown && list_->value())
+            for (const QuotationCard &q : *list_->value())
+                if (q.id == key) shown->setShownName(q.title);
+        return;
+    }
     if (!open) {
         split_->setDetail(new NothingOpen(nothingPicked, QStringLiteral("touch_app")));
         return;

@@ -310,8 +310,12 @@ void TaskListScreen::refreshOpen() {
             if (!open.isEmpty())
                 break;
         }
-    if (open == shown_)
+    if (open == shown_) {
+        // The same task, perhaps renamed.
+        if (shownDetail_ && !open.isEmpty())
+            shownDetail_->setShownName(openTitle);
         return;
+    }
     shown_ = open;
     opener_->setPath(open.isEmpty() ? std::nullopt : std::optional<QString>(routes::pathWith(taskPrefix, open)));
     if (open.isEmpty()) {
@@ -333,5 +337,6 @@ void TaskListScreen::refreshOpen() {
         }, Qt::QueuedConnection);
     });
     detail->setShownName(openTitle);
+    shownDetail_ = detail;
     setDetail(detailCard(detail));
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Container;
+class Detail;
 class Loaded;
 class Opener;
 class PaneList;
@@ -65,6 +66,7 @@ private:
     void setDetail(QWidget *detail);
     QPointer<QWidget> split_;
     QPointer<QWidget> detail_;
+    QPointer<Detail> shownDetail_;  // the pane of the task in detail_, named after it
     bool full_ = false;
     bool following_ = false;
 };

@@ -141,8 +141,13 @@ Detail::Detail(const QString &key, QWidget *screen, std::function<void()> onClos
 }
 
 void Detail::setShownName(const QString &name) {
-    setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("Now showing ") + name);
-    announced_ = false;
+    const QString spoken = name.isEmpty() ? QString() : QStringLiteral("Now showing ") + name;
+    if (spoken == accessibleName())
+        return;
+    setAccessibleName(spoken);
+    // The record renamed while shown is still the same record: no second alert.
+    if (announced_)
+        return;
     if (isVisible())
         announce();
 }

@@ -146,7 +146,7 @@ QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) 
     if (taskOverdue > 0)
         warnings.append(taskOverdue == 1 ? QString("1 task is late") : QString("%1 tasks are late").arg(taskOverdue));
     if (p.value("po_state").toString() == "waiting")
-        warnings.append("Waiting for the client's purchase order");
+        warnings.append("Waiting for the client’s purchase order");
     QJsonValue quotation(QJsonValue::Null);
     if (const auto q = db.one("SELECT id, number, title FROM quotations WHERE id = ?", {p.value("quotation_id")}))
         quotation = QJsonObject{{"id", q->value("id").toString()},

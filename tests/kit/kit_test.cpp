@@ -187,6 +187,12 @@ TEST_F(Kit, PicksAreMarkedSelectedForAccessibility) {
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&selected)->state().selected);
 }
 
+TEST_F(Kit, PickerFieldsAreNamedByLabelAndValue) {
+    // A picker whose label stands beside it (a form's own label) is named by its value alone.
+    EXPECT_EQ(PickerField("Project", "Lotus cafe fit-out", [] {}).box()->accessibleName(), "Project: Lotus cafe fit-out");
+    EXPECT_EQ(PickerField({}, "Choose a project", [] {}).box()->accessibleName(), "Choose a project");
+}
+
 TEST_F(Kit, ButtonsWithoutActionAreInert) {
     QWidget parentRow;
     ZdButton primary("Save", {}, Btn::primary, {}, &parentRow);

@@ -620,3 +620,12 @@ TEST_F(ReadsTest, ProjectsCountLateTasksByTheServersClock) {
     m_server->advanceClock(3 * 24 * 3600);
     EXPECT_EQ(late(), std::pair(1, 1));
 }
+
+TEST_F(ReadsTest, ProjectWarningsReadAsTheClientWritesThem) {
+    const Small s = smallCompany();
+    const QString waiting = addProject(s.org, s.owner, "waiting", "100000.00");
+    const QJsonObject project = call("GET", "/projects/" + waiting + "/", token(s.owner)).json.toObject();
+    QStringList warnings;
+    for (const QJsonValue &w : project.value("warnings").toArray()) warnings << w.toString();
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Waiting for the client’s purchase order")});
+}

@@ -10,6 +10,7 @@
 #include "ui/kit/text.h"
 #include "ui/kit/toast.h"
 #include "ui/scaffold/foot_bar.h"
+#include "ui/scaffold/screen.h"
 #include "ui/prompts/sheet.h"
 #include "ui/router/router_table.h"
 #include "ui/rows/task_widgets.h"
@@ -148,6 +149,9 @@ QString waitForSnack(const QWidget *window) {
     const QRect s(snack->mapTo(window, QPoint()), snack->size());
     QList<const QWidget *> floors;
     for (const FootBar *f : window->findChildren<FootBar *>()) floors << f;
+    // Every screen's own foot, whatever it is made of.
+    for (const Screen *screen : window->findChildren<Screen *>())
+        if (screen->params().footer && !floors.contains(screen->params().footer)) floors << screen->params().footer;
     for (const QWidget *w : window->findChildren<QWidget *>(QStringLiteral("composer"))) floors << w;
     int seen = 0;
     for (const QWidget *f : floors) {

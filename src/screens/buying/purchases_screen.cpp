@@ -370,7 +370,11 @@ void PurchasesScreen::renderWide() {
     const std::optional<QString> open = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
     open_.set(open);
     if (split_->detailKey() == key && open) {
-        static_cast<Detail *>(split_->detail())->setGone(choice_.gone());
+        auto *shown = static_cast<Detail *>(split_->detail());
+        shown->setGone(choice_.gone());
+        // The same request, perhaps renamed.
+        for (const PurchaseCard &p : all)
+            if (p.id == key) shown->setShownName(p.title);
         return;
     }
     if (split_->detailKey() == key && !qobject_cast<Detail *>(split_->detail())) return;

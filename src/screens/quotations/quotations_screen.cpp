@@ -277,7 +277,11 @@ void QuotationsScreen::renderPane() {
     if (opener_) opener_->setPath(open ? std::optional<QString>(routes::pathWith(QStringLiteral("/quotation/"), *open))
                                        : std::nullopt);
     if (split_->detailKey() == key && open) {
-        static_cast<Detail *>(split_->detail())->setGone(choice_.gone());
+        auto *shown = static_cast<Detail *>(split_->detail());
+        shown->setGone(choice_.gone());
+        // The same quotation, perhaps renamed.
+        for (const QuotationCard &q : *list_->value())
+            if (q.id == key) shown->setShownName(q.title);
         return;
     }
     if (split_->detailKey() == key && !qobject_cast<Detail *>(split_->detail())) return;

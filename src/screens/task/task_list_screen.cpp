@@ -311,8 +311,12 @@ void TaskListScreen::refreshOpen() {
         if (t.id == open)
             openTitle = t.title;
     if (open == shown_) {
-        if (paneDetail_)
+        if (paneDetail_) {
             paneDetail_->setGone(choice_.gone());
+            // The same task, perhaps renamed.
+            if (!open.isEmpty())
+                paneDetail_->setShownName(openTitle);
+        }
         return;
     }
     shown_ = open;

@@ -94,6 +94,18 @@ QString areaOf(const QString &path) {
     return {};
 }
 
+QString pagePath(const Router &router) {
+    // A slide-over or a dialog stands above the page the side bar belongs to:
+    // the page underneath names the area.
+    const auto &stack = router.stack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        const PaneKind how = it->match.def ? it->match.def->how : PaneKind::page;
+        if (it->shell) return routes::pathOf(router.branchMatch(router.currentBranch()).location);
+        if (how == PaneKind::page || std::next(it) == stack.rend()) return it->match.path;
+    }
+    return {};
+}
+
 bool navActive(const NavEntry &entry, const QString &area) {
     if (area.isEmpty()) return false;
     if (entry.path == area) return true;
@@ -251,7 +263,7 @@ void SideBar::go(const QString &path) {
 }
 
 void SideBar::markActive() {
-    const QString area = router_ ? areaOf(router_->path()) : QString();
+    const QString area = router_ ? areaOf(pagePath(*router_)) : QString();
     for (NavItem *i : items_) i->setActive(navActive(i->entry(), area));
 }
 
@@ -272,7 +284,7 @@ void SideBar::rebuild() {
 
     const bool owner = container_.sessionProvider().state().isOwner();
     const NavGroups groups = sideBarNav(badges_ ? badges_->value() : std::nullopt, owner);
-    const QString area = router_ ? areaOf(router_->path()) : QString();
+    const QString area = router_ ? areaOf(pagePath(*router_)) : QString();
 
     auto *scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -40,6 +40,9 @@ NavGroups sideBarNav(const std::optional<Badges> &badges, bool owner);
 
 // The side bar's area of a location path; "" marks no entry.
 QString areaOf(const QString &path);
+// The path of the page the side bar stands in: the top route that is a page
+// (slide-overs and dialogs above it aside), or the bottom one.
+QString pagePath(const Router &router);
 // Whether the entry is the one of the area ("Numbers" also for every "/stats" area).
 bool navActive(const NavEntry &entry, const QString &area);
 // The label, and ", <count> waiting" when the count is above 0.

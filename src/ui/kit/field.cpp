@@ -282,7 +282,7 @@ PickerField::PickerField(const QString &label, const QString &value, std::functi
     }
     box_ = new PickerBox(this);
     box_->setText(value);
-    box_->setAccessibleName(label + QStringLiteral(": ") + value);
+    box_->setAccessibleName(label.isEmpty() ? value : label + QStringLiteral(": ") + value);
     box_->setMinimumHeight(58);
     box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto *row = new QHBoxLayout(box_);

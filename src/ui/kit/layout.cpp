@@ -19,6 +19,8 @@ void Col::add(QWidget *child) {
 
 int Col::count() const { return layout_->count(); }
 
+int Col::heightForWidth(int width) const { return QWidget::heightForWidth(qMin(width, maximumWidth())); }
+
 namespace {
 constexpr int kGap = 10;
 }

@@ -58,7 +58,16 @@ ZdTappable::ZdTappable(QWidget *parent) : QAbstractButton(parent) {
     watchNavigation();
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+    // A button's own policy keeps it at least as wide as its hint: a row of a
+    // long text would push its figures out of the window.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { tap(); });
+}
+
+QSize ZdTappable::minimumSizeHint() const {
+    if (layout())
+        return QAbstractButton::minimumSizeHint();
+    return sizeHint();
 }
 
 void ZdTappable::setOnTap(std::function<void()> onTap) {

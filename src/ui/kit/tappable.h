@@ -35,6 +35,11 @@ public:
     // Corner radius of the shape that the hover, pressed and focus looks follow.
     void setShapeRadius(qreal radius) { radius_ = radius; }
 
+    // A tappable that lays out what it holds (a row of texts) gives way down to
+    // what its content needs at least, as any container does; one that draws
+    // itself keeps its size.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *) override;
     // Paint the face under the state layer; the default paints nothing.

@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringTokenizer>
 #include <QTextLayout>
 #include <QToolTip>
@@ -363,6 +364,9 @@ QSize ZdText::sizeHint() const {
 }
 
 QSize ZdText::minimumSizeHint() const {
+    // A figure is never cut short, nor broken over lines.
+    if (!shrink_ && isFigure(text_))
+        return {naturalWidth(), int(std::ceil(style_.height))};
     if (wrap_ && !shrink_)
         return {qMin(naturalWidth(), 40), int(std::ceil(style_.height))};
     return {qMin(naturalWidth(), 24), int(std::ceil(style_.height))};
@@ -396,7 +400,37 @@ bool ZdText::event(QEvent *e) {
     return QWidget::event(e);
 }
 
-int ZdText::heightForWidth(int width) const { return int(std::ceil(style_.height)) * lineCount(width); }
+int ZdText::heightForWidth(int width) const {
+    // Offered more room than it may take, the text is laid out at its maximum width.
+    return int(std::ceil(style_.height)) * lineCount(qMin(width, maximumWidth()));
+}
+
+qreal ZdText::lineLeft(const QFontMetricsF &fm, const QString &line) const {
+    if (!(align_ & (Qt::AlignHCenter | Qt::AlignRight)))
+        return 0;
+    // A wrapped line keeps the space it broke at: that space hangs past the
+    // edge, it does not push the line's start out of the widget.
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1).isSpace())
+        --end;
+    const qreal advance = fm.horizontalAdvance(end == line.size() ? line : line.left(end));
+    return qMax<qreal>(0, align_ & Qt::AlignHCenter ? (width() - advance) / 2 : width() - advance);
+}
+
+QList<QRectF> ZdText::lineRects() const {
+    QList<QRectF> out;
+    if (text_.isEmpty() || shrink_ || !wrap_)
+        return out;
+    const QFontMetricsF fm(style_.font());
+    const QStringList &lines = linesAt(width());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString shown = lines[i];
+        while (!shown.isEmpty() && shown.back().isSpace())
+            shown.chop(1);
+        out.append(QRectF(lineLeft(fm, lines[i]), i * style_.height, fm.horizontalAdvance(shown), style_.height));
+    }
+    return out;
+}
 
 void ZdText::paintEvent(QPaintEvent *e) {
     if (text_.isEmpty())
@@ -411,11 +445,7 @@ void ZdText::paintEvent(QPaintEvent *e) {
     const qreal baseline = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
 
     auto drawLine = [&](const QString &line, qreal top) {
-        qreal x = 0;
-        if (align_ & Qt::AlignHCenter)
-            x = (width() - fm.horizontalAdvance(line)) / 2;
-        else if (align_ & Qt::AlignRight)
-            x = width() - fm.horizontalAdvance(line);
+        const qreal x = lineLeft(fm, line);
         p.drawText(QPointF(x, top + baseline), line);
     };
 
@@ -442,6 +472,12 @@ void ZdText::paintEvent(QPaintEvent *e) {
 }
 
 qint64 shapedCharacters() { return shapedSoFar; }
+
+bool isFigure(const QString &text) {
+    // A sign, the rupee, digits with their grouping and decimals, a per cent sign.
+    static const QRegularExpression figure(QStringLiteral(R"(^[+−-]?₹?\d[\d,.]*%?$)"));
+    return text.size() <= 40 && figure.match(text).hasMatch();
+}
 
 Muted::Muted(const QString &text, QWidget *parent) : ZdText(text, ts(role(&ZdColors::muted), 18, 13), parent) {}
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetricsF;
 class QTextLayout;
 
 class ZdText : public QWidget {
@@ -38,6 +39,9 @@ public:
     // lines than it may show); it then shows the whole text as its tooltip.
     bool elided() const;
 
+    // Where each wrapped line is drawn at the present width (for tests).
+    QList<QRectF> lineRects() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return wrap_ && !shrink_; }
@@ -55,6 +59,7 @@ private:
 
     int naturalWidth() const;
     int lineCount(int width) const;
+    qreal lineLeft(const QFontMetricsF &fm, const QString &line) const;
     const QStringList &linesAt(int width) const;
     void changedText();
     void cacheCurrent() const;
@@ -75,6 +80,11 @@ private:
     mutable Broken broken_[2];
     mutable int nextBroken_ = 0;
 };
+
+// A figure: an amount, a count or a share ("₹12,35,067.80", "12", "80%"). Cut
+// short it reads as another number, so a figure on one line asks for its whole
+// width as its least one, and a table's column takes its widest figure.
+bool isFigure(const QString &text);
 
 // How many characters the kit's texts have handed to the shaper so far (for
 // tests that check a long text costs what it shows).

@@ -120,7 +120,7 @@ QRect snackPlace(const QRect &r, QWidget *layer) {
 } // namespace
 
 void markSnackFloor(QWidget *floor) {
-    if (!floor) return;
+    if (!floor || snackFloors().contains(floor)) return;
     snackFloors().append(floor);
     floor->installEventFilter(floorWatch());
 }

@@ -160,8 +160,13 @@ void Detail::setGone(bool gone) {
 }
 
 void Detail::setShownName(const QString &name) {
-    setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("Now showing ") + name);
-    announced_ = false;
+    const QString spoken = name.isEmpty() ? QString() : QStringLiteral("Now showing ") + name;
+    if (spoken == accessibleName())
+        return;
+    setAccessibleName(spoken);
+    // The record renamed while shown is still the same record: no second alert.
+    if (announced_)
+        return;
     if (isVisible())
         announce();
 }

@@ -78,7 +78,7 @@ public:
 
     // The name of the record shown. The pane is named "Now showing <name>" and
     // raises an alert for assistive technology when it shows, so a move to
-    // another record is heard, not only seen.
+    // another record is heard, not only seen. Called again, it follows a rename.
     void setShownName(const QString &name);
     QString announcement() const { return accessibleName(); }
 

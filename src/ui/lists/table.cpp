@@ -271,7 +271,9 @@ public:
         minHeights.clear();
         for (Heights &k : kept_) k = Heights{};
         natural_.clear();
+        figures_.clear();
         rowNeeds_.clear();
+        rowFigures_.clear();
         dirtyNeeds_.clear();
         naturalKnown_ = false;
         maker_ = std::move(rows);
@@ -335,6 +337,7 @@ public:
             for (Heights &k : kept_)
                 if (!k.spans.isEmpty()) k.of.append(-1);
             rowNeeds_.resize(rowNeeds_.size() + columns, 0);
+            rowFigures_.resize(rowFigures_.size() + columns, 0);
             dirtyNeeds_.append(index);
             naturalKnown_ = false;
         }
@@ -399,30 +402,13 @@ public:
     // What each column's head and shown cells need at their natural widths. Each
     // row's needs are kept: a row that changed is measured again, alone.
     QList<int> naturalWidths() const {
-        if (naturalKnown_) return natural_;
-        const int columns = int(table_->columns_.size());
-        if (natural_.isEmpty())
-            for (ZdText *label : header->labels)
-                natural_.append(label->sizeHint().width());
-        bool shrank = false;
-        for (int i : std::as_const(dirtyNeeds_)) {
-            if (i >= rowWidgets.size()) continue;
-            for (int c = 0; c < columns; ++c) {
-                const int now = cellNeed(i, c);
-                int &was = rowNeeds_[i * columns + c];
-                shrank = shrank || (now < was && was >= natural_[c]);
-                was = now;
-                natural_[c] = qMax(natural_[c], now);
-            }
-        }
-        dirtyNeeds_.clear();
-        if (shrank) {
-            for (int c = 0; c < columns; ++c) natural_[c] = header->labels[c]->sizeHint().width();
-            for (int i = 0; i < rowWidgets.size(); ++i)
-                for (int c = 0; c < columns; ++c) natural_[c] = qMax(natural_[c], rowNeeds_[i * columns + c]);
-        }
-        naturalKnown_ = true;
+        measureNeeds();
         return natural_;
+    }
+    // By column: the width of its widest figure (0: none), which it never cuts.
+    QList<int> figureWidths() const {
+        measureNeeds();
+        return figures_;
     }
 
     void arrange() {
@@ -542,6 +528,54 @@ private:
         const CellBox *box = row->cells.value(column);
         return box && !box->content->isHidden() ? box->content->sizeHint().width() : 0;
     }
+    int figureNeed(int index, int column) const {
+        if (groups[index]) return 0;
+        const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
+        const CellBox *box = row->cells.value(column);
+        const auto *text = box && !box->content->isHidden() ? qobject_cast<const ZdText *>(box->content) : nullptr;
+        return text && isFigure(text->text()) ? text->sizeHint().width() : 0;
+    }
+    // What each column's head and shown cells need at their natural widths, and
+    // its widest figure. Each row's needs are kept: a row that changed is
+    // measured again, alone.
+    void measureNeeds() const {
+        if (naturalKnown_) return;
+        const int columns = int(table_->columns_.size());
+        if (natural_.isEmpty()) {
+            for (ZdText *label : header->labels)
+                natural_.append(label->sizeHint().width());
+            figures_ = QList<int>(columns, 0);
+        }
+        bool shrank = false;
+        for (int i : std::as_const(dirtyNeeds_)) {
+            if (i >= rowWidgets.size()) continue;
+            for (int c = 0; c < columns; ++c) {
+                const int now = cellNeed(i, c);
+                int &was = rowNeeds_[i * columns + c];
+                shrank = shrank || (now < was && was >= natural_[c]);
+                was = now;
+                natural_[c] = qMax(natural_[c], now);
+                const int figure = figureNeed(i, c);
+                int &wasFigure = rowFigures_[i * columns + c];
+                shrank = shrank || (figure < wasFigure && wasFigure >= figures_[c]);
+                wasFigure = figure;
+                figures_[c] = qMax(figures_[c], figure);
+            }
+        }
+        dirtyNeeds_.clear();
+        if (shrank) {
+            for (int c = 0; c < columns; ++c) {
+                natural_[c] = header->labels[c]->sizeHint().width();
+                figures_[c] = 0;
+            }
+            for (int i = 0; i < rowWidgets.size(); ++i)
+                for (int c = 0; c < columns; ++c) {
+                    natural_[c] = qMax(natural_[c], rowNeeds_[i * columns + c]);
+                    figures_[c] = qMax(figures_[c], rowFigures_[i * columns + c]);
+                }
+        }
+        naturalKnown_ = true;
+    }
     // The cells of handed-over rows that were never made.
     void dropHeld() {
         if (!held_) return;
@@ -557,7 +591,9 @@ private:
     mutable std::array<Heights, 4> kept_;
     mutable quint64 uses_ = 0;
     mutable QList<int> natural_;    // by column: the head's and every row's need
+    mutable QList<int> figures_;    // by column: its widest figure
     mutable QList<int> rowNeeds_;   // by row and column
+    mutable QList<int> rowFigures_; // by row and column
     mutable QList<int> dirtyNeeds_; // rows to measure again
     mutable bool naturalKnown_ = false;
     int placedFrom_ = 0;  // the first row arrange() places again
@@ -671,11 +707,13 @@ QList<int> ZdTable::columnNeeds() const {
     if (needsKnown_)
         return needs_;
     const QList<int> natural = card_->naturalWidths();
+    const QList<int> figures = card_->figureWidths();
     needs_.clear();
     const int least = qMin(flexLeast, int(std::ceil(flexMin_)));
     for (int c = 0; c < columns_.size(); ++c) {
         const TCol &col = columns_[c];
-        needs_.append(col.width ? qMin(int(std::ceil(*col.width)), natural.value(c)) : least);
+        // A figure is never cut: its column needs at least its widest one.
+        needs_.append(col.width ? qMax(qMin(int(std::ceil(*col.width)), natural.value(c)), figures.value(c)) : least);
     }
     needsKnown_ = true;
     return needs_;
@@ -695,12 +733,14 @@ QList<QPair<int, int>> ZdTable::columnSpans(int cardWidth) const {
     // columns narrow to flexLeast. A card narrower than that (it scrolls) has
     // every column at its least.
     const QList<int> needs = columnNeeds();
+    // A fixed column is as wide as its widest figure when that is wider.
+    const auto fixedWidth = [&](int c) { return qMax<qreal>(*columns_[c].width, needs[c]); };
     qreal fixed = 0, slack = 0;
     int flexible = 0;
     for (int c = 0; c < columns_.size(); ++c) {
         if (columns_[c].width) {
-            fixed += *columns_[c].width;
-            slack += *columns_[c].width - needs[c];
+            fixed += fixedWidth(c);
+            slack += fixedWidth(c) - needs[c];
         } else {
             ++flexible;
         }
@@ -724,7 +764,7 @@ QList<QPair<int, int>> ZdTable::columnSpans(int cardWidth) const {
         const TCol &col = columns_[c];
         qreal w = share;
         if (col.width)
-            w = *col.width - (slack > 0 ? give * (*col.width - needs[c]) / slack : 0);
+            w = fixedWidth(c) - (slack > 0 ? give * (fixedWidth(c) - needs[c]) / slack : 0);
         const int left = qRound(x);
         out.append({left, qMax(0, qRound(x + w) - left)});
         x += w + columnGap;

@@ -1,5 +1,6 @@
 #include "ui/scaffold/screen.h"
 #include "ui/kit/layout.h"
+#include "ui/kit/toast.h"
 
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/gate_page.h"
@@ -50,10 +51,28 @@ public:
     bool eventFilter(QObject *o, QEvent *e) override {
         // The content changed its size: a shrinking list asks its parents again.
         if (shrink_ && o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(o, e);
+        const bool resized = o == widget() && e->type() == QEvent::Resize;
+        const bool out = QScrollArea::eventFilter(o, e);
+        if (resized) keepTypingInView();
+        return out;
     }
 
 private:
+    // A field being typed in stays whole in view while the content around it
+    // changes size: it grows by a line, or a sent note lands above it.
+    void keepTypingInView() {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !widget() || !widget()->isAncestorOf(focus) || !focus->isVisible()) return;
+        if (!focus->inherits("QPlainTextEdit") && !focus->inherits("QTextEdit") && !focus->inherits("QLineEdit")) return;
+        // With what stands around it (its frame, its label, a send button): the
+        // largest box around the field that takes a small part of the view.
+        QWidget *box = focus;
+        for (QWidget *p = focus->parentWidget(); p && p != widget() && p->height() <= viewport()->height() / 3;
+             p = p->parentWidget())
+            box = p;
+        ensureWidgetVisible(box, 0, 0);
+    }
+
     bool shrink_ = false;
 };
 
@@ -119,6 +138,8 @@ Screen::Screen(ScreenParams params, QWidget *parent) : QWidget(parent), p_(std::
     own(p_.body);
     own(p_.wideBody);
     own(p_.footer);
+    // A snack bar stands above the foot of every screen, wherever it is shown.
+    markSnackFloor(p_.footer);
     own(p_.newButton);
     own(p_.leading);
     own(p_.band);
@@ -659,6 +680,7 @@ void Screen::setFooter(QWidget *footer) {
     if (p_.footer && p_.footer != footer) p_.footer->deleteLater();
     p_.footer = footer;
     if (footer) takeBack(this, footer);
+    markSnackFloor(footer);
     built_ = false;
     updateForm();
 }

@@ -350,6 +350,7 @@ TEST_F(BuyingScreens, APressAgainAfterALostAnswerApprovesNothingElse) {
     EXPECT_EQ(changedBetween(before, statusesIn(*server, "purchases")), QStringList{id});
     EXPECT_EQ(list->splitView()->detailKey(), id);
     EXPECT_TRUE(shows(list->splitView()->detail(), "This is no longer in this list."));
+    picture("pane-no-longer-listed");
 }
 
 TEST_F(BuyingScreens, OnAPhoneTheSnackBarStandsAboveTheFootBar) {

@@ -49,6 +49,10 @@ ActionButton *actionButtonAt(QWidget *w) {
 LostPress pressLosingTheAnswerThenAgain(DemoStandin &server, QWidget *button, const QByteArray &method,
                                         const QString &path, const std::function<bool()> &meanwhile) {
     LostPress out;
+    QPointer<QWidget> pressed(button);
+    // The press goes where the button stands once its pane is laid out.
+    settle();
+    if (!pressed) return out;
     QWidget *window = button->window();
     const QPoint at = button->mapTo(window, button->rect().center());
     server.dropAfterNext(method, path);

@@ -154,8 +154,12 @@ void Detail::setGone(bool gone) {
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(gap::wide, gap::wide, gap::wide, 0);
     lay->addWidget(new InfoBox(QStringLiteral("info_outline"), goneText(), {}, QStringLiteral("grey")));
+    // As tall as its line; the screen under it keeps the rest.
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     goneNote_ = box;
-    static_cast<QVBoxLayout *>(layout())->insertWidget(0, box);
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(0, box);
+    if (content()) column->setStretchFactor(content(), 1);
     box->show();
 }
 

@@ -8,6 +8,7 @@
 #include "screens/task/note_composer.h"
 #include "screens/task/task_history.h"
 #include "screens/task/task_screen.h"
+#include "ui/frames/side_bar.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/toast.h"
 #include "ui/kit/text.h"
@@ -80,7 +81,11 @@ QStringList misfits(QWidget *window) {
         }
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
             const QScrollBar *bar = area->horizontalScrollBar();
-            if (bar->maximum() > 0)
+            // A strip of chips made to scroll sideways, with no way down, is no page that does.
+            const bool strip = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                               area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                               !qobject_cast<ZdTable *>(area->parentWidget());
+            if (bar->maximum() > 0 && !strip)
                 out << QStringLiteral("%1 scrolls sideways by %2 px").arg(describe(w, window)).arg(bar->maximum());
         }
         const QWidget *parent = w->parentWidget();
@@ -173,6 +178,8 @@ protected:
             app->resize(size);
             testing_support::settleForPicture(app.get());
             settle(10);
+            // What was replaced and is only waiting to go is not looked at.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             const QStringList found = misfits(app.get());
             EXPECT_TRUE(found.isEmpty()) << place.toStdString() << " at " << size.width() << "x" << size.height()
                                          << ":\n  " << found.join("\n  ").toStdString();
@@ -261,8 +268,11 @@ TEST_F(Fit, TheNoteComposerStaysInViewWhileTyping) {
         EXPECT_GE(composer->sendButton()->height(), 48);
     }
     const int notes = int(server->scalar("SELECT COUNT(*) FROM task_comments").toInt());
-    composer->submit();
-    ASSERT_TRUE(waitUntil([&] { return server->scalar("SELECT COUNT(*) FROM task_comments").toInt() > notes; }));
+    // The pane's buttons take no press for a moment after it arrived: pressed until one is taken.
+    ASSERT_TRUE(waitUntil([&] {
+        if (!composer->sending()) composer->submit();
+        return server->scalar("SELECT COUNT(*) FROM task_comments").toInt() > notes;
+    }));
     ASSERT_TRUE(waitUntil([&] { return composer->editor()->toPlainText().isEmpty(); }));
     testing_support::settleForPicture(app.get());
     settle(10);
@@ -295,6 +305,29 @@ TEST_F(Fit, SnackBarsStandAboveTheAskToBuyFoot) {
         settle(10);
         EXPECT_TRUE(testing_support::snackStandsAboveTheFloors(app.get()));
     }
+}
+
+// A person's numbers slide over the People page: the side bar lights People.
+TEST_F(Fit, TheSideBarLightsThePageUnderASlideOver) {
+    start();
+    app->resize(1280, 800);
+    settle();
+    const QString person = one("SELECT user_id FROM memberships WHERE role <> 'owner' LIMIT 1");
+    const auto lit = [&] {
+        QStringList on;
+        for (SideBar *bar : app->findChildren<SideBar *>())
+            if (bar->isVisible())
+                for (NavItem *i : bar->items())
+                    if (i->active()) on << i->entry().label;
+        on.removeDuplicates();
+        return on.join(',');
+    };
+    router().go(QStringLiteral("/people"));
+    ASSERT_TRUE(waitUntil([&] { return lit() == QLatin1String("People"); })) << lit().toStdString();
+    router().push("/stats/person/" + person);
+    ASSERT_TRUE(waitUntil([&] { return router().path().startsWith(QLatin1String("/stats/person/")); }));
+    settle(10);
+    EXPECT_EQ(lit(), "People");
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "screens/task/note_composer.h"
 #include "screens/task/task_history.h"
 #include "screens/task/task_screen.h"
+#include "ui/frames/live_strip.h"
 #include "ui/frames/side_bar.h"
+#include "core/session.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/toast.h"
 #include "ui/kit/text.h"
@@ -173,8 +175,39 @@ protected:
         settle();
     }
 
+    // The phone's strip once the live connection has been lost a while, and the
+    // offline screen in its forms for a server out of reach and for an answer
+    // it cannot read.
+    void connectionScreensFit() {
+        // The phone's strip once the live connection has been lost a while.
+        app->resize(kSizes[0]);
+        router().go(QStringLiteral("/home"));
+        settle();
+        server->stop();
+        ASSERT_TRUE(waitUntil([&] {
+            for (LiveStrip *strip : app->findChildren<LiveStrip *>())
+                if (strip->isVisible() && strip->shown()) return true;
+            return false;
+        }, std::chrono::seconds(15)));
+        checkSize("the connection-lost strip", kSizes[0]);
+    }
+    void offlineScreenFits() {
+        server->stop();
+        auto reload = container->sessionController().reload();
+        ASSERT_TRUE(waitUntil([&] { return router().path() == QLatin1String("/offline"); }, std::chrono::seconds(15)));
+        checkSizes("the offline screen");
+        server->restart();
+        server->failNext("GET", "/me/", 200, "not the answer", 5);
+        auto again = container->sessionController().reload();
+        ASSERT_TRUE(waitUntil([&] { return container->sessionController().state().unreadable; }, std::chrono::seconds(15)));
+        checkSizes("the offline screen, unreadable");
+    }
+
     void checkSizes(const QString &place) {
-        for (QSize size : kSizes) {
+        for (QSize size : kSizes) checkSize(place, size);
+    }
+    void checkSize(const QString &place, QSize size) {
+        {
             app->resize(size);
             testing_support::settleForPicture(app.get());
             settle(10);
@@ -200,6 +233,21 @@ protected:
 TEST_F(Fit, EveryScreenOfTheDemoCompany) {
     start();
     everyScreenFits();
+}
+
+// Not mended yet: on a phone the connection-lost strip keeps its one-line
+// height, and its wrapped message is cut after its first line.
+TEST_F(Fit, DISABLED_TheConnectionLostStrip) {
+    start();
+    connectionScreensFit();
+}
+
+// Not mended yet: the gate's card gives the offline screen's column less than
+// its height at its width (the wrapped text and the server line are cut by a
+// few pixels at the wide sizes).
+TEST_F(Fit, DISABLED_TheOfflineScreen) {
+    start();
+    offlineScreenFits();
 }
 
 // The names and amounts of long answers: each name ends in its number among

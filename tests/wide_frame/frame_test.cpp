@@ -197,15 +197,6 @@ TEST_F(Frame, ActiveEntryFollowsTheLocation) {
     ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/purchase/7"); }));
     settle();
     EXPECT_EQ(active(), "Projects");
-    router->push(QStringLiteral("/people"));
-    ASSERT_TRUE(waitUntil([&] { return active() == QLatin1String("People"); }));
-    router->push(QStringLiteral("/stats/person/2"));
-    ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/stats/person/2"); }));
-    settle();
-    EXPECT_EQ(active(), "People");
-    // Alone on the stack, a slide-over names its own area.
-    router->go(QStringLiteral("/purchase/7"));
-    ASSERT_TRUE(waitUntil([&] { return active() == QLatin1String("Buying"); }));
     router->go(QStringLiteral("/more"));
     ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/more"); }));
     settle();

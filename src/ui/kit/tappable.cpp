@@ -53,6 +53,28 @@ void watchNavigation() {
 
 } // namespace
 
+namespace {
+// Once a tappable has a layout, and its policy is still the kit's default, it
+// takes its height at its width from that layout.
+class LaidOutTappable : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *w = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::LayoutRequest && w->layout()) {
+            const QSizePolicy p = w->sizePolicy();
+            if (p.horizontalPolicy() == QSizePolicy::Preferred && p.verticalPolicy() == QSizePolicy::Fixed)
+                w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            w->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+} // namespace
+
 ZdTappable::ZdTappable(QWidget *parent) : QAbstractButton(parent) {
     installKitAccessibility();
     watchNavigation();
@@ -61,6 +83,9 @@ ZdTappable::ZdTappable(QWidget *parent) : QAbstractButton(parent) {
     // A button's own policy keeps it at least as wide as its hint: a row of a
     // long text would push its figures out of the window.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // One that lays out what it holds is as tall as that is at its width (a
+    // wrapped title), not its one-line hint.
+    installEventFilter(new LaidOutTappable(this));
     connect(this, &QAbstractButton::clicked, this, [this] { tap(); });
 }
 

@@ -235,17 +235,14 @@ TEST_F(Fit, EveryScreenOfTheDemoCompany) {
     everyScreenFits();
 }
 
-// Not mended yet: on a phone the connection-lost strip keeps its one-line
-// height, and its wrapped message is cut after its first line.
-TEST_F(Fit, DISABLED_TheConnectionLostStrip) {
+// On a phone the connection-lost strip's message wraps onto as many lines as it needs.
+TEST_F(Fit, TheConnectionLostStrip) {
     start();
     connectionScreensFit();
 }
 
-// Not mended yet: the gate's card gives the offline screen's column less than
-// its height at its width (the wrapped text and the server line are cut by a
-// few pixels at the wide sizes).
-TEST_F(Fit, DISABLED_TheOfflineScreen) {
+// The offline screen's centred column is as tall as its texts at its own width.
+TEST_F(Fit, TheOfflineScreen) {
     start();
     offlineScreenFits();
 }

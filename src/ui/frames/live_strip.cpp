@@ -36,7 +36,7 @@ LiveStrip::LiveStrip(Container &container, QWidget *parent) : QWidget(parent), c
     text_->hide();
     // Without its parts the strip has no size, so the frame spends no room on it.
     row->setContentsMargins(0, 0, 0, 0);
-    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
 }

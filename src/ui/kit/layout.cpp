@@ -3,8 +3,22 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+namespace {
+// A column narrower than the room offered (a maximum width, a centred place) is
+// laid out at its own width, so its height is worked out there. Qt asks a
+// widget's layout for that height, not the widget, so the layout applies it.
+class ColLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    int heightForWidth(int width) const override {
+        const QWidget *column = parentWidget();
+        return QVBoxLayout::heightForWidth(column ? qMin(width, column->maximumWidth()) : width);
+    }
+};
+} // namespace
+
 Col::Col(qreal gap, const QList<QWidget *> &children, QWidget *parent) : QWidget(parent) {
-    layout_ = new QVBoxLayout(this);
+    layout_ = new ColLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(qRound(gap));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -18,8 +32,6 @@ void Col::add(QWidget *child) {
 }
 
 int Col::count() const { return layout_->count(); }
-
-int Col::heightForWidth(int width) const { return QWidget::heightForWidth(qMin(width, maximumWidth())); }
 
 namespace {
 constexpr int kGap = 10;

@@ -30,9 +30,6 @@ public:
     explicit Col(qreal gap = gap::row, const QList<QWidget *> &children = {}, QWidget *parent = nullptr);
     void add(QWidget *child);
     int count() const;
-    // A column narrower than the room offered (a maximum width, a centred
-    // place) is laid out at its own width, so its height is asked there.
-    int heightForWidth(int width) const override;
 
 private:
     QVBoxLayout *layout_;

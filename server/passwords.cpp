@@ -60,6 +60,7 @@ Passwords::Verdict Passwords::check(const QString &password, const QString &dige
     if (digest.startsWith(QLatin1String(kLegacyKind) + '$'))
         return legacyMatches(plain, digest) ? Verdict::stale : Verdict::wrong;
     const QByteArray stored = digest.toLatin1();
+    ++m_argonChecks;
     if (crypto_pwhash_argon2id_str_verify(stored.constData(), plain.constData(),
                                           static_cast<unsigned long long>(plain.size())) != 0)
         return Verdict::wrong;

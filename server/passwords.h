@@ -26,6 +26,8 @@ public:
     // The work of a check against a digest that fits no password, so that an unknown
     // account takes as long to refuse as a wrong password.
     void checkNobody(const QString &password) const;
+    // How many Argon2id checks ran: tests compare the work of two refusals by it.
+    int argonChecks() const { return m_argonChecks; }
 
     // While one lives, digests of its password are the one made when it was made:
     // the demo's many accounts share one password, and seeding digests it once.
@@ -45,4 +47,5 @@ private:
     QString m_nobody;  // a digest of random bytes at the current cost
     QString m_sharedPassword;
     QString m_sharedDigest;
+    mutable int m_argonChecks = 0;
 };

@@ -345,24 +345,15 @@ TEST_F(AuthTest, PasswordsAreArgon2idAndAnOldDigestIsRenewedAtItsNextSignIn) {
 
 // An unknown address is refused after the same digest work as a wrong password, so the
 // time taken does not tell which accounts exist.
-TEST_F(AuthTest, AnUnknownEmailTakesAsLongAsAWrongPassword) {
-    m_passwordCost = {2, 8u << 20};  // enough work to stand out from a round trip
-    startServer();
+TEST_F(AuthTest, AnUnknownEmailIsRefusedAfterTheSameDigestWorkAsAWrongPassword) {
     server().createUser("ana@x.test", kPassword, "Ana", "Lima");
-    auto fastest = [&](const QString &email) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer t;
-            t.start();
-            EXPECT_EQ(post("/auth/login/", {{"email", email}, {"password", "not-the-password"}}).status, 401);
-            best = std::min(best, t.nsecsElapsed());
-        }
-        return best;
+    auto checksFor = [&](const QString &email) {
+        const int before = server().passwords().argonChecks();
+        EXPECT_EQ(post("/auth/login/", {{"email", email}, {"password", "not-the-password"}}).status, 401);
+        return server().passwords().argonChecks() - before;
     };
-    const qint64 wrongPassword = fastest("ana@x.test");
-    const qint64 unknown = fastest("nobody@x.test");
-    EXPECT_GT(unknown * 2, wrongPassword) << "unknown " << unknown / 1000 << " us, wrong password "
-                                          << wrongPassword / 1000 << " us";
+    EXPECT_EQ(checksFor("ana@x.test"), 1);
+    EXPECT_EQ(checksFor("nobody@x.test"), 1);
 }
 
 TEST_F(AuthTest, TenFailedSignInsHoldTheAccountAndTheAddressOffForTheWindow) {

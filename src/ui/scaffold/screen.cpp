@@ -34,6 +34,12 @@ public:
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
+        // Whether the field being typed in stood in view when the user last
+        // scrolled: one they scrolled away from stays where they left it.
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            QWidget *box = typingBox();
+            typingInView_ = !box || viewport()->rect().contains(QRect(box->mapTo(viewport(), QPoint()), box->size()));
+        });
     }
     void setShrink(bool on) {
         shrink_ = on;
@@ -61,17 +67,24 @@ private:
     // A field being typed in stays whole in view while the content around it
     // changes size: it grows by a line, or a sent note lands above it.
     void keepTypingInView() {
+        if (QWidget *box = typingBox(); box && typingInView_) ensureWidgetVisible(box, 0, 0);
+    }
+    // The focused text field in this list with what stands around it (its frame,
+    // its label, a send button): the largest box around it that takes a small
+    // part of the view. None when no field of the list is focused.
+    QWidget *typingBox() const {
         QWidget *focus = QApplication::focusWidget();
-        if (!focus || !widget() || !widget()->isAncestorOf(focus) || !focus->isVisible()) return;
-        if (!focus->inherits("QPlainTextEdit") && !focus->inherits("QTextEdit") && !focus->inherits("QLineEdit")) return;
-        // With what stands around it (its frame, its label, a send button): the
-        // largest box around the field that takes a small part of the view.
+        if (!focus || !widget() || !widget()->isAncestorOf(focus) || !focus->isVisible()) return nullptr;
+        if (!focus->inherits("QPlainTextEdit") && !focus->inherits("QTextEdit") && !focus->inherits("QLineEdit"))
+            return nullptr;
         QWidget *box = focus;
         for (QWidget *p = focus->parentWidget(); p && p != widget() && p->height() <= viewport()->height() / 3;
              p = p->parentWidget())
             box = p;
-        ensureWidgetVisible(box, 0, 0);
+        return box;
     }
+
+    bool typingInView_ = true;
 
     bool shrink_ = false;
 };

@@ -64,6 +64,38 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
     return q;
 }
 
+namespace {
+
+bool isPlainName(const char *name) {
+    if (!name || !*name)
+        return false;
+    for (const char *c = name; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || *c == '_' || (c != name && *c >= '0' && *c <= '9')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void Database::update(const char *table, const QVariant &id, const ColumnValues &columns) {
+    if (columns.isEmpty())
+        return;
+    if (!isPlainName(table))
+        throw DbError("update: not a table name");
+    QString sql = QStringLiteral("UPDATE %1 SET ").arg(QLatin1String(table));
+    QVariantList values;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (!isPlainName(columns[i].first))
+            throw DbError("update: not a column name");
+        if (i > 0)
+            sql += QLatin1String(", ");
+        sql += QLatin1String(columns[i].first) + QLatin1String(" = ?");
+        values.append(columns[i].second);
+    }
+    values.append(id);
+    run(sql + QLatin1String(" WHERE id = ?"), values);
+}
+
 std::optional<QSqlRecord> Database::one(const QString &sql, const QVariantList &values) {
     QSqlQuery q = run(sql, values);
     if (!q.next())

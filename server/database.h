@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <QPair>
 #include <QStringList>
 
 struct DbError : std::runtime_error {
@@ -35,6 +36,12 @@ public:
     std::optional<QSqlRecord> one(const QString &sql, const QVariantList &values = {});
     QList<QSqlRecord> all(const QString &sql, const QVariantList &values = {});
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+    // Columns of one row set by its id, every value bound; nothing runs when there are none.
+    // Table and column names are literals of our own code, never text from a request; a
+    // name that is not a plain lower-case identifier is refused.
+    using ColumnValues = QList<QPair<const char *, QVariant>>;
+    void update(const char *table, const QVariant &id, const ColumnValues &columns);
 
     // Runs fn inside one transaction; rolls back when it throws (and re-throws).
     void transaction(const std::function<void()> &fn);

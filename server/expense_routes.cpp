@@ -81,13 +81,6 @@ void readProject(RequestContext &ctx, const QJsonObject &body, const QString &or
     d.projectId = id;
 }
 
-QStringList ownersOf(Database &db, const QString &orgId) {
-    QStringList ids;
-    for (const QSqlRecord &r : db.all("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner'", {orgId}))
-        ids.append(r.value(0).toString());
-    return ids;
-}
-
 // Stores a notification for someone other than the actor; true when it was stored.
 bool tell(RequestContext &ctx, const QString &userId, const QString &orgId, const QString &type, const QString &title,
           const QString &body, const QString &expenseId, QStringList &told) {
@@ -165,7 +158,7 @@ HttpReply createExpense(RequestContext &ctx) {
                    {id, orgId, number, ctx.me().id, d.projectId, d.spentOn, d.amount, d.description, now, now});
         if (receipt)
             keepReceipt(ctx, *receipt, orgId, id);
-        for (const QString &owner : ownersOf(ctx.db, orgId))
+        for (const QString &owner : rights::companyOwners(ctx.db, orgId))
             tell(ctx, owner, orgId, "expense_submitted", "An expense to pay back", amountLine(d.description, d.amount), id,
                  told);
     });
@@ -196,7 +189,7 @@ HttpReply correctExpense(RequestContext &ctx) {
                                : "UPDATE expenses SET amount = ?, spent_on = ?, description = ?, updated_at = ? WHERE id = ?",
                    {d.amount, d.spentOn, d.description, isoTime(ctx.now()), id});
         if (wasRejected)
-            for (const QString &owner : ownersOf(ctx.db, orgId))
+            for (const QString &owner : rights::companyOwners(ctx.db, orgId))
                 tell(ctx, owner, orgId, "expense_submitted", "An expense sent again", amountLine(d.description, d.amount),
                      id, told);
     });

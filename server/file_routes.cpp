@@ -89,30 +89,38 @@ bool keepsItsType(const QByteArray &type) {
 }
 
 // A file is read by the rights of the records it belongs to (any one of them is
-// enough); a file that belongs to none only by who uploaded it.
+// enough, the "file" rights by what holds it); a file that belongs to none only by who
+// uploaded it.
 bool mayRead(RequestContext &ctx, const QSqlRecord &file, const QString &role) {
     const QString me = ctx.me().id;
     const QVariant id = file.value("id");
-    bool owned = false;
+    const QStringList member{"member", role};
+    auto reads = [&](const QString &holder, const QStringList &roles) {
+        return rights::allowsAny("file", holder, roles, "read");
+    };
+    bool held = false;
     for (const QSqlRecord &r : ctx.db.all("SELECT owner_kind, owner_id FROM record_files WHERE file_id = ?", {id})) {
-        owned = true;
-        const QString kind = r.value("owner_kind").toString();
-        if (kind != "expense")
-            return true;  // steps, purchases and quotations are read by every member
-        const auto claim = ctx.db.one("SELECT user_id FROM expenses WHERE id = ?", {r.value("owner_id")});
-        if (claim && rights::allows("receipt", "*", claim->value("user_id").toString() == me ? "claimant" : role, "read"))
+        held = true;
+        const QString holder = r.value("owner_kind").toString();
+        QStringList roles = member;
+        if (holder == "expense")
+            if (const auto claim = ctx.db.one("SELECT user_id FROM expenses WHERE id = ?", {r.value("owner_id")});
+                claim && claim->value("user_id").toString() == me)
+                roles << "claimant";
+        if (reads(holder, roles))
             return true;
     }
     for (const QSqlRecord &p : ctx.db.all("SELECT * FROM projects WHERE po_file_id = ?", {id})) {
-        owned = true;
-        if (work::projectActions(ctx.db, p, me).contains("see_money"))
+        held = true;
+        if (work::actions(ctx.db, "project", p, me).contains("see_money"))
             return true;
     }
-    // Task files and chat files: every member reads tasks and the rooms.
-    if (ctx.db.scalar("SELECT COUNT(*) FROM task_attachments WHERE file_id = ?", {id}).toInt() > 0 ||
-        ctx.db.scalar("SELECT COUNT(*) FROM chat_messages WHERE file_id = ? AND is_deleted = 0", {id}).toInt() > 0)
+    if (ctx.db.scalar("SELECT COUNT(*) FROM task_attachments WHERE file_id = ?", {id}).toInt() > 0 && reads("task", member))
         return true;
-    return !owned && file.value("uploaded_by").toString() == me;
+    if (ctx.db.scalar("SELECT COUNT(*) FROM chat_messages WHERE file_id = ? AND is_deleted = 0", {id}).toInt() > 0 &&
+        reads("chat", member))
+        return true;
+    return !held && reads("none", file.value("uploaded_by").toString() == me ? QStringList{"uploader"} : QStringList{});
 }
 
 HttpReply download(RequestContext &ctx) {

@@ -63,7 +63,7 @@ std::optional<QString> dayField(const QJsonObject &body, const QString &key, Fie
 
 // Owner of the company or someone with a job on the project may change its lists.
 void requireListRights(RequestContext &ctx, const QSqlRecord &project) {
-    rights::requireAny("project_list", project.value("status").toString(), work::projectRoles(ctx.db, project, ctx.me().id),
+    rights::requireAny("project_list", project.value("status").toString(), work::roles(ctx.db, "project", project, ctx.me().id),
                        "edit");
 }
 
@@ -84,7 +84,7 @@ void requireUncovered(RequestContext &ctx, const QSqlRecord &line) {
 }
 
 struct LineFields {
-    QList<QPair<const char *, QVariant>> sets;
+    Database::ColumnValues sets;
 };
 
 LineFields readLine(const QJsonObject &body, FieldErrors &errors, bool adding) {
@@ -143,8 +143,7 @@ HttpReply addLine(RequestContext &ctx) {
         ctx.db.run("INSERT INTO material_lines (id, project_id, kind, position, item, created_by, created_at, updated_at)"
                    " VALUES (?, ?, ?, ?, '', ?, ?, ?)",
                    {id, projectId, kind, position, ctx.me().id, now, now});
-        for (const auto &[columnName, value] : fields.sets)
-            ctx.db.run(QString("UPDATE material_lines SET %1 = ? WHERE id = ?").arg(QLatin1String(columnName)), {value, id});
+        ctx.db.update("material_lines", id, fields.sets);
         line = *ctx.db.one("SELECT * FROM material_lines WHERE id = ?", {id});
     });
     announce(ctx, projectId, orgId);
@@ -170,14 +169,7 @@ HttpReply changeLine(RequestContext &ctx) {
         FieldErrors errors;
         const LineFields fields = readLine(ctx.body, errors, false);
         errors.throwIfAny();
-        QString sql = "UPDATE material_lines SET updated_at = ?";
-        QVariantList values{isoTime(ctx.now())};
-        for (const auto &[columnName, value] : fields.sets) {
-            sql += QString(", %1 = ?").arg(QLatin1String(columnName));
-            values.append(value);
-        }
-        values.append(line.value("id"));
-        ctx.db.run(sql + " WHERE id = ?", values);
+        ctx.db.update("material_lines", line.value("id"), Database::ColumnValues{{"updated_at", isoTime(ctx.now())}} + fields.sets);
         line = *ctx.db.one("SELECT * FROM material_lines WHERE id = ?", {line.value("id")});
     });
     announce(ctx, project.value("id").toString(), project.value("org_id").toString());
@@ -200,8 +192,8 @@ HttpReply removeLine(RequestContext &ctx) {
 
 QSqlRecord moneyProject(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
-    if (!work::projectActions(ctx.db, found.row, ctx.me().id).contains("edit_money"))
-        throw Refusal::forbidden("Only the CEO and the project's manager change its money.");
+    work::requireAction(ctx.db, "project", found.row, ctx.me().id, "edit_money",
+                        "Only the CEO and the project's manager change its money.");
     return found.row;
 }
 
@@ -231,14 +223,11 @@ HttpReply changeFinance(RequestContext &ctx) {
         const QString state = notNeeded ? "not_needed"
                               : (!number.isEmpty() || work::toCents(value) > 0) ? "received"
                                                                                  : "waiting";
-        QString sql = "UPDATE projects SET po_number = ?, po_value = ?, po_state = ?, updated_at = ?";
-        QVariantList values{number, value, state, isoTime(ctx.now())};
-        if (datePresent) {
-            sql += ", po_date = ?";
-            values.append(date ? QVariant(*date) : QVariant());
-        }
-        values.append(project.value("id"));
-        ctx.db.run(sql + " WHERE id = ?", values);
+        Database::ColumnValues columns{
+            {"po_number", number}, {"po_value", value}, {"po_state", state}, {"updated_at", isoTime(ctx.now())}};
+        if (datePresent)
+            columns.append({"po_date", date ? QVariant(*date) : QVariant()});
+        ctx.db.update("projects", project.value("id"), columns);
         project = *ctx.db.one("SELECT * FROM projects WHERE id = ?", {project.value("id")});
     });
     announce(ctx, project.value("id").toString(), project.value("org_id").toString());
@@ -276,7 +265,7 @@ HttpReply writePayment(RequestContext &ctx, bool adding) {
         }
         const QJsonObject &body = ctx.body;
         FieldErrors errors;
-        QList<QPair<const char *, QVariant>> sets;
+        Database::ColumnValues sets;
         if (adding || body.contains("label")) {
             const QString label = textField(body, "label", errors, true).trimmed();
             if (!label.isEmpty())
@@ -305,8 +294,7 @@ HttpReply writePayment(RequestContext &ctx, bool adding) {
                        {id, project.value("id"), ctx.me().id, isoTime(ctx.now())});
         else
             sets.append({"recorded_by", ctx.me().id});
-        for (const auto &[columnName, value] : sets)
-            ctx.db.run(QString("UPDATE payments SET %1 = ? WHERE id = ?").arg(QLatin1String(columnName)), {value, id});
+        ctx.db.update("payments", id, sets);
         payment = *ctx.db.one("SELECT * FROM payments WHERE id = ?", {id});
     });
     announce(ctx, project.value("id").toString(), project.value("org_id").toString());

@@ -83,23 +83,15 @@ HttpReply changeMeeting(RequestContext &ctx) {
             throw Refusal::forbidden();
         }
         FieldErrors errors;
-        QList<QPair<const char *, QString>> sets;
+        const QString now = isoTime(ctx.now());
+        Database::ColumnValues sets{{"updated_at", now}};
         if (ctx.body.contains("held_on"))
             sets.append({"held_on", meetingDay(ctx.body, errors)});
         for (const char *key : {"attendees", "points", "decisions"})
             if (ctx.body.contains(key))
                 sets.append({key, textField(ctx.body, key, errors).trimmed()});
         errors.throwIfAny();
-        const QString now = isoTime(ctx.now());
-        // Column names come from the fixed list above, never from the request.
-        QString sql = "UPDATE meetings SET updated_at = ?";
-        QVariantList values{now};
-        for (const auto &[column, value] : sets) {
-            sql += QString(", %1 = ?").arg(QLatin1String(column));
-            values.append(value);
-        }
-        values.append(meetingId);
-        ctx.db.run(sql + " WHERE id = ?", values);
+        ctx.db.update("meetings", meetingId, sets);
         ctx.db.run("UPDATE projects SET updated_at = ? WHERE id = ?", {now, project.value("id")});
         meeting = *ctx.db.one("SELECT * FROM meetings WHERE id = ?", {meetingId});
     });

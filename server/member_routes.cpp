@@ -101,7 +101,7 @@ struct HandedOn {
 
 HandedOn handOnWork(RequestContext &ctx, const QString &orgId, const QString &leaving) {
     HandedOn out;
-    const QString owner = orgs::ownerIds(ctx.db, orgId).value(0);
+    const QString owner = rights::companyOwners(ctx.db, orgId).value(0);
     const QString now = isoTime(ctx.now());
     auto touch = [&](const QString &projectId) {
         if (!out.projects.contains(projectId))
@@ -188,7 +188,7 @@ HttpReply rotateJoinCode(RequestContext &ctx) {
     const QString role = rights::requireMember(ctx, orgId);
     rights::require("org", "*", role, "rotate_join_code");
     ctx.db.run("UPDATE orgs SET join_code = ? WHERE id = ?", {orgs::makeJoinCode(ctx.db), orgId});
-    for (const QString &owner : orgs::ownerIds(ctx.db, orgId))
+    for (const QString &owner : rights::companyOwners(ctx.db, orgId))
         ctx.live().publishToUser(owner, "membership.changed", {{"org_id", orgId}, {"user_id", owner}});
     const auto row = ctx.db.one("SELECT * FROM orgs WHERE id = ?", {orgId});
     return jsonReply(records::organisation(ctx.db, *row, role));

@@ -123,7 +123,7 @@ QJsonObject payment(Database &db, const QSqlRecord &p) {
 
 HttpReply projectFinance(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
-    const QStringList allowed = work::projectActions(ctx.db, found.row, ctx.me().id);
+    const QStringList allowed = work::actions(ctx.db, "project", found.row, ctx.me().id);
     if (!allowed.contains("see_money"))
         throw Refusal::forbidden("Only the CEO and the people who run this project see its money.");
     QJsonObject out = financeRow(ctx.db, found.row, work::today(ctx, found.row.value("org_id").toString()));
@@ -322,7 +322,7 @@ QJsonArray statsProjects(Database &db, const QString &orgId, const QString &user
              " OR EXISTS (SELECT 1 FROM tasks t WHERE t.project_id = p.id AND t.assignee_id = ?))"
              " ORDER BY p.created_at DESC",
              {orgId, userId, userId, userId, userId})) {
-        const QStringList roles = work::projectRoles(db, p, userId);
+        const QStringList roles = work::roles(db, "project", p, userId);
         QString job = "tasks";
         for (const char *j : {"manager", "helper", "checker"})
             if (roles.contains(j)) {

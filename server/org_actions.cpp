@@ -3,6 +3,7 @@
 #include "database.h"
 #include "http_util.h"
 #include "live_hub.h"
+#include "rights.h"
 
 #include <QRandomGenerator>
 
@@ -41,18 +42,11 @@ JoinResult requestToJoin(RequestContext &ctx, const QSqlRecord &org, const QStri
                    {id, orgId, userId, isoTime(ctx.now())});
         const auto asker = ctx.db.one("SELECT first_name, last_name FROM users WHERE id = ?", {userId});
         const QString name = asker ? (asker->value(0).toString() + " " + asker->value(1).toString()).trimmed() : QString();
-        for (const QString &owner : ownerIds(ctx.db, orgId))
+        for (const QString &owner : rights::companyOwners(ctx.db, orgId))
             storeJoinNotice(ctx, owner, orgId, "join_requested", name + " asks to join", org.value("name").toString(), id,
                             userId);
     });
     return JoinResult{id, orgId, userId, true};
-}
-
-QStringList ownerIds(Database &db, const QString &orgId) {
-    QStringList ids;
-    for (const QSqlRecord &r : db.all("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner'", {orgId}))
-        ids.append(r.value("user_id").toString());
-    return ids;
 }
 
 void announceJoinRequest(RequestContext &ctx, const JoinResult &join) {
@@ -62,7 +56,7 @@ void announceJoinRequest(RequestContext &ctx, const JoinResult &join) {
     // The owners' people screens and badges follow the company's topic ...
     ctx.live().publish("org:" + join.orgId, "membership.changed", data);
     // ... and their inbox hears of it wherever they are.
-    for (const QString &owner : ownerIds(ctx.db, join.orgId))
+    for (const QString &owner : rights::companyOwners(ctx.db, join.orgId))
         announceJoinNotice(ctx, owner, join.orgId, join.requestId);
 }
 

@@ -27,7 +27,6 @@ void announceJoinNotice(RequestContext &ctx, const QString &userId, const QStrin
 void announceJoinRequest(RequestContext &ctx, const JoinResult &join);
 // "membership.changed" to the company's topic and to each named user.
 void announceMembership(RequestContext &ctx, const QString &orgId, const QStringList &userIds, bool resubscribe = false);
-QStringList ownerIds(Database &db, const QString &orgId);
 QString makeJoinCode(Database &db);
 
 } // namespace orgs

@@ -19,20 +19,19 @@ HttpReply getMe(RequestContext &ctx) {
 HttpReply patchMe(RequestContext &ctx) {
     const QString userId = ctx.me().id;
     FieldErrors errors;
-    static const QStringList keys = {"first_name", "last_name", "phone", "job_title"};
-    QHash<QString, QString> changes;
-    for (const QString &key : keys)
-        if (ctx.body.contains(key))
-            changes.insert(key, textField(ctx.body, key, errors).trimmed());
-    if (changes.contains("first_name") && changes.value("first_name").isEmpty())
-        errors.add("first_name", "This field is required.");
-    for (const QString &key : keys)
-        if (changes.value(key).size() > 150)
+    Database::ColumnValues changes;
+    for (const char *key : {"first_name", "last_name", "phone", "job_title"}) {
+        if (!ctx.body.contains(key))
+            continue;
+        const QString value = textField(ctx.body, key, errors).trimmed();
+        if (key == QLatin1String("first_name") && value.isEmpty())
+            errors.add(key, "This field is required.");
+        if (value.size() > 150)
             errors.add(key, "Keep it under 150 characters.");
+        changes.append({key, value});
+    }
     errors.throwIfAny();
-    // Column names come from the fixed list above, never from the request.
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        ctx.db.run("UPDATE users SET " + it.key() + " = ? WHERE id = ?", {it.value(), userId});
+    ctx.db.update("users", userId, changes);
     // Other members see the new name in their lists.
     for (const QSqlRecord &m : ctx.db.all("SELECT org_id FROM memberships WHERE user_id = ?", {userId}))
         orgs::announceMembership(ctx, m.value("org_id").toString(), {userId});

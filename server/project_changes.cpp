@@ -71,9 +71,9 @@ HttpReply changeProject(RequestContext &ctx) {
 
         const QJsonObject &body = ctx.body;
         FieldErrors errors;
-        QList<QPair<const char *, QVariant>> sets;
+        Database::ColumnValues sets;
         if (body.contains("name") || body.contains("client"))
-            rights::require("project", status, "owner", "rename");
+            work::requireAction(ctx.db, "project", p, ctx.me().id, "rename");
         if (body.contains("name")) {
             const QString name = textField(body, "name", errors).trimmed();
             if (!errors.fields().contains("name") && name.isEmpty())
@@ -92,7 +92,7 @@ HttpReply changeProject(RequestContext &ctx) {
             if (!errors.fields().contains("status")) {
                 if (!action)
                     errors.add("status", "A project can only be put on hold or continued.");
-                else if (!rights::allows("project", status, "owner", action))
+                else if (!work::actions(ctx.db, "project", p, ctx.me().id).contains(action))
                     errors.add("status", wanted == "on_hold" ? "The project is on hold already."
                                                              : "The project is running already.");
                 else
@@ -103,7 +103,7 @@ HttpReply changeProject(RequestContext &ctx) {
         const bool people = body.contains("manager_id") || body.contains("checker_id") || body.contains("helper_ids");
         QStringList helpers;
         if (people) {
-            rights::require("project", status, "owner", "change_people");
+            work::requireAction(ctx.db, "project", p, ctx.me().id, "change_people");
             const QString manager =
                 body.contains("manager_id") ? textField(body, "manager_id", errors) : p.value("manager_id").toString();
             const QString checker =
@@ -138,14 +138,7 @@ HttpReply changeProject(RequestContext &ctx) {
         }
         errors.throwIfAny();
 
-        QString sql = "UPDATE projects SET updated_at = ?";
-        QVariantList values{isoTime(ctx.now())};
-        for (const auto &[columnName, value] : sets) {
-            sql += QString(", %1 = ?").arg(QLatin1String(columnName));
-            values.append(value);
-        }
-        values.append(id);
-        ctx.db.run(sql + " WHERE id = ?", values);
+        ctx.db.update("projects", id, Database::ColumnValues{{"updated_at", isoTime(ctx.now())}} + sets);
         if (people) {
             ctx.db.run("DELETE FROM project_helpers WHERE project_id = ?", {id});
             for (const QString &h : helpers)
@@ -165,7 +158,7 @@ HttpReply reopenProject(RequestContext &ctx) {
         const QSqlRecord p = ownedProject(ctx, id);
         if (p.value("status").toString() != "closed")
             throw conflict("This project is not closed.");
-        rights::require("project", "closed", "owner", "reopen");
+        work::requireAction(ctx.db, "project", p, ctx.me().id, "reopen");
         FieldErrors errors;
         const QString reason = textField(ctx.body, "reason", errors, true).trimmed();
         errors.throwIfAny();

@@ -93,18 +93,7 @@ HttpReply listStepTemplates(RequestContext &ctx) {
 HttpReply generalProject(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     rights::requireMember(ctx, orgId);
-    auto row = ctx.db.one("SELECT * FROM projects WHERE org_id = ? AND kind = 'general' LIMIT 1", {orgId});
-    if (!row) {
-        // Every company has one home for work outside its projects; made when first asked for.
-        const QString now = isoTime(ctx.now());
-        const QString owner =
-            ctx.db.scalar("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner' LIMIT 1", {orgId}).toString();
-        ctx.db.run("INSERT INTO projects (id, org_id, kind, name, color, status, manager_id, created_at, updated_at)"
-                   " VALUES (?, ?, 'general', 'General work', '#607D8B', 'active', ?, ?, ?)",
-                   {newId(), orgId, owner.isEmpty() ? QVariant() : QVariant(owner), now, now});
-        row = ctx.db.one("SELECT * FROM projects WHERE org_id = ? AND kind = 'general' LIMIT 1", {orgId});
-    }
-    return jsonReply(work::project(ctx.db, *row, ctx.me().id));
+    return jsonReply(work::project(ctx.db, work::generalProject(ctx.db, orgId, isoTime(ctx.now())), ctx.me().id));
 }
 
 } // namespace

@@ -256,13 +256,6 @@ std::optional<Notice> notify(RequestContext &ctx, const QString &userId, const Q
     return Notice{userId};
 }
 
-QStringList ownersOf(Database &db, const QString &orgId) {
-    QStringList ids;
-    for (const QSqlRecord &r : db.all("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner'", {orgId}))
-        ids.append(r.value(0).toString());
-    return ids;
-}
-
 void announce(RequestContext &ctx, const QString &purchaseId, const QString &orgId, const QVariant &projectIds,
               const QList<Notice> &notices) {
     QStringList projects;
@@ -311,7 +304,7 @@ HttpReply createPurchase(RequestContext &ctx) {
         addEvent(ctx, id, "requested", QVariant(), "requested");
         if (approved)
             addEvent(ctx, id, "approved", "requested", "approved");
-        for (const QString &owner : ownersOf(ctx.db, orgId))
+        for (const QString &owner : rights::companyOwners(ctx.db, orgId))
             if (auto n = notify(ctx, owner, orgId, "purchase_requested", QString("Purchase request P-%1").arg(number),
                                 d.title(), id))
                 notices.append(*n);
@@ -362,7 +355,7 @@ HttpReply deletePurchase(RequestContext &ctx) {
 struct Move {
     QString status;
     QString event;
-    QList<QPair<const char *, QVariant>> sets;
+    Database::ColumnValues sets;
     QString note;
 };
 
@@ -418,14 +411,8 @@ HttpReply act(RequestContext &ctx, const QString &action) {
     const QString title = p.value("title").toString();
     QList<Notice> notices;
     ctx.db.transaction([&] {
-        QString sql = "UPDATE purchases SET status = ?, updated_at = ?";
-        QVariantList values{m.status, isoTime(ctx.now())};
-        for (const auto &[columnName, value] : m.sets) {
-            sql += QString(", %1 = ?").arg(QLatin1String(columnName));
-            values.append(value);
-        }
-        values.append(id);
-        ctx.db.run(sql + " WHERE id = ?", values);
+        ctx.db.update("purchases", id,
+                      Database::ColumnValues{{"status", m.status}, {"updated_at", isoTime(ctx.now())}} + m.sets);
         addEvent(ctx, id, m.event, p.value("status"), m.status, m.note);
         std::optional<Notice> n;
         if (action == "approve")
@@ -437,7 +424,7 @@ HttpReply act(RequestContext &ctx, const QString &action) {
         if (n)
             notices.append(*n);
         if (action == "resend")
-            for (const QString &owner : ownersOf(ctx.db, orgId))
+            for (const QString &owner : rights::companyOwners(ctx.db, orgId))
                 if (auto o = notify(ctx, owner, orgId, "purchase_requested", numbered(p) + " sent again", title, id))
                     notices.append(*o);
     });
@@ -450,11 +437,7 @@ HttpReply act(RequestContext &ctx, const QString &action) {
 HttpReply addAttachment(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "purchases", ctx.param("purchase"));
     const QSqlRecord &p = found.row;
-    const QString status = p.value("status").toString();
-    QStringList roles{found.role};
-    if (p.value("requested_by").toString() == ctx.me().id)
-        roles << "requester";
-    rights::requireAny("purchase_file", status, roles, "add");
+    work::requireAction(ctx.db, "purchase_file", p, ctx.me().id, "add");
     const QList<MultipartPart> parts = ctx.parts();
     const MultipartPart file = files::filePart(parts);
     bool bill = false;

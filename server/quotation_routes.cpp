@@ -109,7 +109,7 @@ bool isPdf(const MultipartPart &part) {
 HttpReply addQuotationFile(RequestContext &ctx) {
     const work::Found found = work::findInOrg(ctx, "quotations", ctx.param("quotation"));
     const QSqlRecord &q = found.row;
-    rights::require("quotation_file", q.value("status").toString(), found.role, "add");
+    work::requireAction(ctx.db, "quotation_file", q, ctx.me().id, "add");
     const MultipartPart file = files::filePart(ctx.parts());
     if (!isPdf(file))
         throw Refusal::field("file", "Upload a PDF.");
@@ -136,31 +136,26 @@ HttpReply moveQuotation(RequestContext &ctx, const QString &action) {
     const QSqlRecord &q = found.row;
     const QString id = q.value("id").toString();
     const QString now = isoTime(ctx.now());
-    QString sql;
-    QVariantList values;
+    Database::ColumnValues columns;
     FieldErrors errors;
     if (action == "send") {
-        sql = "status = 'sent', sent_at = ?";
-        values = {now};
+        columns = {{"status", "sent"}, {"sent_at", now}};
     } else if (action == "approve") {
-        sql = "status = 'approved', decided_at = ?";
-        values = {now};
+        columns = {{"status", "approved"}, {"decided_at", now}};
     } else if (action == "rework") {
         const QString note = textField(ctx.body, "note", errors).trimmed();
         const auto day = quotationDay(ctx.body, "prepare_by", errors);
         errors.throwIfAny();
-        sql = "status = 'rework', rework_note = ?, prepare_by = ?";
-        values = {note, *day};
+        columns = {{"status", "rework"}, {"rework_note", note}, {"prepare_by", *day}};
     } else if (action == "reject") {
         const QString reason = textField(ctx.body, "reason", errors).trimmed();
         errors.throwIfAny();
-        sql = "status = 'rejected', closed_reason = ?, decided_at = ?";
-        values = {reason, now};
+        columns = {{"status", "rejected"}, {"closed_reason", reason}, {"decided_at", now}};
     } else {  // reopen
-        sql = "status = 'preparing', decided_at = NULL";
+        columns = {{"status", "preparing"}, {"decided_at", QVariant()}};
     }
-    values << now << id;
-    ctx.db.transaction([&] { ctx.db.run("UPDATE quotations SET " + sql + ", updated_at = ? WHERE id = ?", values); });
+    columns.append({"updated_at", now});
+    ctx.db.transaction([&] { ctx.db.update("quotations", id, columns); });
     announceQuotation(ctx, id, q.value("org_id").toString());
     return quotationReply(ctx, id);
 }

@@ -34,9 +34,33 @@ const QHash<QString, QList<Rule>> &tables() {
              {"*", "owner", {"see_money", "edit_money"}},
              {"*", "manager", {"see_money", "edit_money"}},
              {"*", "helper", {"see_money"}},
-             {"active", "owner", {"rename", "hold", "change_people"}},
-             {"on_hold", "owner", {"rename", "continue", "change_people"}},
+             {"active", "owner", {"rename", "hold", "change_people", "change_plan"}},
+             {"on_hold", "owner", {"rename", "continue", "change_people", "change_plan"}},
              {"closed", "owner", {"reopen"}},
+             // Who runs a project changes its plan (its can_run and can_change_plan).
+             {"active", "manager", {"change_plan"}},
+             {"on_hold", "manager", {"change_plan"}},
+         }},
+        // Plan steps, by their own state. Roles come from the step's project: "runner" (its
+        // manager or the company's owner) works it and changes the plan, "checker" (its
+        // checker or the owner) decides on a handed-in step. What the step's kind, its
+        // blockers and its tasks hold back, and nothing while the project is closed, are
+        // the conditions of role_rules.cpp.
+        {"step",
+         {
+             {"not_started", "runner", {"rename", "leave_out", "remove"}},
+             {"in_progress", "runner", {"hand_in", "finish", "rename"}},
+             {"waiting_check", "runner", {"rename"}},
+             {"finished", "runner", {"rename"}},
+             {"left_out", "runner", {"rename", "bring_back"}},
+             {"waiting_check", "checker", {"approve", "return"}},
+         }},
+        // Files added to a step: by whoever has a job on the project, until the step is done.
+        {"step_file",
+         {
+             {"not_started", "on_project", {"add"}},
+             {"in_progress", "on_project", {"add"}},
+             {"waiting_check", "on_project", {"add"}},
          }},
         // Meeting notes, by the state of their project. Roles are the viewer's jobs on the
         // project (as above) and "author" (wrote the notes); a closed project's notes are kept.
@@ -131,11 +155,20 @@ const QHash<QString, QList<Rule>> &tables() {
              {"rejected", "owner", {"reopen"}},
              {"approved", "owner", {"start_project"}},
          }},
-        // Reading an expense's receipts: its claimant and the owner.
-        {"receipt",
+        // Reading a stored file, by what holds it (the state) and who the reader is to that:
+        // every member reads the files of steps, purchases, quotations, tasks and chat; a
+        // receipt its claimant and the owner; a file nothing holds only its uploader. The
+        // client's order file of a project is read with the project's "see_money".
+        {"file",
          {
-             {"*", "owner", {"read"}},
-             {"*", "claimant", {"read"}},
+             {"step", "member", {"read"}},
+             {"purchase", "member", {"read"}},
+             {"quotation", "member", {"read"}},
+             {"task", "member", {"read"}},
+             {"chat", "member", {"read"}},
+             {"expense", "owner", {"read"}},
+             {"expense", "claimant", {"read"}},
+             {"none", "uploader", {"read"}},
          }},
         {"expense",
          {
@@ -147,9 +180,13 @@ const QHash<QString, QList<Rule>> &tables() {
     return t;
 }
 
-// What a refusal says when the record moved on since the caller looked.
-QString movedOnSentence(const QString &kind) {
+// What a refusal says when the record moved on since the caller looked; "kind/action"
+// for an action that says more than its kind.
+QString movedOnSentence(const QString &kind, const QString &action) {
     static const QHash<QString, QString> sentences = {
+        {"project/change_plan", "This project is closed. Open it again to change its plan."},
+        {"step", "This step has changed. Look at it again."},
+        {"step_file", "This step has changed. Look at it again."},
         {"task", "This task has changed. Look at it again."},
         {"purchase", "This purchase request has changed. Look at it again."},
         {"purchase_file", "This purchase request has changed. Look at it again."},
@@ -160,14 +197,25 @@ QString movedOnSentence(const QString &kind) {
         {"meeting", "This project is closed. Open it again to change its notes."},
         {"join_request", "This request was already decided."},
     };
+    if (const auto it = sentences.constFind(kind + '/' + action); it != sentences.cend())
+        return *it;
     return sentences.value(kind, "This has changed since you looked. Look at it again.");
 }
 
 } // namespace
 
-QString roleIn(RequestContext &ctx, const QString &orgId) {
-    return ctx.db.scalar("SELECT role FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, ctx.me().id}).toString();
+QString companyRole(Database &db, const QString &orgId, const QString &userId) {
+    return db.scalar("SELECT role FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, userId}).toString();
 }
+
+QStringList companyOwners(Database &db, const QString &orgId) {
+    QStringList ids;
+    for (const QSqlRecord &r : db.all("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner'", {orgId}))
+        ids.append(r.value(0).toString());
+    return ids;
+}
+
+QString roleIn(RequestContext &ctx, const QString &orgId) { return companyRole(ctx.db, orgId, ctx.me().id); }
 
 QString requireMember(RequestContext &ctx, const QString &orgId) {
     const QString role = roleIn(ctx, orgId);
@@ -191,6 +239,13 @@ bool allows(const QString &kind, const QString &state, const QString &role, cons
     return allowedActions(kind, state, role).contains(action);
 }
 
+bool allowsAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action) {
+    for (const QString &role : roles)
+        if (allows(kind, state, role, action))
+            return true;
+    return false;
+}
+
 bool givesInSomeState(const QString &kind, const QStringList &roles, const QString &action) {
     for (const Rule &r : tables().value(kind))
         if (roles.contains(r.role) && r.actions.contains(action))
@@ -201,7 +256,7 @@ bool givesInSomeState(const QString &kind, const QStringList &roles, const QStri
 Refusal refusal(const QString &kind, const QStringList &roles, const QString &action, const QString &movedOn,
                 const QString &message) {
     if (givesInSomeState(kind, roles, action))
-        return Refusal{409, "conflict", movedOn.isEmpty() ? movedOnSentence(kind) : movedOn, {}};
+        return Refusal{409, "conflict", movedOn.isEmpty() ? movedOnSentence(kind, action) : movedOn, {}};
     return message.isEmpty() ? Refusal::forbidden() : Refusal::forbidden(message);
 }
 
@@ -212,16 +267,8 @@ void require(const QString &kind, const QString &state, const QString &role, con
 }
 
 void requireAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action) {
-    for (const QString &role : roles)
-        if (allows(kind, state, role, action))
-            return;
-    throw refusal(kind, roles, action);
-}
-
-void requireAllowed(const QString &kind, const QStringList &allowed, const QStringList &roles, const QString &action,
-                    const QString &movedOn) {
-    if (!allowed.contains(action))
-        throw refusal(kind, roles, action, movedOn);
+    if (!allowsAny(kind, state, roles, action))
+        throw refusal(kind, roles, action);
 }
 
 } // namespace rights

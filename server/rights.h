@@ -7,11 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
 struct RequestContext;
 
 namespace rights {
 
-// The role of the user in the company ("owner", "member"), empty when not a member.
+// A user's role in a company ("owner", "member"), empty when not a member.
+QString companyRole(Database &db, const QString &orgId, const QString &userId);
+// The company's owners, by user id.
+QStringList companyOwners(Database &db, const QString &orgId);
+// The signed-in user's role in the company.
 QString roleIn(RequestContext &ctx, const QString &orgId);
 // The user's role; throws 404 when the user is not a member (a company of others
 // is not even confirmed to exist).
@@ -20,6 +25,7 @@ QString requireMember(RequestContext &ctx, const QString &orgId);
 // Actions of a kind of record in a state for a role; state "*" applies to every state.
 QStringList allowedActions(const QString &kind, const QString &state, const QString &role);
 bool allows(const QString &kind, const QString &state, const QString &role, const QString &action);
+bool allowsAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action);
 // Whether one of the roles gives the action in some state of the kind.
 bool givesInSomeState(const QString &kind, const QStringList &roles, const QString &action);
 
@@ -35,8 +41,5 @@ void require(const QString &kind, const QString &state, const QString &role, con
              const QString &message = {});
 // Throws refusal() unless one of the roles may do the action in the state.
 void requireAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action);
-// Throws refusal() unless `allowed` (the record's allowed_actions) holds the action.
-void requireAllowed(const QString &kind, const QStringList &allowed, const QStringList &roles, const QString &action,
-                    const QString &movedOn = {});
 
 } // namespace rights

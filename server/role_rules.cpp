@@ -4,6 +4,9 @@
 #include "rights.h"
 #include "work_records.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace work {
 
 namespace {
@@ -14,8 +17,141 @@ void addAll(QStringList &out, const QStringList &more) {
             out.append(a);
 }
 
-// Conditions beyond a record's state that hold back an action its table gives, with what
-// a refusal of that action says.
+QStringList actionsOfRoles(const QString &kind, const QString &state, const QStringList &roles) {
+    QStringList out;
+    for (const QString &role : roles)
+        addAll(out, rights::allowedActions(kind, state, role));
+    return out;
+}
+
+bool isCompanyOwner(Database &db, const QSqlRecord &row, const QString &viewerId) {
+    return rights::companyRole(db, row.value("org_id").toString(), viewerId) == "owner";
+}
+
+// ---- who the viewer is to a record ----
+
+QStringList projectRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    QStringList roles;
+    if (isCompanyOwner(db, p, viewerId))
+        roles << "owner";
+    const QString job = projectJob(db, p, viewerId);
+    if (!job.isEmpty())
+        roles << job;
+    return roles;
+}
+
+// A step's roles come from its project: "checker" (the project's checker or the company's
+// owner) decides on it, "runner" (its manager or the owner) works it and changes the plan,
+// "on_project" is everyone with a job on the project (or its owner).
+QStringList stepRoles(Database &db, const QSqlRecord &s, const QString &viewerId) {
+    const auto p = db.one("SELECT * FROM projects WHERE id = ?", {s.value("project_id")});
+    if (!p)
+        return {};
+    const bool owner = isCompanyOwner(db, *p, viewerId);
+    QStringList roles;
+    if (owner || p->value("checker_id").toString() == viewerId)
+        roles << "checker";
+    if (owner || p->value("manager_id").toString() == viewerId)
+        roles << "runner";
+    if (!roles.isEmpty() || !projectJob(db, *p, viewerId).isEmpty())
+        roles << "on_project";
+    return roles;
+}
+
+// "assignee" (or a co-worker), "approver" (may check it), "manager" (gave it, runs its
+// project or owns the company).
+QStringList taskRoles(Database &db, const QSqlRecord &t, const QString &viewerId) {
+    QStringList roles;
+    const QString taskId = t.value("id").toString();
+    if (t.value("assignee_id").toString() == viewerId ||
+        db.scalar("SELECT COUNT(*) FROM task_co_workers WHERE task_id = ? AND user_id = ?", {taskId, viewerId}).toInt() > 0)
+        roles << "assignee";
+    const bool owner = isCompanyOwner(db, t, viewerId);
+    if (owner || taskApprovers(db, t).contains(viewerId))
+        roles << "approver";
+    const QString manager = db.scalar("SELECT manager_id FROM projects WHERE id = ?", {t.value("project_id")}).toString();
+    if (owner || t.value("created_by").toString() == viewerId || manager == viewerId)
+        roles << "manager";
+    return roles;
+}
+
+QStringList purchaseRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
+    QStringList roles;
+    if (isCompanyOwner(db, p, viewerId))
+        roles << "owner";
+    if (p.value("requested_by").toString() == viewerId)
+        roles << "requester";
+    return roles;
+}
+
+QStringList quotationRoles(Database &db, const QSqlRecord &q, const QString &viewerId) {
+    if (isCompanyOwner(db, q, viewerId))
+        return {"owner"};
+    return {};
+}
+
+QStringList expenseRoles(Database &db, const QSqlRecord &e, const QString &viewerId) {
+    QStringList roles;
+    if (isCompanyOwner(db, e, viewerId))
+        roles << "owner";
+    if (e.value("user_id").toString() == viewerId)
+        roles << "claimant";
+    return roles;
+}
+
+// What a refusal of a step says when the viewer holds the action: what stands in the way
+// of a step at work, when something does.
+QString stepMovedOn(Database &db, const QSqlRecord &s) {
+    return s.value("state").toString() == "in_progress" ? stepBlockers(db, s).join(' ') : QString();
+}
+
+// The kinds of record with their state and the viewer's roles; a refusal says `movedOn`
+// when it gives a sentence, else the kind's own (rights::refusal).
+struct Subject {
+    const char *kind;
+    const char *stateColumn;
+    QStringList (*roles)(Database &, const QSqlRecord &, const QString &);
+    QString (*movedOn)(Database &, const QSqlRecord &);
+};
+
+const Subject subjects[] = {
+    {"project", "status", projectRoles, nullptr},
+    {"step", "state", stepRoles, stepMovedOn},
+    {"step_file", "state", stepRoles, nullptr},
+    {"task", "status", taskRoles, nullptr},
+    {"purchase", "status", purchaseRoles, nullptr},
+    {"purchase_file", "status", purchaseRoles, nullptr},
+    {"quotation", "status", quotationRoles, nullptr},
+    {"quotation_file", "status", quotationRoles, nullptr},
+    {"expense", "status", expenseRoles, nullptr},
+};
+
+const Subject &subject(const QString &kind) {
+    for (const Subject &s : subjects)
+        if (kind == QLatin1String(s.kind))
+            return s;
+    throw std::logic_error("no rights for this kind of record");
+}
+
+// ---- conditions beyond the state ----
+
+bool projectClosed(Database &db, const QSqlRecord &step) {
+    return db.scalar("SELECT status FROM projects WHERE id = ?", {step.value("project_id")}).toString() == "closed";
+}
+
+// A check step, or a work step that waits for a check, is handed in; the others are finished.
+bool handedIn(const QSqlRecord &s) {
+    const QString kind = s.value("kind").toString();
+    return kind == "check" || (kind == "work" && s.value("needs_check").toInt());
+}
+
+bool workOrCheck(const QSqlRecord &s) {
+    const QString kind = s.value("kind").toString();
+    return kind == "work" || kind == "check";
+}
+
+// Conditions beyond a record's state that hold back an action its table gives ("*": every
+// action), with what a refusal of that action says (none: the kind's own sentence).
 struct HeldBack {
     const char *kind;
     const char *action;
@@ -40,36 +176,68 @@ const HeldBack heldBackRules[] = {
          return db.scalar("SELECT COUNT(*) FROM projects WHERE quotation_id = ?", {q.value("id")}).toInt() > 0;
      },
      "A project was already started from this quotation."},
+    // A closed project's plan stays as it is.
+    {"step", "*", projectClosed, nullptr},
+    {"step_file", "*", projectClosed, nullptr},
+    // A step is handed in only when nothing stands in its way; finishing is offered all
+    // the same, and the client shows it held back by the blockers.
+    {"step", "hand_in", [](Database &db, const QSqlRecord &s) { return !handedIn(s) || !stepBlockers(db, s).isEmpty(); },
+     nullptr},
+    {"step", "finish", [](Database &, const QSqlRecord &s) { return handedIn(s); }, nullptr},
+    {"step", "rename", [](Database &, const QSqlRecord &s) { return s.value("kind").toString() == "close"; }, nullptr},
+    {"step", "leave_out", [](Database &, const QSqlRecord &s) { return !workOrCheck(s); }, nullptr},
+    // A step with tasks stays: removing it would turn its tasks into general work.
+    {"step", "remove",
+     [](Database &db, const QSqlRecord &s) {
+         return !workOrCheck(s) || db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ?", {s.value("id")}).toInt() > 0;
+     },
+     nullptr},
 };
 
-void holdBack(Database &db, const QString &kind, const QSqlRecord &row, QStringList &actions) {
-    for (const HeldBack &h : heldBackRules)
-        if (kind == QLatin1String(h.kind) && actions.contains(QLatin1String(h.action)) && h.holds(db, row))
-            actions.removeAll(QLatin1String(h.action));
+bool concerns(const HeldBack &h, const QString &kind, const QString &action) {
+    return kind == QLatin1String(h.kind) && (qstrcmp(h.action, "*") == 0 || action == QLatin1String(h.action));
 }
 
-// Why a condition holds the action back now; empty when none does.
+void holdBack(Database &db, const QString &kind, const QSqlRecord &row, QStringList &actions) {
+    for (const HeldBack &h : heldBackRules) {
+        const auto concerned = [&](const QString &action) { return concerns(h, kind, action); };
+        if (std::any_of(actions.cbegin(), actions.cend(), concerned) && h.holds(db, row))
+            actions.removeIf(concerned);
+    }
+}
+
+// What a refusal of the action says when a condition holds it back now; empty when none
+// does or the condition leaves it to the kind's sentence.
 QString heldBackWhy(Database &db, const QString &kind, const QSqlRecord &row, const QString &action) {
     for (const HeldBack &h : heldBackRules)
-        if (kind == QLatin1String(h.kind) && action == QLatin1String(h.action) && h.holds(db, row))
+        if (h.why && concerns(h, kind, action) && h.holds(db, row))
             return QString::fromUtf8(h.why);
     return {};
 }
 
-QStringList actionsOfRoles(const QString &kind, const QString &state, const QStringList &roles) {
-    QStringList out;
-    for (const QString &role : roles)
-        addAll(out, rights::allowedActions(kind, state, role));
+} // namespace
+
+QStringList roles(Database &db, const QString &kind, const QSqlRecord &row, const QString &viewerId) {
+    return subject(kind).roles(db, row, viewerId);
+}
+
+QStringList actions(Database &db, const QString &kind, const QSqlRecord &row, const QString &viewerId) {
+    const Subject &s = subject(kind);
+    QStringList out = actionsOfRoles(kind, row.value(s.stateColumn).toString(), s.roles(db, row, viewerId));
+    holdBack(db, kind, row, out);
     return out;
 }
 
-} // namespace
-
-QString orgRole(Database &db, const QString &orgId, const QString &userId) {
-    return db.scalar("SELECT role FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, userId}).toString();
+void requireAction(Database &db, const QString &kind, const QSqlRecord &row, const QString &viewerId,
+                   const QString &action, const QString &message) {
+    if (actions(db, kind, row, viewerId).contains(action))
+        return;
+    const Subject &s = subject(kind);
+    QString why = heldBackWhy(db, kind, row, action);
+    if (why.isEmpty() && s.movedOn)
+        why = s.movedOn(db, row);
+    throw rights::refusal(kind, s.roles(db, row, viewerId), action, why, message);
 }
-
-// ---- projects ----
 
 QString projectJob(Database &db, const QSqlRecord &p, const QString &viewerId) {
     if (p.value("manager_id").toString() == viewerId)
@@ -81,27 +249,6 @@ QString projectJob(Database &db, const QSqlRecord &p, const QString &viewerId) {
             .toInt() > 0)
         return "helper";
     return {};
-}
-
-bool runsProject(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    return p.value("manager_id").toString() == viewerId || orgRole(db, p.value("org_id").toString(), viewerId) == "owner";
-}
-
-QStringList projectRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    QStringList roles;
-    if (orgRole(db, p.value("org_id").toString(), viewerId) == "owner")
-        roles << "owner";
-    const QString job = projectJob(db, p, viewerId);
-    if (!job.isEmpty())
-        roles << job;
-    return roles;
-}
-
-QStringList projectActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    QStringList out;
-    for (const QString &role : projectRoles(db, p, viewerId))
-        addAll(out, rights::allowedActions("project", p.value("status").toString(), role));
-    return out;
 }
 
 QStringList stepBlockers(Database &db, const QSqlRecord &s) {
@@ -130,71 +277,17 @@ QStringList stepBlockers(Database &db, const QSqlRecord &s) {
     return out;
 }
 
-StepRoles stepRoles(Database &db, const QSqlRecord &s, const QString &viewerId) {
-    StepRoles r;
-    const auto p = db.one("SELECT * FROM projects WHERE id = ?", {s.value("project_id")});
-    if (!p)
-        return r;
-    r.projectOpen = p->value("status").toString() != "closed";
-    r.runs = runsProject(db, *p, viewerId);
-    r.checks = p->value("checker_id").toString() == viewerId ||
-               orgRole(db, p->value("org_id").toString(), viewerId) == "owner";
-    return r;
-}
-
-QStringList stepActions(Database &db, const QSqlRecord &s, const QString &viewerId) {
-    QStringList allowed;
-    const QString state = s.value("state").toString();
-    const QString kind = s.value("kind").toString();
-    const StepRoles r = stepRoles(db, s, viewerId);
-    if (!r.projectOpen)
-        return allowed;
-    const bool started = state == "in_progress" || state == "waiting_check" || state == "finished";
-    if (state == "in_progress" && r.runs) {
-        // A step is handed in only when nothing stands in its way; finishing is
-        // offered all the same, and the client shows it held back by the blockers.
-        if (kind == "check" || (kind == "work" && s.value("needs_check").toInt())) {
-            if (stepBlockers(db, s).isEmpty())
-                allowed << "hand_in";
-        } else {
-            allowed << "finish";
-        }
-    }
-    if (state == "waiting_check" && r.checks)
-        allowed << "approve" << "return";
-    // Changing the plan is for who runs the project (its can_change_plan).
-    if (r.runs) {
-        const bool workOrCheck = kind == "work" || kind == "check";
-        if (kind != "close")
-            allowed << "rename";
-        if (!started && state != "left_out" && workOrCheck)
-            allowed << "leave_out";
-        if (state == "left_out")
-            allowed << "bring_back";
-        // A step with tasks stays: removing it would turn its tasks into general work.
-        if (!started && state != "left_out" && workOrCheck &&
-            db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ?", {s.value("id")}).toInt() == 0)
-            allowed << "remove";
-    }
-    return allowed;
-}
-
 QStringList meetingActions(Database &db, const QSqlRecord &p, const QSqlRecord *m, const QString &viewerId) {
     QStringList roles = projectRoles(db, p, viewerId);
     if (m && !viewerId.isEmpty() && m->value("created_by").toString() == viewerId)
         roles << "author";
-    QStringList out;
-    for (const QString &role : roles)
-        addAll(out, rights::allowedActions("meeting", p.value("status").toString(), role));
-    return out;
+    return actionsOfRoles("meeting", p.value("status").toString(), roles);
 }
 
 bool canEditMeeting(Database &db, const QSqlRecord &m, const QString &viewerId) {
     const auto p = db.one("SELECT * FROM projects WHERE id = ?", {m.value("project_id")});
     return p && meetingActions(db, *p, &m, viewerId).contains("edit");
 }
-
-// ---- tasks ----
 
 QStringList taskApprovers(Database &db, const QSqlRecord &t) {
     QStringList ids;
@@ -208,88 +301,6 @@ QStringList taskApprovers(Database &db, const QSqlRecord &t) {
         add(p->value("manager_id").toString());
     }
     return ids;
-}
-
-QStringList taskRoles(Database &db, const QSqlRecord &t, const QString &viewerId) {
-    QStringList roles;
-    const QString taskId = t.value("id").toString();
-    if (t.value("assignee_id").toString() == viewerId ||
-        db.scalar("SELECT COUNT(*) FROM task_co_workers WHERE task_id = ? AND user_id = ?", {taskId, viewerId}).toInt() > 0)
-        roles << "assignee";
-    const bool owner = orgRole(db, t.value("org_id").toString(), viewerId) == "owner";
-    if (owner || taskApprovers(db, t).contains(viewerId))
-        roles << "approver";
-    const QString manager = db.scalar("SELECT manager_id FROM projects WHERE id = ?", {t.value("project_id")}).toString();
-    if (owner || t.value("created_by").toString() == viewerId || manager == viewerId)
-        roles << "manager";
-    return roles;
-}
-
-QStringList taskActions(Database &db, const QSqlRecord &t, const QString &viewerId) {
-    QStringList out = actionsOfRoles("task", t.value("status").toString(), taskRoles(db, t, viewerId));
-    holdBack(db, "task", t, out);
-    return out;
-}
-
-// ---- purchases, quotations, expenses ----
-
-QStringList purchaseRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    QStringList roles;
-    if (orgRole(db, p.value("org_id").toString(), viewerId) == "owner")
-        roles << "owner";
-    if (p.value("requested_by").toString() == viewerId)
-        roles << "requester";
-    return roles;
-}
-
-QStringList purchaseActions(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    return actionsOfRoles("purchase", p.value("status").toString(), purchaseRoles(db, p, viewerId));
-}
-
-QStringList quotationRoles(Database &db, const QSqlRecord &q, const QString &viewerId) {
-    if (orgRole(db, q.value("org_id").toString(), viewerId) == "owner")
-        return {"owner"};
-    return {};
-}
-
-QStringList quotationActions(Database &db, const QSqlRecord &q, const QString &viewerId) {
-    QStringList out = actionsOfRoles("quotation", q.value("status").toString(), quotationRoles(db, q, viewerId));
-    holdBack(db, "quotation", q, out);
-    return out;
-}
-
-QStringList expenseRoles(Database &db, const QSqlRecord &e, const QString &viewerId) {
-    QStringList roles;
-    if (orgRole(db, e.value("org_id").toString(), viewerId) == "owner")
-        roles << "owner";
-    if (e.value("user_id").toString() == viewerId)
-        roles << "claimant";
-    return roles;
-}
-
-QStringList expenseActions(Database &db, const QSqlRecord &e, const QString &viewerId) {
-    return actionsOfRoles("expense", e.value("status").toString(), expenseRoles(db, e, viewerId));
-}
-
-// ---- the writes' check ----
-
-void requireAction(Database &db, const QString &kind, const QSqlRecord &row, const QString &viewerId,
-                   const QString &action) {
-    QStringList roles, allowed;
-    if (kind == "task") {
-        roles = taskRoles(db, row, viewerId);
-        allowed = taskActions(db, row, viewerId);
-    } else if (kind == "purchase") {
-        roles = purchaseRoles(db, row, viewerId);
-        allowed = purchaseActions(db, row, viewerId);
-    } else if (kind == "quotation") {
-        roles = quotationRoles(db, row, viewerId);
-        allowed = quotationActions(db, row, viewerId);
-    } else if (kind == "expense") {
-        roles = expenseRoles(db, row, viewerId);
-        allowed = expenseActions(db, row, viewerId);
-    }
-    rights::requireAllowed(kind, allowed, roles, action, heldBackWhy(db, kind, row, action));
 }
 
 } // namespace work

@@ -36,22 +36,6 @@ StepAt findStep(RequestContext &ctx, const QString &stepId) {
     return {*s, *p};
 }
 
-enum class StepNeeds { runs, checks };
-
-// Refuses an action the step's allowed_actions lacks: 403 when the viewer's role
-// never gives it, else 409 (the step or project moved on since the viewer looked).
-void requireStepAction(RequestContext &ctx, const QSqlRecord &step, const QString &action, StepNeeds needs) {
-    if (work::stepActions(ctx.db, step, ctx.me().id).contains(action))
-        return;
-    const work::StepRoles r = work::stepRoles(ctx.db, step, ctx.me().id);
-    if (!(needs == StepNeeds::runs ? r.runs : r.checks))
-        throw Refusal::forbidden();
-    // Held back by what stands in the way: say what.
-    const QStringList blockers = step.value("state").toString() == "in_progress" ? work::stepBlockers(ctx.db, step)
-                                                                                 : QStringList{};
-    throw blockers.isEmpty() ? stepConflict() : stepConflict(blockers.join(' '));
-}
-
 void addStepEvent(RequestContext &ctx, const QSqlRecord &step, const QString &type, const QString &note = {},
                   bool withActor = true, const QString &stepName = {}) {
     ctx.db.run("INSERT INTO plan_events (id, project_id, step_id, step_name, type, actor_id, note, created_at)"
@@ -110,13 +94,13 @@ HttpReply stepReply(RequestContext &ctx, const QString &stepId, int status = 200
 // One write to a step: found, checked against the action and changed in one
 // transaction, the project touched, then announced. `change` returns whom it
 // notified (empty for nobody).
-void changeStep(RequestContext &ctx, const QString &id, const QString &action, StepNeeds needs,
+void changeStep(RequestContext &ctx, const QString &id, const QString &action,
                 const std::function<QString(const StepAt &)> &change) {
     StepAt at;
     QString told;
     ctx.db.transaction([&] {
         at = findStep(ctx, id);
-        requireStepAction(ctx, at.step, action, needs);
+        work::requireAction(ctx.db, "step", at.step, ctx.me().id, action);
         told = change(at);
         touchStepProject(ctx, at.project.value("id"));
     });
@@ -128,16 +112,14 @@ HttpReply stepHandIn(RequestContext &ctx) {
     FieldErrors errors;
     const QString note = ctx.body.contains("note") ? textField(ctx.body, "note", errors).trimmed() : QString();
     errors.throwIfAny();
-    changeStep(ctx, id, "hand_in", StepNeeds::runs, [&](const StepAt &at) {
+    changeStep(ctx, id, "hand_in", [&](const StepAt &at) {
         ctx.db.run("UPDATE plan_steps SET state = 'waiting_check', handed_in_at = ?, handed_in_by = ?, note = ?,"
                    " checked_at = NULL, checked_by = NULL WHERE id = ?",
                    {isoTime(ctx.now()), ctx.me().id, note, id});
         addStepEvent(ctx, at.step, "handed_in", note);
         QString checker = at.project.value("checker_id").toString();
         if (checker.isEmpty())
-            checker = ctx.db.scalar("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner' LIMIT 1",
-                                    {at.project.value("org_id")})
-                          .toString();
+            checker = rights::companyOwners(ctx.db, at.project.value("org_id").toString()).value(0);
         return storeStepNotice(ctx, at, checker, "step_handed_in", "A step waits for your check");
     });
     return stepReply(ctx, id);
@@ -145,7 +127,7 @@ HttpReply stepHandIn(RequestContext &ctx) {
 
 HttpReply stepApprove(RequestContext &ctx) {
     const QString id = ctx.param("step");
-    changeStep(ctx, id, "approve", StepNeeds::checks, [&](const StepAt &at) {
+    changeStep(ctx, id, "approve", [&](const StepAt &at) {
         const QString now = isoTime(ctx.now());
         ctx.db.run("UPDATE plan_steps SET state = 'finished', checked_at = ?, checked_by = ?, finished_at = ? WHERE id = ?",
                    {now, ctx.me().id, now, id});
@@ -163,7 +145,7 @@ HttpReply stepSendBack(RequestContext &ctx) {
     if (!errors.fields().contains("reason") && reason.isEmpty())
         errors.add("reason", "Say what needs to change.");
     errors.throwIfAny();
-    changeStep(ctx, id, "return", StepNeeds::checks, [&](const StepAt &at) {
+    changeStep(ctx, id, "return", [&](const StepAt &at) {
         ctx.db.run("UPDATE plan_steps SET state = 'in_progress', return_reason = ? WHERE id = ?", {reason, id});
         addStepEvent(ctx, at.step, "sent_back", reason);
         return storeStepNotice(ctx, at, at.step.value("handed_in_by").toString(), "step_returned", "A step was sent back");
@@ -173,7 +155,7 @@ HttpReply stepSendBack(RequestContext &ctx) {
 
 HttpReply stepFinish(RequestContext &ctx) {
     const QString id = ctx.param("step");
-    changeStep(ctx, id, "finish", StepNeeds::runs, [&](const StepAt &at) {
+    changeStep(ctx, id, "finish", [&](const StepAt &at) {
         const QString kind = at.step.value("kind").toString();
         QVariant approvedOn;
         QString note = at.step.value("note").toString();
@@ -217,7 +199,7 @@ HttpReply stepFinish(RequestContext &ctx) {
 // leave-out and bring-back: a state change with nothing to fill in.
 HttpReply stepMoveState(RequestContext &ctx, const QString &action, const QString &to, const QString &event) {
     const QString id = ctx.param("step");
-    changeStep(ctx, id, action, StepNeeds::runs, [&](const StepAt &at) {
+    changeStep(ctx, id, action, [&](const StepAt &at) {
         ctx.db.run("UPDATE plan_steps SET state = ? WHERE id = ?", {to, id});
         addStepEvent(ctx, at.step, event);
         return QString();
@@ -239,7 +221,7 @@ HttpReply renameStep(RequestContext &ctx) {
             errors.add("name", "Keep it to 120 characters.");
     }
     errors.throwIfAny();
-    changeStep(ctx, id, "rename", StepNeeds::runs, [&](const StepAt &at) {
+    changeStep(ctx, id, "rename", [&](const StepAt &at) {
         ctx.db.run("UPDATE plan_steps SET name = ? WHERE id = ?", {name, id});
         addStepEvent(ctx, at.step, "renamed", at.step.value("name").toString(), true, name);
         return QString();
@@ -249,7 +231,7 @@ HttpReply renameStep(RequestContext &ctx) {
 
 HttpReply removeStep(RequestContext &ctx) {
     const QString id = ctx.param("step");
-    changeStep(ctx, id, "remove", StepNeeds::runs, [&](const StepAt &at) {
+    changeStep(ctx, id, "remove", [&](const StepAt &at) {
         addStepEvent(ctx, at.step, "removed");
         ctx.db.run("DELETE FROM record_files WHERE owner_kind = 'step' AND owner_id = ?", {id});
         ctx.db.run("DELETE FROM notifications WHERE target_type = 'step' AND target_id = ?", {id});
@@ -283,11 +265,7 @@ HttpReply addPlanStep(RequestContext &ctx) {
         const auto found = work::findInOrg(ctx, "projects", projectId);
         if (found.row.value("kind").toString() != "project")
             throw Refusal::notFound();
-        const bool runs = work::runsProject(ctx.db, found.row, ctx.me().id);
-        if (!runs)
-            throw Refusal::forbidden();
-        if (found.row.value("status").toString() == "closed")
-            throw stepConflict("This project is closed. Open it again to change its plan.");
+        work::requireAction(ctx.db, "project", found.row, ctx.me().id, "change_plan");
         errors.throwIfAny();
         // A new step goes before the close step, which stays last.
         const auto close = ctx.db.one("SELECT * FROM plan_steps WHERE project_id = ? AND kind = 'close'"
@@ -318,13 +296,7 @@ HttpReply attachToStep(RequestContext &ctx) {
     StepAt at;
     ctx.db.transaction([&] {
         at = findStep(ctx, id);
-        const QString state = at.step.value("state").toString();
-        const work::StepRoles r = work::stepRoles(ctx.db, at.step, ctx.me().id);
-        const bool onProject = r.runs || r.checks || !work::projectJob(ctx.db, at.project, ctx.me().id).isEmpty();
-        if (!onProject)
-            throw Refusal::forbidden();
-        if (state == "finished" || state == "left_out" || !r.projectOpen)
-            throw stepConflict();
+        work::requireAction(ctx.db, "step_file", at.step, ctx.me().id, "add");
         const QJsonObject stored = files::store(ctx, file, at.project.value("org_id").toString());
         ctx.db.run("INSERT INTO record_files (id, owner_kind, owner_id, file_id, is_bill, revision, created_at)"
                    " VALUES (?, 'step', ?, ?, 0, 0, ?)",

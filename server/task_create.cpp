@@ -14,20 +14,6 @@ namespace {
 
 const QStringList newTaskPriorities{"none", "high", "critical"};
 
-// The company's one home for work outside its projects; made when first needed.
-QSqlRecord generalProjectOf(RequestContext &ctx, const QString &orgId) {
-    auto row = ctx.db.one("SELECT * FROM projects WHERE org_id = ? AND kind = 'general' LIMIT 1", {orgId});
-    if (row)
-        return *row;
-    const QString now = isoTime(ctx.now());
-    const QString owner =
-        ctx.db.scalar("SELECT user_id FROM memberships WHERE org_id = ? AND role = 'owner' LIMIT 1", {orgId}).toString();
-    ctx.db.run("INSERT INTO projects (id, org_id, kind, name, color, status, manager_id, created_at, updated_at)"
-               " VALUES (?, ?, 'general', 'General work', '#607D8B', 'active', ?, ?, ?)",
-               {newId(), orgId, owner.isEmpty() ? QVariant() : QVariant(owner), now, now});
-    return *ctx.db.one("SELECT * FROM projects WHERE org_id = ? AND kind = 'general' LIMIT 1", {orgId});
-}
-
 bool isMemberOf(RequestContext &ctx, const QString &orgId, const QString &userId) {
     return ctx.db.one("SELECT 1 FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, userId}).has_value();
 }
@@ -152,7 +138,7 @@ HttpReply generalTask(RequestContext &ctx) {
     }
     errors.throwIfAny();
     QSqlRecord project;
-    ctx.db.transaction([&] { project = generalProjectOf(ctx, orgId); });
+    ctx.db.transaction([&] { project = work::generalProject(ctx.db, orgId, isoTime(ctx.now())); });
     return createTask(ctx, project, QVariant(), quotation, t);
 }
 

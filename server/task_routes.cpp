@@ -175,7 +175,7 @@ HttpReply taskEvents(RequestContext &ctx) {
 struct Change {
     QString status;  // the new status
     QString event;   // the history line's type
-    QList<QPair<const char *, QVariant>> sets;
+    Database::ColumnValues sets;
 };
 
 Change changeFor(RequestContext &ctx, const QSqlRecord &t, const QString &action, const QString &reason) {
@@ -244,14 +244,7 @@ HttpReply act(RequestContext &ctx, const QString &action) {
     const QString now = isoTime(ctx.now());
     task_notices::Told told;
     ctx.db.transaction([&] {
-        QString sql = "UPDATE tasks SET status = ?, updated_at = ?";
-        QVariantList values{change.status, now};
-        for (const auto &[columnName, value] : change.sets) {
-            sql += QString(", %1 = ?").arg(QLatin1String(columnName));
-            values.append(value);
-        }
-        values.append(taskId);
-        ctx.db.run(sql + " WHERE id = ?", values);
+        ctx.db.update("tasks", taskId, Database::ColumnValues{{"status", change.status}, {"updated_at", now}} + change.sets);
         // The new assignee is responsible for it, no longer one of its co-workers.
         if (action == "reassign")
             ctx.db.run("DELETE FROM task_co_workers WHERE task_id = ? AND user_id = ?",

@@ -24,9 +24,9 @@ HttpReply detailOf(RequestContext &ctx, const QString &taskId) {
 // ticked and proof is added. Refused as a hand-in would be: 409 for who works on a
 // task that moved on (handed in, done, cancelled), 403 for anyone else.
 void requireWorksOnIt(RequestContext &ctx, const QSqlRecord &task) {
-    const QStringList actions = work::taskActions(ctx.db, task, ctx.me().id);
+    const QStringList actions = work::actions(ctx.db, "task", task, ctx.me().id);
     if (!actions.contains("start") && !actions.contains("submit") && !actions.contains("resume"))
-        throw rights::refusal("task", work::taskRoles(ctx.db, task, ctx.me().id), "submit");
+        throw rights::refusal("task", work::roles(ctx.db, "task", task, ctx.me().id), "submit");
 }
 
 HttpReply editTask(RequestContext &ctx) {
@@ -36,7 +36,7 @@ HttpReply editTask(RequestContext &ctx) {
 
     // Only the keys that are present change.
     FieldErrors errors;
-    QList<QPair<QString, QVariant>> sets;
+    Database::ColumnValues sets;
     if (ctx.body.contains("title")) {
         const QString title = textField(ctx.body, "title", errors, true).trimmed();
         if (title.size() > 200)
@@ -69,15 +69,7 @@ HttpReply editTask(RequestContext &ctx) {
     const QString taskId = t.value("id").toString();
     const QString now = isoTime(ctx.now());
     ctx.db.transaction([&] {
-        // Column names come from the fixed list above, never from the request.
-        QString sql = "UPDATE tasks SET updated_at = ?";
-        QVariantList values{now};
-        for (const auto &[column, value] : sets) {
-            sql += ", " + column + " = ?";
-            values.append(value);
-        }
-        values.append(taskId);
-        ctx.db.run(sql + " WHERE id = ?", values);
+        ctx.db.update("tasks", taskId, Database::ColumnValues{{"updated_at", now}} + sets);
         ctx.db.run("INSERT INTO task_events (id, task_id, type, actor_id, from_status, to_status, note, created_at)"
                    " VALUES (?, ?, 'edited', ?, ?, ?, '', ?)",
                    {newId(), taskId, ctx.me().id, t.value("status"), t.value("status"), now});

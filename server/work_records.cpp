@@ -4,6 +4,7 @@
 #include "fields.h"
 #include "http_util.h"
 #include "records.h"
+#include "rights.h"
 #include "role_rules.h"
 
 #include <QDate>
@@ -110,7 +111,7 @@ bool stepWorking(Database &db, const QSqlRecord &s) {
 QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) {
     const QString id = p.value("id").toString();
     const QString job = projectJob(db, p, viewerId);
-    const bool runs = runsProject(db, p, viewerId) && p.value("status").toString() != "closed";
+    const bool runs = actions(db, "project", p, viewerId).contains("change_plan");
     const auto steps = db.all("SELECT * FROM plan_steps WHERE project_id = ? ORDER BY position", {id});
     int total = 0, done = 0;
     QJsonArray current;
@@ -190,6 +191,17 @@ QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) 
             {"updated_at", p.value("updated_at").toString()}};
 }
 
+QSqlRecord generalProject(Database &db, const QString &orgId, const QString &now) {
+    const QString sql = "SELECT * FROM projects WHERE org_id = ? AND kind = 'general' LIMIT 1";
+    if (const auto row = db.one(sql, {orgId}))
+        return *row;
+    const QString owner = rights::companyOwners(db, orgId).value(0);
+    db.run("INSERT INTO projects (id, org_id, kind, name, color, status, manager_id, created_at, updated_at)"
+           " VALUES (?, ?, 'general', 'General work', '#607D8B', 'active', ?, ?, ?)",
+           {newId(), orgId, owner.isEmpty() ? QVariant() : QVariant(owner), now, now});
+    return *db.one(sql, {orgId});
+}
+
 namespace {
 
 QJsonArray stepAttachments(Database &db, const QString &stepId) {
@@ -208,7 +220,7 @@ QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId)
     const QString state = s.value("state").toString();
     const int total = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status <> 'cancelled'", {id}).toInt();
     const int done = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status = 'done'", {id}).toInt();
-    const QStringList allowed = stepActions(db, s, viewerId);
+    const QStringList allowed = actions(db, "step", s, viewerId);
     const QStringList blockers = state == "in_progress" ? stepBlockers(db, s) : QStringList();
     return {{"id", id},
             {"project", s.value("project_id").toString()},
@@ -431,7 +443,7 @@ QJsonObject taskCard(Database &db, const QSqlRecord &t, const QString &viewerId,
             {"checklist_done", db.scalar("SELECT COUNT(*) FROM task_checklist WHERE task_id = ? AND is_done = 1", {id}).toInt()},
             {"comment_count", db.scalar("SELECT COUNT(*) FROM task_comments WHERE task_id = ?", {id}).toInt()},
             {"attachment_count", db.scalar("SELECT COUNT(*) FROM task_attachments WHERE task_id = ?", {id}).toInt()},
-            {"allowed_actions", actions(taskActions(db, t, viewerId))},
+            {"allowed_actions", actions(work::actions(db, "task", t, viewerId))},
             {"created_at", t.value("created_at").toString()},
             {"updated_at", t.value("updated_at").toString()}};
 }
@@ -514,7 +526,7 @@ QJsonObject purchaseCard(Database &db, const QSqlRecord &p, const QString &viewe
             {"expected_on", text(p, "expected_on")},
             {"requested_by", brief(db, p, "requested_by")},
             {"attachment_count", recordFileCount(db, "purchase", id)},
-            {"allowed_actions", actions(purchaseActions(db, p, viewerId))},
+            {"allowed_actions", actions(work::actions(db, "purchase", p, viewerId))},
             {"created_at", p.value("created_at").toString()},
             {"updated_at", p.value("updated_at").toString()}};
 }
@@ -583,7 +595,7 @@ QJsonObject quotationCard(Database &db, const QSqlRecord &q, const QString &view
     const QString prepareBy = q.value("prepare_by").toString();
     const bool late = ((status == "preparing" || status == "rework") && !prepareBy.isEmpty() && prepareBy < today) ||
                       (status == "sent" && followUpDue(q.value("sent_at").toString(), today));
-    const QStringList allowed = quotationActions(db, q, viewerId);
+    const QStringList allowed = actions(db, "quotation", q, viewerId);
     return {{"id", q.value("id").toString()},
             {"org", q.value("org_id").toString()},
             {"number", q.value("number").toInt()},
@@ -628,7 +640,7 @@ QJsonObject expense(Database &db, const QSqlRecord &e, const QString &viewerId) 
         receipts.append(QJsonObject{{"id", f.value("id").toString()},
                                     {"file", records::storedFile(db, f.value("file_id").toString())},
                                     {"created_at", f.value("created_at").toString()}});
-    const QStringList allowed = expenseActions(db, e, viewerId);
+    const QStringList allowed = actions(db, "expense", e, viewerId);
     return {{"id", e.value("id").toString()},
             {"org", e.value("org_id").toString()},
             {"number", e.value("number").toInt()},

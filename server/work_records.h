@@ -23,6 +23,9 @@ bool stepWorkStarted(Database &db, const QString &stepId);
 // A project's steps_working and working_steps count these, as its plan shows them.
 bool stepWorking(Database &db, const QSqlRecord &stepRow);
 QJsonObject project(Database &db, const QSqlRecord &projectRow, const QString &viewerId);
+// The company's one home for work outside its projects, run by its owner; made when first
+// needed (`now` its creation time).
+QSqlRecord generalProject(Database &db, const QString &orgId, const QString &now);
 QJsonObject planStep(Database &db, const QSqlRecord &stepRow, const QString &viewerId);
 QJsonObject meeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
 // A material line's buying state; the covering purchase request ({id, number, status}

@@ -593,3 +593,114 @@ TEST_F(WritesTest, AReopenReasonIsTheLatestReasonTheTaskShows) {
 }
 
 } // namespace
+
+// ---- a plan step's rights ----
+
+// Every step of an open and of a closed project, seen by each of the people around it: a
+// write the step's allowed_actions leave out is refused, 409 when the person's role gives
+// it in another state (or the project is closed), 403 when it never does, and the plan
+// stays as it was. A file goes on an open step by anyone on the project.
+TEST_F(WritesTest, AStepRefusesWhatItsAllowedActionsLeaveOutAndForbidsOnlyWithoutTheRole) {
+    const QString project = scalar(
+        "SELECT p.id FROM projects p WHERE p.org_id = ? AND p.kind = 'project' AND p.status = 'active'"
+        " AND p.checker_id IS NOT NULL AND p.checker_id <> p.manager_id AND p.manager_id <> ? AND p.checker_id <> ?"
+        " AND EXISTS (SELECT 1 FROM project_helpers h WHERE h.project_id = p.id AND h.user_id NOT IN (p.manager_id, p.checker_id))"
+        " ORDER BY p.name LIMIT 1",
+        {org, owner, owner});
+    const QString closed = scalar("SELECT id FROM projects WHERE org_id = ? AND kind = 'project' AND status = 'closed' LIMIT 1",
+                                  {org});
+    ASSERT_FALSE(project.isEmpty());
+    ASSERT_FALSE(closed.isEmpty());
+    const QString manager = scalar("SELECT manager_id FROM projects WHERE id = ?", {project});
+    const QString checker = scalar("SELECT checker_id FROM projects WHERE id = ?", {project});
+    const QString helper = scalar("SELECT h.user_id FROM project_helpers h WHERE h.project_id = ? AND h.user_id NOT IN (?, ?)",
+                                  {project, manager, checker});
+    const QString outsider = scalar("SELECT m.user_id FROM memberships m WHERE m.org_id = ? AND m.role = 'member'"
+                                    " AND m.user_id NOT IN (?, ?, ?)",
+                                    {org, manager, checker, helper});
+    ASSERT_FALSE(outsider.isEmpty());
+
+    const std::pair<const char *, QString> people[] = {
+        {"owner", owner}, {"manager", manager}, {"checker", checker}, {"helper", helper}, {"outsider", outsider}};
+    struct Write {
+        const char *action;
+        QByteArray method;
+        QString path;  // after /steps/{id}/
+        QJsonObject body;
+        bool forChecker;  // else for who runs the project
+    };
+    const Write writes[] = {
+        {"hand_in", "POST", "hand-in/", {{"note", "Done"}}, false},
+        {"finish", "POST", "finish/", {{"client_approved_on", companyToday()}, {"note", "Mr Rao"}}, false},
+        {"approve", "POST", "approve/", {}, true},
+        {"return", "POST", "return/", {{"reason", "Again"}}, true},
+        {"leave_out", "POST", "leave-out/", {}, false},
+        {"bring_back", "POST", "bring-back/", {}, false},
+        {"rename", "PATCH", "", {{"name", "Renamed"}}, false},
+        {"remove", "DELETE", "", {}, false},
+    };
+    const QString planSql = "SELECT group_concat(id || state || name, ',') FROM plan_steps WHERE project_id IN (?, ?)";
+    const QString planBefore = scalar(planSql, {project, closed});
+    int refused = 0;
+    for (const QString &p : {project, closed}) {
+        const QList<QSqlRecord> steps = server().db().all("SELECT id, state FROM plan_steps WHERE project_id = ?", {p});
+        for (const auto &[name, id] : people) {
+            const QString token = server().signIn(id).access;
+            // Who runs the project works its steps; its checker decides on them; the owner does both.
+            const bool runs = id == owner || id == scalar("SELECT manager_id FROM projects WHERE id = ?", {p});
+            const bool checks = id == owner || id == scalar("SELECT checker_id FROM projects WHERE id = ?", {p});
+            for (const QSqlRecord &step : steps) {
+                const QString path = "/steps/" + step.value("id").toString() + "/";
+                const QJsonArray allowed = get(path, token).obj().value("allowed_actions").toArray();
+                for (const Write &w : writes) {
+                    if (allowed.contains(QString(w.action)))
+                        continue;
+                    SCOPED_TRACE(std::string(name) + " " + w.action + " on a step " +
+                                 step.value("state").toString().toStdString() + (p == closed ? " (closed)" : ""));
+                    const bool hasRole = w.forChecker ? checks : runs;
+                    const Reply r = write(w.method, path + w.path, w.body, token);
+                    EXPECT_EQ(r.status, hasRole ? 409 : 403) << r.body.toStdString();
+                    ++refused;
+                }
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(scalar(planSql, {project, closed}), planBefore);
+
+    // Adding a step: 409 on the closed project for who runs it, 403 for anyone else.
+    const QString closedManager = scalar("SELECT manager_id FROM projects WHERE id = ?", {closed});
+    const QJsonObject step{{"name", "Polish"}, {"track", "common"}};
+    const Reply late = write("POST", "/projects/" + closed + "/steps/", step, server().signIn(closedManager).access);
+    EXPECT_EQ(late.status, 409);
+    EXPECT_EQ(late.error().value("message").toString(), "This project is closed. Open it again to change its plan.");
+    EXPECT_EQ(write("POST", "/projects/" + project + "/steps/", step, server().signIn(helper).access).status, 403);
+
+    // A file: anyone on the project while the step is open; nobody once it is finished.
+    const QString open = scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'in_progress' LIMIT 1", {project});
+    const QString done = scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'finished' LIMIT 1", {project});
+    ASSERT_FALSE(open.isEmpty());
+    ASSERT_FALSE(done.isEmpty());
+    const Upload photo{"site.png", "image/png", kPng};
+    EXPECT_EQ(upload("/steps/" + open + "/attachments/", photo, server().signIn(helper).access).status, 201);
+    EXPECT_EQ(upload("/steps/" + open + "/attachments/", photo, server().signIn(outsider).access).status, 403);
+    const Reply finished = upload("/steps/" + done + "/attachments/", photo, server().signIn(helper).access);
+    EXPECT_EQ(finished.status, 409);
+    EXPECT_EQ(finished.error().value("message").toString(), "This step has changed. Look at it again.");
+}
+
+// ---- the one update ----
+
+TEST_F(WritesTest, AnUpdateBindsEveryValueAndTakesOnlyPlainNames) {
+    Database &db = server().db();
+    const QString project = projectWithout(ravi);
+    const QString text = "O'Brien\"; DROP TABLE users; --";
+    db.update("projects", project, {{"client", text}, {"checker_id", QVariant()}});
+    EXPECT_EQ(scalar("SELECT client FROM projects WHERE id = ?", {project}), text);
+    EXPECT_TRUE(db.scalar("SELECT checker_id FROM projects WHERE id = ?", {project}).isNull());
+    for (const char *column : {"client = 'x', name", "client--", "", "Client"})
+        EXPECT_THROW(db.update("projects", project, {{column, "x"}}), DbError) << column;
+    EXPECT_THROW(db.update("projects; DELETE FROM users", project, {{"client", "x"}}), DbError);
+    EXPECT_EQ(scalar("SELECT client FROM projects WHERE id = ?", {project}), text);
+    EXPECT_GT(count("SELECT COUNT(*) FROM users"), 0);
+}

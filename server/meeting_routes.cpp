@@ -9,8 +9,6 @@
 
 namespace {
 
-Refusal meetingConflict(const QString &message) { return Refusal{409, "conflict", message, {}}; }
-
 void announceMeeting(RequestContext &ctx, const QSqlRecord &project) {
     const QString projectId = project.value("id").toString();
     const QString orgId = project.value("org_id").toString();
@@ -35,20 +33,13 @@ QString meetingDay(const QJsonObject &body, FieldErrors &errors) {
     return d.toString(Qt::ISODate);
 }
 
-void refuseClosed(const QSqlRecord &project) {
-    if (project.value("status").toString() == "closed")
-        throw meetingConflict("This project is closed. Open it again to change its notes.");
-}
 
 HttpReply addMeeting(RequestContext &ctx) {
     const QString projectId = ctx.param("project");
     QSqlRecord project, meeting;
     ctx.db.transaction([&] {
         project = work::findInOrg(ctx, "projects", projectId).row;
-        if (!work::meetingActions(ctx.db, project, nullptr, ctx.me().id).contains("add")) {
-            refuseClosed(project);
-            throw Refusal::forbidden();
-        }
+        work::requireMeetingAction(ctx.db, project, nullptr, ctx.me().id, "add");
         FieldErrors errors;
         const QString day = meetingDay(ctx.body, errors);
         const QString attendees = textField(ctx.body, "attendees", errors).trimmed();
@@ -78,10 +69,7 @@ HttpReply changeMeeting(RequestContext &ctx) {
             throw Refusal::notFound();
         rights::requireMember(ctx, row->value("org_id").toString());
         project = *ctx.db.one("SELECT * FROM projects WHERE id = ?", {row->value("project_id")});
-        if (!work::meetingActions(ctx.db, project, &*row, ctx.me().id).contains("edit")) {
-            refuseClosed(project);
-            throw Refusal::forbidden();
-        }
+        work::requireMeetingAction(ctx.db, project, &*row, ctx.me().id, "edit");
         FieldErrors errors;
         const QString now = isoTime(ctx.now());
         Database::ColumnValues sets{{"updated_at", now}};

@@ -289,8 +289,8 @@ HttpReply createPurchase(RequestContext &ctx) {
     const Draft d = readDraft(ctx, orgId, Draft{}, false, QString());
     const QString id = newId();
     const QString now = isoTime(ctx.now());
-    // The owner decides on their own request by asking.
-    const bool approved = role == "owner";
+    // Who approves requests decides on their own by asking.
+    const bool approved = rights::allows("purchase", "requested", role, "approve");
     QList<Notice> notices;
     ctx.db.transaction([&] {
         const int number = ctx.db.scalar("SELECT COALESCE(MAX(number), 100) + 1 FROM purchases WHERE org_id = ?", {orgId}).toInt();

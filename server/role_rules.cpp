@@ -277,11 +277,25 @@ QStringList stepBlockers(Database &db, const QSqlRecord &s) {
     return out;
 }
 
-QStringList meetingActions(Database &db, const QSqlRecord &p, const QSqlRecord *m, const QString &viewerId) {
+namespace {
+
+QStringList meetingRoles(Database &db, const QSqlRecord &p, const QSqlRecord *m, const QString &viewerId) {
     QStringList roles = projectRoles(db, p, viewerId);
     if (m && !viewerId.isEmpty() && m->value("created_by").toString() == viewerId)
         roles << "author";
-    return actionsOfRoles("meeting", p.value("status").toString(), roles);
+    return roles;
+}
+
+} // namespace
+
+QStringList meetingActions(Database &db, const QSqlRecord &p, const QSqlRecord *m, const QString &viewerId) {
+    return actionsOfRoles("meeting", p.value("status").toString(), meetingRoles(db, p, m, viewerId));
+}
+
+void requireMeetingAction(Database &db, const QSqlRecord &p, const QSqlRecord *m, const QString &viewerId,
+                          const QString &action) {
+    if (!meetingActions(db, p, m, viewerId).contains(action))
+        throw rights::refusal("meeting", meetingRoles(db, p, m, viewerId), action);
 }
 
 bool canEditMeeting(Database &db, const QSqlRecord &m, const QString &viewerId) {

@@ -34,6 +34,9 @@ QStringList stepBlockers(Database &db, const QSqlRecord &stepRow);
 QStringList meetingActions(Database &db, const QSqlRecord &projectRow, const QSqlRecord *meetingRow,
                            const QString &viewerId);
 bool canEditMeeting(Database &db, const QSqlRecord &meetingRow, const QString &viewerId);
+// The writes' check on meeting notes ("add" with no meeting row, "edit"), as requireAction.
+void requireMeetingAction(Database &db, const QSqlRecord &projectRow, const QSqlRecord *meetingRow,
+                          const QString &viewerId, const QString &action);
 
 QStringList taskApprovers(Database &db, const QSqlRecord &taskRow);
 

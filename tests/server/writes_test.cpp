@@ -599,7 +599,8 @@ TEST_F(WritesTest, AReopenReasonIsTheLatestReasonTheTaskShows) {
 // Every step of an open and of a closed project, seen by each of the people around it: a
 // write the step's allowed_actions leave out is refused, 409 when the person's role gives
 // it in another state (or the project is closed), 403 when it never does, and the plan
-// stays as it was. A file goes on an open step by anyone on the project.
+// stays as it was. Adding a step or notes to the closed project follows the same rule, and
+// a file goes on an open step by anyone on the project.
 TEST_F(WritesTest, AStepRefusesWhatItsAllowedActionsLeaveOutAndForbidsOnlyWithoutTheRole) {
     const QString project = scalar(
         "SELECT p.id FROM projects p WHERE p.org_id = ? AND p.kind = 'project' AND p.status = 'active'"
@@ -616,8 +617,9 @@ TEST_F(WritesTest, AStepRefusesWhatItsAllowedActionsLeaveOutAndForbidsOnlyWithou
     const QString helper = scalar("SELECT h.user_id FROM project_helpers h WHERE h.project_id = ? AND h.user_id NOT IN (?, ?)",
                                   {project, manager, checker});
     const QString outsider = scalar("SELECT m.user_id FROM memberships m WHERE m.org_id = ? AND m.role = 'member'"
-                                    " AND m.user_id NOT IN (?, ?, ?)",
-                                    {org, manager, checker, helper});
+                                    " AND m.user_id NOT IN (?, ?) AND m.user_id NOT IN"
+                                    " (SELECT user_id FROM project_helpers WHERE project_id = ?)",
+                                    {org, manager, checker, project});
     ASSERT_FALSE(outsider.isEmpty());
 
     const std::pair<const char *, QString> people[] = {
@@ -675,6 +677,17 @@ TEST_F(WritesTest, AStepRefusesWhatItsAllowedActionsLeaveOutAndForbidsOnlyWithou
     EXPECT_EQ(late.status, 409);
     EXPECT_EQ(late.error().value("message").toString(), "This project is closed. Open it again to change its plan.");
     EXPECT_EQ(write("POST", "/projects/" + project + "/steps/", step, server().signIn(helper).access).status, 403);
+    // Notes on the closed project, by the same rule.
+    const QJsonObject notes{{"held_on", companyToday()}, {"points", "Snag list"}};
+    const Reply closedNotes = write("POST", "/projects/" + closed + "/meetings/", notes, server().signIn(closedManager).access);
+    EXPECT_EQ(closedNotes.status, 409);
+    EXPECT_EQ(closedNotes.error().value("message").toString(), "This project is closed. Open it again to change its notes.");
+    const QString noJob = scalar("SELECT m.user_id FROM memberships m JOIN projects p ON p.id = ? WHERE m.org_id = ?"
+                                 " AND m.role = 'member' AND m.user_id IS NOT p.manager_id AND m.user_id IS NOT p.checker_id"
+                                 " AND m.user_id NOT IN (SELECT user_id FROM project_helpers WHERE project_id = p.id) LIMIT 1",
+                                 {closed, org});
+    ASSERT_FALSE(noJob.isEmpty());
+    EXPECT_EQ(write("POST", "/projects/" + closed + "/meetings/", notes, server().signIn(noJob).access).status, 403);
 
     // A file: anyone on the project while the step is open; nobody once it is finished.
     const QString open = scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'in_progress' LIMIT 1", {project});

@@ -184,10 +184,11 @@ HttpReply correctExpense(RequestContext &ctx) {
     QStringList told;
     ctx.db.transaction([&] {
         // A corrected rejection waits for the owner again, without the old reason.
-        ctx.db.run(wasRejected ? "UPDATE expenses SET amount = ?, spent_on = ?, description = ?, status = 'submitted',"
-                                 " decision_note = '', decided_at = NULL, updated_at = ? WHERE id = ?"
-                               : "UPDATE expenses SET amount = ?, spent_on = ?, description = ?, updated_at = ? WHERE id = ?",
-                   {d.amount, d.spentOn, d.description, isoTime(ctx.now()), id});
+        Database::ColumnValues columns{
+            {"amount", d.amount}, {"spent_on", d.spentOn}, {"description", d.description}, {"updated_at", isoTime(ctx.now())}};
+        if (wasRejected)
+            columns += {{"status", "submitted"}, {"decision_note", ""}, {"decided_at", QVariant()}};
+        ctx.db.update("expenses", id, columns);
         if (wasRejected)
             for (const QString &owner : rights::companyOwners(ctx.db, orgId))
                 tell(ctx, owner, orgId, "expense_submitted", "An expense sent again", amountLine(d.description, d.amount),

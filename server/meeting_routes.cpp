@@ -33,7 +33,6 @@ QString meetingDay(const QJsonObject &body, FieldErrors &errors) {
     return d.toString(Qt::ISODate);
 }
 
-
 HttpReply addMeeting(RequestContext &ctx) {
     const QString projectId = ctx.param("project");
     QSqlRecord project, meeting;

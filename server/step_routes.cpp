@@ -15,9 +15,7 @@
 
 namespace {
 
-const QString stepMoved = "This step has changed. Look at it again.";
-
-Refusal stepConflict(const QString &message = stepMoved) { return Refusal{409, "conflict", message, {}}; }
+Refusal stepConflict(const QString &message) { return Refusal{409, "conflict", message, {}}; }
 
 struct StepAt {
     QSqlRecord step;

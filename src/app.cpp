@@ -104,8 +104,7 @@ void ZandrelApp::buildFrame() {
     connect(themeMode_.get(), &ThemeModeController::darkChanged, this, [](bool dark) { applyZdTheme(dark); });
 
     screens_ = std::make_unique<ScreenRegistry>();
-    GateServices services{&container_.sessionProvider(), [c = &container_] { return &c->apiProvider(); },
-                          &container_.serverProvider()};
+    GateServices services{&container_.sessionProvider(), container_.doing(), &container_.serverProvider()};
     registerAuthScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
     registerHomeScreens(*screens_, container_);

@@ -4,6 +4,7 @@
 
 #include "core/change_keys.h"
 #include "core/format.h"
+#include "data/server_path.h"
 
 using namespace readers_detail;
 using answers::many;
@@ -179,6 +180,10 @@ ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QStrin
                                           return getAs(api, org(orgId) + "/quotations/?" + query + "&page_size=100",
                                                        {}, &paged<QuotationCard>);
                                       });
+}
+
+ReaderHandle<QList<TaskCard>> quotationTasksProvider(Container &c, const QString &id) {
+    return taskListProvider(c, serverPath("/orgs/", ReaderRegistry::of(c).currentOrgId(), "/tasks/?quotation=", id));
 }
 
 ReaderHandle<QList<Expense>> expensesProvider(Container &c, const QString &query) {

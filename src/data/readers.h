@@ -46,6 +46,9 @@ ReaderHandle<QList<PurchaseEvent>> purchaseEventsProvider(Container &c, const QS
 ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString &query);
 ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &quotationId);
 ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QString &query);
+// The tasks done for a quotation, listed under the company chosen now: a holder
+// asks again when the chosen company changes.
+ReaderHandle<QList<TaskCard>> quotationTasksProvider(Container &c, const QString &quotationId);
 ReaderHandle<QList<Expense>> expensesProvider(Container &c, const QString &query);
 ReaderHandle<ExpenseSummary> expenseSummaryProvider(Container &c);
 ReaderHandle<FinanceSummary> financeSummaryProvider(Container &c);

@@ -61,8 +61,7 @@ protected:
         prefs->set(QStringLiteral("server"), server->baseUrl());
         container = std::make_unique<Container>(
             ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-        GateServices services{&container->sessionProvider(), [c = container.get()] { return &c->apiProvider(); },
-                              &container->serverProvider()};
+        GateServices services{&container->sessionProvider(), container->doing(), &container->serverProvider()};
         registerAuthScreens(screens, services);
         for (const RouteDef &s : routes::table())
             if (!screens.has(s.screen)) screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
@@ -535,8 +534,7 @@ TEST_F(AuthScreens, Pictures) {
     snap(QStringLiteral("reset"));
 
     // The screens the status shows, each on its own.
-    GateServices services{&container->sessionProvider(), [c = container.get()] { return &c->apiProvider(); },
-                          &container->serverProvider()};
+    GateServices services{&container->sessionProvider(), container->doing(), &container->serverProvider()};
     for (auto [name, make] : std::initializer_list<std::pair<const char *, std::function<QWidget *()>>>{
              {"waiting", [&] { return new WaitingScreen(services); }},
              {"offline", [&] { return new OfflineScreen(services); }},

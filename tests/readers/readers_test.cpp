@@ -102,6 +102,7 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
         {"taskComments", [&] { return taskCommentsProvider(*c, "x1"); }, "/tasks/x1/comments/", "page_size=100", pageOf(fixture("task", "comment")), "task:x1", {}},
         {"taskListWithQuery", [&] { return taskListProvider(*c, "/projects/x1/tasks/?state=open"); }, "/projects/x1/tasks/", "state=open&page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
         {"taskListPlain", [&] { return taskListProvider(*c, "/me/tasks/"); }, "/me/tasks/", "page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
+        {"quotationTasks", [&] { return quotationTasksProvider(*c, "q1"); }, "/orgs/{org}/tasks/", "quotation=q1&page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
         {"myWork", [&] { return myWorkProvider(*c); }, "/me/work/", "org={org}", fixture("task", "my_work"), "tasks", {}},
         {"purchasesEmptyQuery", [&] { return purchasesProvider(*c, ""); }, "/orgs/{org}/purchases/", "page_size=100" /* sent as "?&page_size=100"; the log drops the empty piece */, pageOf(fixture("purchase", "purchase_card")), "purchases", {}},
         {"expensesMine", [&] { return expensesProvider(*c, "mine=true"); }, "/orgs/{org}/expenses/", "mine=true&page_size=100", pageOf(fixture("quotation", "expense")), "expenses", {}},

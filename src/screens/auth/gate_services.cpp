@@ -9,9 +9,3 @@ SessionController &GateServices::controller() const {
     if (!c) throw ApiError(0, ApiError::somethingWrongMessage());
     return *c;
 }
-
-Api &GateServices::rest() const {
-    Api *a = api ? api() : nullptr;
-    if (!a) throw ApiError(0, ApiError::somethingWrongMessage());
-    return *a;
-}

@@ -2,38 +2,16 @@
 
 #include "screens/buying/ask_to_buy_screen.h"
 
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "data/purchase_writes.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/screen.h"
 
 #include <QPointer>
-
-namespace buying {
-
-QStringList changeKeys(const PurchaseDetail &request, bool withRequest) {
-    QStringList touched{keys::purchases()};
-    if (withRequest) touched << keys::purchase(request.id);
-    if (request.project && !request.project->id.isEmpty()) touched << keys::project(request.project->id);
-    return touched;
-}
-
-QString purchasePath(const QString &id, const QString &suffix) {
-    return QStringLiteral("/purchases/") + pathSegment(id) + QStringLiteral("/") + suffix;
-}
-
-} // namespace buying
-
-QCoro::Task<void> purchaseAct(Doing ref, PurchaseDetail request, QString action, QJsonObject body) {
-    auto post = ref.api().post(buying::purchasePath(request.id, pathSegment(action) + "/"), body);
-    co_await std::move(post);
-    ref.changed(buying::changeKeys(request));
-}
 
 QCoro::Task<void> orderPurchase(QWidget *context, Doing ref, PurchaseDetail request) {
     QList<Ask> asks{
@@ -49,7 +27,7 @@ QCoro::Task<void> orderPurchase(QWidget *context, Doing ref, PurchaseDetail requ
         const QVariant day = values.value("expected_on");
         body.insert("expected_on", day.isNull() || day.toString().isEmpty() ? QJsonValue(QJsonValue::Null)
                                                                               : QJsonValue(day.toString()));
-        return purchaseAct(ref, request, QStringLiteral("order"), body);
+        return purchase_writes::order(ref, request, body);
     };
     auto form = askForm(context, "Mark as ordered", asks, submit, "Mark as ordered");
     co_await std::move(form);
@@ -62,7 +40,7 @@ QCoro::Task<void> receivePurchase(QWidget *context, Doing ref, PurchaseDetail re
         QJsonObject body;
         const QString amount = values.value("actual_cost").toString().trimmed();
         if (!amount.isEmpty()) body.insert("actual_cost", amount);
-        return purchaseAct(ref, request, QStringLiteral("receive"), body);
+        return purchase_writes::receive(ref, request, body);
     };
     auto form = askForm(context, "Mark as received", asks, submit, "Mark as received");
     co_await std::move(form);
@@ -70,9 +48,12 @@ QCoro::Task<void> receivePurchase(QWidget *context, Doing ref, PurchaseDetail re
 
 namespace {
 
+using ReasonMove = QCoro::Task<void> (*)(Doing, PurchaseDetail, QString);
+
 // Asks for a reason, then moves the request with it; nothing when the sheet is
 // dismissed or the screen went meanwhile.
-QCoro::Task<void> actWithReason(QWidget *context, Doing ref, PurchaseDetail request, QString action, QString title,
+
+QCoro::Task<void> actWithReason(QWidget *context, Doing ref, PurchaseDetail request, ReasonMove move, QString title,
                                 QString label, QString button, QStringList quick, QString done, Settle settle) {
     QPointer<QWidget> alive(context);
     AskTextOptions options;
@@ -80,59 +61,42 @@ QCoro::Task<void> actWithReason(QWidget *context, Doing ref, PurchaseDetail requ
     auto ask = askText(context, button, label, title, options);
     const std::optional<QString> reason = co_await std::move(ask);
     if (!reason || !alive) co_return;
-    const QJsonObject body{{"reason", *reason}};
-    auto run = attempt(context, [ref, request, action, body] { return purchaseAct(ref, request, action, body); }, done,
-                       std::move(settle));
+    const QString why = *reason;
+    auto run = attempt(context, [ref, request, move, why] { return move(ref, request, why); }, done, std::move(settle));
     co_await std::move(run);
 }
 
 } // namespace
 
 QCoro::Task<void> rejectPurchase(QWidget *context, Doing ref, PurchaseDetail request, Settle settle) {
-    auto run = actWithReason(context, ref, request, "reject", "Reject this request", "Why not?", "Reject",
-                             {"We have it in the store", "Too costly", "Not needed now"}, "Rejected", std::move(settle));
+    auto run = actWithReason(context, ref, request, &purchase_writes::reject, "Reject this request", "Why not?",
+                             "Reject", {"We have it in the store", "Too costly", "Not needed now"}, "Rejected",
+                             std::move(settle));
     co_await std::move(run);
 }
 
 QCoro::Task<void> sendPurchaseBack(QWidget *context, Doing ref, PurchaseDetail request, Settle settle) {
     const QString name = fmt::firstName(request.requestedBy.fullName);
-    auto run = actWithReason(context, ref, request, "return", "Send back to " + name, "What should change?",
-                             "Send back for changes", {"Add the shop name", "Get a second price", "Fewer pieces"},
-                             "Sent back to " + name, std::move(settle));
+    auto run = actWithReason(context, ref, request, &purchase_writes::sendBack, "Send back to " + name,
+                             "What should change?", "Send back for changes",
+                             {"Add the shop name", "Get a second price", "Fewer pieces"}, "Sent back to " + name,
+                             std::move(settle));
     co_await std::move(run);
 }
 
 QCoro::Task<void> cancelPurchase(QWidget *context, Doing ref, PurchaseDetail request, Settle settle) {
-    auto run = actWithReason(context, ref, request, "cancel", "Cancel this request", "Why?", "Cancel the request",
-                             {"Not needed any more", "Bought it another way"}, "Cancelled", std::move(settle));
+    auto run = actWithReason(context, ref, request, &purchase_writes::cancel, "Cancel this request", "Why?",
+                             "Cancel the request", {"Not needed any more", "Bought it another way"}, "Cancelled",
+                             std::move(settle));
     co_await std::move(run);
 }
-
-namespace {
-
-QCoro::Task<void> deleteNow(Doing ref, PurchaseDetail request) {
-    auto del = ref.api().del(buying::purchasePath(request.id));
-    co_await std::move(del);
-    // The request is gone: nothing is left to fetch under its own key.
-    ref.changed(buying::changeKeys(request, false));
-}
-
-QCoro::Task<void> uploadBill(Container *container, PurchaseDetail request, UploadFile file) {
-    Doing ref = container->doing();
-    auto up = ref.api().upload(buying::purchasePath(request.id, "attachments/"), file, QStringLiteral("file"),
-                               QVariantMap{{"is_bill", QStringLiteral("true")}});
-    co_await std::move(up);
-    ref.changed({keys::purchases(), keys::purchase(request.id)});
-}
-
-} // namespace
 
 QCoro::Task<void> deletePurchase(QWidget *context, Doing ref, PurchaseDetail request) {
     QPointer<QWidget> alive(context);
     auto ask = confirm(context, "Delete", "Delete this request?", ConfirmOptions{.danger = true});
     const bool yes = co_await std::move(ask);
     if (!yes || !alive) co_return;
-    auto run = attempt(context, [ref, request] { return deleteNow(ref, request); });
+    auto run = attempt(context, [ref, request] { return purchase_writes::remove(ref, request); });
     const bool ok = co_await std::move(run);
     if (ok && alive) leave(context);
 }
@@ -144,29 +108,23 @@ QCoro::Task<void> addPurchaseBill(QWidget *context, Container &container, Purcha
     const std::optional<UploadFile> file = co_await std::move(pick);
     if (!file || !alive) co_return;
     const UploadFile chosen = *file;
-    auto run = attempt(context, [c, request, chosen] { return uploadBill(c, request, chosen); }, QStringLiteral("Added"));
+    auto run = attempt(
+        context, [c, request, chosen] { return purchase_writes::addBill(c->doing(), request, chosen); },
+        QStringLiteral("Added"));
     co_await std::move(run);
 }
 
 namespace {
 
-// The form's sends: a new request, or a change (sent again when it was sent back).
-QCoro::Task<void> postNew(Doing ref, QString orgId, QJsonObject body, QStringList touched, Api::Headers headers) {
-    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/purchases/"), body,
-                               headers);
-    co_await std::move(post);
-    ref.changed(touched);
-}
-
-QCoro::Task<void> patchThenResend(Doing ref, QString id, QJsonObject body, QStringList touched, bool resend) {
-    auto patch = ref.api().patch(buying::purchasePath(id), body);
-    co_await std::move(patch);
-    // The change is in: every view of it fetches again even when the resend fails.
-    ref.changed(touched);
+// A change, sent again when it was sent back. The change is announced as soon
+// as it is in: every view of it fetches again even when the resend fails.
+QCoro::Task<void> changeThenResend(Doing ref, QString id, QJsonObject body, QStringList projectIds,
+                                   std::optional<PurchaseDetail> resend) {
+    auto change = purchase_writes::change(ref, id, body, projectIds);
+    co_await std::move(change);
     if (!resend) co_return;
-    auto again = ref.api().post(buying::purchasePath(id, QStringLiteral("resend/")));
+    auto again = purchase_writes::resend(ref, *resend);
     co_await std::move(again);
-    ref.changed({keys::purchases(), keys::purchase(id)});
 }
 
 } // namespace
@@ -197,20 +155,21 @@ QCoro::Task<void> AskToBuyScreen::send() {
         }
     const bool change = edit_.has_value();
     const QJsonObject payload = body(change);
-    QStringList touched{keys::purchases()};
-    if (change) touched << keys::purchase(*edit_);
-    if (project_) touched << keys::project(*project_);
     Doing ref = c_.doing();
     try {
         if (change) {
+            // The projects the request was in and is in now: both count it.
+            QStringList projectIds;
+            if (project_) projectIds << *project_;
             const auto &loaded = request_->value();
             if (loaded && loaded->project && loaded->project->id != project_.value_or(QString()))
-                touched << keys::project(loaded->project->id);
-            const bool resend = loaded && loaded->allowedActions.contains(QStringLiteral("resend"));
-            auto run = patchThenResend(ref, *edit_, payload, touched, resend);
+                projectIds << loaded->project->id;
+            std::optional<PurchaseDetail> resend;
+            if (loaded && loaded->allowedActions.contains(QStringLiteral("resend"))) resend = *loaded;
+            auto run = changeThenResend(ref, *edit_, payload, projectIds, resend);
             co_await std::move(run);
         } else {
-            auto run = postNew(ref, c_.orgIdProvider().value(), payload, touched, key_.headers());
+            auto run = purchase_writes::create(ref, c_.orgIdProvider().value(), payload, project_, key_.headers());
             co_await std::move(run);
         }
     } catch (const ApiError &e) {

@@ -2,7 +2,7 @@
 // Every change a user makes to one purchase request: the moves along its way,
 // the sheets that ask for a reason or the order and bill details, deleting it
 // and adding a bill; here too the ask-to-buy form's send (AskToBuyScreen::send).
-// Each write announces the keys it touched once it is in.
+// The requests themselves are purchase_writes (data/purchase_writes.h).
 #include "api/models/purchase.h"
 #include "core/sync_hub.h"
 #include "ui/kit/attempt.h"
@@ -14,17 +14,6 @@
 #include <QWidget>
 
 class Container;
-
-namespace buying {
-
-// The keys a change to the request announces: the lists, the request and its project.
-QStringList changeKeys(const PurchaseDetail &request, bool withRequest = true);
-QString purchasePath(const QString &id, const QString &suffix = {});
-
-} // namespace buying
-
-// POST /purchases/<id>/<action>/ with the body ({} when none), then the keys.
-QCoro::Task<void> purchaseAct(Doing ref, PurchaseDetail request, QString action, QJsonObject body = {});
 
 // The sheets of the foot bar; each completes when its sheet has closed. A
 // reason's move settles a lost answer through `settle` (attempt.h).

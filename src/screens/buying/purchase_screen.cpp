@@ -3,6 +3,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "data/purchase_writes.h"
 #include "data/read_again.h"
 #include "screens/buying/buying_actions.h"
 #include "screens/buying/buying_parts.h"
@@ -136,7 +137,7 @@ QWidget *PurchaseScreen::buildFooter(const PurchaseDetail &r) {
     const QString first = fmt::firstName(r.requestedBy.fullName);
     QList<QWidget *> buttons;
     if (allowed.contains(QStringLiteral("approve"))) {
-        auto *approve = new ActionButton("Approve " + fmt::money(r.cost), [ref, r] { return purchaseAct(ref, r, "approve"); },
+        auto *approve = new ActionButton("Approve " + fmt::money(r.cost), [ref, r] { return purchase_writes::approve(ref, r); },
                                          Btn::primary, QStringLiteral("check"), "Approved. " + first + " has been told");
         approve->setSettle(settleOf(QStringLiteral("approve")));
         buttons << approve;
@@ -152,7 +153,7 @@ QWidget *PurchaseScreen::buildFooter(const PurchaseDetail &r) {
         buttons << new ZdButton(QStringLiteral("Change it and send again"), [self, edit] {
             if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(edit);
         }, Btn::primary);
-        auto *resend = new ActionButton(QStringLiteral("Send again as it is"), [ref, r] { return purchaseAct(ref, r, "resend"); },
+        auto *resend = new ActionButton(QStringLiteral("Send again as it is"), [ref, r] { return purchase_writes::resend(ref, r); },
                                         Btn::grey, {}, "Sent to " + ceo);
         resend->setSettle(settleOf(QStringLiteral("resend")));
         buttons << resend;

@@ -5,7 +5,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
-#include "screens/expenses/expense_actions.h"
+#include "data/expense_writes.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/kit.h"
@@ -200,7 +200,7 @@ QCoro::Task<void> AddExpenseScreen::send() {
     if (project_) fields.insert("project_id", *project_);
     Doing ref = c_.doing();
     try {
-        auto run = expenses::postExpense(ref, c_.orgIdProvider().value(), fields, receipt_, key_.headers());
+        auto run = expense_writes::create(ref, c_.orgIdProvider().value(), fields, receipt_, key_.headers());
         co_await std::move(run);
     } catch (const ApiError &e) {
         if (!self) throw;

@@ -5,7 +5,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
-#include "screens/expenses/expense_actions.h"
+#include "data/expense_writes.h"
 #include "screens/expenses/expense_rules.h"
 #include "ui/kit/kit.h"
 #include "ui/prompts/sheets.h"
@@ -60,7 +60,7 @@ QCoro::Task<void> openExpense(QWidget *context, Container &c, Expense e) {
         const std::optional<UploadFile> file = co_await std::move(picking);
         if (!file || !ctx) co_return;
         const UploadFile f = *file;
-        Action up = [ref, id, f]() { return uploadReceipt(ref, id, f); };
+        Action up = [ref, id, f]() { return expense_writes::addReceipt(ref, id, f); };
         auto run = attempt(ctx, up, QStringLiteral("Receipt added"));
         co_await std::move(run);
     } else if (*chosen == QLatin1String("edit")) {
@@ -69,7 +69,7 @@ QCoro::Task<void> openExpense(QWidget *context, Container &c, Expense e) {
             Ask{.key = "spent_on", .label = "When", .kind = AskKind::day, .initial = e.spentOn},
             Ask{.key = "description", .label = "What for", .kind = AskKind::text, .initial = e.description},
         };
-        AskSubmit submit = [ref, id](QVariantMap values) { return correctClaim(ref, id, values); };
+        AskSubmit submit = [ref, id](QVariantMap values) { return expense_writes::correct(ref, id, values); };
         const std::optional<QString> about = e.status == QLatin1String("rejected")
                                                  ? std::optional<QString>(QStringLiteral("After saving it is sent to the CEO again."))
                                                  : std::nullopt;
@@ -82,11 +82,11 @@ QCoro::Task<void> openExpense(QWidget *context, Container &c, Expense e) {
         const std::optional<QString> reason = co_await std::move(ask);
         if (!reason || !ctx) co_return;
         const QString why = *reason;
-        Action rej = [ref, id, why]() { return rejectClaim(ref, id, why); };
+        Action rej = [ref, id, why]() { return expense_writes::reject(ref, id, why); };
         auto run = attempt(ctx, rej, QStringLiteral("Rejected"));
         co_await std::move(run);
     } else if (*chosen == QLatin1String("delete")) {
-        Action del = [ref, id]() { return removeClaim(ref, id); };
+        Action del = [ref, id]() { return expense_writes::remove(ref, id); };
         auto run = attempt(ctx, del, QStringLiteral("Removed"));
         co_await std::move(run);
     }

@@ -4,7 +4,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
-#include "screens/expenses/expense_actions.h"
+#include "data/expense_writes.h"
 #include "screens/expenses/expense_parts.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
@@ -149,7 +149,7 @@ QCoro::Task<void> ExpensesPayScreen::pay() {
     QStringList ids;
     for (const Expense &e : ticks_.value().tickedOf(shown)) ids << e.id;
     if (ids.isEmpty()) co_return;
-    auto run = payBack(c_.doing(), c_.orgIdProvider().value(), ids, how_.value());
+    auto run = expense_writes::pay(c_.doing(), c_.orgIdProvider().value(), ids, how_.value());
     co_await std::move(run);
     if (!self) co_return;
     PayTicks next = self->ticks_.value();

@@ -4,7 +4,7 @@
 #include "core/container.h"
 #include "core/format.h"
 #include "data/read_again.h"
-#include "screens/expenses/expense_actions.h"
+#include "data/expense_writes.h"
 #include "screens/expenses/expense_parts.h"
 #include "screens/expenses/expenses_pay_screen.h"
 #include "ui/kit/holder.h"
@@ -520,7 +520,7 @@ QCoro::Task<void> ExpensesScreen::pay() {
     QStringList ids;
     for (const Expense &e : toPay_.value().tickedOf(shown)) ids << e.id;
     if (ids.isEmpty()) co_return;
-    auto run = payBack(c_.doing(), c_.orgIdProvider().value(), ids, paidHow_);
+    auto run = expense_writes::pay(c_.doing(), c_.orgIdProvider().value(), ids, paidHow_);
     co_await std::move(run);
     if (!self) co_return;
     PayTicks next = self->toPay_.value();

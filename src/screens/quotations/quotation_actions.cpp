@@ -4,11 +4,10 @@
 #include "screens/quotations/quotation_screen.h"
 #include "screens/quotations/quotations_screen.h"
 
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/create_key.h"
 #include "core/stored_files.h"
+#include "data/quotation_writes.h"
 #include "data/read_again.h"
 #include "screens/quotations/quotation_rules.h"
 #include "ui/kit/attempt.h"
@@ -17,17 +16,12 @@
 
 namespace {
 
+// Keeps the new quotation's id for the screen that opens it.
 QCoro::Task<void> postQuotation(Doing ref, QString orgId, QJsonObject body, std::shared_ptr<QString> made,
                                 Api::Headers headers) {
-    auto post = ref.api().post(QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/quotations/"), body,
-                               headers);
-    const QJsonValue answer = co_await std::move(post);
-    *made = QuotationDetail::fromJson(answer.toObject()).id;
-    ref.changed({keys::quotations()});
-}
-
-QString quotationPath(const QString &id, const QString &suffix = {}) {
-    return QStringLiteral("/quotations/") + pathSegment(id) + QStringLiteral("/") + suffix;
+    auto post = quotation_writes::create(ref, orgId, body, headers);
+    const QuotationDetail created = co_await std::move(post);
+    *made = created.id;
 }
 
 QJsonValue dayValue(const QVariant &day) {
@@ -35,46 +29,17 @@ QJsonValue dayValue(const QVariant &day) {
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
-QCoro::Task<void> sendPost(Doing ref, QString path, QJsonObject body, QStringList touched) {
-    auto post = ref.api().post(path, body);
-    co_await std::move(post);
-    ref.changed(touched);
-}
-
-QCoro::Task<void> sendPatch(Doing ref, QString path, QJsonObject body, QStringList touched) {
-    auto patch = ref.api().patch(path, body);
-    co_await std::move(patch);
-    ref.changed(touched);
-}
-
-QCoro::Task<void> sendDelete(Doing ref, QString path) {
-    auto del = ref.api().del(path);
-    co_await std::move(del);
-    // The quotation is gone: nothing is left to fetch under its own key.
-    ref.changed({keys::quotations()});
-}
-
-QCoro::Task<void> sendFile(Doing ref, QString path, UploadFile file, QStringList touched, Api::Headers headers) {
-    auto up = ref.api().upload(path, file, QStringLiteral("file"), {}, headers);
-    co_await std::move(up);
-    ref.changed(touched);
-}
-
 } // namespace
 
-void QuotationScreen::changed() { c_.doing().changed({keys::quotations(), keys::quotation(id_)}); }
-
 QCoro::Task<void> QuotationScreen::post(QString action, QJsonObject body) {
-    auto t = sendPost(c_.doing(), quotationPath(id_, pathSegment(action) + "/"), body,
-                      {keys::quotations(), keys::quotation(id_)});
+    auto t = quotation_writes::move(c_.doing(), id_, action, body);
     co_await std::move(t);
 }
 
 QCoro::Task<void> QuotationScreen::act(QString action, QJsonObject body, std::optional<QString> done) {
     Doing ref = c_.doing();
-    const QString path = quotationPath(id_, pathSegment(action) + "/");
-    const QStringList touched{keys::quotations(), keys::quotation(id_)};
-    auto run = attempt(this, [ref, path, body, touched] { return sendPost(ref, path, body, touched); }, done,
+    const QString id = id_;
+    auto run = attempt(this, [ref, id, action, body] { return quotation_writes::move(ref, id, action, body); }, done,
                        settleOf(action));
     co_await std::move(run);
 }
@@ -98,14 +63,13 @@ QCoro::Task<void> QuotationScreen::edit() {
             .initial = q.prepareBy ? QVariant(*q.prepareBy) : QVariant(), .hint = QStringLiteral("No date")},
     };
     Doing ref = c_.doing();
-    const QString path = quotationPath(id_);
-    const QStringList touched{keys::quotations(), keys::quotation(id_)};
-    auto submit = [ref, path, touched](QVariantMap v) {
+    const QString id = id_;
+    auto submit = [ref, id](QVariantMap v) {
         const QJsonObject body{{"client", v.value("client").toString().trimmed()},
                                {"title", v.value("title").toString().trimmed()},
                                {"requirement_notes", v.value("requirement_notes").toString().trimmed()},
                                {"prepare_by", dayValue(v.value("prepare_by"))}};
-        return sendPatch(ref, path, body, touched);
+        return quotation_writes::change(ref, id, body);
     };
     auto form = askForm(this, QStringLiteral("Save"), asks, submit, QStringLiteral("Change the quotation"));
     co_await std::move(form);
@@ -118,10 +82,9 @@ QCoro::Task<void> QuotationScreen::upload() {
     if (!file || !self) co_return;
     Doing ref = c_.doing();
     const UploadFile chosen = *file;
-    const QString path = quotationPath(id_, QStringLiteral("files/"));
-    const QStringList touched{keys::quotations(), keys::quotation(id_)};
+    const QString id = id_;
     const Api::Headers headers = fileKey_.headersFor(chosen.path);
-    auto run = attempt(this, [ref, path, chosen, touched, headers] { return sendFile(ref, path, chosen, touched, headers); },
+    auto run = attempt(this, [ref, id, chosen, headers] { return quotation_writes::addFile(ref, id, chosen, headers); },
                        QStringLiteral("PDF added"));
     const bool sent = co_await std::move(run);
     if (sent && self) self->fileKey_.renew();
@@ -134,8 +97,8 @@ QCoro::Task<void> QuotationScreen::remove() {
     const bool yes = co_await std::move(ask);
     if (!yes || !self) co_return;
     Doing ref = c_.doing();
-    const QString path = quotationPath(id_);
-    auto run = attempt(this, [ref, path] { return sendDelete(ref, path); });
+    const QString id = id_;
+    auto run = attempt(this, [ref, id] { return quotation_writes::remove(ref, id); });
     const bool ok = co_await std::move(run);
     if (ok && self) leave(self);
 }
@@ -146,12 +109,11 @@ QCoro::Task<void> QuotationScreen::askRework() {
         Ask{.key = "prepare_by", .label = "New quotation by", .kind = AskKind::day, .hint = QStringLiteral("No date")},
     };
     Doing ref = c_.doing();
-    const QString path = quotationPath(id_, QStringLiteral("rework/"));
-    const QStringList touched{keys::quotations(), keys::quotation(id_)};
-    auto submit = [ref, path, touched](QVariantMap v) {
+    const QString id = id_;
+    auto submit = [ref, id](QVariantMap v) {
         const QJsonObject body{{"note", v.value("note").toString().trimmed()},
                                {"prepare_by", dayValue(v.value("prepare_by"))}};
-        return sendPost(ref, path, body, touched);
+        return quotation_writes::move(ref, id, QStringLiteral("rework"), body);
     };
     auto form = askForm(this, QStringLiteral("Save"), asks, submit, QStringLiteral("Client wants changes"));
     co_await std::move(form);

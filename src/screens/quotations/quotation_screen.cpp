@@ -78,8 +78,7 @@ QuotationScreen::~QuotationScreen() = default;
 
 // The quotation's tasks are listed under the chosen company, so they follow it.
 void QuotationScreen::bindTasks() {
-    tasks_ = taskListProvider(c_, QStringLiteral("/orgs/") + pathSegment(c_.orgIdProvider().value()) +
-                                      QStringLiteral("/tasks/?quotation=") + pathSegment(id_));
+    tasks_ = quotationTasksProvider(c_, id_);
 }
 
 QWidget *QuotationScreen::body(const QuotationDetail &q) {

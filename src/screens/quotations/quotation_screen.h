@@ -42,7 +42,6 @@ public:
     QCoro::Task<void> post(QString action, QJsonObject body);
 
 private:
-    void changed();
     // After a lost answer: whether the quotation, read again, shows the move done.
     Settle settleOf(const QString &action) const;
     QWidget *body(const QuotationDetail &q);

@@ -637,6 +637,35 @@ TEST_F(BuyingScreens, ALostAnswerIsSentAgainAsTheSameRequest) {
     EXPECT_NE(server->headers("POST", path, "Idempotency-Key").last(), keys[0]);
 }
 
+// The list has one data view, which follows the form: the table on wide
+// windows, the grouped rows on the phone. The phone form lets the pane's
+// choice go, so full width comes back to the first request.
+TEST_F(BuyingScreens, TheListFollowsTheFormAndThePhoneLetsThePaneChoiceGo) {
+    open(kOwner, {1280, 800});
+    const QString first = purchaseByTitle("Drawer channels and 2 more");
+    const QString other = purchaseByTitle("Site safety helmets");
+    auto *list = find<PurchasesScreen>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->splitView() && list->splitView()->detailKey() == first; }));
+    openPath(list->table(), "/purchase/" + other);
+    ASSERT_TRUE(waitUntil([&] { return list->splitView()->detailKey() == other; }));
+    QPointer<Loaded> loaded = list->listLoaded();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(qobject_cast<ZdTable *>(loaded->content()));
+
+    resize({390, 844});
+    ASSERT_TRUE(waitUntil([&] { return list->form() == Screen::Form::phone && list->phoneList(); }));
+    EXPECT_EQ(list->listLoaded(), loaded.data()) << "the same data view, built for the phone";
+    EXPECT_FALSE(qobject_cast<ZdTable *>(loaded->content()));
+    EXPECT_EQ(list->openId(), std::nullopt);
+
+    resize({1280, 800});
+    ASSERT_TRUE(waitUntil([&] { return list->splitView() && list->splitView()->detailKey() == first; }));
+    EXPECT_EQ(list->openId(), first);
+    EXPECT_EQ(list->listLoaded(), loaded.data());
+    EXPECT_TRUE(qobject_cast<ZdTable *>(loaded->content()));
+}
+
 TEST_F(BuyingScreens, ThePictures) {
     for (const bool dark : {false, true}) {
         applyZdTheme(dark);

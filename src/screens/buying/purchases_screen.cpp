@@ -34,13 +34,12 @@ QWidget *holder(QWidget *parent = nullptr) {
 } // namespace
 
 PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
-    : Screen(
+    : ListDetailScreen(
           [&container] {
               ScreenParams p;
               p.title = QStringLiteral("Buying");
               p.search = true;
               p.gap = gap::section;
-              p.wideBody = holder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
                   c->doing().changed({keys::purchases()});
@@ -48,28 +47,24 @@ PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
               };
               return p;
           }(),
+          Pane{QStringLiteral("/purchase/"), QStringLiteral("Choose a request to see it here."),
+           QStringLiteral("shopping_cart"), 460},
           parent),
       c_(container) {
-    wideHost_ = params().wideBody;
     ceo_ = ceoNameProvider(c_);
-    // A request that left the table stays in the pane, as it is now.
-    choice_.setReadAgain([this](const QString &id) { purchaseProvider(c_, id)->invalidate(); });
-    connect(&choice_, &PaneChoice::changed, this, [this] { renderWide(); });
 
     // Phone: the switcher over the grouped list.
     phoneSwitcher_ = holder();
-    phoneHolder_ = holder();
-    setChildren({phoneSwitcher_, phoneHolder_});
+    setChildren({phoneSwitcher_, phoneSlot()});
     bindList();
 
-    connect(ceo_.get(), &ObservableBase::changed, this, [this] { renderWide(); });
+    connect(ceo_.get(), &ObservableBase::changed, this, [this] { redraw(); });
     connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
         if (!whose_) bindList();
-        renderWide();
+        redraw();
     });
-    connect(this, &Screen::formChanged, this, [this] { onForm(); });
     putInHolder(phoneSwitcher_, switcher());
-    onForm();
+    enterForm();
 }
 
 PurchasesScreen::~PurchasesScreen() = default;
@@ -81,20 +76,20 @@ QString PurchasesScreen::whose() const {
 
 void PurchasesScreen::setWhose(const QString &whose) {
     whose_ = whose;
-    choice_.followList();
+    listChosen();
     bindList();
     putInHolder(phoneSwitcher_, switcher());
-    renderWide();
+    redraw();
 }
 
 void PurchasesScreen::setKind(const QString &kind) {
     kind_.set(kind);
-    choice_.followList();
+    listChosen();
 }
 
 void PurchasesScreen::setWhere(const QString &where) {
     where_.set(where);
-    choice_.followList();
+    listChosen();
 }
 
 // A different query is a different reader.
@@ -102,35 +97,13 @@ void PurchasesScreen::bindList() {
     const QString query = whose() == QLatin1String("mine") ? QStringLiteral("mine=true") : QString();
     if (list_ && query == query_) return;
     query_ = query;
-    if (list_) disconnect(list_.get(), nullptr, this, nullptr);
     list_ = purchasesProvider(c_, query);
-    choice_.setLists({list_.get()});
-    connect(list_.get(), &ReaderBase::changed, this, [this] {
-        renderWide();
-        renderSubtitle();
-    });
-    phoneLoaded_ = makePhoneList();
-    putInHolder(phoneHolder_, phoneLoaded_);
-    if (tableHolder_) {
-        tableLoaded_ = makeTable();
-        putInHolder(tableHolder_, tableLoaded_);
-    }
-    renderSubtitle();
+    showList(list_, {LoadedSource::value(QStringLiteral("ceo"), *ceo_), LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
+                     LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),
+                     LoadedSource::value(QStringLiteral("kind"), kind_), LoadedSource::value(QStringLiteral("where"), where_)});
 }
 
-Loaded *PurchasesScreen::makePhoneList() {
-    return loadedOver<QList<PurchaseCard>>(
-        list_, [this](const QList<PurchaseCard> &) { return phoneGroups(); }, retryOf(list_),
-        {LoadedSource::value(QStringLiteral("ceo"), *ceo_), LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
-         LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
-}
-
-Loaded *PurchasesScreen::makeTable() {
-    return loadedOver<QList<PurchaseCard>>(
-        list_, [this](const QList<PurchaseCard> &) { return tableOf(filtered()); }, retryOf(list_),
-        {LoadedSource::value(QStringLiteral("kind"), kind_), LoadedSource::value(QStringLiteral("where"), where_),
-         LoadedSource::value(QStringLiteral("open"), open_), LoadedSource::value(QStringLiteral("full"), full_)});
-}
+QWidget *PurchasesScreen::wideView() { return tableOf(filtered()); }
 
 QWidget *PurchasesScreen::tableOf(const QList<PurchaseCard> &rows) {
     if (rows.isEmpty()) return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("shopping_cart"));
@@ -192,9 +165,11 @@ QWidget *PurchasesScreen::switcher() {
     return s;
 }
 
-QWidget *PurchasesScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
+QWidget *PurchasesScreen::phoneList() const {
+    return form() == Form::phone && listLoaded() ? listLoaded()->content() : nullptr;
+}
 
-QWidget *PurchasesScreen::phoneGroups() {
+QWidget *PurchasesScreen::phoneView() {
     const QList<PurchaseListGroup> groups = purchaseGroups(*list_->value(), ceo_->value(), c_.isOwnerProvider().value());
     if (groups.isEmpty()) return new EmptyNote(QStringLiteral("Nothing asked to buy yet."), QStringLiteral("shopping_cart"));
     QPointer<PurchasesScreen> self(this);
@@ -214,97 +189,51 @@ QWidget *PurchasesScreen::phoneGroups() {
 
 // ---- wide and full -------------------------------------------------------
 
-void PurchasesScreen::onForm() {
-    // A new footer or action rebuilds the chrome, which tells of the form again.
-    if (handled_ && *handled_ == form()) return;
-    handled_ = form();
-    const bool phone = form() == Form::phone;
+void PurchasesScreen::formEntered(Form form) {
     QPointer<PurchasesScreen> self(this);
-    if (phone) {
+    auto *ask = new ZdButton(QStringLiteral("Ask to buy"), [self] {
+        if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
+    }, Btn::primary, QStringLiteral("add"));
+    if (form == Form::phone) {
         // The wide-only choices start again when the phone form comes back.
         kind_.set(QString());
         where_.set(QStringLiteral("wait"));
-        open_.set(std::nullopt);
-        choice_.close();
-        auto *ask = new ZdButton(QStringLiteral("Ask to buy"), [self] {
-            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
-        }, Btn::primary, QStringLiteral("add"));
         setFooter(new FootBar({ask}));
         setActions({});
     } else {
         setFooter(nullptr);
-        auto *ask = new ZdButton(QStringLiteral("Ask to buy"), [self] {
-            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
-        }, Btn::primary, QStringLiteral("add"));
         ask->setFixedButtonHeight(40);
         setActions({ask});
-        arrangeWide();
     }
 }
 
-void PurchasesScreen::arrangeWide() {
-    if (!wideScroll_) {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        auto *box = new QWidget;
-        box->setAutoFillBackground(false);
-        auto *lay = new QVBoxLayout(box);
-        // The wide page's own margins, deeper at the foot
-        lay->setContentsMargins(32, 28, 32, 40);
-        // 18: the filters and the table breathe a little more than rows
-        lay->setSpacing(18);
-        wideSwitcher_ = holder();
-        wideSwitcher_->setFixedWidth(360);
-        kindPills_ = holder();
-        wherePills_ = holder();
-        lay->addWidget(wideSwitcher_, 0, Qt::AlignLeft);
-        lay->addWidget(kindPills_);
-        lay->addWidget(wherePills_);
-        QPointer<PurchasesScreen> self(this);
-        tableHolder_ = holder();
-        tableLoaded_ = makeTable();
-        putInHolder(tableHolder_, tableLoaded_);
-        lay->addWidget(tableHolder_);
-        lay->addStretch(1);
-        scroll->setWidget(box);
-        wideScroll_ = scroll;
-        wideLayout_ = lay;
-        opener_ = new Opener([self](const QString &path) {
-            if (!self || !self->full_.value()) return false;
-            const std::optional<QString> id = idIn(path, QStringLiteral("/purchase/"));
-            if (!id) return false;
-            self->choice_.choose(*id);
-            return true;
-        });
-        opener_->setContent(scroll);
-        connect(WindowSize::of(this), &WindowSize::classChanged, this, [this] {
-            if (form() != Form::phone) arrangeWide();
-        });
-    }
-    const bool full = WideContext::isFull(this);
-    const bool changed = full != full_.value() || (!split_ && full) || (!full && opener_->parentWidget() != wideHost_);
-    full_.set(full);
-    if (changed) {
-        auto *lay = static_cast<QVBoxLayout *>(wideHost_->layout());
-        opener_->setParent(nullptr);
-        if (split_) {
-            split_->deleteLater();
-            split_ = nullptr;
-        }
-        if (full) {
-            split_ = new SplitView(opener_, new NothingOpen(QStringLiteral("Choose a request to see it here."),
-                                                            QStringLiteral("shopping_cart")),
-                                   460);
-            lay->addWidget(split_);
-        } else {
-            lay->addWidget(opener_);
-        }
-        opener_->show();
-    }
-    renderWide();
+// The filters over the table, the same widget at full width and narrower.
+QWidget *PurchasesScreen::wideList(bool) {
+    if (wideScroll_) return wideScroll_;
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *box = new QWidget;
+    box->setAutoFillBackground(false);
+    auto *lay = new QVBoxLayout(box);
+    // The wide page's own margins, deeper at the foot
+    lay->setContentsMargins(32, 28, 32, 40);
+    // 18: the filters and the table breathe a little more than rows
+    lay->setSpacing(18);
+    wideSwitcher_ = holder();
+    wideSwitcher_->setFixedWidth(360);
+    kindPills_ = holder();
+    wherePills_ = holder();
+    lay->addWidget(wideSwitcher_, 0, Qt::AlignLeft);
+    lay->addWidget(kindPills_);
+    lay->addWidget(wherePills_);
+    lay->addWidget(wideSlot());
+    lay->addStretch(1);
+    scroll->setWidget(box);
+    wideScroll_ = scroll;
+    return scroll;
 }
 
 QList<PurchaseCard> PurchasesScreen::filtered() const {
@@ -315,20 +244,27 @@ QList<PurchaseCard> PurchasesScreen::filtered() const {
     return out;
 }
 
-QStringList PurchasesScreen::filteredIds() const {
+std::optional<QStringList> PurchasesScreen::listedIds() const {
+    if (!list_->value()) return std::nullopt;
     QStringList ids;
     for (const PurchaseCard &p : filtered()) ids << p.id;
     return ids;
 }
 
-std::optional<QString> PurchasesScreen::openId() const {
-    if (!full_.value() || form() == Form::phone) return std::nullopt;
-    const QString id = choice_.pick(filteredIds());
-    if (id.isEmpty()) return std::nullopt;
-    return id;
+std::optional<QString> PurchasesScreen::nameOf(const QString &id) const {
+    if (list_->value())
+        for (const PurchaseCard &p : *list_->value())
+            if (p.id == id) return p.title;
+    return std::nullopt;
 }
 
-void PurchasesScreen::renderWide() {
+QWidget *PurchasesScreen::recordScreen(const QString &id) { return new PurchaseScreen(c_, id); }
+
+void PurchasesScreen::readAgain(const QString &id) { purchaseProvider(c_, id)->invalidate(); }
+
+// The subtitle, and on wide forms the switcher and the filters with their counts.
+void PurchasesScreen::aroundList() {
+    renderSubtitle();
     if (!wideScroll_ || form() == Form::phone) return;
     QPointer<PurchasesScreen> self(this);
     putInHolder(wideSwitcher_, switcher());
@@ -362,33 +298,4 @@ void PurchasesScreen::renderWide() {
     putInHolder(wherePills_, new Pills(QStringLiteral("Where"), wheres, {where_.value()}, [self](const QString &v) {
         if (self) self->setWhere(v);
     }));
-
-    if (!split_) return;
-    // Until the list is in, the pane stays as it is.
-    if (!list_->value()) return;
-    const QString key = choice_.follow(filteredIds());
-    const std::optional<QString> open = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
-    open_.set(open);
-    if (split_->detailKey() == key && open) {
-        auto *shown = static_cast<Detail *>(split_->detail());
-        shown->setGone(choice_.gone());
-        // The same request, perhaps renamed.
-        for (const PurchaseCard &p : all)
-            if (p.id == key) shown->setShownName(p.title);
-        return;
-    }
-    if (split_->detailKey() == key && !qobject_cast<Detail *>(split_->detail())) return;
-    if (!open) {
-        split_->setDetail(new NothingOpen(QStringLiteral("Choose a request to see it here."), QStringLiteral("shopping_cart")));
-        return;
-    }
-    auto *screen = new PurchaseScreen(c_, *open);
-    auto *detail = new Detail(*open, screen, [self] {
-        if (self) self->choice_.close();
-    });
-    for (const PurchaseCard &p : all)
-        if (p.id == *open) detail->setShownName(p.title);
-    detail->setGone(choice_.gone());
-    choice_.watch(detail);
-    split_->setDetail(detail);
 }

@@ -28,13 +28,12 @@ QWidget *moneyCell(const QString &text, ColorFn color = {}) {
 } // namespace
 
 ProjectsScreen::ProjectsScreen(Container &container, QWidget *parent)
-    : Screen(
+    : ListDetailScreen(
           [&container] {
               ScreenParams p;
               p.title = QStringLiteral("Projects");
               p.search = true;
               p.gap = gap::section;
-              p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
                   c->doing().changed({keys::projects()});
@@ -42,37 +41,27 @@ ProjectsScreen::ProjectsScreen(Container &container, QWidget *parent)
               };
               return p;
           }(),
-          parent),
+          std::nullopt, parent),
       c_(container) {
     // All three lists are watched whatever the view: both labels need them.
     active_ = projectsProvider(c_, QStringLiteral("active"));
     onHold_ = projectsProvider(c_, QStringLiteral("on_hold"));
     closed_ = projectsProvider(c_, QStringLiteral("closed"));
     generalProject_ = generalProjectProvider(c_);
-    for (ReaderBase *r : {static_cast<ReaderBase *>(active_.get()), static_cast<ReaderBase *>(onHold_.get()),
-                          static_cast<ReaderBase *>(closed_.get()), static_cast<ReaderBase *>(generalProject_.get())})
-        connect(r, &ReaderBase::changed, this, &ProjectsScreen::render);
-    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, &ProjectsScreen::render);
-    connect(&c_.myIdProvider(), &ObservableBase::changed, this, &ProjectsScreen::render);
-
-    phoneListBox_ = contentHolder();
-    wideListBox_ = contentHolder();
-    makeLists();
+    connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, &ProjectsScreen::redraw);
+    connect(&c_.myIdProvider(), &ObservableBase::changed, this, &ProjectsScreen::redraw);
 
     phoneSwitcherBox_ = contentHolder();
     phoneGeneralBox_ = contentHolder();
     startBox_ = contentHolder();
-    setChildren({phoneSwitcherBox_, phoneListBox_, phoneGeneralBox_, startBox_});
-
+    setChildren({phoneSwitcherBox_, phoneSlot(), phoneGeneralBox_, startBox_});
     wideSwitcherBox_ = contentHolder();
     figuresBox_ = contentHolder();
     wideGeneralBox_ = contentHolder();
-    auto *page = new WidePage({wideSwitcherBox_, figuresBox_, wideListBox_, wideGeneralBox_}, gap::section);
-    static_cast<QVBoxLayout *>(params().wideBody->layout())->addWidget(page);
 
-    connect(this, &Screen::formChanged, this, [this] { onForm(); });
-    onForm();
-    render();
+    makeLists();
+    redrawOn({active_.get(), onHold_.get(), closed_.get(), generalProject_.get()});
+    enterForm();
 }
 
 ProjectsScreen::~ProjectsScreen() = default;
@@ -81,7 +70,6 @@ void ProjectsScreen::setFilter(const QString &filter) {
     if (filter == filter_) return;
     filter_ = filter;
     makeLists();
-    render();
 }
 
 // The lists show the chosen filter's reader (the running view also the
@@ -92,13 +80,9 @@ void ProjectsScreen::makeLists() {
     QList<LoadedSource> also{LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),
                              LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())};
     if (filter_ != QLatin1String("closed")) also << LoadedSource::reader(QStringLiteral("on hold"), onHold_);
-    phoneLoaded_ = loadedOver<QList<Project>>(
-        main, [this](const QList<Project> &) { return phoneBody(); }, retryOf(main), also);
+    // The table's money columns follow the finance once the wide forms read it.
     also << LoadedSource::reader(QStringLiteral("finance"), finance_);
-    wideLoaded_ = loadedOver<QList<Project>>(
-        main, [this](const QList<Project> &) { return wideBody(); }, retryOf(main), also);
-    putInHolder(phoneListBox_, phoneLoaded_);
-    putInHolder(wideListBox_, wideLoaded_);
+    showList(main, also);
 }
 
 std::optional<QList<Project>> ProjectsScreen::running() const {
@@ -116,13 +100,12 @@ QList<Project> ProjectsScreen::chosen() const {
     return list.value_or(QList<Project>{});
 }
 
-QWidget *ProjectsScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
+QWidget *ProjectsScreen::phoneList() const {
+    return form() == Form::phone && listLoaded() ? listLoaded()->content() : nullptr;
+}
 
-void ProjectsScreen::onForm() {
-    // A new button rebuilds the chrome, which tells of the form again.
-    if (handled_ && *handled_ == form()) return;
-    handled_ = form();
-    const bool phone = form() == Form::phone;
+void ProjectsScreen::formEntered(Form form) {
+    const bool phone = form == Form::phone;
     if (!phone) bindWide();
     QPointer<ProjectsScreen> self(this);
     if (!phone && c_.isOwnerProvider().value())
@@ -131,7 +114,11 @@ void ProjectsScreen::onForm() {
         }));
     else
         setNewButton(nullptr);
-    render();
+}
+
+QWidget *ProjectsScreen::wideList(bool) {
+    if (!widePage_) widePage_ = new WidePage({wideSwitcherBox_, figuresBox_, wideSlot(), wideGeneralBox_}, gap::section);
+    return widePage_;
 }
 
 // The money is read on wide windows only, the summary by the owner only.
@@ -139,15 +126,15 @@ void ProjectsScreen::bindWide() {
     if (!finance_) {
         finance_ = financeListProvider(c_);
         // The table's money columns follow it from now on.
-        if (wideLoaded_) wideLoaded_->watchReader(QStringLiteral("finance"), finance_);
+        if (listLoaded()) listLoaded()->watchReader(QStringLiteral("finance"), finance_);
     }
     if (!summary_ && c_.isOwnerProvider().value()) {
         summary_ = financeSummaryProvider(c_);
-        connect(summary_.get(), &ReaderBase::changed, this, &ProjectsScreen::render);
+        redrawOn({summary_.get()});
     }
 }
 
-void ProjectsScreen::render() {
+void ProjectsScreen::aroundList() {
     const bool phone = form() == Form::phone;
     const bool owner = c_.isOwnerProvider().value();
     const bool runningView = filter_ != QLatin1String("closed");
@@ -188,7 +175,7 @@ QWidget *ProjectsScreen::emptyNote() const {
                          QStringLiteral("folder"));
 }
 
-QWidget *ProjectsScreen::phoneBody() {
+QWidget *ProjectsScreen::phoneView() {
     const QList<Project> list = chosen();
     if (list.isEmpty()) return emptyNote();
     QPointer<ProjectsScreen> self(this);
@@ -202,7 +189,7 @@ QWidget *ProjectsScreen::phoneBody() {
     return new ListCard(cards);
 }
 
-QWidget *ProjectsScreen::wideBody() {
+QWidget *ProjectsScreen::wideView() {
     table_ = nullptr;
     const QList<Project> list = chosen();
     if (list.isEmpty()) return emptyNote();

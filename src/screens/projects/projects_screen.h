@@ -6,7 +6,7 @@
 #include "api/models/project.h"
 #include "data/readers.h"
 #include "ui/kit/loaded.h"
-#include "ui/scaffold/screen.h"
+#include "ui/lists/list_detail.h"
 
 #include <QPointer>
 #include <optional>
@@ -15,7 +15,7 @@ class Container;
 class Loaded;
 class ZdTable;
 
-class ProjectsScreen : public Screen {
+class ProjectsScreen : public ListDetailScreen {
     Q_OBJECT
 public:
     explicit ProjectsScreen(Container &container, QWidget *parent = nullptr);
@@ -36,13 +36,16 @@ public:
     QWidget *startButton() const { return start_; }
     QWidget *switcher() const { return switcher_; }
 
+protected:
+    QWidget *phoneView() override;
+    QWidget *wideView() override;
+    QWidget *wideList(bool full) override;
+    void formEntered(Form form) override;
+    void aroundList() override;
+
 private:
-    void onForm();
     void bindWide();
-    void render();
     void makeLists();
-    QWidget *phoneBody();
-    QWidget *wideBody();
     QWidget *emptyNote() const;
     QWidget *table(const QList<Project> &projects);
     QWidget *generalCard();
@@ -57,13 +60,10 @@ private:
     ReaderHandle<QList<FinanceRow>> finance_;
     ReaderHandle<FinanceSummary> summary_;
 
-    QPointer<Loaded> phoneLoaded_;
-    QPointer<Loaded> wideLoaded_;
-    QWidget *phoneListBox_ = nullptr, *wideListBox_ = nullptr;
+    QPointer<QWidget> widePage_;
     QWidget *phoneSwitcherBox_ = nullptr, *wideSwitcherBox_ = nullptr;
     QWidget *phoneGeneralBox_ = nullptr, *wideGeneralBox_ = nullptr;
     QWidget *figuresBox_ = nullptr, *startBox_ = nullptr;
     QPointer<QWidget> switcher_, general_, figures_, start_;
     QPointer<ZdTable> table_;
-    std::optional<Form> handled_;
 };

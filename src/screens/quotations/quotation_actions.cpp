@@ -159,10 +159,10 @@ QCoro::Task<void> QuotationsScreen::add() {
                         QStringLiteral("Add the client and what they ask for. The PDF can be uploaded when it is ready."));
     const bool ok = co_await std::move(form);
     if (!ok || !self || made->isEmpty()) co_return;
-    if (self->full_.value() && self->form() != Form::phone) {
+    if (self->full() && self->form() != Form::phone) {
         // A new quotation is open: the Open view shows it in the pane.
         if (self->quotationFilter_ != QLatin1String("open")) self->setFilter(QStringLiteral("open"));
-        self->choice_.choose(*made);
+        self->choose(*made);
     } else if (auto *nav = Navigation::of(self)) {
         nav->push(routes::pathWith(QStringLiteral("/quotation/"), *made));
     }

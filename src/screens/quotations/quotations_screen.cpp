@@ -32,12 +32,11 @@ const QString nothingPicked = QStringLiteral("Choose a quotation on the left to 
 } // namespace
 
 QuotationsScreen::QuotationsScreen(Container &container, QWidget *parent)
-    : Screen(
+    : ListDetailScreen(
           [&container] {
               ScreenParams p;
               p.title = QStringLiteral("Quotations");
               p.gap = gap::block;
-              p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
                   c->doing().changed({keys::quotations()});
@@ -45,21 +44,14 @@ QuotationsScreen::QuotationsScreen(Container &container, QWidget *parent)
               };
               return p;
           }(),
-          parent),
+          Pane{QStringLiteral("/quotation/"), nothingPicked, QStringLiteral("touch_app"), 440}, parent),
       c_(container) {
-    wideHost_ = params().wideBody;
-    QPointer<QuotationsScreen> self(this);
-    // A quotation that left the list stays in the pane, as it is now.
-    choice_.setReadAgain([this](const QString &id) { quotationProvider(c_, id)->invalidate(); });
-    connect(&choice_, &PaneChoice::changed, this, [this] { renderPane(); });
     phoneSeg_ = contentHolder();
-    phoneHolder_ = contentHolder();
-    setChildren({phoneSeg_, phoneHolder_});
+    setChildren({phoneSeg_, phoneSlot()});
     bindList();
     connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, [this] { refreshNewButton(); });
-    connect(this, &Screen::formChanged, this, [this] { onForm(); });
     refreshNewButton();
-    onForm();
+    enterForm();
 }
 
 QuotationsScreen::~QuotationsScreen() = default;
@@ -77,25 +69,16 @@ void QuotationsScreen::refreshNewButton() {
 
 // A different view is a different reader.
 void QuotationsScreen::bindList() {
-    if (list_) disconnect(list_.get(), nullptr, this, nullptr);
     list_ = quotationsProvider(c_, quotationQuery(quotationFilter_));
-    choice_.setLists({list_.get()});
-    connect(list_.get(), &ReaderBase::changed, this, [this] { renderPane(); });
     putInHolder(phoneSeg_, seg());
-    phoneLoaded_ = phoneLoaded();
-    putInHolder(phoneHolder_, phoneLoaded_);
     if (wideSeg_) putInHolder(wideSeg_, seg());
-    if (wideTable_) {
-        wideLoaded_ = tableLoaded();
-        putInHolder(wideTable_, wideLoaded_);
-    }
-    renderPane();
+    showList(list_);
 }
 
 void QuotationsScreen::setFilter(const QString &filter) {
     if (filter == quotationFilter_) return;
     quotationFilter_ = filter;
-    choice_.followList();
+    listChosen();
     bindList();
 }
 
@@ -116,7 +99,9 @@ QWidget *QuotationsScreen::empty() const {
                          QStringLiteral("description"));
 }
 
-QWidget *QuotationsScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
+QWidget *QuotationsScreen::phoneList() const {
+    return form() == Form::phone && listLoaded() ? listLoaded()->content() : nullptr;
+}
 
 QWidget *QuotationsScreen::cards(const QList<QuotationCard> &list) {
     if (list.isEmpty()) return empty();
@@ -181,121 +166,37 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
     return t;
 }
 
-Loaded *QuotationsScreen::phoneLoaded() {
-    return loadedOver<QList<QuotationCard>>(
-        list_, [this](const QList<QuotationCard> &list) { return cards(list); }, retryOf(list_));
-}
+QWidget *QuotationsScreen::phoneView() { return cards(*list_->value()); }
 
-Loaded *QuotationsScreen::tableLoaded() {
-    return loadedOver<QList<QuotationCard>>(
-        list_, [this](const QList<QuotationCard> &list) { return table(list); }, retryOf(list_),
-        {LoadedSource::value(QStringLiteral("open"), openQuotation_), LoadedSource::value(QStringLiteral("full"), full_)});
-}
+QWidget *QuotationsScreen::wideView() { return table(*list_->value()); }
 
 // ---- wide and full -------------------------------------------------------
 
-void QuotationsScreen::onForm() {
-    if (handled_ && *handled_ == form()) return;
-    handled_ = form();
-    if (form() == Form::phone) {
-        openQuotation_.set(std::nullopt);
-        choice_.close();
-        return;
-    }
-    if (!arranged_) {
-        arranged_ = true;
-        connect(WindowSize::of(this), &WindowSize::classChanged, this, [this] {
-            if (form() != Form::phone) arrange();
-        });
-    }
-    arrange();
-}
-
-void QuotationsScreen::arrange() {
-    const bool full = WideContext::isFull(this);
-    if (opener_ && full == full_.value()) return;
-    full_.set(full);
-    QPointer<QuotationsScreen> self(this);
-    auto *lay = static_cast<QVBoxLayout *>(wideHost_->layout());
-    if (split_) split_->deleteLater();
-    else if (opener_) opener_->deleteLater();
-    split_ = nullptr;
+// The view's switch over the table: a pane list at full width, a wide page narrower.
+QWidget *QuotationsScreen::wideList(bool full) {
     wideSeg_ = contentHolder();
     putInHolder(wideSeg_, seg());
-    wideTable_ = contentHolder();
-    wideLoaded_ = tableLoaded();
-    putInHolder(wideTable_, wideLoaded_);
-    QWidget *page = nullptr;
     if (full) {
         // The pane list's own padding, a little deeper at the foot.
-        page = new PaneList({wideSeg_, wideTable_}, gap::block, QMargins(24, 24, 24, 32));
-    } else {
-        page = new WidePage({wideSeg_, wideTable_}, gap::section);
+        return new PaneList({wideSeg_, wideSlot()}, gap::block, QMargins(24, 24, 24, 32));
     }
-    opener_ = new Opener([self](const QString &path) {
-        if (!self || !self->full_.value()) return false;
-        const std::optional<QString> id = idIn(path, QStringLiteral("/quotation/"));
-        if (!id) return false;
-        self->choice_.choose(*id);
-        return true;
-    });
-    opener_->setContent(page);
-    if (full) {
-        split_ = new SplitView(opener_, new NothingOpen(nothingPicked, QStringLiteral("touch_app")), 440);
-        lay->addWidget(split_);
-    } else {
-        lay->addWidget(opener_);
-    }
-    renderPane();
+    return new WidePage({wideSeg_, wideSlot()}, gap::section);
 }
 
-QStringList QuotationsScreen::listedIds() const {
+std::optional<QStringList> QuotationsScreen::listedIds() const {
+    if (!list_->value()) return std::nullopt;
     QStringList ids;
-    if (list_->value())
-        for (const QuotationCard &q : *list_->value()) ids << q.id;
+    for (const QuotationCard &q : *list_->value()) ids << q.id;
     return ids;
 }
 
-std::optional<QString> QuotationsScreen::openId() const {
-    if (!full_.value() || form() == Form::phone || !list_->value()) return std::nullopt;
-    const QString id = choice_.pick(listedIds());
-    if (id.isEmpty()) return std::nullopt;
-    return id;
+std::optional<QString> QuotationsScreen::nameOf(const QString &id) const {
+    if (list_->value())
+        for (const QuotationCard &q : *list_->value())
+            if (q.id == id) return q.title;
+    return std::nullopt;
 }
 
-void QuotationsScreen::renderPane() {
-    if (!split_) return;
-    // Until the list is in (a failed first load included), the pane stays as it is.
-    if (!list_->value()) {
-        if (list_->error() && qobject_cast<Detail *>(split_->detail()))
-            split_->setDetail(new NothingOpen(nothingPicked, QStringLiteral("touch_app")));
-        return;
-    }
-    const QString key = choice_.follow(listedIds());
-    const std::optional<QString> open = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
-    openQuotation_.set(open);
-    if (opener_) opener_->setPath(open ? std::optional<QString>(routes::pathWith(QStringLiteral("/quotation/"), *open))
-                                       : std::nullopt);
-    if (split_->detailKey() == key && open) {
-        auto *shown = static_cast<Detail *>(split_->detail());
-        shown->setGone(choice_.gone());
-        // The same quotation, perhaps renamed.
-        for (const QuotationCard &q : *list_->value())
-            if (q.id == key) shown->setShownName(q.title);
-        return;
-    }
-    if (split_->detailKey() == key && !qobject_cast<Detail *>(split_->detail())) return;
-    if (!open) {
-        split_->setDetail(new NothingOpen(nothingPicked, QStringLiteral("touch_app")));
-        return;
-    }
-    QPointer<QuotationsScreen> self(this);
-    auto *detail = new Detail(*open, new QuotationScreen(c_, *open), [self] {
-        if (self) self->choice_.close();
-    });
-    for (const QuotationCard &q : *list_->value())
-        if (q.id == *open) detail->setShownName(q.title);
-    detail->setGone(choice_.gone());
-    choice_.watch(detail);
-    split_->setDetail(detail);
-}
+QWidget *QuotationsScreen::recordScreen(const QString &id) { return new QuotationScreen(c_, id); }
+
+void QuotationsScreen::readAgain(const QString &id) { quotationProvider(c_, id)->invalidate(); }

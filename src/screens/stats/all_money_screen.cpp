@@ -37,32 +37,22 @@ CellTextStyle moneyCellStyle(int weight, ColorFn color = {}) {
 } // namespace
 
 MoneyScreen::MoneyScreen(Container &container, QWidget *parent)
-    : Screen(
+    : ListDetailScreen(
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Money, all projects");
               p.gap = 14;
-              p.wideBody = contentHolder();
               return p;
           }(),
-          parent),
+          std::nullopt, parent),
       c_(container), summary_(financeSummaryProvider(container)), list_(financeListProvider(container)) {
     phoneTiles_ = contentHolder();
-    QPointer<MoneyScreen> self(this);
-    phoneLoaded_ = loadedOver<QList<FinanceRow>>(
-        list_, [self](const QList<FinanceRow> &rows) { return self ? self->cards(rows) : nullptr; }, retryOf(list_));
-    setChildren({phoneTiles_, phoneLoaded_});
-
+    setChildren({phoneTiles_, phoneSlot()});
     wideTiles_ = contentHolder();
     wideTiles_->setMaximumWidth(720);  // the wide page's centred column
-    wideLoaded_ = loadedOver<QList<FinanceRow>>(
-        list_, [self](const QList<FinanceRow> &rows) { return self ? self->tableOf(rows) : nullptr; }, retryOf(list_));
-    auto *wide = new PaneList({wideTiles_, wideLoaded_}, gap::block);
-    params().wideBody->layout()->addWidget(wide);
-
-    connect(summary_.get(), &ReaderBase::changed, this, &MoneyScreen::drawTiles);
-    connect(this, &Screen::formChanged, this, [this] { onForm(); });
-    onForm();
+    showList(list_);
+    redrawOn({summary_.get()});
+    enterForm();
 }
 
 QWidget *MoneyScreen::tiles() const {
@@ -71,11 +61,17 @@ QWidget *MoneyScreen::tiles() const {
     return box->layout()->itemAt(0)->widget();
 }
 
-// The cards and the table are both kept; only the tiles differ by form.
-void MoneyScreen::onForm() { drawTiles(); }
+QWidget *MoneyScreen::phoneView() { return cards(*list_->value()); }
+
+QWidget *MoneyScreen::wideView() { return tableOf(*list_->value()); }
+
+QWidget *MoneyScreen::wideList(bool) {
+    if (!widePage_) widePage_ = new PaneList({wideTiles_, wideSlot()}, gap::block);
+    return widePage_;
+}
 
 // Only once the summary is in; "Received" on wide windows only.
-void MoneyScreen::drawTiles() {
+void MoneyScreen::aroundList() {
     const std::optional<FinanceSummary> &s = summary_->value();
     auto make = [&s](bool wide) -> QWidget * {
         if (!s) return nullptr;

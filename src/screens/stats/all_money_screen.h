@@ -3,7 +3,7 @@
 // card per project on phones or a table row per project on wide windows.
 #include "api/models/numbers.h"
 #include "data/readers.h"
-#include "ui/scaffold/screen.h"
+#include "ui/lists/list_detail.h"
 
 #include <QPointer>
 
@@ -11,20 +11,25 @@ class Container;
 class Loaded;
 class ZdTable;
 
-class MoneyScreen : public Screen {
+class MoneyScreen : public ListDetailScreen {
     Q_OBJECT
 public:
     explicit MoneyScreen(Container &container, QWidget *parent = nullptr);
 
-    Loaded *phoneLoaded() const { return phoneLoaded_; }
-    Loaded *wideLoaded() const { return wideLoaded_; }
+    Loaded *phoneLoaded() const { return listLoaded(); }
+    Loaded *wideLoaded() const { return listLoaded(); }
     ZdTable *table() const { return table_; }
     // The tiles shown now, or null while the summary is not in.
     QWidget *tiles() const;
 
+protected:
+    QWidget *phoneView() override;
+    QWidget *wideView() override;
+    QWidget *wideList(bool full) override;
+    // The tiles: only they differ by form besides the list.
+    void aroundList() override;
+
 private:
-    void drawTiles();
-    void onForm();
     QWidget *cards(const QList<FinanceRow> &rows);
     QWidget *tableOf(const QList<FinanceRow> &rows);
     void openProject(const QString &id);
@@ -33,8 +38,7 @@ private:
     ReaderHandle<FinanceSummary> summary_;
     ReaderHandle<QList<FinanceRow>> list_;
     QWidget *phoneTiles_ = nullptr;
-    Loaded *phoneLoaded_ = nullptr;
     QPointer<QWidget> wideTiles_;
-    QPointer<Loaded> wideLoaded_;
+    QPointer<QWidget> widePage_;
     QPointer<ZdTable> table_;
 };

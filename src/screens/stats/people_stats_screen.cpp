@@ -52,59 +52,41 @@ CellTextStyle peopleCellStyle(int weight, ColorFn color = {}) {
 } // namespace
 
 PeopleStatsScreen::PeopleStatsScreen(Container &container, QWidget *parent)
-    : Screen(
+    : ListDetailScreen(
           [] {
               ScreenParams p;
               p.title = QStringLiteral("Everyone’s numbers");
               p.gap = gap::block;
-              p.wideBody = contentHolder();
               return p;
           }(),
-          parent),
+          Pane{QStringLiteral("/stats/person/"), peopleStatsNobody(), QStringLiteral("touch_app"), 440, false}, parent),
       c_(container), period_(sharedState(container, kStatsPeriod)) {
-    wideHost_ = params().wideBody;
     phoneSwitch_ = contentHolder();
-    phoneBox_ = contentHolder();
-    setChildren({phoneSwitch_, phoneBox_});
+    setChildren({phoneSwitch_, phoneSlot()});
     period_->onChange(this, [this](const QString &) {
         drawSwitches();
         bind();
     });
-    c_.myIdProvider().onChange(this, [this](const QString &) { renderWide(); });
-    connect(this, &Screen::formChanged, this, [this] { onForm(); });
     bind();
-    onForm();
+    enterForm();
     drawSwitches();
 }
 
 PeopleStatsScreen::~PeopleStatsScreen() = default;
 
-// Each period is a reader of its own with data views of its own: the one
+// Each period is a reader of its own with a data view of its own: the one
 // before is let go, so a late answer for it never shows under the period
 // chosen now.
 void PeopleStatsScreen::bind() {
     if (figures_ && boundPeriod_ == period()) return;
     boundPeriod_ = period();
-    if (figures_) disconnect(figures_.get(), nullptr, this, nullptr);
+    const bool another = figures_ != nullptr;
     figures_ = peopleStatsProvider(c_, period());
-    // Before the views follow the reader: the chosen row is in place when they build.
-    connect(figures_.get(), &ReaderBase::changed, this, &PeopleStatsScreen::renderWide);
-    QPointer<PeopleStatsScreen> self(this);
+    // Another period is the user's choice of list: the person chosen stays while
+    // its rows hold them, else the first row's person shows.
+    if (another) listChosen();
     // The rows leave out the signed-in user.
-    phoneLoaded_ = loadedOver<PeopleStats>(
-        figures_, [self](const PeopleStats &s) { return self ? self->phoneBody(s) : nullptr; }, retryOf(figures_),
-        {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
-    putInHolder(phoneBox_, phoneLoaded_);
-    if (wideBox_) makeWideLoaded();
-    renderWide();
-}
-
-void PeopleStatsScreen::makeWideLoaded() {
-    QPointer<PeopleStatsScreen> self(this);
-    wideLoaded_ = loadedOver<PeopleStats>(
-        figures_, [self](const PeopleStats &s) { return self ? self->tableBody(s) : nullptr; }, retryOf(figures_),
-        {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()), LoadedSource::value(QStringLiteral("chosen"), chosen_)});
-    putInHolder(wideBox_, wideLoaded_);
+    showList(figures_, {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
 }
 
 void PeopleStatsScreen::drawSwitches() {
@@ -117,19 +99,19 @@ QList<StatsRow> PeopleStatsScreen::rows() const {
     return stats::sorted(*figures_->value(), c_.myIdProvider().value());
 }
 
-std::optional<QString> PeopleStatsScreen::chosenId() const {
-    if (!full_ || form() == Form::phone) return std::nullopt;
-    const QList<StatsRow> list = rows();
-    if (openPerson_)
-        for (const StatsRow &r : list)
-            if (r.user.id == *openPerson_) return openPerson_;
-    if (!list.isEmpty()) return list.first().user.id;
-    return std::nullopt;
+std::optional<QStringList> PeopleStatsScreen::listedIds() const {
+    if (!figures_->value()) return std::nullopt;
+    QStringList ids;
+    for (const StatsRow &r : rows()) ids << r.user.id;
+    return ids;
 }
+
+QWidget *PeopleStatsScreen::recordScreen(const QString &id) { return new StatsScreen(c_, id); }
 
 // ---- phone ----------------------------------------------------------------
 
-QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
+QWidget *PeopleStatsScreen::phoneView() {
+    const PeopleStats &stats = *figures_->value();
     const QList<StatsRow> list = stats::sorted(stats, c_.myIdProvider().value());
     if (list.isEmpty()) return new EmptyNote(peopleStatsEmpty());
 
@@ -176,85 +158,20 @@ QWidget *PeopleStatsScreen::phoneBody(const PeopleStats &stats) {
 
 // ---- wide and full --------------------------------------------------------
 
-void PeopleStatsScreen::onForm() {
-    if (form() == Form::phone) {
-        openPerson_.reset();
-        return;
-    }
-    arrangeWide();
-}
-
-void PeopleStatsScreen::arrangeWide() {
-    if (!opener_) {
-        QPointer<PeopleStatsScreen> self(this);
+QWidget *PeopleStatsScreen::wideList(bool) {
+    if (!paneList_) {
         wideSwitch_ = contentHolder();
         putInHolder(wideSwitch_, periodSeg(period_), Qt::AlignLeft);
-        wideBox_ = contentHolder();
-        makeWideLoaded();
-        paneList_ = new PaneList({wideSwitch_, wideBox_}, gap::block);
-        opener_ = new Opener([self](const QString &path) {
-            if (!self || !self->full_) return false;
-            const std::optional<QString> id = idIn(path, QStringLiteral("/stats/person/"));
-            if (!id) return false;
-            self->openPerson_ = *id;
-            self->renderWide();
-            return true;
-        });
-        opener_->setContent(paneList_);
-        connect(WindowSize::of(this), &WindowSize::classChanged, this, [this] {
-            if (form() != Form::phone) arrangeWide();
-        });
+        paneList_ = new PaneList({wideSwitch_, wideSlot()}, gap::block);
     }
-    const bool full = WideContext::isFull(this);
-    const bool changed = full != full_ || (full && !split_) || (!full && opener_->parentWidget() != wideHost_);
-    full_ = full;
-    if (changed) {
-        auto *lay = static_cast<QVBoxLayout *>(wideHost_->layout());
-        opener_->setParent(nullptr);
-        if (split_) {
-            split_->deleteLater();
-            split_ = nullptr;
-        }
-        if (full) {
-            split_ = new SplitView(opener_, new NothingOpen(peopleStatsNobody(), QStringLiteral("touch_app")), 440);
-            lay->addWidget(split_);
-        } else {
-            lay->addWidget(opener_);
-        }
-        opener_->show();
-    }
-    renderWide();
+    return paneList_;
 }
 
-void PeopleStatsScreen::renderWide() {
-    if (!opener_ || form() == Form::phone) return;
-    const std::optional<QString> chosen = chosenId();
-    opener_->setPath(chosen ? std::optional<QString>(routes::pathWith(QStringLiteral("/stats/person/"), *chosen))
-                            : std::nullopt);
-    chosen_.set(chosen.value_or(QString()));
-    renderDetail();
-}
-
-void PeopleStatsScreen::renderDetail() {
-    if (!split_) return;
-    const std::optional<QString> chosen = chosenId();
-    const QString key = chosen.value_or(QString());
-    if (split_->detailKey() == key && (chosen || !qobject_cast<Detail *>(split_->detail()))) return;
-    if (!chosen) {
-        // Nobody when there is nobody to choose. While a list is on its way the
-        // pane stays as it is: before the first one it shows nobody, and while
-        // another period's list comes the person shown stays, their own numbers
-        // following the period (not dropped and asked for again once the list is in).
-        if (figures_->value()) split_->setDetail(new NothingOpen(peopleStatsNobody(), QStringLiteral("touch_app")));
-        return;
-    }
-    split_->setDetail(new Detail(*chosen, new StatsScreen(c_, *chosen)));
-}
-
-QWidget *PeopleStatsScreen::tableBody(const PeopleStats &stats) {
+QWidget *PeopleStatsScreen::wideView() {
+    const PeopleStats &stats = *figures_->value();
     const QList<StatsRow> list = stats::sorted(stats, c_.myIdProvider().value());
     if (list.isEmpty()) return new EmptyNote(peopleStatsEmpty());
-    const std::optional<QString> chosen = chosenId();
+    const std::optional<QString> chosen = openId();
     QPointer<PeopleStatsScreen> self(this);
     QList<TRow> out;
     for (const StatsRow &r : list) {
@@ -271,7 +188,7 @@ QWidget *PeopleStatsScreen::tableBody(const PeopleStats &stats) {
                      cellText(fmt::money(r.expensesClaimed), peopleCellStyle(500))};
         const QString path = routes::pathWith(QStringLiteral("/stats/person/"), r.user.id);
         row.onTap = [self, path] {
-            if (self && self->opener_) openPath(self->opener_, path);
+            if (self && self->table_) openPath(self->table_, path);
         };
         row.selected = selected;
         row.height = 60;

@@ -1,0 +1,214 @@
+#include "ui/lists/list_detail.h"
+
+#include "ui/kit/holder.h"
+#include "ui/lists/split_view.h"
+#include "ui/router/router_table.h"
+#include "ui/scaffold/window_size.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+ScreenParams withWideHost(ScreenParams p) {
+    if (!p.wideBody) p.wideBody = contentHolder();
+    return p;
+}
+
+} // namespace
+
+ListDetailScreen::ListDetailScreen(ScreenParams params, std::optional<Pane> pane, QWidget *parent)
+    : Screen(withWideHost(std::move(params)), parent), pane_(std::move(pane)) {
+    wideHost_ = this->params().wideBody;
+    phoneSlot_ = contentHolder();
+    wideSlot_ = contentHolder();
+    // A record that left the list stays in the pane, as it is now.
+    choice_.setReadAgain([this](const QString &id) { readAgain(id); });
+    connect(&choice_, &PaneChoice::changed, this, &ListDetailScreen::redraw);
+    connect(this, &Screen::formChanged, this, &ListDetailScreen::enterForm);
+}
+
+ListDetailScreen::~ListDetailScreen() = default;
+
+void ListDetailScreen::redrawOn(const QList<ReaderBase *> &readers) {
+    for (ReaderBase *r : readers) {
+        if (!r || redrawsOn(r)) continue;
+        // Followed for good from now on, also while it is not the list shown.
+        if (r == list_) disconnect(listLink_);
+        redrawOn_ << QPointer<ReaderBase>(r);
+        connect(r, &ReaderBase::changed, this, &ListDetailScreen::redraw);
+    }
+}
+
+bool ListDetailScreen::redrawsOn(const ReaderBase *reader) const {
+    for (const auto &r : redrawOn_)
+        if (r == reader) return true;
+    return false;
+}
+
+void ListDetailScreen::setLoaded(Loaded *loaded, ReaderBase *list) {
+    disconnect(listLink_);
+    list_ = list;
+    choice_.setLists({list});
+    if (!redrawsOn(list)) listLink_ = connect(list, &ReaderBase::changed, this, &ListDetailScreen::redraw);
+    if (loaded_) {
+        loaded_->hide();
+        loaded_->deleteLater();
+    }
+    loaded_ = loaded;
+    placeList();
+    redraw();
+}
+
+void ListDetailScreen::placeList() {
+    QWidget *slot = phone_.value() ? phoneSlot_ : wideSlot_;
+    if (!loaded_ || !slot || loaded_->parentWidget() == slot) return;
+    slot->layout()->addWidget(loaded_);
+    loaded_->show();
+}
+
+void ListDetailScreen::enterForm() {
+    if (entered_ && *entered_ == form()) return;
+    entered_ = form();
+    const bool phone = form() == Form::phone;
+    if (phone) {
+        // The pane starts again when a wide form comes back.
+        open_.set(std::nullopt);
+        choice_.close();
+    }
+    formEntered(form());
+    phone_.set(phone);
+    placeList();
+    if (phone) {
+        redraw();
+        return;
+    }
+    if (!followsWidth_) {
+        if (WindowSize *size = WindowSize::of(this)) {
+            followsWidth_ = true;
+            connect(size, &WindowSize::classChanged, this, [this] {
+                if (form() != Form::phone) arrange();
+            });
+        }
+    }
+    arrange();
+}
+
+QWidget *ListDetailScreen::nothingOpen() const { return new NothingOpen(pane_->nothingText, pane_->nothingIcon); }
+
+void ListDetailScreen::rearrange() {
+    if (!entered_ || form() == Form::phone) return;
+    if (split_) {
+        opener_->setParent(nullptr);
+        split_->deleteLater();
+        split_ = nullptr;
+    }
+    if (opener_) opener_->setParent(nullptr);
+    if (wideList_) {
+        wideList_->setParent(nullptr);
+        wideList_->deleteLater();
+        wideList_ = nullptr;
+    }
+    arrange();
+}
+
+// Full width puts the list beside the pane; narrower, the list alone, whose
+// rows then open their record as a route.
+void ListDetailScreen::arrange() {
+    const bool full = WideContext::isFull(this);
+    auto *lay = static_cast<QVBoxLayout *>(wideHost_->layout());
+    if (!pane_) {
+        const bool changed = !wideList_ || full != full_.value();
+        full_.set(full);
+        if (changed) {
+            QWidget *list = wideList(full);
+            if (list != wideList_) {
+                if (wideList_) wideList_->deleteLater();
+                wideList_ = list;
+                lay->addWidget(list);
+                list->show();
+            }
+        }
+        redraw();
+        return;
+    }
+    const bool placed = opener_ && (full ? split_ != nullptr : opener_->parentWidget() == wideHost_);
+    if (placed && full == full_.value()) {
+        redraw();
+        return;
+    }
+    full_.set(full);
+    if (!opener_) {
+        QPointer<ListDetailScreen> self(this);
+        opener_ = new Opener([self](const QString &path) {
+            if (!self || !self->full_.value()) return false;
+            const std::optional<QString> id = idIn(path, self->pane_->prefix);
+            if (!id) return false;
+            self->choice_.choose(*id);
+            return true;
+        });
+    }
+    opener_->setContent(wideList(full));
+    opener_->setParent(nullptr);
+    if (split_) {
+        split_->deleteLater();
+        split_ = nullptr;
+    }
+    if (full) {
+        split_ = new SplitView(opener_, nothingOpen(), pane_->width);
+        lay->addWidget(split_);
+    } else {
+        lay->addWidget(opener_);
+    }
+    opener_->show();
+    redraw();
+}
+
+std::optional<QString> ListDetailScreen::openId() const {
+    if (!pane_ || !full_.value() || form() == Form::phone) return std::nullopt;
+    const std::optional<QStringList> ids = listedIds();
+    if (!ids) return std::nullopt;
+    const QString id = choice_.pick(*ids);
+    if (id.isEmpty()) return std::nullopt;
+    return id;
+}
+
+void ListDetailScreen::redraw() {
+    // Nothing to draw before the screen shows its first list.
+    if (!list_) return;
+    aroundList();
+    if (!split_ || form() == Form::phone) return;
+    const std::optional<QStringList> ids = listedIds();
+    // Until the list is in, the pane stays as it is; a list that failed before
+    // it came shows no record beside it.
+    if (!ids) {
+        if (list_ && list_->error() && qobject_cast<Detail *>(split_->detail())) split_->setDetail(nothingOpen());
+        return;
+    }
+    const QString key = choice_.follow(*ids);
+    const std::optional<QString> open = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+    open_.set(open);
+    opener_->setPath(open ? std::optional<QString>(routes::pathWith(pane_->prefix, *open)) : std::nullopt);
+    if (split_->detailKey() == key && open) {
+        auto *shown = static_cast<Detail *>(split_->detail());
+        shown->setGone(choice_.gone());
+        // The same record, perhaps renamed.
+        if (const std::optional<QString> name = nameOf(key)) shown->setShownName(*name);
+        return;
+    }
+    if (split_->detailKey() == key && !qobject_cast<Detail *>(split_->detail())) return;
+    if (!open) {
+        split_->setDetail(nothingOpen());
+        return;
+    }
+    QPointer<ListDetailScreen> self(this);
+    std::function<void()> onClose;
+    if (pane_->closes)
+        onClose = [self] {
+            if (self) self->choice_.close();
+        };
+    auto *detail = new Detail(*open, recordScreen(*open), std::move(onClose));
+    if (const std::optional<QString> name = nameOf(*open)) detail->setShownName(*name);
+    detail->setGone(choice_.gone());
+    choice_.watch(detail);
+    split_->setDetail(detail);
+}

@@ -182,6 +182,8 @@ int main(int argc, char **argv) {
     }
     std::printf("\nrestoring: the client sent %lld GETs before home was drawn\n",
                 (long long)(session.size() + rest.size()));
+    for (const QString &path : session + rest)
+        std::printf("  %s\n", qPrintable(path));
     Env floor = signedIn;
     floor.append({"ZANDREL_PROBE_GETS", session.join(QStringLiteral("\n\n")) + "\n\n" + rest.join('\n')});
     if (!runCase({"home drawn with its data", QStringLiteral(ZANDREL_BARE_FETCH_PROBE), signedIn, floor}, runs))

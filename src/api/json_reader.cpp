@@ -371,12 +371,25 @@ QJsonValue::Type JsonReader::typeOf(JsonTape::Kind kind) {
 }
 
 namespace {
-// Keys are short: compared in place rather than through a call.
+// Keys are short: compared in place rather than through a call, a word at a time
+// (two overlapping words cover 4 to 16 bytes; nothing past either text is read).
 inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
     const qsizetype n = name.size();
     if (n != key.size())
         return false;
     const char *a = name.data(), *b = key.data();
+    const auto words = [&](auto word, qsizetype w) {
+        decltype(word) a0, a1, b0, b1;
+        std::memcpy(&a0, a, size_t(w));
+        std::memcpy(&b0, b, size_t(w));
+        std::memcpy(&a1, a + n - w, size_t(w));
+        std::memcpy(&b1, b + n - w, size_t(w));
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    };
+    if (n >= 8 && n <= 16)
+        return words(quint64(), 8);
+    if (n >= 4 && n < 8)
+        return words(quint32(), 4);
     for (qsizetype i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;

@@ -21,10 +21,25 @@ TEST_F(Kit, FontsLoadAndRegisterTheirFamilies) {
     const QStringList families = QFontDatabase::families();
     EXPECT_TRUE(families.contains("IBM Plex Sans"));
     EXPECT_TRUE(families.contains("IBM Plex Mono"));
-    EXPECT_TRUE(families.contains("Material Icons"));
+    EXPECT_TRUE(families.contains(iconFamily()));
     EXPECT_EQ(zdFont(15).families(), sansFamilies());
     EXPECT_EQ(QFontInfo(zdFont(15)).family(), "IBM Plex Sans");
     EXPECT_TRUE(QFontMetrics(zdFont(15)).inFont(QChar(0x20B9)));  // ₹
+}
+
+// A system copy of Material Icons (another version, maybe WOFF2 that FreeType
+// unpacks at every start) must not stand in for the embedded one: the face the
+// icon font draws with names the embedded family.
+TEST_F(Kit, IconFontDrawsWithTheEmbeddedFace) {
+    ASSERT_TRUE(loadFonts());
+    EXPECT_EQ(QFontInfo(iconFont(24)).family(), iconFamily());
+    const QByteArray names = QRawFont::fromFont(iconFont(24)).fontTable("name");
+    QByteArray family; // as the Windows records hold it, UTF-16BE
+    for (const QChar c : iconFamily()) {
+        family.append(char(c.unicode() >> 8));
+        family.append(char(c.unicode() & 0xFF));
+    }
+    EXPECT_TRUE(names.contains(family));
 }
 
 TEST_F(Kit, IconCodepointsMatchTheFontsLigatures) {

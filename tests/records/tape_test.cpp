@@ -195,3 +195,21 @@ TEST(JsonTape, APageKeepsOnlyItsFirstResultsAndStillReadsTheRest) {
     for (const QByteArray &tail : {QByteArray(R"("\ud800")"), QByteArray("01"), QByteArray("[1,]")})
         EXPECT_FALSE(JsonTape::read(R"({"results":[1,2,)" + tail + "]}", 2)) << tail.toStdString();
 }
+
+TEST(JsonTape, AKeyIsToldFromOneOfItsLengthThatDiffersInAnyByte) {
+    // Keys are compared a word at a time: a byte left out of the comparison would
+    // read the neighbour's value.
+    for (int n = 1; n <= 20; ++n) {
+        for (const int at : {0, n / 2, n - 1}) {
+            const QByteArray key(n, 'k');
+            QByteArray other = key;
+            other[at] = 'x';
+            const QByteArray text = "{\"" + other + "\":1,\"" + key + "\":2}";
+            const auto tape = JsonTape::read(text);
+            ASSERT_TRUE(tape) << text.constData();
+            const JsonReader r(JsonSource(*tape, 0));
+            EXPECT_EQ(r.integer(JsonKey(QLatin1StringView(key))), 2) << text.constData();
+            EXPECT_EQ(r.integer(JsonKey(QLatin1StringView(other))), 1) << text.constData();
+        }
+    }
+}

@@ -178,8 +178,11 @@ QFont zdMonoFont(qreal pixelSize, int weight) {
     return f;
 }
 
+// The name the build gives the embedded icon font (ICON_FONT_FAMILY in src/CMakeLists.txt).
+QString iconFamily() { return QStringLiteral("Zandrel Icons"); }
+
 QFont iconFont(qreal pixelSize) {
-    QFont f(QStringLiteral("Material Icons"));
+    QFont f(iconFamily());
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setStyleStrategy(QFont::NoFontMerging);
     return f;

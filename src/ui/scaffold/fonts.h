@@ -1,6 +1,8 @@
 #pragma once
 // The app's fonts: IBM Plex Sans / Mono and the Material Icons glyph font,
-// embedded as resources under :/fonts/ and registered once at start.
+// embedded as resources under :/fonts/ and registered once at start. The icon
+// font is embedded under a family of its own (iconFamily()), so that a system
+// copy of Material Icons never stands in for it.
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,8 @@ const QStringList &monoFamilies();
 // The app font at a pixel size and weight (100..900).
 QFont zdFont(qreal pixelSize, int weight = 400);
 QFont zdMonoFont(qreal pixelSize, int weight = 500);
+// The family the embedded icon font registers.
+QString iconFamily();
 // The Material Icons font at a pixel size.
 QFont iconFont(qreal pixelSize);
 

@@ -411,8 +411,9 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     EXPECT_GT(table->madeCount(), madeAtEnd);
     // Each row made where it stands holds its own cells.
     for (int i = 0; i < 5000; ++i)
-        if (QWidget *row = table->rowWidget(i))
+        if (QWidget *row = table->rowWidget(i)) {
             ASSERT_EQ(row->findChildren<ZdText *>().value(0)->text().section(u'\n', 0, 0), QStringLiteral("Row %1").arg(i));
+        }
 
     // Rows handed over whole: the ones never made are deleted with the table.
     QList<TRow> rows;

@@ -386,7 +386,10 @@ TextRun longTexts(Container &c, const TextAnswers &a, const QString &text) {
         [](QObject *o) { return qobject_cast<TaskRow *>(o) != nullptr; }, kFullWindow);
     run.list = shown.outcome;
     QWidget *window = shown.window.get();
-    TaskRow *row = window->findChild<TaskRow *>();
+    // The row of the task whose detail, notes and history are served.
+    TaskRow *row = nullptr;
+    for (TaskRow *r : window->findChildren<TaskRow *>())
+        if (!row || r->taskId() == a.taskPath.section(u'/', 2, 2)) row = r;
     if (!row) {
         fprintf(stderr, "the long texts' list shows no task\n");
         return run;

@@ -126,6 +126,7 @@ ProjectCard::ProjectCard(const Project &project, RowEnv env, QWidget *parent)
             statusLine_ = chip_;
         } else {
             note_ = new ZdText(status_->note, ts(role(&ZdColors::inkSoft), 20, 14));
+            note_->setMaxLines(kNameLines);  // it names a step
             QSizePolicy np(QSizePolicy::Preferred, QSizePolicy::Preferred);
             np.setHeightForWidth(true);
             note_->setSizePolicy(np);

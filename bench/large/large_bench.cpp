@@ -15,8 +15,14 @@
 // Then, with the purchase lines shown, a jump of their scroll area to the end:
 // the longest turn and the time until the last row is painted; the same for
 // the wide material table.
-// Goals: longest turn at most 50 ms (also for the jumps); the last row of a jump
-// painted within 1 s; first paint at most 3x the floor's; Pss at most 150 MB; 100 KB titles at most 3x the short ones.
+// Then the company's open tasks ("Everyone") in a 1280 x 800 window with every
+// text of every record 100,000 characters long (titles, names, reasons, the
+// description, notes, history), beside the same screen with short texts: the
+// list's first paint, a task opened in the pane beside it, and two resizes
+// (to 900 x 640 and back), each until the window is drawn.
+// Goals: longest turn at most 50 ms (also for the jumps and the long texts); the last row of a jump
+// painted within 1 s; first paint at most 3x the floor's; Pss at most 150 MB; 100 KB titles at most 3x the short ones;
+// a resize drawn within 100 ms.
 // Medians over --runs runs.
 //   bench_large [--runs N] [--only NAME]
 #include "../support/event_loop.h"
@@ -36,6 +42,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/plain_text_guard.h"
 #include "ui/kit/row.h"
+#include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
 #include "ui/rows/task_widgets.h"
 #include "ui/scaffold/fonts.h"
@@ -276,6 +283,134 @@ Outcome jumpToTableEnd(QWidget *window) {
     });
 }
 
+// ---- long texts through a resize ---------------------------------------------
+
+const QSize kFullWindow(1280, 800), kNarrowerWindow(900, 640);
+void settleAway();
+
+// Every text a server writes into these records, made `text` long; the rest
+// (ids, states, days) stays as it was, so the records still read.
+QJsonValue lengthen(const QJsonValue &v, const QString &text) {
+    static const QSet<QString> texts = {"title",  "name",  "full_name",      "description",   "hold_reason",
+                                        "note",   "body",  "decline_reason", "return_reason", "text",
+                                        "reason", "label", "file_name",      "original_name"};
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &e : v.toArray()) out.append(lengthen(e, text));
+        return out;
+    }
+    if (!v.isObject()) return v;
+    QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it->isString() && texts.contains(it.key()))
+            *it = text;
+        else if (it->isObject() || it->isArray())
+            *it = lengthen(*it, text);
+    }
+    return o;
+}
+
+struct TextRun {
+    Outcome floor, list, open, narrower, back;
+};
+
+// When something in the window was last painted since start(): the window is
+// drawn once nothing more comes.
+class LastPaint : public QObject {
+public:
+    explicit LastPaint(QWidget *window) : window_(window) { qApp->installEventFilter(this); }
+    ~LastPaint() override { qApp->removeEventFilter(this); }
+    void start() {
+        ms_ = -1;
+        clock_.start();
+    }
+    double ms() const { return ms_; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType() &&
+            (o == window_ || window_->isAncestorOf(static_cast<QWidget *>(o))))
+            ms_ = double(clock_.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    QWidget *window_;
+    QElapsedTimer clock_;
+    double ms_ = -1;
+};
+
+// The window resized, as a user drags its corner to that size: the longest turn,
+// and when it was last drawn.
+Outcome resizeTo(QWidget *window, QSize size) {
+    LastPaint paint(window);
+    StallMeter meter;
+    meter.start();
+    paint.start();
+    window->resize(size);
+    spinFor(600);
+    return {paint.ms(), meter.stop()};
+}
+
+struct TextAnswers {
+    QString listPath, taskPath;
+    QJsonObject list, task;
+    QJsonValue comments, events;
+};
+
+void serveTexts(const TextAnswers &a, const QString &text) {
+    setup.server->run([](StandinServer &s) { s.faults().clear(); });
+    const auto made = [&](const QJsonValue &v) { return compact(text.isEmpty() ? v : lengthen(v, text)); };
+    // The task's parts first: the task's own rule would take their paths too.
+    serve(a.taskPath + "comments/", made(a.comments));
+    serve(a.taskPath + "events/", made(a.events));
+    serve(a.taskPath, made(a.task));
+    serve(a.listPath, made(a.list));
+}
+
+TextRun longTexts(Container &c, const TextAnswers &a, const QString &text) {
+    serveTexts(a, text);
+    // "Everyone" lists the chosen company's tasks.
+    c.orgIdProvider().set(setup.org);
+    TextRun run;
+    // The floor: the same answer fetched bare and shown as a list of its titles.
+    run.floor = floorOf(a.listPath, resultsOf, "title", kFullWindow).outcome;
+    settleAway();
+    TaskListScreen *screen = nullptr;
+    Shown shown = measure(
+        [&] {
+            screen = new TaskListScreen(c, std::nullopt, std::nullopt);
+            screen->setView(QStringLiteral("all"));
+            return screen;
+        },
+        [](QObject *o) { return qobject_cast<TaskRow *>(o) != nullptr; }, kFullWindow);
+    run.list = shown.outcome;
+    QWidget *window = shown.window.get();
+    // The row of the task whose detail, notes and history are served.
+    TaskRow *row = nullptr;
+    for (TaskRow *r : window->findChildren<TaskRow *>())
+        if (!row || r->taskId() == a.taskPath.section(u'/', 2, 2)) row = r;
+    if (!row) {
+        fprintf(stderr, "the long texts' list shows no task\n");
+        return run;
+    }
+    {
+        StallMeter meter;
+        meter.start();
+        FirstPaint paint(window, [](QObject *o) { return o->objectName() == QStringLiteral("taskTitle"); });
+        openPath(row, QStringLiteral("/task/") + row->taskId());
+        if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
+            fprintf(stderr, "the open task's title was not painted (%s, task %s)\n",
+                    screen->split() ? "beside the list" : "no pane", qPrintable(screen->openTask().value_or("none")));
+        spinFor(500);
+        run.open = {paint.ms(), meter.stop()};
+    }
+    run.narrower = resizeTo(window, kNarrowerWindow);
+    run.back = resizeTo(window, kFullWindow);
+    shown.window.reset();
+    return run;
+}
+
 void settleAway() {
     spinFor(100);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -389,6 +524,15 @@ int main(int argc, char **argv) {
     }
     const QString membersPath = orgPath + "/members/";
     serve(membersPath, compact(members));
+    // The company's open tasks, with one task's detail, notes and history.
+    TextAnswers textAnswers;
+    textAnswers.listPath = orgPath + "/tasks/";
+    textAnswers.list = QJsonObject{{"count", demoTasks.size()}, {"results", demoTasks}};
+    const QString firstTask = demoTasks.first().toObject().value("id").toString();
+    textAnswers.taskPath = "/tasks/" + firstTask + "/";
+    textAnswers.task = get(textAnswers.taskPath).toObject();
+    textAnswers.comments = get(textAnswers.taskPath + "comments/");
+    textAnswers.events = get(textAnswers.taskPath + "events/");
     const QString longPath = "/projects/bench-long-titles/tasks/", shortPath = "/projects/bench-short-titles/tasks/";
     serve(longPath, compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QString(100 * 1024, 'w'))}}));
     serve(shortPath, compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QStringLiteral("A short task title "))}}));
@@ -476,6 +620,21 @@ int main(int argc, char **argv) {
                 settleAway();
             }
 
+    // Last: it answers the company's task paths in place of the stand-in's rules above.
+    const QString longText = QStringLiteral("a long text of words ").repeated(100000 / 21).leftJustified(100000, u'w');
+    std::map<QString, std::vector<double>> textFigures;
+    const bool textsWanted = only.isEmpty() || only == QStringLiteral("long texts");
+    for (int run = 0; textsWanted && run < runs; ++run)
+        for (const bool isLong : {true, false}) {
+            const TextRun r = longTexts(c, textAnswers, isLong ? longText : QString());
+            const QString side = isLong ? "long " : "short ";
+            for (const auto &[name, o] : {std::pair{"floor", r.floor}, {"list", r.list}, {"open", r.open}, {"narrower", r.narrower}, {"back", r.back}}) {
+                textFigures[side + name + " paint"].push_back(o.firstPaintMs);
+                textFigures[side + name + " turn"].push_back(o.stallMs);
+            }
+            settleAway();
+        }
+
     bool met = true;
     printf("%-16s %12s %12s %8s %12s %12s\n", "answer", "first paint", "floor", "ratio", "longest turn", "floor turn");
     for (const Scenario &s : scenarios) {
@@ -506,6 +665,23 @@ int main(int argc, char **argv) {
     const double lr = sp > 0 ? lp / sp : 0;
     printf("100 rows of 100 KB titles / of short titles, first paint: %.1f / %.1f ms = %.2f (goal at most 3)\n", lp, sp, lr);
     met = met && pss <= 150 * 1024 && lr <= 3;
+    if (textsWanted) {
+        printf("Everyone's tasks at 1280 x 800, every text 100 KB / short:\n");
+        printf("%-28s %12s %12s %12s %12s\n", "", "drawn (long)", "(short)", "longest turn", "(short)");
+        for (const auto &[name, what] : {std::pair{"list, first row", "list"}, {"a task opened in the pane", "open"},
+                                         {"resized to 900 x 640", "narrower"}, {"resized back", "back"}}) {
+            const QString w = QString::fromLatin1(what);
+            const double lpaint = median(textFigures["long " + w + " paint"]), spaint = median(textFigures["short " + w + " paint"]);
+            const double lturn = median(textFigures["long " + w + " turn"]), sturn = median(textFigures["short " + w + " turn"]);
+            printf("%-28s %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", name, lpaint, spaint, lturn, sturn);
+            met = met && lturn <= 50 && lpaint >= 0;
+            if (w == QLatin1String("narrower") || w == QLatin1String("back")) met = met && lpaint <= 100;
+        }
+        printf("the same answer fetched bare into a QListView: first paint %.1f / %.1f ms, longest turn %.1f / %.1f ms\n",
+               median(textFigures["long floor paint"]), median(textFigures["short floor paint"]),
+               median(textFigures["long floor turn"]), median(textFigures["short floor turn"]));
+        printf("long texts: goal longest turn at most 50 ms, a resize drawn within 100 ms\n");
+    }
     printf("goals %s\n", met ? "met" : "NOT met");
     return 0;
 }

@@ -142,6 +142,44 @@ TEST_F(LongContent, AnUnbrokenWordWrapsAnywhereAndOneLineElides) {
     EXPECT_LT(shapedToShow(one), 10000);
 }
 
+// A running text of 100 KB (a description, a note) costs a few milliseconds a
+// turn: it is broken a step at a time, its height guessed from the lines so far
+// until all are known, then exact; the widths a layout asks are each broken
+// once, however many passes ask again.
+TEST_F(LongContent, AHundredKilobyteRunningTextIsBrokenAStepATurnAndOncePerWidth) {
+    QScrollArea area;
+    area.setAttribute(Qt::WA_DontShowOnScreen);
+    area.setWidgetResizable(true);
+    area.resize(400, 300);
+    const qint64 before = shapedCharacters();
+    auto *text = new ZdText(kWords, ts({}, 22, 15));
+    area.setWidget(text);
+    area.show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(shapedCharacters() - before, 40000) << "the first layout broke it whole";
+    const auto exact = [&] { return 22 * int(wrapLines(kWords, text->style(), text->width()).size()); };
+    const auto height = [&] { return text->heightForWidth(text->width()); };
+    const int width = text->width(), whole = exact();
+    EXPECT_NEAR(height(), whole, whole / 10) << "the guess is near";
+    ASSERT_TRUE(spinUntil([&] { return height() == whole; })) << height() << " for " << whole;
+    EXPECT_EQ(text->lineRects().size() * 22, whole);
+
+    // Passes at the same width, and a width asked before, break nothing again.
+    const qint64 settled = shapedCharacters();
+    text->updateGeometry();
+    area.grab();
+    EXPECT_EQ(height(), whole);
+    EXPECT_EQ(shapedCharacters(), settled);
+    area.resize(300, 300);
+    ASSERT_TRUE(spinUntil([&] { return text->width() != width && height() == exact(); }));
+    const qint64 back = shapedCharacters();
+    area.resize(400, 300);
+    ASSERT_TRUE(spinUntil([&] { return text->width() == width; }));
+    area.grab();
+    EXPECT_EQ(height(), whole);
+    EXPECT_EQ(shapedCharacters(), back);
+}
+
 // A 400 x 600 scroll area, offscreen, that shows `page`.
 // A timer that fires once per turn of the event loop notes the most rows one turn made.
 struct MadePerTurn {
@@ -296,8 +334,10 @@ TEST_F(LongContent, ALongListCardKeepsTabOrderAndItsRowsThroughARefresh) {
 
 // A long table makes its rows as a long list card does: the first ones at
 // once, the rest near the view, a bounded chunk per turn. Jumped to the end it
-// fills up to the last row in order and stays there; a cell that grows moves
-// only the rows after it; rows handed over whole and never made go with it.
+// makes the rows there first and stays there, the rows it passed standing as
+// room; scrolled back up through that room, the rows made above do not move
+// what the view shows. A cell that grows moves only the rows after it; rows
+// handed over whole and never made go with it.
 TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTurns) {
     QScrollArea area;
     int made = 0;
@@ -332,19 +372,48 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     EXPECT_EQ(top(11), top(10) + table->rowWidget(10)->height() + 1);
 
     MadePerTurn perTurn(made);
+    const int madeBefore = table->madeCount();
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
-    ASSERT_TRUE(spinUntil([&] { return table->madeCount() == 5000; }, 60000)) << table->madeCount();
-    QWidget *last = table->rowWidget(4999);
     const auto inView = [&](QWidget *row) {
-        return row->isVisible() && area.viewport()->rect().contains(QRect(row->mapTo(area.viewport(), QPoint()), row->size()));
+        return row && row->isVisible() &&
+               area.viewport()->rect().contains(QRect(row->mapTo(area.viewport(), QPoint()), row->size()));
     };
-    ASSERT_TRUE(spinUntil([&] { return inView(last) && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
+    ASSERT_TRUE(spinUntil([&] { return inView(table->rowWidget(4999)) && bar->value() == bar->maximum(); }))
+        << bar->value() << " of " << bar->maximum() << ", " << table->madeCount() << " made";
     perTurn.turn.stop();
-    // A jump leaves the view past the made rows: the table makes bigger steps then.
-    EXPECT_LE(perTurn.most, RowFiller::kBehindRows);
-    for (int i = 1; i < 5000; ++i)
+    EXPECT_LE(perTurn.most, ListCard::kRowsPerTurn);
+    EXPECT_LT(table->madeCount() - madeBefore, 3 * ListCard::kRowsPerTurn);
+    EXPECT_EQ(table->rowWidget(2500), nullptr);
+    int firstAtEnd = 4999;
+    while (table->rowWidget(firstAtEnd - 1)) --firstAtEnd;
+    for (int i = firstAtEnd + 1; i < 5000; ++i)
         ASSERT_EQ(top(i), top(i - 1) + table->rowWidget(i - 1)->height() + 1) << i;
-    for (int i = 0; i < 5000; ++i) ASSERT_EQ(firsts[i]->text().section(u'\n', 0, 0), QStringLiteral("Row %1").arg(i));
+
+    // Back up through the room, a wheel step at a time: a row in view moves by
+    // the step alone, while the rows above it are made.
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    };
+    const auto rowInView = [&] {
+        for (int i = firstAtEnd - 400; i < 5000; ++i)
+            if (inView(table->rowWidget(i))) return i;
+        return -1;
+    };
+    const int madeAtEnd = table->madeCount();
+    for (int step = 0; step < 60; ++step) {
+        const int row = rowInView();
+        ASSERT_GE(row, 0) << step;
+        const int y = table->rowWidget(row)->mapTo(area.viewport(), QPoint()).y();
+        bar->setValue(bar->value() - 120);
+        settle();
+        ASSERT_EQ(table->rowWidget(row)->mapTo(area.viewport(), QPoint()).y(), y + 120) << "row " << row << ", step " << step;
+    }
+    EXPECT_GT(table->madeCount(), madeAtEnd);
+    // Each row made where it stands holds its own cells.
+    for (int i = 0; i < 5000; ++i)
+        if (QWidget *row = table->rowWidget(i)) {
+            ASSERT_EQ(row->findChildren<ZdText *>().value(0)->text().section(u'\n', 0, 0), QStringLiteral("Row %1").arg(i));
+        }
 
     // Rows handed over whole: the ones never made are deleted with the table.
     QList<TRow> rows;
@@ -373,6 +442,6 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     grown->setRows(TableRows(3000, [](int i) { return TRow{{}, {cellText(QStringLiteral("Later %1").arg(i))}, {}, false, 48, {}}; }));
     ASSERT_TRUE(spinUntil([&] {
         second.verticalScrollBar()->setValue(second.verticalScrollBar()->maximum());
-        return grown->madeCount() == 3000;
+        return grown->rowWidget(2999) != nullptr;
     }, 60000)) << grown->madeCount();
 }

@@ -429,6 +429,43 @@ TEST_F(TaskScreenTest, AnUnreadableTaskShowsTheScreenErrorAndTryAgainFetchesIt) 
     EXPECT_NE(screen->footBar(), nullptr);
 }
 
+// A server that answers 100 KB texts: the task's title and the names in its
+// facts stop at their lines, and showing the task shapes what those lines hold.
+TEST_F(TaskScreenTest, HundredKilobyteTitleAndNamesShowWhatTheirLinesHold) {
+    const QString id = taskId("Fix the reception desk shutters");
+    Person &kabir = as("kabir");
+    const QString path = "/tasks/" + id + "/";
+    QJsonObject task = QCoro::waitFor(kabir.c->apiProvider().get(path)).toObject();
+    const QString longText = QStringLiteral("a long name of words ").repeated(100000 / 21);
+    task["title"] = longText;
+    for (const char *key : {"project", "step"})
+        if (task[key].isObject()) {
+            QJsonObject named = task[key].toObject();
+            named["name"] = longText;
+            task[key] = named;
+        }
+    const QByteArray comments = QJsonDocument(QCoro::waitFor(kabir.c->apiProvider().get(path + "comments/")).toObject()).toJson();
+    server->faults().answerLate("GET", path + "comments/", 0, 200, comments, 100);
+    server->faults().answerLate("GET", path, 0, 200, QJsonDocument(task).toJson(), 100);
+    const qint64 before = shapedCharacters();
+    TaskScreen *screen = kabir.open(id, Form::pane);
+    ASSERT_TRUE(kabir.loaded());
+    settle();
+    kabir.window->grab();
+    EXPECT_LT(shapedCharacters() - before, 60000);
+    auto *title = screen->findChild<ZdText *>(QStringLiteral("taskTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->height(), kRecordTitleLines * 32);
+    EXPECT_TRUE(title->elided());
+    int names = 0;
+    for (ZdText *t : screen->findChildren<ZdText *>())
+        if (t->text() == longText && t != title) {
+            ++names;
+            EXPECT_LE(t->height(), kNameLines * 22);
+        }
+    EXPECT_GE(names, 1);
+}
+
 // A stand-in that takes uploads of at most 4 KB.
 class SmallUploads : public TaskScreenTest {
 protected:

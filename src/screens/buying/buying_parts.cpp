@@ -139,8 +139,11 @@ namespace buying {
 QWidget *headPart(const PurchaseDetail &r, const QString &me, bool mayApprove) {
     auto *col = new Col(gap::item);
     auto *place = new ZdText(buying::placeOf(r) + " · P-" + QString::number(r.number), styles::bodySmall(role(&ZdColors::muted)));
+    place->setMaxLines(kNameLines);
     col->add(wrapLine({buying::kindChip(r.kind), place}, gap::row, gap::tight));
-    col->add(new ZdText(r.title, styles::pageTitle()));
+    auto *title = new ZdText(r.title, styles::pageTitle());
+    title->setMaxLines(kRecordTitleLines);
+    col->add(title);
     QList<QWidget *> line{new StatusChip(purchaseScreenLamp(r, mayApprove), true)};
     if (me.isEmpty() || r.requestedBy.id != me)
         line << new Fact({}, fmt::firstName(r.requestedBy.fullName) + " asked " + fmt::nearDay(r.createdAt).toLower(), {},

@@ -23,7 +23,9 @@ QWidget *quotationHead(const QuotationDetail &q, const QDateTime &now) {
     if (q.revision > 1) chips << new ZdChip("Revision " + QString::number(q.revision), QStringLiteral("grey"));
     chips << new Mono(quotationNumber(q.number));
     col->add(new ChipRow(chips));
-    col->add(new ZdText(q.title, styles::pageTitle()));
+    auto *title = new ZdText(q.title, styles::pageTitle());
+    title->setMaxLines(kRecordTitleLines);
+    col->add(title);
     col->add(new Muted(q.client + " · " + quotationLine(q, now)));
     return col;
 }

@@ -79,6 +79,7 @@ QWidget *fact(const TaskFact &f, const QString &me) {
     row->addWidget(label, 0, Qt::AlignTop);
     if (f.people.isEmpty()) {
         auto *value = new ZdText(f.value, styles::body(f.late ? role(&ZdColors::danger) : ColorFn{}, 500));
+        value->setMaxLines(kNameLines);
         row->addWidget(value, 1);
     } else {
         QList<QWidget *> people;
@@ -108,6 +109,7 @@ QWidget *taskHead(const TaskDetail &task, const TaskNotions &notions) {
                                                                  ? QStringLiteral("Critical")
                                                                  : QStringLiteral("Urgent")});
     auto *title = new ZdText(task.title, styles::recordTitle());
+    title->setMaxLines(kRecordTitleLines);
     title->setObjectName(QStringLiteral("taskTitle"));
     return new Col(gap::group, {wrapLine(chips, gap::item, gap::item), title});
 }

@@ -8,17 +8,10 @@
 
 RowFiller::RowFiller(QWidget *list, Parts parts) : QObject(list), list_(list), parts_(std::move(parts)) {}
 
-namespace {
-const QAbstractScrollArea *nearestArea(const QWidget *list) {
+const QAbstractScrollArea *RowFiller::nearestArea(const QWidget *list) {
     for (QWidget *w = list->parentWidget(); w; w = w->parentWidget())
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) return area;
     return nullptr;
-}
-} // namespace
-
-bool RowFiller::behind() const {
-    const QAbstractScrollArea *area = nearestArea(list_);
-    return area && parts_.filling() && parts_.madeEnd(area->viewport()) < -area->viewport()->height();
 }
 
 bool RowFiller::wantsMore() const {

@@ -9,30 +9,25 @@
 #include <QPointer>
 #include <functional>
 
+class QAbstractScrollArea;
 class QWidget;
 
 class RowFiller : public QObject {
 public:
     struct Parts {
         std::function<bool()> filling;  // rows are still to be made
-        // Where the made rows end, in the viewport's coordinates; anything
-        // below 0 when that is not known yet (a step measures it).
+        // Where the rows still to make near the view begin, in the viewport's
+        // coordinates; anything below 0 when that is not known yet (a step
+        // measures it).
         std::function<int(const QWidget *viewport)> madeEnd;
         std::function<void()> step;     // makes one turn's rows
     };
-    // While the view stands more than a screen past the made rows (a jump to
-    // the end), it shows none of them and the user waits: a table's step makes
-    // up to this many rows, for this long. Showing its rows costs about twice
-    // the making, so such a turn stays under 50 ms, and a jump over thousands of
-    // rows takes a few dozen turns rather than hundreds. (A card's rows cost
-    // more to show: it keeps its step.)
-    static constexpr int kBehindRows = 400;
-    static constexpr int kBehindMs = 10;
-
     RowFiller(QWidget *list, Parts parts);
 
+    // The scroll area that scrolls the list, if any.
+    static const QAbstractScrollArea *nearestArea(const QWidget *list);
+
     bool wantsMore() const;
-    bool behind() const;
     // A step on the next turn, once however often it is asked.
     void schedule();
     // Follows the scroll areas around the list (again after it moved into others).

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringTokenizer>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -123,8 +124,84 @@ QString elidedAt(const QFontMetricsF &fm, const QString &text, int width, qsizet
     }
 }
 
+// Breaks the lines of `text` from `pos` (where a line starts) on, shaping
+// about `budget` characters (-1: no end) or until `lines` holds `untilLines`
+// lines (-1: no end). Returns whether the text's end was reached; `pos` is then
+// past it. Breaking a line's start on gives the lines one pass gives: no line
+// depends on the ones before it but for where it starts.
+bool breakFrom(const QString &text, const QFont &font, int width, qsizetype &pos, qsizetype budget,
+               qsizetype untilLines, QStringList &lines) {
+    const QFontMetricsF fm(font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qsizetype spent = 0;
+    qsizetype window = windowAt(fm, width);
+    const auto enough = [&] {
+        return (budget >= 0 && spent >= budget) || (untilLines >= 0 && lines.size() >= untilLines);
+    };
+    while (pos <= text.size()) {
+        if (enough())
+            return false;
+        qsizetype end = text.indexOf(u'\n', pos);
+        const bool lastParagraph = end < 0;
+        if (lastParagraph)
+            end = text.size();
+        if (end == pos) {
+            // An empty paragraph: its one empty line, and the break that ends it.
+            lines << QString() << QString();
+            pos = end + 1;
+            if (lastParagraph)
+                return true;
+            continue;
+        }
+        const QString part = text.mid(pos, qMin(window, end - pos));
+        const bool last = pos + part.size() >= end;
+        // No line holds more than kLineChars: a window that long ends a line where it ends.
+        const bool widest = part.size() > kLineChars;
+        shaped(part.size());
+        spent += part.size();
+        QTextLayout layout(part, font);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        qsizetype used = 0;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(qMax(1, width));
+            const qsizetype lineEnd = line.textStart() + line.textLength();
+            // A line that reaches the window's end may go on past it.
+            if (!last && !widest && lineEnd >= part.size())
+                break;
+            lines << part.mid(line.textStart(), line.textLength());
+            used = lineEnd;
+            if (widest && lineEnd >= part.size())
+                break;
+        }
+        layout.endLayout();
+        if (used == 0 && !last) {
+            // One line holds more than the window (white space hangs at its end).
+            window = qMin(window * 2, kLineChars + 1);
+            continue;
+        }
+        pos += qMax<qsizetype>(used, 1);
+        window = windowAt(fm, width);
+        if (pos >= end) {
+            pos = end + 1;
+            if (lastParagraph)
+                return true;
+        }
+    }
+    return true;
+}
+
 Lines breakLines(const QString &text, const QFont &font, int width, int maxLines) {
     Lines out;
+    if (maxLines <= 0) {
+        qsizetype pos = 0;
+        breakFrom(text, font, width, pos, -1, -1, out.texts);
+        return out;
+    }
     const QFontMetricsF fm(font);
     const auto full = [&] { return maxLines > 0 && out.texts.size() > maxLines; };
     QTextOption opt;
@@ -242,7 +319,17 @@ QStringList wrappedLines(const QString &text, const QFont &font, int width, int 
     return breakLines(maxLines > 0 ? fitting(text, font, width, maxLines) : text, font, width, maxLines).texts;
 }
 
+// A text without a line cap and longer than this is broken this much a turn
+// at a new width (a few milliseconds): until its last line is known its
+// height is guessed from the lines so far, and the window goes on answering.
+constexpr qsizetype kBreakStep = 8000;
+
 } // namespace
+
+// How far a long text's breaking at one width has come.
+struct BreakProgress {
+    qsizetype pos = 0;  // where the next line starts
+};
 
 QStringList wrapLines(const QString &text, const Ts &style, int width, int maxLines) {
     return wrappedLines(shownPart(text, maxLines, true), style.font(), width, -1, maxLines);
@@ -314,15 +401,48 @@ void ZdText::cacheCurrent() const {
 
 const QStringList &ZdText::linesAt(int width) const {
     cacheCurrent();
-    for (const Broken &b : broken_)
+    Broken *found = nullptr;
+    for (Broken &b : broken_)
         if (b.width == width)
-            return b.lines;
-    Broken &b = broken_[nextBroken_];
-    nextBroken_ = (nextBroken_ + 1) % int(std::size(broken_));
-    b.width = width;
-    naturalWidth();
-    b.lines = wrappedLines(shownPart(text_, maxLines_, true), style_.font(), width, cut_ ? -1 : natural_, maxLines_);
-    return b.lines;
+            found = &b;
+    if (!found) {
+        Broken &b = broken_[nextBroken_];
+        nextBroken_ = (nextBroken_ + 1) % int(std::size(broken_));
+        b.width = width;
+        b.progress.reset();
+        naturalWidth();
+        const bool oneLineEach = !cut_ && width >= natural_;
+        if (maxLines_ <= 0 && !oneLineEach && text_.size() > kBreakStep) {
+            // Broken a step now and the rest in the turns after.
+            b.lines.clear();
+            b.progress = std::make_shared<BreakProgress>();
+            if (breakFrom(text_, style_.font(), width, b.progress->pos, kBreakStep, -1, b.lines))
+                b.progress.reset();
+        } else {
+            b.lines = wrappedLines(shownPart(text_, maxLines_, true), style_.font(), width, cut_ ? -1 : natural_, maxLines_);
+        }
+        found = &b;
+    }
+    if (found->progress && !goingOn_) {
+        goingOn_ = true;
+        auto *self = const_cast<ZdText *>(this);
+        QTimer::singleShot(0, self, [self] {
+            self->goingOn_ = false;
+            for (Broken &b : self->broken_) {
+                if (b.width != self->width() || !b.progress)
+                    continue;
+                if (breakFrom(self->text_, self->style_.font(), b.width, b.progress->pos, kBreakStep, -1, b.lines)) {
+                    // Every line known: the height is exact now.
+                    b.progress.reset();
+                    self->updateGeometry();
+                    self->update();
+                } else {
+                    self->linesAt(b.width);  // the next step
+                }
+            }
+        });
+    }
+    return found->lines;
 }
 
 int ZdText::naturalWidth() const {
@@ -353,7 +473,18 @@ int ZdText::lineCount(int width) const {
         return 1;
     if (fillsItsLines(text_, style_.font(), width, maxLines_))
         return maxLines_;
-    return qMax(1, int(linesAt(width).size()));
+    const QStringList &lines = linesAt(width);
+    for (const Broken &b : broken_) {
+        if (b.width != width || !b.progress)
+            continue;
+        // Still being broken: the rest at the lines so far on average.
+        const qsizetype done = b.progress->pos;
+        const qreal perLine = done > 0 && !lines.isEmpty()
+                                  ? qreal(done) / lines.size()
+                                  : qMax<qreal>(1, width / qMax<qreal>(1, QFontMetricsF(style_.font()).averageCharWidth()));
+        return int(lines.size()) + int(std::ceil(qreal(text_.size() - done) / perLine));
+    }
+    return qMax(1, int(lines.size()));
 }
 
 QSize ZdText::sizeHint() const {
@@ -422,6 +553,12 @@ QList<QRectF> ZdText::lineRects() const {
     if (text_.isEmpty() || shrink_ || !wrap_)
         return out;
     const QFontMetricsF fm(style_.font());
+    linesAt(width());
+    for (Broken &b : broken_)
+        if (b.width == width() && b.progress) {
+            breakFrom(text_, style_.font(), b.width, b.progress->pos, -1, -1, b.lines);
+            b.progress.reset();
+        }
     const QStringList &lines = linesAt(width());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString shown = lines[i];
@@ -463,10 +600,16 @@ void ZdText::paintEvent(QPaintEvent *e) {
         drawLine(elidedLine(fm, fitting(text_, font, width(), 1).replace(u'\n', u' '), width()), top);
         return;
     }
-    const QStringList &lines = linesAt(width());
     // Only the lines in the part being painted: a long detail text has many.
     const qsizetype first = qMax(0, int(e->rect().top() / lh));
-    const qsizetype last = qMin(lines.size(), qsizetype(std::ceil((e->rect().bottom() + 1) / lh)));
+    const qsizetype wanted = qsizetype(std::ceil((e->rect().bottom() + 1) / lh));
+    linesAt(width());
+    for (Broken &b : broken_)
+        if (b.width == width() && b.progress && b.lines.size() < wanted &&
+            breakFrom(text_, font, b.width, b.progress->pos, -1, wanted, b.lines))
+            b.progress.reset();  // shown before its turn came: broken as far as shown
+    const QStringList &lines = linesAt(width());
+    const qsizetype last = qMin(lines.size(), wanted);
     for (qsizetype i = first; i < last; ++i)
         drawLine(lines[i], i * lh);
 }

@@ -55,6 +55,9 @@ private:
     struct Broken {
         int width = -1;
         QStringList lines;
+        // How far the breaking of a long text has come at this width; none
+        // once every line is known.
+        std::shared_ptr<struct BreakProgress> progress;
     };
 
     int naturalWidth() const;
@@ -77,9 +80,20 @@ private:
     mutable int natural_ = -1;
     mutable int paragraphCount_ = 1;  // counted with the natural width
     mutable bool cut_ = false;  // a paragraph is longer than any line
-    mutable Broken broken_[2];
+    // The layouts of a pass ask at a few widths (with and without a scroll
+    // bar, a column's own and its parent's): a long text is broken once per
+    // width, not once per pass.
+    mutable Broken broken_[4];
     mutable int nextBroken_ = 0;
+    mutable bool goingOn_ = false;  // the breaking at the present width goes on next turn
 };
+
+// A record's own title over its page or pane: any title the server takes (up to
+// 200 characters) fits in these lines at a phone's width; a longer one is cut
+// there, so a hostile answer costs what the lines show.
+constexpr int kRecordTitleLines = 8;
+// A name or a short fact beside others: a longer one is cut after these lines.
+constexpr int kNameLines = 3;
 
 // A figure: an amount, a count or a share ("₹12,35,067.80", "12", "80%"). Cut
 // short it reads as another number, so a figure on one line asks for its whole

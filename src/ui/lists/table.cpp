@@ -9,6 +9,7 @@
 #include "ui/scaffold/theme_apply.h"
 
 #include <QAccessible>
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -277,10 +278,11 @@ public:
         dirtyNeeds_.clear();
         naturalKnown_ = false;
         maker_ = std::move(rows);
-        next_ = 0;
+        made_ = 0;
+        each_ = 0;
         placedFrom_ = 0;
         dividers.clear();
-        makeUpTo(maker_.count <= ListCard::kAllAtOnce ? maker_.count : ListCard::kFirstRows, -1);
+        makeFrom(0, maker_.count <= ListCard::kAllAtOnce ? maker_.count : ListCard::kFirstRows, -1);
     }
     // Rows handed over whole: a long list is made into rows as a maker's would be,
     // and the cells of rows never made go with the table.
@@ -288,24 +290,47 @@ public:
         auto held = std::make_shared<QList<TRow>>(std::move(rows));
         const int count = int(held->size());
         setRows(TableRows(count, [held](int i) { return std::exchange((*held)[i], TRow{}); }));
-        if (next_ < count) held_ = held;
+        if (made_ < count) held_ = held;
     }
 
-    bool filling() const { return next_ < maker_.count; }
+    bool filling() const { return made_ < maker_.count; }
     int count() const { return maker_.count; }
-    int madeCount() const { return int(rowWidgets.size()); }
+    int madeCount() const { return made_; }
 
-    // Makes rows up to `count`, stopping early when `untilMs` (if not negative) is up.
-    void makeUpTo(int count, qint64 untilMs) {
+    // The first row not made yet at or below `y` (in the card) and where it
+    // starts; none when every row from there on is made.
+    std::optional<QPair<int, int>> unmadeFrom(int y) const {
+        for (int index = rowAt(y); index < maker_.count; ++index)
+            if (index >= rowWidgets.size() || !rowWidgets[index]) return QPair(index, topOf(index));
+        return std::nullopt;
+    }
+    // The row at `y` in the card (made or not), and where a row starts.
+    int rowAt(int y) const {
+        if (y >= madeBottom)  // in the room after the last row made
+            return int(rowWidgets.size()) + (y - madeBottom) / estimate();
+        return qMax(0, int(std::upper_bound(dividers.cbegin(), dividers.cend(), y) - dividers.cbegin()) - 1);
+    }
+    int topOf(int index) const {
+        const int extent = int(dividers.size());
+        return index < extent ? dividers[index] : madeBottom + (index - extent) * estimate();
+    }
+
+    // Makes the rows not made yet from `from` on, at most `most` of them and up
+    // to the next made row, stopping early when `untilMs` (if not negative) is up.
+    // The rows skipped on the way (a jump) stand as room of their likely height.
+    void makeFrom(int from, int most, qint64 untilMs) {
         QElapsedTimer clock;
         clock.start();
         QPointer<ZdTable> table = table_;
         const int columns = int(table_->columns_.size());
         RowChunk *chunk = nullptr;
-        for (; next_ < qMin(count, maker_.count) && (untilMs < 0 || clock.elapsed() < untilMs); ++next_) {
-            const TRow r = maker_.make(next_);
+        if (from > rowWidgets.size()) extendTo(from);
+        placedFrom_ = qMin(placedFrom_, from);
+        for (int index = from, end = qMin(maker_.count, from + most);
+             index < end && (index >= rowWidgets.size() || !rowWidgets[index]) && (untilMs < 0 || clock.elapsed() < untilMs);
+             ++index) {
+            const TRow r = maker_.make(index);
             QWidget *w;
-            const int index = int(rowWidgets.size());
             if (!chunk) {
                 // Built hidden and shown once with all its rows.
                 chunk = new RowChunk(this);
@@ -330,14 +355,12 @@ public:
                 }, chunk);
             }
             w->show();
-            rowWidgets.append(w);
-            chunkOf_.append(int(chunks_.size()));
-            groups.append(r.group.has_value());
-            minHeights.append(qMax(0, qRound(r.height)));
-            for (Heights &k : kept_)
-                if (!k.spans.isEmpty()) k.of.append(-1);
-            rowNeeds_.resize(rowNeeds_.size() + columns, 0);
-            rowFigures_.resize(rowFigures_.size() + columns, 0);
+            if (index == rowWidgets.size()) extendTo(index + 1);
+            rowWidgets[index] = w;
+            chunkOf_[index] = int(chunks_.size());
+            groups[index] = r.group.has_value();
+            minHeights[index] = qMax(0, qRound(r.height));
+            ++made_;
             dirtyNeeds_.append(index);
             naturalKnown_ = false;
         }
@@ -348,7 +371,29 @@ public:
         if (!filling()) held_.reset();
     }
 
+    // Room for the rows up to `extent`, none of them made yet.
+    void extendTo(int extent) {
+        const int columns = int(table_->columns_.size());
+        const int more = extent - int(rowWidgets.size());
+        rowWidgets.resize(extent, nullptr);
+        chunkOf_.resize(extent, -1);
+        groups.resize(extent, false);
+        minHeights.resize(extent, 0);
+        for (Heights &k : kept_)
+            if (!k.spans.isEmpty()) k.of.resize(k.of.size() + more, -1);
+        rowNeeds_.resize(qsizetype(extent) * columns, 0);
+        rowFigures_.resize(qsizetype(extent) * columns, 0);
+    }
+
+    // The likely height of a row not made yet, with its divider: the mean of the
+    // first rows made, kept so that the room of the rows to come does not move
+    // as more are made.
+    int estimate() const { return each_ > 0 ? each_ : 49; }
+    int roomOf(int index) const { return rowWidgets[index] ? rowWidgets[index]->height() : estimate() - 1; }
+
     int rowHeight(int index, const QList<QPair<int, int>> &spans) const {
+        if (!rowWidgets[index])
+            return estimate() - 1;
         if (groups[index])
             return minHeights[index];
         const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
@@ -365,6 +410,7 @@ public:
     // four sets of columns are kept: the layouts above ask at the table's width,
     // at its least one and at a few on their way, each several times a turn.
     int keptHeight(int index, const QList<QPair<int, int>> &spans) const {
+        if (!rowWidgets[index]) return estimate() - 1;
         Heights &k = heightsAt(spans);
         int &h = k.of[index];
         if (h < 0) {
@@ -375,28 +421,29 @@ public:
         return h;
     }
 
-    // The rows not made yet, at the made rows' mean height.
-    int restHeight(int madeRows) const {
+    // The rows after the last one made.
+    int restHeight() const {
         const int left = maker_.count - int(rowWidgets.size());
         if (left <= 0) return 0;
-        const int each = rowWidgets.isEmpty() ? 49 : qMax(1, madeRows / int(rowWidgets.size()));
-        return int(qMin<qint64>(qint64(each) * left, QWIDGETSIZE_MAX / 4));
+        return int(qMin<qint64>(qint64(estimate()) * left, QWIDGETSIZE_MAX / 4));
     }
 
     // Asked at a few widths by the layouts above, each several times a turn:
     // the kept heights' sum answers once every row is known at those columns.
     int heightFor(int width) const {
         const auto spans = table_->columnSpans(width);
-        const int made = int(rowWidgets.size());
-        int rows = made;  // a divider before each
+        const int extent = int(rowWidgets.size());
+        qint64 rows = extent;  // a divider before each
         const Heights &k = heightsAt(spans);
-        if (k.known == made) {
-            rows += int(k.sum);
+        if (k.known == made_) {
+            rows += k.sum + qint64(extent - made_) * (estimate() - 1);
         } else {
-            for (int i = 0; i < made; ++i)
+            for (int i = 0; i < extent; ++i)
                 rows += keptHeight(i, spans);
         }
-        return 1 + ZdTable::headerHeight + rows + restHeight(rows) + 1;
+        // The first rows made tell the height of those to come.
+        if (each_ <= 0 && made_ > 0 && made_ == extent) each_ = qMax(2, int(rows / extent));
+        return int(qMin<qint64>(1 + ZdTable::headerHeight + rows + restHeight() + 1, QWIDGETSIZE_MAX / 2));
     }
 
     // What each column's head and shown cells need at their natural widths. Each
@@ -425,13 +472,17 @@ public:
         placedSpans_ = spans;
         placedWidth_ = width();
         placedFrom_ = qMin(placedFrom_, int(dividers.size()));
-        int y = placedFrom_ > 0 ? dividers[placedFrom_ - 1] + 1 + rowWidgets[placedFrom_ - 1]->height() : 1 + ZdTable::headerHeight;
+        int y = placedFrom_ > 0 ? dividers[placedFrom_ - 1] + 1 + roomOf(placedFrom_ - 1) : 1 + ZdTable::headerHeight;
         dividers.resize(placedFrom_);
         for (int i = placedFrom_; i < rowWidgets.size(); ++i) {
             dividers.append(y);
             y += 1;
             const int h = keptHeight(i, spans);
             QWidget *w = rowWidgets[i];
+            if (!w) {
+                y += h;
+                continue;
+            }
             // A chunk starts at its first row's divider and ends with its last row.
             QWidget *chunk = chunks_[chunkOf_[i]];
             const bool first = i == 0 || chunkOf_[i - 1] != chunkOf_[i];
@@ -471,7 +522,7 @@ public:
     QList<bool> groups;
     QList<int> minHeights;
     QList<int> dividers;
-    int madeBottom = 0;  // where the made rows end, in the card
+    int madeBottom = 0;  // where the last row made ends, in the card
     QList<QWidget *> chunks_;
     QList<int> chunkOf_;  // by row: its chunk's index
 
@@ -491,7 +542,8 @@ protected:
         const QRect exposed = e->rect();
         for (auto it = std::lower_bound(dividers.cbegin(), dividers.cend(), exposed.top());
              it != dividers.cend() && *it <= exposed.bottom(); ++it)
-            p.fillRect(QRect(0, *it, width(), 1), z.line);
+            if (rowWidgets[it - dividers.cbegin()])  // the room of rows to come is bare
+                p.fillRect(QRect(0, *it, width(), 1), z.line);
     }
 
 private:
@@ -523,13 +575,13 @@ private:
         }
     }
     int cellNeed(int index, int column) const {
-        if (groups[index]) return 0;
+        if (groups[index] || !rowWidgets[index]) return 0;
         const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
         const CellBox *box = row->cells.value(column);
         return box && !box->content->isHidden() ? box->content->sizeHint().width() : 0;
     }
     int figureNeed(int index, int column) const {
-        if (groups[index]) return 0;
+        if (groups[index] || !rowWidgets[index]) return 0;
         const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
         const CellBox *box = row->cells.value(column);
         const auto *text = box && !box->content->isHidden() ? qobject_cast<const ZdText *>(box->content) : nullptr;
@@ -579,14 +631,16 @@ private:
     // The cells of handed-over rows that were never made.
     void dropHeld() {
         if (!held_) return;
-        for (int i = next_; i < held_->size(); ++i)
-            qDeleteAll((*held_)[i].cells);
+        // A row made took its cells from the list.
+        for (TRow &r : *held_)
+            qDeleteAll(r.cells);
         held_.reset();
     }
 
     ZdTable *table_;
     TableRows maker_{0, {}};
-    int next_ = 0;
+    int made_ = 0;  // rows made, wherever they are
+    mutable int each_ = 0;  // estimate(); 0: not known yet
     std::shared_ptr<QList<TRow>> held_;
     mutable std::array<Heights, 4> kept_;
     mutable quint64 uses_ = 0;
@@ -629,7 +683,9 @@ ZdTable::ZdTable(QList<TCol> columns, TableRows rows, qreal flexMin, QWidget *pa
     card_ = new Card(this, nullptr);
     filler_ = new RowFiller(this, {[this] { return card_->filling(); },
                                    [this](const QWidget *viewport) {
-                                       return mapTo(viewport, QPoint(0, 0)).y() + card_->madeBottom;
+                                       const auto next = card_->unmadeFrom(fillFrom(viewport));
+                                       return next ? card_->mapTo(viewport, QPoint(0, next->second)).y()
+                                                   : QWIDGETSIZE_MAX;
                                    },
                                    [this] { fillStep(); }});
     strip_->setWidget(card_);
@@ -681,12 +737,31 @@ bool ZdTable::event(QEvent *e) {
     return QWidget::event(e);
 }
 
+int ZdTable::fillFrom(const QWidget *viewport) const {
+    // A screen above the view, so that a step up finds its rows made too.
+    return viewport ? qMax(0, -card_->mapTo(viewport, QPoint(0, 0)).y() - viewport->height()) : 0;
+}
+
 void ZdTable::fillStep() {
     if (!filler_->wantsMore()) return;
-    const bool behind = filler_->behind();
-    card_->makeUpTo(card_->madeCount() + (behind ? RowFiller::kBehindRows : ListCard::kRowsPerTurn),
-                    behind ? RowFiller::kBehindMs : ListCard::kMakeMsPerTurn);
+    // The rows at the view first: after a jump the rows skipped stay room of
+    // their likely height until the view comes near them.
+    const QAbstractScrollArea *area = RowFiller::nearestArea(this);
+    const QWidget *viewport = area ? area->viewport() : nullptr;
+    const auto next = card_->unmadeFrom(fillFrom(viewport));
+    if (!next) return;
+    // The row at the view's top stays where it is on the screen, however much
+    // the rows made above it differ from the room they stood in.
+    const int viewTop = viewport ? -card_->mapTo(viewport, QPoint(0, 0)).y() : 0;
+    const int anchor = card_->rowAt(qMax(0, viewTop));
+    const int anchorTop = card_->topOf(anchor);
+    card_->makeFrom(next->first, ListCard::kRowsPerTurn, ListCard::kMakeMsPerTurn);
     contentChanged();
+    const int shift = card_->topOf(anchor) - anchorTop;
+    if (shift != 0 && viewTop > 0 && next->first < anchor) {
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setValue(bar->value() + shift);
+    }
 }
 
 void ZdTable::showEvent(QShowEvent *e) {

@@ -10,7 +10,8 @@
 // A long table (more than ListCard::kAllAtOnce rows) makes its first rows at
 // once and the rest as the enclosing scroll area comes near them, a chunk of a
 // few milliseconds per event-loop turn, as a list card does; until then the
-// rows to come stand as room of their likely height.
+// rows to come stand as room of their likely height. A jump makes the rows at
+// the view first: those it passed stay room until the view comes near them.
 #include "ui/kit/tappable.h"
 #include "ui/kit/text_style.h"
 
@@ -133,8 +134,10 @@ private:
     // A cell changed its size: measured again once this turn, however many did.
     void cellsChanged();
     int stripBarHeight() const;
-    // One turn's rows, while the part not made yet comes within a screen of the view.
+    // One turn's rows, while a part not made yet comes within a screen of the view.
     void fillStep();
+    // Where in the card the rows near the view begin: a screen above it.
+    int fillFrom(const QWidget *viewport) const;
 
     RowFiller *filler_;
     bool relayoutPosted_ = false;

@@ -113,7 +113,9 @@ ProjectCard::ProjectCard(const Project &project, RowEnv env, QWidget *parent)
     row->setContentsMargins(16, 16, 12, 16);
     row->setSpacing(0);
     auto *col = new Col(8);
-    col->add(new ZdText(project.name, ts({}, 23, 17, 600)));
+    auto *name = new ZdText(project.name, ts({}, 23, 17, 600));
+    name->setMaxLines(kNameLines);
+    col->add(name);
     if (!project.client.isEmpty()) col->add(new Fact("place", project.client));
     col->add(new LampBar(project.stepsTotal, project.stepsDone, project.stepsWorking, project.stepsWaiting, 6));
     steps_ = new StepsLine(project.stepsDone, project.stepsTotal, project.stepsWorking, project.stepsWaiting);
@@ -124,6 +126,7 @@ ProjectCard::ProjectCard(const Project &project, RowEnv env, QWidget *parent)
             statusLine_ = chip_;
         } else {
             note_ = new ZdText(status_->note, ts(role(&ZdColors::inkSoft), 20, 14));
+            note_->setMaxLines(kNameLines);  // it names a step
             QSizePolicy np(QSizePolicy::Preferred, QSizePolicy::Preferred);
             np.setHeightForWidth(true);
             note_->setSizePolicy(np);

@@ -24,6 +24,13 @@ ZdText *amountText(const QString &cost, qreal size) {
     return t;
 }
 
+// A request's title in its row: cut after as many lines as a name's.
+ZdText *cappedTitle(const QString &title) {
+    auto *t = new ZdText(title, ts({}, 22, 16, 500));
+    t->setMaxLines(kNameLines);
+    return t;
+}
+
 ZdText *softText(const QString &text) {
     auto *t = new ZdText(text, ts(role(&ZdColors::inkSoft), 21, 14));
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -107,7 +114,7 @@ PurchaseRow::PurchaseRow(const PurchaseCard &purchase, const QString &ceoName, R
     row->setContentsMargins(16, 14, 10, 14);
     row->setSpacing(0);
     auto *col = new Col(8);
-    col->add(new ZdText(purchase.title, ts({}, 22, 16, 500)));
+    col->add(cappedTitle(purchase.title));
 
     if (purchase.kind == "general") kind_ = new KindChip("General", "work_outline");
     else if (purchase.kind == "company") kind_ = new KindChip("Company", "business");
@@ -162,7 +169,7 @@ ProjectPurchaseRow::ProjectPurchaseRow(const PurchaseCard &purchase, RowEnv env,
     row->addWidget(new StatusLamp(lamp_.key, 32), 0, Qt::AlignVCenter);
     row->addSpacing(12);
     auto *col = new Col(4);
-    col->add(new ZdText(purchase.title, ts({}, 22, 16, 500)));
+    col->add(cappedTitle(purchase.title));
     when_ = softText(whenText(purchase));
     col->add(wrapLine({new Fact({}, fmt::firstName(purchase.requestedBy.fullName), {}, Avatar::of(purchase.requestedBy, 20)),
                        when_},

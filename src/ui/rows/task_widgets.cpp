@@ -216,8 +216,9 @@ struct TaskRow::Piece {
         return make(Word, ShapedText::repeated(lamp.label, StatusWord::styleOf(lamp), 0, false));
     }
     static Piece makeChip(const QString &label, const QString &icon) { return make(Chip, {}, label, icon); }
+    // A name beside the facts: cut after as many lines as a fact's.
     static Piece makeText(const QString &text, ColorFn color) {
-        return make(Text, ShapedText::repeated(text, ts(std::move(color), 20, 14)));
+        return make(Text, ShapedText::repeated(text, ts(std::move(color), 20, 14), Fact::maxLines));
     }
     static Piece makeFact(const QString &icon, const QString &text, ColorFn color = {}) {
         return make(IconFact, factText(text, std::move(color)), {}, icon);

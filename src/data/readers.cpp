@@ -166,6 +166,14 @@ ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString 
                                      });
 }
 
+ReaderHandle<QList<PurchaseCard>> projectPurchasesProvider(Container &c, const QString &projectId) {
+    return purchasesProvider(c, "project=" + pathSegment(projectId));
+}
+
+ReaderHandle<QList<PurchaseCard>> purchasesToApproveProvider(Container &c) {
+    return purchasesProvider(c, QStringLiteral("to_approve=true"));
+}
+
 ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &id) {
     return make<QuotationDetail>(c, "quotation", id, {{keys::quotation(id), keys::projects()}, {}, false},
                                  [id](Api &api, const QString &) {

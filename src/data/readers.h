@@ -44,6 +44,9 @@ ReaderHandle<OrgOverview> overviewProvider(Container &c);
 ReaderHandle<PurchaseDetail> purchaseProvider(Container &c, const QString &purchaseId);
 ReaderHandle<QList<PurchaseEvent>> purchaseEventsProvider(Container &c, const QString &purchaseId);
 ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString &query);
+// The company's purchases of one project; those waiting for the owner's approval.
+ReaderHandle<QList<PurchaseCard>> projectPurchasesProvider(Container &c, const QString &projectId);
+ReaderHandle<QList<PurchaseCard>> purchasesToApproveProvider(Container &c);
 ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &quotationId);
 ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QString &query);
 // The tasks done for a quotation, listed under the company chosen now: a holder

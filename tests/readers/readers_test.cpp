@@ -105,6 +105,7 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
         {"quotationTasks", [&] { return quotationTasksProvider(*c, "q1"); }, "/orgs/{org}/tasks/", "quotation=q1&page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
         {"myWork", [&] { return myWorkProvider(*c); }, "/me/work/", "org={org}", fixture("task", "my_work"), "tasks", {}},
         {"purchasesEmptyQuery", [&] { return purchasesProvider(*c, ""); }, "/orgs/{org}/purchases/", "page_size=100" /* sent as "?&page_size=100"; the log drops the empty piece */, pageOf(fixture("purchase", "purchase_card")), "purchases", {}},
+        {"projectPurchases", [&] { return projectPurchasesProvider(*c, "x 1"); }, "/orgs/{org}/purchases/", "project=x%201&page_size=100", pageOf(fixture("purchase", "purchase_card")), "purchases", {}},
         {"expensesMine", [&] { return expensesProvider(*c, "mine=true"); }, "/orgs/{org}/expenses/", "mine=true&page_size=100", pageOf(fixture("quotation", "expense")), "expenses", {}},
         {"quotation", [&] { return quotationProvider(*c, "x1"); }, "/quotations/x1/", "", fixture("quotation", "quotation_detail"), "projects", {}},
         {"badges", [&] { return badgesProvider(*c); }, "/me/badges/", "org={org}", fixture("chat", "badges"), "chat", {}},

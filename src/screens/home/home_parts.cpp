@@ -1,6 +1,7 @@
 #include "screens/home/home_parts.h"
 
 #include "core/format.h"
+#include "data/task_list_paths.h"
 #include "ui/kit/kit.h"
 #include "ui/lists/split_view.h"
 #include "ui/rows/project_widgets.h"
@@ -25,7 +26,7 @@ QWidget *group(const QString &title, const QList<TaskCard> &tasks, std::optional
     QWidget *link = nullptr;
     if (total && !bucket.isEmpty() && tasks.size() < *total) {
         QPointer<QWidget> ctx(context);
-        const QString path = "/me/tasks/?bucket=" + bucket;
+        const QString path = task_lists::mineIn(bucket);
         link = new LinkText(QStringLiteral("See all %1").arg(*total), [ctx, title, path] {
             if (ctx) openTaskList(ctx, title, path);
         });
@@ -160,7 +161,7 @@ QWidget *myTasks(const MyWork &work, const QDateTime &now, bool isOwner, bool wi
             QPointer<QWidget> ctx(context);
             const int n = work.todo.count + work.inProgress.count;
             parts << new LinkText(QStringLiteral("See all %1").arg(n), [ctx] {
-                if (ctx) openTaskList(ctx, QStringLiteral("My tasks"), QStringLiteral("/me/tasks/"));
+                if (ctx) openTaskList(ctx, QStringLiteral("My tasks"), task_lists::mine());
             });
         }
     } else {

@@ -1,6 +1,7 @@
 #include "screens/home/home_rules.h"
 
 #include "core/format.h"
+#include "data/task_list_paths.h"
 #include "ui/router/router_table.h"
 
 #include <QSet>
@@ -38,7 +39,8 @@ QString checkTitle(int c) {
 
 Target checkTarget(const TaskBucket &b) {
     if (b.count == 1 && !b.tasks.isEmpty()) return {Target::Kind::open, routes::pathWith("/task/", b.tasks.first().id)};
-    return {Target::Kind::list, QStringLiteral("/me/tasks/?bucket=to_approve"), QStringLiteral("Waiting for your check")};
+    return {Target::Kind::list, task_lists::mineIn(QStringLiteral("to_approve")),
+            QStringLiteral("Waiting for your check")};
 }
 
 void addDeclined(QList<WaitItem> &out, const TaskBucket &declined) {
@@ -148,7 +150,9 @@ QList<WaitItem> tasksYouGave(const MyWork &work) {
     addDeclined(out, work.declined);
     if (const int n = work.assignedByMe.count; n > 0)
         out << WaitItem{"outbox", fmt::count(n, "open task") + " you gave", {}, "working",
-                        {Target::Kind::list, QStringLiteral("/me/tasks/?bucket=assigned_by_me"), QStringLiteral("Tasks you gave")}, n};
+                        {Target::Kind::list, task_lists::mineIn(QStringLiteral("assigned_by_me")),
+                         QStringLiteral("Tasks you gave")},
+                        n};
     return out;
 }
 

@@ -1,13 +1,13 @@
 #include "screens/home/home_screen.h"
 
 #include "core/change_keys.h"
-#include "core/api.h"
 #include "core/container.h"
 #include "core/observable.h"
 #include "core/format.h"
 #include "core/prefs.h"
 #include "core/session.h"
 #include "data/readers.h"
+#include "data/task_list_paths.h"
 #include "screens/home/home_rules.h"
 #include "screens/home/home_parts.h"
 #include "ui/kit/kit.h"
@@ -179,7 +179,7 @@ HomeScreen::HomeScreen(Container &container, QWidget *parent)
     work_ = myWorkProvider(c_);
     badges_ = badgesProvider(c_);
     projects_ = projectsProvider(c_, QStringLiteral("active"));
-    purchases_ = purchasesProvider(c_, QStringLiteral("to_approve=true"));
+    purchases_ = purchasesToApproveProvider(c_);
     expenses_ = expenseSummaryProvider(c_);
     overview_ = overviewProvider(c_);
     bindEveryone();
@@ -215,7 +215,7 @@ HomeScreen::~HomeScreen() = default;
 // Everyone's list is read only while the filter shows it.
 void HomeScreen::bindEveryone() {
     const bool all = whose_->value() == QLatin1String("all");
-    const QString path = all ? "/orgs/" + pathSegment(c_.orgIdProvider().value()) + "/tasks/?state=open" : QString();
+    const QString path = all ? task_lists::orgOpen(c_.orgIdProvider().value()) : QString();
     if (path == everyonePath_) return;
     everyonePath_ = path;
     everyone_ = path.isEmpty() ? nullptr : taskListProvider(c_, path);

@@ -1,26 +1,13 @@
 #include "screens/inbox/inbox_actions.h"
 
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/session_values.h"
+#include "data/me_writes.h"
 #include "screens/inbox/inbox_parts.h"
 #include "screens/inbox/inbox_rules.h"
 #include "ui/kit/attempt.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
-
-namespace {
-
-QCoro::Task<void> postRead(Doing ref, QJsonObject body) {
-    auto post = ref.api().post(QStringLiteral("/me/notifications/read/"), body);
-    co_await std::move(post);
-    ref.changed({keys::inbox()});
-}
-
-} // namespace
 
 QCoro::Task<void> InboxRows::open(Notice notice) {
     if (opening_)
@@ -30,7 +17,7 @@ QCoro::Task<void> InboxRows::open(Notice notice) {
     if (!notice.isRead) {
         // Marked read first; a refusal is shown and the target still opens.
         const Doing doing = c_.doing();
-        auto mark = attempt(this, [doing, id = notice.id] { return postRead(doing, QJsonObject{{"ids", QJsonArray{id}}}); });
+        auto mark = attempt(this, [doing, id = notice.id] { return me_writes::markRead(doing, {id}); });
         co_await std::move(mark);
         if (!self)
             co_return;
@@ -43,6 +30,6 @@ QCoro::Task<void> InboxRows::open(Notice notice) {
 
 QCoro::Task<void> markAllRead(QWidget *context, Container &container) {
     const Doing doing = container.doing();
-    auto run = attempt(context, [doing] { return postRead(doing, QJsonObject{{"all", true}}); });
+    auto run = attempt(context, [doing] { return me_writes::markAllRead(doing); });
     co_await std::move(run);
 }

@@ -1,15 +1,13 @@
 #include "screens/more/profile_screen.h"
 
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/session.h"
 #include "core/sync_hub.h"
+#include "data/me_writes.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/loaded.h"
 #include "ui/prompts/sheets.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 // A flip changes the working copy at once; the PATCHes go one at a time, each
@@ -32,14 +30,9 @@ QCoro::Task<void> ProfileScreen::sendMuted() {
     bool ok = true;
     do {
         again_ = false;
-        QJsonArray list;
-        for (const QString &k : *working_) list.append(k);
-        Container *c = &c_;
-        auto run = attempt(this, [c, list]() -> QCoro::Task<void> {
-            auto t = c->doing().api().patch(QStringLiteral("/me/notification-settings/"),
-                                            QJsonObject{{QStringLiteral("muted"), list}});
-            co_await std::move(t);
-        });
+        const QStringList list = *working_;
+        const Doing doing = c_.doing();
+        auto run = attempt(this, [doing, list] { return me_writes::setMuted(doing, list); });
         ok = co_await std::move(run);
         if (!self) co_return;
     } while (ok && again_);
@@ -69,11 +62,10 @@ QCoro::Task<void> ProfileScreen::aboutYou() {
             QJsonObject body;
             for (const char *k : {"first_name", "last_name", "phone", "job_title"})
                 body.insert(QLatin1String(k), values.value(QLatin1String(k)).toString());
-            auto t = c->doing().api().patch(QStringLiteral("/me/"), body);
+            auto t = me_writes::aboutMe(c->doing(), body);
             co_await std::move(t);
             auto reload = c->sessionController().reload();
             co_await std::move(reload);
-            c->doing().changed({keys::org()});
         },
         QStringLiteral("About you"));
     co_await std::move(form);

@@ -1,12 +1,11 @@
 #include "screens/people/people_screen.h"
 
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/session.h"
 #include "core/session_values.h"
 #include "core/sync_hub.h"
+#include "data/people_writes.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/toast.h"
@@ -16,21 +15,16 @@
 
 #include <QGuiApplication>
 #include <QClipboard>
-#include <QJsonObject>
 
 namespace {
 
 enum class MemberChoice { numbers, handOver, remove, email };
 
-QString orgPath(Container &c) { return QStringLiteral("/orgs/") + pathSegment(c.orgIdProvider().value()); }
-
 } // namespace
 
 bool PeopleScreen::stillOwner() const { return c_.isOwnerProvider().value(); }
 
-void PeopleScreen::changed(QStringList announced) {
-    if (announced.isEmpty()) announced = {keys::org(), keys::inbox()};
-    c_.doing().changed(announced);
+void PeopleScreen::reloadSession() {
     auto t = c_.sessionController().reload();
     [](QCoro::Task<void> reload) -> QCoro::Task<void> { co_await std::move(reload); }(std::move(t));
 }
@@ -77,20 +71,15 @@ QCoro::Task<void> PeopleScreen::open(Membership member) {
 
 QCoro::Task<void> PeopleScreen::decide(JoinRequest request, bool approve) {
     QPointer<PeopleScreen> self(this);
-    Container *c = &c_;
-    const QString path = orgPath(c_) + QStringLiteral("/join-requests/") + pathSegment(request.id) +
-                         (approve ? QStringLiteral("/approve/") : QStringLiteral("/reject/"));
+    const Doing doing = c_.doing();
+    const QString orgId = c_.orgIdProvider().value();
     const QString done =
         approve ? fmt::firstName(request.user.fullName) + QStringLiteral(" is in") : QStringLiteral("Rejected");
     auto run = attempt(
-        this,
-        [c, path]() -> QCoro::Task<void> {
-            auto t = c->doing().api().post(path);
-            co_await std::move(t);
-        },
+        this, [doing, orgId, id = request.id, approve] { return people_writes::decide(doing, orgId, id, approve); },
         done);
     const bool ok = co_await std::move(run);
-    if (ok && self) changed();
+    if (ok && self) reloadSession();
 }
 
 QCoro::Task<void> PeopleScreen::handOver(Membership member) {
@@ -103,20 +92,14 @@ QCoro::Task<void> PeopleScreen::handOver(Membership member) {
     const bool yes = co_await std::move(ask);
     // The session may have changed while the sheet stood.
     if (!yes || !self || !stillOwner()) co_return;
-    Container *c = &c_;
-    const QString path = orgPath(c_) + QStringLiteral("/transfer/");
+    const Doing doing = c_.doing();
+    const QString orgId = c_.orgIdProvider().value();
     const QString id = member.id;
     auto run = attempt(
-        this,
-        [c, path, id]() -> QCoro::Task<void> {
-            auto t = c->doing().api().post(path, QJsonObject{{QStringLiteral("membership_id"), id}});
-            co_await std::move(t);
-        },
+        this, [doing, orgId, id] { return people_writes::handOver(doing, orgId, id); },
         first + QStringLiteral(" is the CEO now"));
     const bool ok = co_await std::move(run);
-    // The user is an employee now: what every reader may see changed, not only
-    // the company's members and the inbox.
-    if (ok && self) changed({keys::all()});
+    if (ok && self) reloadSession();
 }
 
 QCoro::Task<void> PeopleScreen::remove(Membership member) {
@@ -128,17 +111,13 @@ QCoro::Task<void> PeopleScreen::remove(Membership member) {
                         true});
     const bool yes = co_await std::move(ask);
     if (!yes || !self || !stillOwner()) co_return;
-    Container *c = &c_;
-    const QString path = orgPath(c_) + QStringLiteral("/members/") + pathSegment(member.id) + QStringLiteral("/");
+    const Doing doing = c_.doing();
+    const QString orgId = c_.orgIdProvider().value();
     auto run = attempt(
-        this,
-        [c, path]() -> QCoro::Task<void> {
-            auto t = c->doing().api().del(path);
-            co_await std::move(t);
-        },
+        this, [doing, orgId, id = member.id] { return people_writes::remove(doing, orgId, id); },
         QStringLiteral("Removed"));
     const bool ok = co_await std::move(run);
-    if (ok && self) changed();
+    if (ok && self) reloadSession();
 }
 
 QCoro::Task<void> PeopleScreen::newCode() {
@@ -148,11 +127,11 @@ QCoro::Task<void> PeopleScreen::newCode() {
     const bool yes = co_await std::move(ask);
     if (!yes || !self || !stillOwner()) co_return;
     Container *c = &c_;
-    const QString path = orgPath(c_) + QStringLiteral("/join-code/rotate/");
+    const QString orgId = c_.orgIdProvider().value();
     auto run = attempt(
         this,
-        [c, path]() -> QCoro::Task<void> {
-            auto t = c->doing().api().post(path);
+        [c, orgId]() -> QCoro::Task<void> {
+            auto t = people_writes::newJoinCode(c->doing(), orgId);
             co_await std::move(t);
             auto reload = c->sessionController().reload();
             co_await std::move(reload);

@@ -38,8 +38,8 @@ private:
     QCoro::Task<void> handOver(Membership member);
     QCoro::Task<void> remove(Membership member);
     QCoro::Task<void> newCode();
-    // Announces the keys (org and inbox when none are given) and reloads the session.
-    void changed(QStringList announced = {});
+    // After a change of the company: the session (role, company, code) read again.
+    void reloadSession();
     bool stillOwner() const;
 
     Container &c_;

@@ -1,10 +1,10 @@
 #include "screens/plan/meetings_screen.h"
 
 #include "core/api.h"
-#include "core/change_keys.h"
 #include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
+#include "data/plan_writes.h"
 #include "data/readers.h"
 #include "ui/kit/button.h"
 #include "ui/kit/card.h"
@@ -42,16 +42,13 @@ QWidget *meetingCardBody(const Meeting &m) {
 
 QCoro::Task<void> sendMeetingNotes(Doing ref, QString projectId, std::optional<QString> meetingId, QJsonObject body,
                                    Api::Headers headers) {
-    Api &api = ref.api();
     if (meetingId) {
-        auto call = api.patch(QStringLiteral("/meetings/") + pathSegment(*meetingId) + QStringLiteral("/"), body);
+        auto call = plan_writes::changeMeeting(ref, projectId, *meetingId, body);
         co_await std::move(call);
     } else {
-        auto call = api.post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/meetings/"), body,
-                             headers);
+        auto call = plan_writes::addMeeting(ref, projectId, body, headers);
         co_await std::move(call);
     }
-    ref.changed({keys::project(projectId)});
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <QString>
 #include <optional>
 
-// POST "/steps/<id>/<word>/" with the body (none: an empty object), then the keys
-// "projects", "project:<project>", "tasks". Throws ApiError; an unknown action
-// throws a 400 ApiError without a request.
+// Sends the step's action through plan_writes::stepAct under its path word.
+// Throws ApiError; an unknown action throws a 400 ApiError without a request.
 QCoro::Task<void> stepAct(Doing ref, PlanStep step, QString action, std::optional<QJsonObject> body = std::nullopt);

@@ -1,11 +1,12 @@
 #include "screens/plan/plan_tab.h"
 
 #include "core/api.h"
-#include "core/change_keys.h"
 #include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
+#include "data/plan_writes.h"
 #include "data/readers.h"
+#include "data/task_list_paths.h"
 #include "screens/plan/plan_actions.h"
 #include "screens/plan/plan_rules.h"
 #include "ui/kit/attempt.h"
@@ -86,10 +87,6 @@ void pushFrom(const QWidget *w, const QString &path) {
     if (Navigation *nav = Navigation::of(w)) nav->push(path);
 }
 
-QString stepTasksPath(const Project &project, const PlanStep &step) {
-    return QStringLiteral("/projects/") + pathSegment(project.id) + QStringLiteral("/tasks/?step=") + pathSegment(step.id);
-}
-
 Ask planFormField(const QString &key, const QString &label, AskKind kind, const QVariant &initial) {
     Ask a;
     a.key = key;
@@ -104,10 +101,8 @@ QCoro::Task<void> postNewStep(Doing ref, QString projectId, QVariantMap values, 
     body.insert(QStringLiteral("name"), values.value(QStringLiteral("name")).toString().trimmed());
     body.insert(QStringLiteral("track"), values.value(QStringLiteral("track")).toString());
     body.insert(QStringLiteral("needs_check"), values.value(QStringLiteral("needs_check")).toBool());
-    auto post = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/steps/"), body,
-                               headers);
+    auto post = plan_writes::addStep(ref, projectId, body, headers);
     co_await std::move(post);
-    ref.changed({keys::projects(), keys::project(projectId)});
 }
 
 } // namespace
@@ -120,7 +115,7 @@ StepTasks::StepTasks(Container &container, const Project &project, const PlanSte
     setObjectName(QStringLiteral("stepTasks:") + step.id);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    tasks_ = taskListProvider(c_, stepTasksPath(project, step));
+    tasks_ = taskListProvider(c_, task_lists::ofStep(project.id, step.id));
     connect(tasks_.get(), &ReaderBase::changed, this, &StepTasks::rebuild);
     rebuild();
 }

@@ -1,10 +1,10 @@
 #include "screens/plan/step_screen.h"
 
 #include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "data/plan_writes.h"
 #include "data/readers.h"
 #include "screens/plan/plan_actions.h"
 #include "screens/plan/plan_rules.h"
@@ -136,29 +136,6 @@ Ask stepFormField(const QString &key, const QString &label, const QVariant &init
     a.kind = kind;
     a.initial = initial;
     return a;
-}
-
-QString stepPath(const QString &id, const QString &rest = {}) {
-    return QStringLiteral("/steps/") + pathSegment(id) + QLatin1Char('/') + rest;
-}
-
-QCoro::Task<void> renameStepTo(Doing ref, PlanStep step, QVariantMap values) {
-    auto patch = ref.api().patch(stepPath(step.id),
-                                 QJsonObject{{QStringLiteral("name"), values.value(QStringLiteral("name")).toString()}});
-    co_await std::move(patch);
-    ref.changed({keys::projects(), keys::project(step.project)});
-}
-
-QCoro::Task<void> deleteStep(Doing ref, PlanStep step) {
-    auto del = ref.api().del(stepPath(step.id));
-    co_await std::move(del);
-    ref.changed({keys::projects(), keys::project(step.project)});
-}
-
-QCoro::Task<void> uploadToStep(Doing ref, PlanStep step, UploadFile file, Api::Headers headers) {
-    auto up = ref.api().upload(stepPath(step.id, QStringLiteral("attachments/")), file, QStringLiteral("file"), {}, headers);
-    co_await std::move(up);
-    ref.changed({keys::project(step.project)});
 }
 
 } // namespace
@@ -540,8 +517,9 @@ QCoro::Task<void> StepScreen::addFile() {
     const Doing doing = c_.doing();
     const UploadFile chosen = *file;
     const Api::Headers headers = fileKey_.headersFor(chosen.path);
-    auto run = attempt(self, [doing, step, chosen, headers] { return uploadToStep(doing, step, chosen, headers); },
-                       QStringLiteral("File added"));
+    auto run = attempt(
+        self, [doing, step, chosen, headers] { return plan_writes::addStepFile(doing, step, chosen, headers); },
+        QStringLiteral("File added"));
     const bool sent = co_await std::move(run);
     if (sent && self) self->fileKey_.renew();
 }
@@ -586,7 +564,9 @@ QCoro::Task<void> StepScreen::openMenu() {
 QCoro::Task<void> StepScreen::rename(PlanStep step) {
     const Doing doing = c_.doing();
     Ask name = stepFormField(QStringLiteral("name"), QStringLiteral("Name"), step.name);
-    AskSubmit submit = [doing, step](QVariantMap values) { return renameStepTo(doing, step, std::move(values)); };
+    AskSubmit submit = [doing, step](QVariantMap values) {
+        return plan_writes::renameStep(doing, step, values.value(QStringLiteral("name")).toString());
+    };
     auto form = askForm(this, QStringLiteral("Save"), {name}, submit, QStringLiteral("Rename the step"));
     co_await std::move(form);
 }
@@ -599,7 +579,7 @@ QCoro::Task<void> StepScreen::remove(PlanStep step) {
     const bool yes = co_await std::move(ask);
     if (!yes || !self) co_return;
     const Doing doing = c_.doing();
-    auto run = attempt(self, [doing, step] { return deleteStep(doing, step); });
+    auto run = attempt(self, [doing, step] { return plan_writes::removeStep(doing, step); });
     const bool ok = co_await std::move(run);
     if (ok && self) {
         emit self->removed(self->id_);

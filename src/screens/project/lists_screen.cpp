@@ -1,11 +1,10 @@
 #include "screens/project/lists_screen.h"
 
 #include "api/json_reader.h"
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
+#include "data/project_writes.h"
 #include "data/readers.h"
 #include "screens/project/project_rules.h"
 #include "ui/kit/attempt.h"
@@ -37,26 +36,6 @@
 #include <cmath>
 
 namespace {
-
-QStringList listKeys(const QString &projectId) { return {keys::project(projectId), keys::projects()}; }
-
-QCoro::Task<void> send(Doing ref, QString projectId, QString method, QString path, QJsonObject body,
-                       Api::Headers headers = {}) {
-    Api &api = ref.api();
-    if (method == QLatin1String("POST")) {
-        auto call = api.post(path, body, headers);
-        co_await std::move(call);
-    } else if (method == QLatin1String("PATCH")) {
-        auto call = api.patch(path, body);
-        co_await std::move(call);
-    } else {
-        auto call = api.del(path);
-        co_await std::move(call);
-    }
-    ref.changed(listKeys(projectId));
-}
-
-QString linePath(const QString &lineId) { return QStringLiteral("/materials/") + pathSegment(lineId) + QStringLiteral("/"); }
 
 // The line tables' columns, by the room the page gives them: every column;
 // or, where they do not fit, the make / part no. under the item as its second
@@ -441,9 +420,7 @@ QCoro::Task<void> ProjectListsScreen::add(QString kind) {
     AskSubmit submit = [ref, id, kind, key](QVariantMap values) {
         QJsonObject body = QJsonObject::fromVariantMap(values);
         body.insert(QStringLiteral("kind"), kind);
-        return send(ref, id, QStringLiteral("POST"),
-                    QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/materials/"), body,
-                    key.headers());
+        return project_writes::addLine(ref, id, body, key.headers());
     };
     auto form = askForm(this, QStringLiteral("Add the line"), asks, submit,
                         kind == QLatin1String("component") ? QStringLiteral("Add to the component list")
@@ -467,16 +444,17 @@ QCoro::Task<void> ProjectListsScreen::openLine(MaterialLine line) {
 QCoro::Task<void> ProjectListsScreen::runLineEntry(MaterialLine line, QString value) {
     const Doing ref = container_.doing();
     const QString id = projectId_;
-    const QString path = linePath(line.id);
+    const QString lineId = line.id;
     if (value == QLatin1String("purchase")) {
         if (Navigation *nav = Navigation::of(this))
             nav->push(routes::pathWith(QStringLiteral("/purchase/"), coveringId(line)));
     } else if (value == QLatin1String("stock") || value == QLatin1String("unstock")) {
         const QJsonObject body{{QStringLiteral("in_stock"), value == QLatin1String("stock")}};
-        auto done = attempt(this, [ref, id, path, body] { return send(ref, id, QStringLiteral("PATCH"), path, body); });
+        auto done =
+            attempt(this, [ref, id, lineId, body] { return project_writes::changeLine(ref, id, lineId, body); });
         co_await std::move(done);
     } else if (value == QLatin1String("remove")) {
-        auto done = attempt(this, [ref, id, path] { return send(ref, id, QStringLiteral("DELETE"), path, {}); });
+        auto done = attempt(this, [ref, id, lineId] { return project_writes::removeLine(ref, id, lineId); });
         co_await std::move(done);
     } else if (value == QLatin1String("edit")) {
         Ask item;
@@ -505,8 +483,8 @@ QCoro::Task<void> ProjectListsScreen::runLineEntry(MaterialLine line, QString va
         cost.initial = hadCost ? fmt::quantity(*line.estimatedCost) : QString();
         // An emptied number or money field is left out of the form's values,
         // so the server keeps what it holds.
-        AskSubmit submit = [ref, id, path](QVariantMap values) {
-            return send(ref, id, QStringLiteral("PATCH"), path, QJsonObject::fromVariantMap(values));
+        AskSubmit submit = [ref, id, lineId](QVariantMap values) {
+            return project_writes::changeLine(ref, id, lineId, QJsonObject::fromVariantMap(values));
         };
         auto form = askForm(this, QStringLiteral("Save"), {item, specification, quantity, unit, cost}, submit,
                             QStringLiteral("Change the line"));

@@ -1,11 +1,11 @@
 #include "screens/project/money_screen.h"
 
 #include "core/api.h"
-#include "core/change_keys.h"
 #include "core/create_key.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
+#include "data/project_writes.h"
 #include "data/readers.h"
 #include "screens/project/project_rules.h"
 #include "ui/kit/form_parts.h"
@@ -35,27 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QStringList moneyKeys(const QString &projectId) { return {keys::project(projectId), keys::projects()}; }
-
-QCoro::Task<void> write(Doing ref, QString projectId, bool patch, QString path, QJsonObject body,
-                        Api::Headers headers = {}) {
-    if (patch) {
-        auto call = ref.api().patch(path, body);
-        co_await std::move(call);
-    } else {
-        auto call = ref.api().post(path, body, headers);
-        co_await std::move(call);
-    }
-    ref.changed(moneyKeys(projectId));
-}
-
-QCoro::Task<void> upload(Doing ref, QString projectId, UploadFile file) {
-    auto call = ref.api().upload(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/finance/po-file/"),
-                                 file);
-    co_await std::move(call);
-    ref.changed(moneyKeys(projectId));
-}
 
 QCoro::Task<void> openFile(Container *c, StoredFile file) {
     auto open = openStoredFile(*c, file);
@@ -240,8 +219,7 @@ QCoro::Task<void> MoneyTab::editPo() {
     none.initial = f.poNotNeeded;
     // An emptied value is left out of the form's values: the server keeps the one it holds.
     AskSubmit submit = [ref, id](QVariantMap values) {
-        return write(ref, id, true, QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/"),
-                     QJsonObject::fromVariantMap(values));
+        return project_writes::changeOrder(ref, id, QJsonObject::fromVariantMap(values));
     };
     auto form = askForm(this, QStringLiteral("Save"), {number, value, date, none}, submit, QStringLiteral("Client’s PO"));
     co_await std::move(form);
@@ -255,7 +233,8 @@ QCoro::Task<void> MoneyTab::addPoFile() {
     const std::optional<UploadFile> file = co_await std::move(pick);
     if (!file || !self) co_return;
     const UploadFile chosen = *file;
-    auto done = attempt(this, [ref, id, chosen] { return upload(ref, id, chosen); }, QStringLiteral("File added"));
+    auto done = attempt(this, [ref, id, chosen] { return project_writes::addOrderFile(ref, id, chosen); },
+                        QStringLiteral("File added"));
     co_await std::move(done);
 }
 
@@ -278,15 +257,15 @@ QCoro::Task<void> MoneyTab::editPayment(std::optional<Payment> payment) {
         due.initial = dayValue(payment->dueDate);
         reference.initial = payment->reference;
     }
-    const QString payments = QStringLiteral("/projects/") + pathSegment(id) + QStringLiteral("/finance/payments/");
-    const QString path = payment ? payments + pathSegment(payment->id) + QLatin1Char('/') : payments;
-    const bool patch = payment.has_value();
+    const std::optional<QString> paymentId = payment ? std::optional<QString>(payment->id) : std::nullopt;
     // A new payment goes once per opened form, however often a lost answer is sent again.
     // An emptied amount is left out of the form's values: a change keeps the
     // amount the server holds, and an addition draws its field error.
     const CreateKey key;
-    AskSubmit submit = [ref, id, path, patch, key](QVariantMap values) {
-        return write(ref, id, patch, path, QJsonObject::fromVariantMap(values), patch ? Api::Headers{} : key.headers());
+    AskSubmit submit = [ref, id, paymentId, key](QVariantMap values) {
+        const QJsonObject body = QJsonObject::fromVariantMap(values);
+        if (paymentId) return project_writes::changePayment(ref, id, *paymentId, body);
+        return project_writes::addPayment(ref, id, body, key.headers());
     };
     auto form = askForm(this, QStringLiteral("Save"), {label, amount, received, due, reference}, submit,
                         payment ? QStringLiteral("Change the payment") : QStringLiteral("Payment from the client"));

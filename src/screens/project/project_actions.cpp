@@ -1,9 +1,8 @@
 #include "screens/project/project_actions.h"
 
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
+#include "data/project_writes.h"
 #include "data/readers.h"
 #include "screens/project/project_rules.h"
 #include "ui/kit/attempt.h"
@@ -12,23 +11,6 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <memory>
-
-QStringList projectKeys(const QString &projectId) {
-    return {keys::projects(), keys::project(projectId)};
-}
-
-QCoro::Task<void> changeProject(Doing ref, QString projectId, QJsonObject body) {
-    auto sent = ref.api().patch(QStringLiteral("/projects/") + pathSegment(projectId) + QLatin1Char('/'), body);
-    co_await std::move(sent);
-    ref.changed(projectKeys(projectId));
-}
-
-QCoro::Task<void> reopenProject(Doing ref, QString projectId, QString reason) {
-    auto sent = ref.api().post(QStringLiteral("/projects/") + pathSegment(projectId) + QStringLiteral("/reopen/"),
-                               QJsonObject{{QStringLiteral("reason"), reason}});
-    co_await std::move(sent);
-    ref.changed(projectKeys(projectId));
-}
 
 namespace {
 
@@ -57,7 +39,7 @@ QCoro::Task<void> pickHelpersAndSave(QPointer<QWidget> context, Container *c, Pr
     QJsonObject body{{QStringLiteral("manager_id"), manager},
                      {QStringLiteral("helper_ids"), QJsonArray::fromStringList(*picked)}};
     if (!checker.isEmpty()) body.insert(QStringLiteral("checker_id"), checker);
-    auto save = changeProject(c->doing(), project.id, body);
+    auto save = project_writes::edit(c->doing(), project.id, body);
     co_await std::move(save);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The project screen's writes. Each sends one call and, once it succeeded,
-// announces "projects" and "project:<id>"; a refusal throws the ApiError.
+// The project screen's writes that take more than one request or prompt; the
+// requests themselves are project_writes'.
 #include "api/models/project.h"
 #include "core/sync_hub.h"
 
@@ -11,13 +11,6 @@
 
 class Container;
 class QWidget;
-
-QStringList projectKeys(const QString &projectId);
-
-// PATCH /projects/<id>/ with the given keys.
-QCoro::Task<void> changeProject(Doing ref, QString projectId, QJsonObject body);
-// POST /projects/<id>/reopen/ with the reason.
-QCoro::Task<void> reopenProject(Doing ref, QString projectId, QString reason);
 
 // Changing who runs a project: the manager and the checker in a form, then the
 // helpers in a sheet over it, saved as one PATCH. Returns when the prompts are

@@ -1,6 +1,5 @@
 #include "screens/project/project_purchase_tab.h"
 
-#include "core/api.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "data/readers.h"
@@ -62,7 +61,7 @@ ProjectPurchaseTab::ProjectPurchaseTab(Container &container, const QString &proj
     : QWidget(parent), container_(container), projectId_(projectId) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    purchases_ = purchasesProvider(container_, QStringLiteral("project=") + pathSegment(projectId_));
+    purchases_ = projectPurchasesProvider(container_, projectId_);
     // Who sees the money follows the owner flag, once the project is there.
     connect(&container_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
         if (project_) setProject(*project_);

@@ -2,7 +2,6 @@
 
 #include "api/json_reader.h"
 #include "core/format.h"
-#include "core/path_segment.h"
 
 #include <QHash>
 
@@ -99,11 +98,6 @@ QString listsLine(const BothLists &lists) {
 }
 
 // ---------------------------------------------------------------- the tasks tab
-
-QString projectTasksPath(const QString &projectId, const QString &filter) {
-    return QStringLiteral("/projects/") + pathSegment(projectId) +
-           (filter == QLatin1String("done") ? QStringLiteral("/tasks/?status=done") : QStringLiteral("/tasks/?state=open"));
-}
 
 // ---------------------------------------------------------------- the purchases tab
 

@@ -57,8 +57,6 @@ QString listsLine(const BothLists &lists);
 
 // ---------------------------------------------------------------- the tasks tab
 
-// The list path for a filter: "/projects/<id>/tasks/?state=open" or "?status=done".
-QString projectTasksPath(const QString &projectId, const QString &filter);
 
 // ---------------------------------------------------------------- the purchases tab
 

@@ -2,6 +2,7 @@
 
 #include "core/container.h"
 #include "core/format.h"
+#include "data/project_writes.h"
 #include "data/readers.h"
 #include "screens/project/project_rules.h"
 #include "screens/project/lists_screen.h"
@@ -66,7 +67,7 @@ QString createLabel(ProjectCreate what) {
 }
 
 QCoro::Task<void> renameProject(Doing ref, QString id, QVariantMap values) {
-    auto sent = changeProject(ref, id, QJsonObject::fromVariantMap(values));
+    auto sent = project_writes::edit(ref, id, QJsonObject::fromVariantMap(values));
     co_await std::move(sent);
 }
 
@@ -373,7 +374,7 @@ QCoro::Task<void> ProjectScreen::runMenuEntry(QString value) {
     } else if (value == QLatin1String("pause") || value == QLatin1String("run")) {
         const bool hold = value == QLatin1String("pause");
         const QJsonObject body{{QStringLiteral("status"), hold ? QStringLiteral("on_hold") : QStringLiteral("active")}};
-        auto done = attempt(this, [ref, id, body] { return changeProject(ref, id, body); },
+        auto done = attempt(this, [ref, id, body] { return project_writes::edit(ref, id, body); },
                             hold ? QStringLiteral("The project is on hold") : QStringLiteral("The project is running again"));
         co_await std::move(done);
     } else if (value == QLatin1String("reopen")) {
@@ -382,7 +383,7 @@ QCoro::Task<void> ProjectScreen::runMenuEntry(QString value) {
         const std::optional<QString> reason = co_await std::move(asked);
         if (!reason || !self) co_return;
         const QString text = *reason;
-        auto done = attempt(this, [ref, id, text] { return reopenProject(ref, id, text); },
+        auto done = attempt(this, [ref, id, text] { return project_writes::reopen(ref, id, text); },
                             QStringLiteral("The project is open again"));
         co_await std::move(done);
     }

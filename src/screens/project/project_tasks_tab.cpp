@@ -1,8 +1,8 @@
 #include "screens/project/project_tasks_tab.h"
 
-#include "core/api.h"
 #include "core/container.h"
 #include "data/readers.h"
+#include "data/task_list_paths.h"
 #include "screens/project/project_rules.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/loaded_reader.h"
@@ -45,7 +45,7 @@ void ProjectTasksTab::rebuild() {
     if (!filter_) return;
     wide_ = isWideWindow(this);
     const QString chosen = filter_->value();
-    reader_ = taskListProvider(container_, projectTasksPath(projectId_, chosen));
+    reader_ = taskListProvider(container_, task_lists::projectIn(projectId_, chosen));
 
     QPointer<ProjectTasksTab> self(this);
     std::weak_ptr<Observable<QString>> weakFilter = filter_;

@@ -3,7 +3,7 @@
 #include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
-#include "core/path_segment.h"
+#include "data/task_list_paths.h"
 #include "screens/projects/projects_rules.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
@@ -252,7 +252,7 @@ QWidget *ProjectsScreen::table(const QList<Project> &projects) {
 QWidget *ProjectsScreen::generalCard() {
     if (!generalProject_->value()) return nullptr;
     const Project g = *generalProject_->value();
-    const QString inner = QStringLiteral("/projects/") + pathSegment(g.id) + QStringLiteral("/tasks/?state=open");
+    const QString inner = task_lists::projectOpen(g.id);
     const QString location = routes::pathWith(QStringLiteral("/tasks?title="), QStringLiteral("General work")) +
                              routes::pathWith(QStringLiteral("&path="), inner);
     QPointer<ProjectsScreen> self(this);

@@ -1,9 +1,8 @@
 #include "screens/projects/standard_steps_screen.h"
 
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/create_key.h"
 #include "core/container.h"
+#include "data/project_writes.h"
 #include "screens/projects/projects_rules.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/kit.h"
@@ -15,30 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString stepTemplatesPath(const QString &orgId, const QString &id = {}) {
-    QString path = QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/step-template/");
-    if (!id.isEmpty()) path += pathSegment(id) + QLatin1Char('/');
-    return path;
-}
-
-QCoro::Task<void> postStepTemplate(Doing ref, QString orgId, QJsonObject body, Api::Headers headers) {
-    auto post = ref.api().post(stepTemplatesPath(orgId), body, headers);
-    co_await std::move(post);
-    ref.changed({keys::org()});
-}
-
-QCoro::Task<void> patchStepTemplate(Doing ref, QString orgId, QString id, QJsonObject body) {
-    auto patch = ref.api().patch(stepTemplatesPath(orgId, id), body);
-    co_await std::move(patch);
-    ref.changed({keys::org()});
-}
-
-QCoro::Task<void> deleteStepTemplate(Doing ref, QString orgId, QString id) {
-    auto del = ref.api().del(stepTemplatesPath(orgId, id));
-    co_await std::move(del);
-    ref.changed({keys::org()});
-}
 
 QJsonObject stepFormBody(const QVariantMap &values) {
     QJsonObject body = QJsonObject::fromVariantMap(values);
@@ -155,7 +130,9 @@ QCoro::Task<void> StandardStepsScreen::add() {
     const QString orgId = c_.orgIdProvider().value();
     // One standard step per opened form, however often a lost answer is sent again.
     const CreateKey key;
-    auto submit = [ref, orgId, key](QVariantMap v) { return postStepTemplate(ref, orgId, stepFormBody(v), key.headers()); };
+    auto submit = [ref, orgId, key](QVariantMap v) {
+        return project_writes::addStepTemplate(ref, orgId, stepFormBody(v), key.headers());
+    };
     auto form = askForm(this, QStringLiteral("Add the step"), asks, submit, QStringLiteral("Add a standard step"));
     co_await std::move(form);
 }
@@ -188,7 +165,9 @@ QCoro::Task<void> StandardStepsScreen::change(StepTemplate step) {
     Doing ref = c_.doing();
     const QString orgId = c_.orgIdProvider().value();
     const QString id = step.id;
-    auto submit = [ref, orgId, id](QVariantMap v) { return patchStepTemplate(ref, orgId, id, stepFormBody(v)); };
+    auto submit = [ref, orgId, id](QVariantMap v) {
+        return project_writes::changeStepTemplate(ref, orgId, id, stepFormBody(v));
+    };
     auto form = askForm(this, QStringLiteral("Save"), asks, submit, QStringLiteral("Change the step"));
     co_await std::move(form);
 }
@@ -197,6 +176,7 @@ QCoro::Task<void> StandardStepsScreen::remove(StepTemplate step) {
     Doing ref = c_.doing();
     const QString orgId = c_.orgIdProvider().value();
     const QString id = step.id;
-    auto run = attempt(this, [ref, orgId, id]() { return deleteStepTemplate(ref, orgId, id); }, QStringLiteral("Removed"));
+    auto run = attempt(this, [ref, orgId, id]() { return project_writes::removeStepTemplate(ref, orgId, id); },
+                       QStringLiteral("Removed"));
     co_await std::move(run);
 }

@@ -3,8 +3,8 @@
 #include "api/json_reader.h"
 #include "api/models/project.h"
 #include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
+#include "data/project_writes.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/form_parts.h"
@@ -361,16 +361,12 @@ QCoro::Task<void> StartProjectScreen::start() {
     state_.error.reset();
     renderErrors();
     const QJsonObject body = state_.body(name_->text(), client_->text(), *templates_->value());
-    const QString path = quotation_ ? QStringLiteral("/quotations/") + pathSegment(*quotation_) + QStringLiteral("/start-project/")
-                                    : QStringLiteral("/orgs/") + pathSegment(c_.orgIdProvider().value()) +
-                                          QStringLiteral("/projects/");
-    QStringList touched{keys::projects(), keys::quotations()};
-    if (quotation_) touched << keys::quotation(*quotation_);
     const Api::Headers headers = key_.headers();
     Doing ref = c_.doing();
     QJsonValue answer;
     try {
-        auto post = ref.api().post(path, body, headers);
+        auto post = quotation_ ? project_writes::startFromQuotation(ref, *quotation_, body, headers)
+                               : project_writes::start(ref, c_.orgIdProvider().value(), body, headers);
         answer = co_await std::move(post);
     } catch (const ApiError &e) {
         if (self) {
@@ -379,8 +375,6 @@ QCoro::Task<void> StartProjectScreen::start() {
         }
         throw;
     }
-    // Whatever the answer reads like, the project is there.
-    ref.changed(touched);
     if (!self) co_return;
     self->key_.renew();
     const QString id = startedProjectId(answer);

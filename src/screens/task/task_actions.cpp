@@ -5,12 +5,12 @@
 #include "screens/task/task_screen.h"
 
 #include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "data/read_again.h"
 #include "data/readers.h"
+#include "data/task_writes.h"
 #include "screens/task/task_history.h"
 #include "screens/task/task_rules.h"
 #include "ui/kit/attempt.h"
@@ -22,22 +22,6 @@
 #include <memory>
 
 namespace {
-
-QString taskPath(const QString &id, const QString &rest = {}) {
-    return QStringLiteral("/tasks/") + pathSegment(id) + QStringLiteral("/") + rest;
-}
-
-QCoro::Task<void> patchTask(Doing ref, QString id, QJsonObject body) {
-    auto patch = ref.api().patch(taskPath(id), std::move(body));
-    co_await std::move(patch);
-}
-
-QCoro::Task<void> deleteTask(Doing ref, QString id, QString projectId) {
-    auto del = ref.api().del(taskPath(id));
-    co_await std::move(del);
-    // The task is gone, so nobody watches it any more.
-    ref.changed({keys::tasks(), keys::project(projectId)});
-}
 
 QCoro::Task<void> readMembers(Container *c, std::shared_ptr<QList<Membership>> into) {
     auto load = loadMembers(*c);
@@ -66,10 +50,6 @@ QJsonObject changedFields(const QVariantMap &values, const TaskDetail &task, con
 }
 
 } // namespace
-
-void TaskScreen::changed(const TaskDetail &task) {
-    c_.doing().changed({keys::tasks(), keys::task(id_), keys::project(task.project.id)});
-}
 
 QCoro::Task<void> TaskScreen::reason(TaskDetail task, QString action) {
     QPointer<TaskScreen> self(this);
@@ -150,15 +130,12 @@ QCoro::Task<void> TaskScreen::edit() {
     asks.append({.key = "priority", .label = "Priority", .kind = AskKind::choice, .initial = priority,
                  .choices = {{"none", "Normal"}, {"high", "High"}, {"critical", "Critical"}}});
     const Doing doing = c_.doing();
-    const QString id = id_;
-    AskSubmit submit = [self, doing, task, priority, id](QVariantMap values) -> QCoro::Task<void> {
+    AskSubmit submit = [doing, task, priority](QVariantMap values) -> QCoro::Task<void> {
         const QJsonObject body = changedFields(values, task, priority);
         if (body.isEmpty())
             co_return;
-        auto patch = patchTask(doing, id, body);
+        auto patch = task_writes::edit(doing, task, body);
         co_await std::move(patch);
-        if (self)
-            self->changed(task);
     };
     auto form = askForm(this, QStringLiteral("Save"), asks, submit, QStringLiteral("Change the task"));
     co_await std::move(form);
@@ -198,7 +175,8 @@ QCoro::Task<void> TaskScreen::remove(TaskDetail task) {
     if (!yes || !self)
         co_return;
     const Doing doing = c_.doing();
-    auto run = attempt(self, [doing, id = id_, project = task.project.id] { return deleteTask(doing, id, project); });
+    auto run = attempt(self,
+                       [doing, id = id_, project = task.project.id] { return task_writes::remove(doing, id, project); });
     const bool ok = co_await std::move(run);
     if (ok && self) {
         emit self->deleted(self->id_);
@@ -213,13 +191,7 @@ QCoro::Task<void> TaskScreen::toggle(TaskDetail task, ChecklistItem item) {
         co_return;
     busyItems_.insert(item.id);
     const Doing doing = c_.doing();
-    auto run = attempt(this, [self, doing, task, item]() -> QCoro::Task<void> {
-        auto patch = doing.api().patch(taskPath(task.id, QStringLiteral("checklist/") + pathSegment(item.id) + "/"),
-                                       QJsonObject{{"is_done", !item.isDone}});
-        co_await std::move(patch);
-        if (self)
-            self->changed(task);
-    });
+    auto run = attempt(this, [doing, task, item] { return task_writes::tick(doing, task, item.id, !item.isDone); });
     co_await std::move(run);
     if (!self)
         co_return;
@@ -238,15 +210,10 @@ QCoro::Task<void> TaskScreen::addFile(TaskDetail task, bool proof) {
     auto run = attempt(
         this,
         [self, doing, task, chosen, proof, headers]() -> QCoro::Task<void> {
-            auto up = doing.api().upload(taskPath(task.id, QStringLiteral("attachments/")), chosen,
-                                         QStringLiteral("file"),
-                                         QVariantMap{{"is_proof", proof ? QStringLiteral("true") : QStringLiteral("false")}},
-                                         headers);
+            auto up = task_writes::addFile(doing, task, chosen, proof, headers);
             co_await std::move(up);
-            if (self) {
+            if (self)
                 self->fileKey_.renew();
-                self->changed(task);
-            }
         },
         QStringLiteral("Added"));
     co_await std::move(run);
@@ -266,13 +233,10 @@ QCoro::Task<void> TaskScreen::sendComment(QString text) {
         co_return;
     const TaskDetail task = *value;
     const Doing doing = c_.doing();
-    auto post = doing.api().post(taskPath(id_, QStringLiteral("comments/")), QJsonObject{{"body", text}},
-                                 noteKey_.headers());
+    auto post = task_writes::comment(doing, task, text, noteKey_.headers());
     co_await std::move(post);
-    if (self) {
+    if (self)
         self->noteKey_.renew();
-        self->changed(task);
-    }
 }
 
 QCoro::Task<void> TaskScreen::showHistory() {

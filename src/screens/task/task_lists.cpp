@@ -1,22 +1,13 @@
 #include "screens/task/task_lists.h"
 
-#include "core/api.h"
-
-#include <QRegularExpression>
 #include <QSet>
 
 QStringList taskListPaths(const std::optional<QString> &path, const QString &view, const QString &orgId) {
     if (path)
         return {*path};
     if (view == QLatin1String("all"))
-        return {QStringLiteral("/orgs/") + pathSegment(orgId) + QStringLiteral("/tasks/?state=open")};
-    return {QStringLiteral("/me/tasks/?bucket=to_approve"), QStringLiteral("/me/tasks/?state=open")};
-}
-
-bool isTaskListPath(const QString &path) {
-    static const QRegularExpression allowed(
-        QStringLiteral(R"(^/(me/tasks/|orgs/[A-Za-z0-9_-]+/tasks/|projects/[A-Za-z0-9_-]+/tasks/)(\?[^#]*)?$)"));
-    return allowed.match(path).hasMatch();
+        return {task_lists::orgOpen(orgId)};
+    return {task_lists::mineIn(QStringLiteral("to_approve")), task_lists::mineOpen()};
 }
 
 CombinedTasks combineTaskLists(const QList<TaskListState> &lists) {

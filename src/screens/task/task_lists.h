@@ -1,9 +1,9 @@
 #pragma once
 // What the task list reads and how its lists become one: the server lists of
-// a view, which paths may be read at all, and the combined value of several
-// lists (the first error without data decides; then every list's cards in
+// a view and the combined value of several lists (the first error without data decides; then every list's cards in
 // order, each task once; else still loading).
 #include "api/models/task.h"
+#include "data/task_list_paths.h"
 
 #include <QList>
 #include <QString>
@@ -13,10 +13,6 @@
 
 // The lists of the screen: the given path, else the view's ("mine" or "all").
 QStringList taskListPaths(const std::optional<QString> &path, const QString &view, const QString &orgId);
-
-// Only the server's task lists are read: "/me/tasks/", "/orgs/<id>/tasks/" or
-// "/projects/<id>/tasks/", each with an optional query.
-bool isTaskListPath(const QString &path);
 
 struct TaskListState {
     bool hasData = false;

@@ -49,8 +49,7 @@ private:
     QWidget *footerFor(const TaskDetail &task);
     QString me() const;
 
-    // Writes; each ends with changed() unless it goes through taskAct.
-    void changed(const TaskDetail &task);
+    // Writes; each announces its keys through task_writes.
     // After a lost answer: whether the task, read again, shows the action done.
     Settle settleOf(const QString &action) const;
     QCoro::Task<void> reason(TaskDetail task, QString action);

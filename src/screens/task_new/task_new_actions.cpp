@@ -1,8 +1,8 @@
 #include "screens/task_new/new_task_screen.h"
 
 #include "core/api.h"
-#include "core/change_keys.h"
 #include "core/container.h"
+#include "data/task_writes.h"
 #include "ui/kit/field.h"
 #include "ui/kit/toast.h"
 #include "ui/scaffold/leave.h"
@@ -41,14 +41,11 @@ QCoro::Task<void> NewTaskScreen::save() {
         renderErrors();
         co_return;
     }
-    const QString path = general_ ? "/orgs/" + pathSegment(c_.orgIdProvider().value()) + "/tasks/"
-                                  : "/projects/" + pathSegment(*project_) + "/tasks/";
-    QStringList touched{keys::tasks()};
-    if (!general_) touched << keys::project(*project_);
     const QJsonObject payload = body();
     Doing ref = c_.doing();
     try {
-        auto post = ref.api().post(path, payload, key_.headers());
+        auto post = general_ ? task_writes::createGeneral(ref, c_.orgIdProvider().value(), payload, key_.headers())
+                             : task_writes::createInProject(ref, *project_, payload, key_.headers());
         co_await std::move(post);
     } catch (const ApiError &e) {
         if (!self) throw;
@@ -61,7 +58,6 @@ QCoro::Task<void> NewTaskScreen::save() {
         self->renderErrors();
         co_return;
     }
-    ref.changed(touched);
     if (!self) co_return;
     self->key_.renew();
     toast(self, QStringLiteral("Task given"));

@@ -2,9 +2,8 @@
 #include "ui/kit/view_state.h"
 #include "ui/router/router_table.h"
 
-#include "core/api.h"
-#include "core/change_keys.h"
 #include "core/format.h"
+#include "data/task_writes.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/card.h"
 #include "ui/kit/icon.h"
@@ -681,11 +680,8 @@ bool TaskGroups::update(const QList<TaskCard> &tasks, const QString &me) {
 // ---- actions -----------------------------------------------------------
 
 QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action, std::optional<QVariantMap> body) {
-    const QString path = QStringLiteral("/tasks/") + pathSegment(task.id) + "/" + pathSegment(action) + "/";
-    const QJsonValue data = body ? QJsonValue(QJsonObject::fromVariantMap(*body)) : QJsonValue(QJsonValue::Undefined);
-    auto post = ref.api().post(path, data);
-    co_await std::move(post);
-    ref.changed({keys::tasks(), keys::task(task.id), keys::project(task.project.id)});
+    auto sent = task_writes::act(ref, std::move(task), std::move(action), std::move(body));
+    co_await std::move(sent);
 }
 
 QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task, Settle settle) {

@@ -195,8 +195,9 @@ private:
     std::function<void(TaskRow *)> onNewRow_;
 };
 
-// Posts one action of a task and announces what it touched. A failure throws
-// the server's ApiError to the caller (who runs this inside `attempt`).
+// Posts one action of a task (task_writes::act), which announces what it
+// touched. A failure throws the server's ApiError to the caller (who runs this
+// inside `attempt`).
 QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action,
                           std::optional<QVariantMap> body = std::nullopt);
 

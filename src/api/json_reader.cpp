@@ -1,5 +1,4 @@
 #include "api/json_reader.h"
-#include "core/clock.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -170,7 +169,7 @@ class LocalZone {
 public:
     // The local offset at an instant, or nullopt when the zone cannot be read this way.
     std::optional<int> offsetAt(qint64 utcMs) {
-        refresh();
+        refresh(utcMs);
         if (!usable_)
             return std::nullopt;
         if (utcMs >= from_ && utcMs < to_)
@@ -193,7 +192,9 @@ public:
     }
 
 private:
-    void refresh() {
+    // Trusts the zone only when it agrees with the C library's idea of local
+    // time, checked at the first instant asked about.
+    void refresh(qint64 utcMs) {
         const char *env = std::getenv("TZ");
         if (ready_ && (env != nullptr) == hasEnv_ && (!env || env_ == env))
             return;
@@ -204,9 +205,8 @@ private:
         zone_ = QTimeZone::systemTimeZone();
         usable_ = zone_.isValid();
         if (usable_) {
-            // Trust the zone only when it agrees with the C library's idea of local time.
-            const QDateTime now = appNow().toUTC();
-            usable_ = zone_.offsetFromUtc(now) == now.toLocalTime().offsetFromUtc();
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);
+            usable_ = zone_.offsetFromUtc(at) == at.toLocalTime().offsetFromUtc();
         }
     }
 

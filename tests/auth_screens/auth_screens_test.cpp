@@ -183,6 +183,35 @@ TEST_F(AuthScreens, CreateAnAccountWithANewCompany) {
     EXPECT_TRUE(reaches("/home"));
 }
 
+// A refusal's message stays under its field while the form is built again for
+// another company kind.
+TEST_F(AuthScreens, AJoinRefusalStaysUnderItsFieldAcrossARebuiltForm) {
+    router->push(QStringLiteral("/join"));
+    auto *join = waitFor<JoinScreen>();
+    ASSERT_TRUE(join);
+    type(join->nameField(), QStringLiteral("Kiran Das"));
+    type(join->emailField(), QStringLiteral("kiran@example.com"));
+    join->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return join->codeSent(); }));
+    join->setJoinMode(false);
+    const QString mailed = server->lastCodeFor(QStringLiteral("kiran@example.com"));
+    type(join->codeField(), mailed == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000"));
+    type(join->passwordField(), kPassword);
+    type(join->companyField(), QStringLiteral("Das Interiors"));
+    join->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return join->codeField()->error().has_value(); }));
+    const std::optional<QString> refused = join->codeField()->error();
+
+    join->setJoinMode(true);
+    join->setJoinMode(false);
+    EXPECT_EQ(join->codeField()->error(), refused);
+    EXPECT_FALSE(join->companyField()->error()) << "the new company field has no message of its own";
+
+    type(join->codeField(), mailed);
+    join->createButton()->click();
+    EXPECT_TRUE(reaches("/home"));
+}
+
 TEST_F(AuthScreens, ResetThePasswordWithTheMailedCodeThenSignIn) {
     const QString id = server->createUser(QStringLiteral("asha@example.com"), QStringLiteral("old password 1"),
                                           QStringLiteral("Asha"), QStringLiteral("Verma"));

@@ -2,6 +2,7 @@
 
 #include "core/server_address.h"
 #include "screens/auth/gate_services.h"
+#include "ui/kit/field.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/text.h"
 #include "ui/prompts/sheets.h"
@@ -101,4 +102,24 @@ QCoro::Task<bool> guardFields(QPointer<QObject> alive, std::function<void(const 
     // Messages for fields this screen lacks would vanish: show the sentence instead.
     if (!placed) throw *refused;
     co_return false;
+}
+
+// ---------------------------------------------------------------- form errors
+
+void FormErrors::show() const {
+    for (const auto &[key, field] : fields_())
+        if (field) field->setError(error_ ? error_->field(key) : std::nullopt);
+}
+
+QCoro::Task<bool> FormErrors::guard(QPointer<QObject> alive, Action action) {
+    QStringList keys;
+    for (const auto &[key, field] : fields_()) keys << key;
+    return guardFields(
+        alive,
+        [this, alive](const std::optional<ApiError> &e) {
+            if (!alive) return;
+            error_ = e ? std::make_shared<ApiError>(*e) : nullptr;
+            show();
+        },
+        keys, std::move(action));
 }

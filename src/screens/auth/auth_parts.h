@@ -1,6 +1,6 @@
 #pragma once
 // The parts the gate screens share: the server line, the grouped columns, the
-// brand mark and the field-error guard.
+// brand mark, the field-error guard and the messages it keeps.
 #include "core/api_error.h"
 #include "screens/auth/gate_services.h"
 #include "ui/kit/attempt.h"
@@ -10,8 +10,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class ZdField;
 class ZdText;
 
 // "Server: <address>  ·  Change"; a tap asks for a new address.
@@ -50,3 +52,23 @@ QWidget *brandMark();
 // shows it as a snack bar. Gives true only when the action succeeded.
 QCoro::Task<bool> guardFields(QPointer<QObject> alive, std::function<void(const std::optional<ApiError> &)> show,
                               QStringList keys, Action action);
+
+// A gate form's field messages. The form names its fields by the keys the
+// server uses; a refusal's messages go under those fields and the refusal is
+// kept, so that the form rebuilt (another step, another window size) shows
+// them again. A member of the screen that `alive` is.
+class FormErrors {
+public:
+    // The fields on the form now, by key; a null field is left alone.
+    using Fields = std::function<QList<QPair<QString, ZdField *>>()>;
+    explicit FormErrors(Fields fields) : fields_(std::move(fields)) {}
+
+    // Puts the kept refusal's messages under the fields (none clears them).
+    void show() const;
+    // guardFields over the keys of the fields on the form now.
+    QCoro::Task<bool> guard(QPointer<QObject> alive, Action action);
+
+private:
+    Fields fields_;
+    std::shared_ptr<ApiError> error_;
+};

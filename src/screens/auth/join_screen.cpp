@@ -22,7 +22,16 @@ QString withoutSpaces(QString code) { return code.remove(QRegularExpression(QStr
 
 JoinScreen::JoinScreen(GateServices services, QWidget *parent)
     : Screen(gateParams(QStringLiteral("Create an account")), parent),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      errors_([this] {
+          QList<QPair<QString, ZdField *>> fields{{QStringLiteral("first_name"), name_},
+                                                  {QStringLiteral("email"), email_}};
+          if (codeSent_)
+              fields << qMakePair(QStringLiteral("code"), code_.data())
+                     << qMakePair(QStringLiteral("password"), password_.data())
+                     << qMakePair(joinMode_ ? QStringLiteral("join_code") : QStringLiteral("org_name"), company_.data());
+          return fields;
+      }) {
     name_ = new ZdField(QStringLiteral("Your name"), {}, FieldOptions{.action = InputAction::next});
     email_ = makeEmail({});
     code_ = new ZdField(QStringLiteral("Code from the email"), {}, FieldOptions{.keyboard = KeyboardKind::number});
@@ -79,41 +88,14 @@ void JoinScreen::render() {
         setChildren({gateGroup(gap::block, {name_, email_}), gateGroup(gap::block, {code_, password_}), pills_, company_,
                      info_, gateGroup(gap::item, {create_, resend_})});
     }
-    showError(error_ ? std::optional<ApiError>(*error_) : std::nullopt);
-}
-
-void JoinScreen::showError(const std::optional<ApiError> &e) {
-    auto f = [&](const char *key) { return e ? e->field(QString::fromLatin1(key)) : std::nullopt; };
-    name_->setError(f("first_name"));
-    email_->setError(f("email"));
-    code_->setError(f("code"));
-    password_->setError(f("password"));
-    company_->setError(f(joinMode_ ? "join_code" : "org_name"));
-}
-
-QCoro::Task<bool> JoinScreen::guard(std::function<QCoro::Task<void>()> action) {
-    QPointer<JoinScreen> self(this);
-    QStringList keys{QStringLiteral("first_name"), QStringLiteral("email")};
-    if (codeSent_)
-        keys << QStringLiteral("code") << QStringLiteral("password")
-             << (joinMode_ ? QStringLiteral("join_code") : QStringLiteral("org_name"));
-    auto guarded = guardFields(
-        QPointer<QObject>(self.data()),
-        [self](const std::optional<ApiError> &e) {
-            if (!self) return;
-            self->error_ = e ? std::make_shared<ApiError>(*e) : nullptr;
-            self->showError(e);
-        },
-        keys, std::move(action));
-    const bool ok = co_await std::move(guarded);
-    co_return ok;
+    errors_.show();
 }
 
 QCoro::Task<void> JoinScreen::sendCode(bool again) {
     QPointer<JoinScreen> self(this);
     const GateServices services = services_;
     const QString email = email_->text().trimmed();
-    auto task = guard([services, email] { return sendRegisterCode(services, email); });
+    auto task = errors_.guard(this, [services, email] { return sendRegisterCode(services, email); });
     const bool sent = co_await std::move(task);
     if (!self || !sent) co_return;
     if (again) {
@@ -139,6 +121,7 @@ QCoro::Task<void> JoinScreen::create() {
     const QString password = password_->text();
     const QString company = company_->text();
     const bool join = joinMode_;
-    auto task = guard([=] { return verifyAndRegister(services, email, code, name, password, company, join); });
+    auto task =
+        errors_.guard(this, [=] { return verifyAndRegister(services, email, code, name, password, company, join); });
     co_await std::move(task);
 }

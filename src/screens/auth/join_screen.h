@@ -1,6 +1,7 @@
 #pragma once
 // /join: a new account in two steps, the e-mailed code first, then the
 // password and the company to join (by its code) or to start (by its name).
+#include "screens/auth/auth_parts.h"
 #include "screens/auth/gate_services.h"
 
 #include "ui/kit/action_button.h"
@@ -40,8 +41,6 @@ private:
     void render();
     ZdField *makeEmail(const QString &text);
     ZdField *makeCompany(const QString &text);
-    void showError(const std::optional<ApiError> &error);
-    QCoro::Task<bool> guard(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> sendCode(bool again);
     QCoro::Task<void> create();
 
@@ -52,5 +51,5 @@ private:
     QPointer<ActionButton> send_, create_, resend_;
     QPointer<QWidget> info_;
     QPointer<Pills> pills_;
-    std::shared_ptr<ApiError> error_;
+    FormErrors errors_;
 };

@@ -13,7 +13,14 @@
 
 ResetPasswordScreen::ResetPasswordScreen(GateServices services, QWidget *parent)
     : Screen(gateParams(QStringLiteral("New password")), parent),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      errors_([this] {
+          QList<QPair<QString, ZdField *>> fields{{QStringLiteral("email"), email_}};
+          if (codeSent_)
+              fields << qMakePair(QStringLiteral("code"), code_.data())
+                     << qMakePair(QStringLiteral("new_password"), password_.data());
+          return fields;
+      }) {
     email_ = new ZdField(QStringLiteral("Email"), {}, FieldOptions{.keyboard = KeyboardKind::email});
     render();
 }
@@ -29,37 +36,14 @@ void ResetPasswordScreen::render() {
         save_ = new ActionButton(QStringLiteral("Save the new password"), [this] { return save(); });
         setChildren({email_, gateGroup(gap::block, {code_, password_, save_})});
     }
-    showError(error_ ? std::optional<ApiError>(*error_) : std::nullopt);
-}
-
-void ResetPasswordScreen::showError(const std::optional<ApiError> &e) {
-    auto f = [&](const char *key) { return e ? e->field(QString::fromLatin1(key)) : std::nullopt; };
-    email_->setError(f("email"));
-    if (code_) code_->setError(f("code"));
-    if (password_) password_->setError(f("new_password"));
-}
-
-QCoro::Task<bool> ResetPasswordScreen::guard(std::function<QCoro::Task<void>()> action) {
-    QPointer<ResetPasswordScreen> self(this);
-    QStringList keys{QStringLiteral("email")};
-    if (codeSent_) keys << QStringLiteral("code") << QStringLiteral("new_password");
-    auto guarded = guardFields(
-        QPointer<QObject>(self.data()),
-        [self](const std::optional<ApiError> &e) {
-            if (!self) return;
-            self->error_ = e ? std::make_shared<ApiError>(*e) : nullptr;
-            self->showError(e);
-        },
-        keys, std::move(action));
-    const bool ok = co_await std::move(guarded);
-    co_return ok;
+    errors_.show();
 }
 
 QCoro::Task<void> ResetPasswordScreen::sendCode() {
     QPointer<ResetPasswordScreen> self(this);
     const GateServices services = services_;
     const QString email = email_->text().trimmed();
-    auto task = guard([services, email] { return sendResetCode(services, email); });
+    auto task = errors_.guard(this, [services, email] { return sendResetCode(services, email); });
     const bool sent = co_await std::move(task);
     if (!self || !sent || self->codeSent_) co_return;
     self->codeSent_ = true;
@@ -72,7 +56,7 @@ QCoro::Task<void> ResetPasswordScreen::save() {
     const QString email = email_->text();
     const QString code = code_->text().remove(QRegularExpression(QStringLiteral("\\s")));
     const QString password = password_->text();
-    auto task = guard([=] { return resetAndSignIn(services, email, code, password); });
+    auto task = errors_.guard(this, [=] { return resetAndSignIn(services, email, code, password); });
     co_await std::move(task);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // /reset: a new password with a code sent by e-mail, then signing in with it.
+#include "screens/auth/auth_parts.h"
 #include "screens/auth/gate_services.h"
 
 #include "ui/kit/action_button.h"
@@ -29,8 +30,6 @@ public:
 private:
     void render();
     void afterCodeSent();
-    void showError(const std::optional<ApiError> &error);
-    QCoro::Task<bool> guard(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> sendCode();
     QCoro::Task<void> save();
 
@@ -38,5 +37,5 @@ private:
     bool codeSent_ = false;
     QPointer<ZdField> email_, code_, password_;
     QPointer<ActionButton> send_, save_;
-    std::shared_ptr<ApiError> error_;
+    FormErrors errors_;
 };

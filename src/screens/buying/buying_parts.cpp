@@ -1,5 +1,6 @@
 #include "screens/buying/buying_parts.h"
 
+#include "core/fixed_colors.h"
 #include "core/format.h"
 #include "core/stored_files.h"
 #include "screens/buying/buying_actions.h"
@@ -101,7 +102,7 @@ void PurchaseStops::paintEvent(QPaintEvent *) {
             p.setPen(Qt::NoPen);
             p.setBrush(done);
             p.drawEllipse(dot);
-            paintGlyph(p, dot, QStringLiteral("check"), 20, Qt::white);
+            paintGlyph(p, dot, QStringLiteral("check"), 20, fixedColors::onStrong());
         } else if (i == current) {
             QColor ring = waiting;
             ring.setAlphaF(0.3);
@@ -110,7 +111,7 @@ void PurchaseStops::paintEvent(QPaintEvent *) {
             p.drawEllipse(dot.adjusted(-halo, -halo, halo, halo));
             p.setBrush(waiting);
             p.drawEllipse(dot);
-            paintGlyph(p, dot, QLatin1String(stopIcons[i]), 18, Qt::white);
+            paintGlyph(p, dot, QLatin1String(stopIcons[i]), 18, fixedColors::onStrong());
         } else {
             p.setPen(QPen(z.line, 1.5));
             p.setBrush(z.surface);

@@ -8,6 +8,7 @@
 #include "screens/buying/purchase_screen.h"
 #include "ui/kit/holder.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
@@ -223,7 +224,7 @@ QWidget *PurchasesScreen::wideList(bool) {
     // 18: the filters and the table breathe a little more than rows
     lay->setSpacing(18);
     wideSwitcher_ = holder();
-    wideSwitcher_->setFixedWidth(360);
+    wideSwitcher_->setFixedWidth(metric::listSwitcher);
     kindPills_ = holder();
     wherePills_ = holder();
     lay->addWidget(wideSwitcher_, 0, Qt::AlignLeft);

@@ -11,6 +11,7 @@
 #include "screens/chat/chat_parts.h"
 #include "ui/kit/attempt.h"
 #include "ui/kit/button.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/text.h"
@@ -67,10 +68,9 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
     auto *bodyBox = new QWidget;
     stack_ = new QStackedLayout(bodyBox);
     spinnerPage_ = centred(new Spinner, 0);
-    auto *errorText = new ZdText({}, ts(role(&ZdColors::muted)));
-    errorText->setObjectName(QStringLiteral("chatError"));
-    errorText->setAlignment(Qt::AlignHCenter);
-    errorPage_ = centred(errorText, 24);
+    errorText_ = new ZdText({}, ts(role(&ZdColors::muted)));
+    errorText_->setAlignment(Qt::AlignHCenter);
+    errorPage_ = centred(errorText_, 24);
     emptyPage_ = centred(new EmptyNote(QStringLiteral("No messages yet. Say something."), QStringLiteral("chat_bubble_outline")), 0);
 
     scroll_ = new QScrollArea;
@@ -139,8 +139,8 @@ QWidget *ChatPane::buildComposer(const QString &title) {
     file_ = new ZdButton({}, [this] { send(true); }, Btn::text, QStringLiteral("add"));
     file_->setToolTip(QStringLiteral("Send a file or photo"));
     file_->setAccessibleName(QStringLiteral("Send a file or photo"));
-    file_->setFixedButtonHeight(44);
-    file_->setFixedSize(44, 44);
+    file_->setFixedButtonHeight(metric::control);
+    file_->setFixedSize(metric::control, metric::control);
     row->addWidget(file_, 0, Qt::AlignBottom);
 
     input_ = new QPlainTextEdit;
@@ -168,8 +168,8 @@ QWidget *ChatPane::buildComposer(const QString &title) {
     send_ = new ZdButton({}, [this] { send(false); }, Btn::primary, QStringLiteral("send"));
     send_->setToolTip(QStringLiteral("Send"));
     send_->setAccessibleName(QStringLiteral("Send"));
-    send_->setFixedButtonHeight(44);
-    send_->setFixedSize(44, 44);
+    send_->setFixedButtonHeight(metric::control);
+    send_->setFixedSize(metric::control, metric::control);
     row->addWidget(send_, 0, Qt::AlignBottom);
     fitInput();
     return strip;
@@ -212,7 +212,7 @@ void ChatPane::render() {
         page = spinnerPage_;
         showing_ = QStringLiteral("loading");
     } else if (s.error && s.messages.isEmpty()) {
-        errorPage_->findChild<ZdText *>(QStringLiteral("chatError"))->setText(*s.error);
+        errorText_->setText(*s.error);
         page = errorPage_;
         showing_ = QStringLiteral("error");
     } else if (s.messages.isEmpty()) {

@@ -19,6 +19,7 @@ class QScrollArea;
 class QStackedLayout;
 class MessageColumn;
 class ZdButton;
+class ZdText;
 
 class ChatPane : public QWidget {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
     QStackedLayout *stack_ = nullptr;
     QWidget *spinnerPage_ = nullptr;
     QWidget *errorPage_ = nullptr;
+    ZdText *errorText_ = nullptr;
     QWidget *emptyPage_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     MessageColumn *listLayout_ = nullptr;

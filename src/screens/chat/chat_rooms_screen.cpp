@@ -8,9 +8,11 @@
 #include "screens/chat/chat_parts.h"
 #include "screens/chat/room_info.h"
 #include "ui/kit/card.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/row.h"
 #include "ui/kit/text.h"
 #include "ui/lists/split_view.h"
@@ -26,20 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A one-pixel line in the line colour, across or down.
-class RoomsRule : public QWidget {
-public:
-    explicit RoomsRule(bool vertical) {
-        if (vertical)
-            setFixedWidth(1);
-        else
-            setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), zdc(this).line); }
-};
 
 // The open room's header: a project's dot and the title, on the surface.
 class RoomHeader : public QWidget {
@@ -107,7 +95,7 @@ ChatRoomsScreen::ChatRoomsScreen(Container &container, QWidget *parent)
     wideLayout_->setContentsMargins(0, 0, 0, 0);
     wideLayout_->setSpacing(0);
     auto *listScroll = new QScrollArea;
-    listScroll->setFixedWidth(300);
+    listScroll->setFixedWidth(metric::chatColumn);
     listScroll->setFrameShape(QFrame::NoFrame);
     listScroll->setWidgetResizable(true);
     listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -130,13 +118,13 @@ ChatRoomsScreen::ChatRoomsScreen(Container &container, QWidget *parent)
     padLay->addStretch(1);
     listScroll->setWidget(listPad);
     wideLayout_->addWidget(listScroll);
-    wideLayout_->addWidget(new RoomsRule(true));
+    wideLayout_->addWidget(new Divider(Qt::Vertical));
     detailBox_ = new QWidget;
     auto *detailLay = new QVBoxLayout(detailBox_);
     detailLay->setContentsMargins(0, 0, 0, 0);
     detailLay->setSpacing(0);
     wideLayout_->addWidget(detailBox_, 1);
-    infoLine_ = new RoomsRule(true);
+    infoLine_ = new Divider(Qt::Vertical);
     wideLayout_->addWidget(infoLine_);
     infoLine_->hide();
 

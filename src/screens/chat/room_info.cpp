@@ -11,6 +11,7 @@
 #include "ui/kit/attempt.h"
 #include "ui/kit/card.h"
 #include "ui/kit/marks.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/row.h"
 #include "ui/kit/section_title.h"
 #include "ui/kit/text.h"
@@ -59,7 +60,7 @@ QWidget *section(const QString &title, QWidget *content) {
 RoomInfo::RoomInfo(Container &container, ChatRoom room, QWidget *parent)
     : QWidget(parent), c_(container), room_(std::move(room)) {
     setObjectName(QStringLiteral("roomInfo"));
-    setFixedWidth(300);
+    setFixedWidth(metric::chatColumn);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;

@@ -1,8 +1,10 @@
 #include "screens/inbox/inbox_card.h"
 
+#include "core/fixed_colors.h"
 #include "screens/inbox/inbox_parts.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/kit/surface.h"
 #include "ui/scaffold/presentations.h"
 #include "ui/scaffold/screen_style.h"
 
@@ -57,8 +59,8 @@ protected:
 InboxCard *InboxCard::current(QWidget *widget) {
     OverlayHost *host = OverlayHost::existing(widget);
     if (!host) return nullptr;
-    for (InboxCard *card : host->findChildren<InboxCard *>(Qt::FindDirectChildrenOnly))
-        if (!card->closing_) return card;
+    for (QWidget *layer : host->layers(OverlayHost::Dialogs))
+        if (auto *card = qobject_cast<InboxCard *>(layer); card && !card->closing_) return card;
     return nullptr;
 }
 
@@ -68,16 +70,7 @@ InboxCard *InboxCard::open(QWidget *context, Container &container, std::function
     if (!host) return nullptr;
     auto *card = new InboxCard(container, context, std::move(go));
     host->addLayer(card, OverlayHost::Dialogs, [](const QRect &r, QWidget *) { return r; });
-    const int ms = int(fadeMs * presentations::durationScale());
-    if (ms > 0) {
-        card->setProgress(0);
-        auto *anim = new QPropertyAnimation(card, "progress", card);
-        anim->setDuration(ms);
-        anim->setStartValue(0.0);
-        anim->setEndValue(1.0);
-        card->anim_ = anim;
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    card->anim_ = presentations::fadeIn(card, fadeMs);
     return card;
 }
 
@@ -150,17 +143,9 @@ bool InboxCard::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void InboxCard::paintEvent(QPaintEvent *) {
-    // Elevation 12: a soft shadow of 0x66000000 around the card.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF r = card_->geometry();
-    const int steps = 6;
-    for (int i = steps; i >= 1; --i) {
-        const qreal grow = 12 * 0.5 * i / steps;
-        p.setBrush(QColor(0, 0, 0, 0x66 / (steps + 2)));
-        p.drawRoundedRect(r.adjusted(-grow, -grow * 0.6, grow, grow * 1.4), 16 + grow, 16 + grow);
-    }
+    paintCardShadow(p, card_->geometry(), 16, 12, fixedColors::shadow(0x66));
 }
 
 void InboxCard::setProgress(qreal value) {
@@ -183,13 +168,8 @@ void InboxCard::close() {
         finish();
         return;
     }
-    auto *anim = new QPropertyAnimation(this, "progress", this);
-    anim->setDuration(ms);
-    anim->setStartValue(progress_);
-    anim->setEndValue(0.0);
-    anim_ = anim;
-    connect(anim, &QPropertyAnimation::finished, this, &InboxCard::finish);
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    anim_ = presentations::animateProgress(this, progress_, 0, ms);
+    connect(anim_, &QPropertyAnimation::finished, this, &InboxCard::finish);
 }
 
 void InboxCard::finish() {

@@ -120,7 +120,6 @@ void MoreScreen::redraw() {
                                         {int(ThemeMode::dark), QStringLiteral("Dark")},
                                         {int(ThemeMode::system), QStringLiteral("Auto")}},
                                        int(theme_.mode()), [theme](const int &mode) { theme->set(ThemeMode(mode)); });
-    switcher->setFixedHeight(48);
     lookLay->addWidget(switcher);
     parts << new ZdCard(look);
 

@@ -148,7 +148,6 @@ QList<QWidget *> ProfileScreen::mainParts() {
                                         {int(ThemeMode::dark), QStringLiteral("Dark")},
                                         {int(ThemeMode::system), QStringLiteral("Auto")}},
                                        int(theme_.mode()), [theme](const int &mode) { theme->set(ThemeMode(mode)); });
-    switcher->setFixedHeight(48);
     parts << new Col(gap::group, {new SectionTitle(QStringLiteral("Look")), switcher});
     return parts;
 }

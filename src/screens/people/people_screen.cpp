@@ -6,6 +6,7 @@
 #include "core/session_values.h"
 #include "screens/people/people_rules.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/metrics.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/cols.h"
@@ -173,7 +174,7 @@ void PeopleScreen::drawCode() {
             if (self) toast(self, QStringLiteral("Code copied"));
         },
         Btn::grey);
-    copy->setFixedSize(96, 44);
+    copy->setFixedSize(96, metric::control);
     line->addWidget(copy);
     lay->addLayout(line);
     lay->addWidget(new LinkText(QStringLiteral("Make a new code"), [self] {

@@ -13,11 +13,13 @@
 #include "ui/kit/button.h"
 #include "ui/kit/card.h"
 #include "ui/kit/dashed_box.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/link_text.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/kit/marks.h"
+#include "ui/kit/surface.h"
 #include "ui/kit/text.h"
 #include "ui/kit/wide.h"
 #include "ui/lists/split_view.h"
@@ -63,14 +65,6 @@ protected:
 
 private:
     qreal fraction_;
-};
-
-class PlanDivider : public QWidget {
-public:
-    PlanDivider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ZdContext::c(this).line); }
 };
 
 QWidget *planHBox(const QList<QWidget *> &items, int spacing, QMargins margins = {}) {
@@ -145,7 +139,7 @@ void StepTasks::rebuild() {
     QPointer<StepTasks> self(this);
     for (int i = 0; i < cards.size(); ++i) {
         const TaskCard &t = cards.at(i);
-        if (i > 0) col->add(new PlanDivider);
+        if (i > 0) col->add(new Divider);
         const Lamp lamp = taskLamp(t);
         auto *row = new ZdTappable;
         row->setObjectName(QStringLiteral("stepTask:") + t.id);
@@ -316,7 +310,7 @@ StepPanel::StepPanel(Container &container, const Project &project, const PlanSte
     col->add(new StepTasks(container, project, step, false));
     outer->addWidget(col);
     if (!step.allowedActions.isEmpty() || step.kind != QLatin1String("work")) {
-        outer->addWidget(new PlanDivider);
+        outer->addWidget(new Divider);
         QPointer<StepPanel> self(this);
         const QString path = routes::pathWith(QStringLiteral("/step/"), step.id);
         auto *open = new ZdButton(QStringLiteral("Open the step"), [self, path] {
@@ -334,10 +328,7 @@ void StepPanel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZdColors &z = ZdContext::c(this);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p.fillPath(shape, z.surface);
-    p.strokePath(shape, QPen(z.line, 1));
+    paintSurface(p, rect(), 12, z.surface, z.line);
 }
 
 // ---------------------------------------------------------------- tab

@@ -20,6 +20,7 @@
 #include "ui/kit/marks.h"
 #include "ui/kit/notes.h"
 #include "ui/kit/row.h"
+#include "ui/kit/surface.h"
 #include "ui/kit/text.h"
 #include "ui/prompts/sheets.h"
 #include "ui/router/router_table.h"
@@ -89,10 +90,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZdColors &z = ZdContext::c(this);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(shape, z.surface);
-        p.strokePath(shape, QPen(z.line, 1));
+        paintSurface(p, rect(), 12, z.surface, z.line);
     }
 };
 

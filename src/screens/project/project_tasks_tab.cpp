@@ -6,6 +6,7 @@
 #include "screens/project/project_rules.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/loaded_reader.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/wide.h"
 #include "ui/lists/split_view.h"
 #include "ui/rows/status.h"
@@ -56,7 +57,7 @@ void ProjectTasksTab::rebuild() {
                                            });
     QWidget *top = switcher;
     if (wide_) {
-        switcher->setFixedWidth(360);
+        switcher->setFixedWidth(metric::listSwitcher);
         top = new QWidget;
         auto *row = new QHBoxLayout(top);
         row->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/loaded_reader.h"
 #include "ui/lists/split_view.h"
 #include "ui/lists/table.h"
@@ -148,7 +149,7 @@ void ProjectsScreen::aroundList() {
         filter_, [self](const QString &v) {
             if (self) self->setFilter(v);
         });
-    if (!phone) sw->setFixedWidth(360);
+    if (!phone) sw->setFixedWidth(metric::listSwitcher);
     switcher_ = sw;
     putInHolder(phone ? phoneSwitcherBox_ : wideSwitcherBox_, sw, phone ? Qt::Alignment{} : Qt::AlignLeft, WhenEmpty::hide);
 

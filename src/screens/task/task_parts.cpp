@@ -1,10 +1,12 @@
 #include "screens/task/task_parts.h"
 
+#include "core/fixed_colors.h"
 #include "core/format.h"
 #include "ui/kit/card.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/dashed_box.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/link_text.h"
 #include "ui/kit/marks.h"
@@ -189,7 +191,7 @@ QWidget *photoSection(const TaskNotions &notions, const TaskPartActions &act) {
         label->setAlignment(Qt::AlignHCenter);
         col->addWidget(label);
         auto *box = new DashedBox(add);
-        box->setFixedSize(140, 96);
+        box->setFixedSize(metric::photo);
         tiles << box;
     }
     auto *optional = rightText(QStringLiteral("Optional"), role(&ZdColors::muted), 400);
@@ -241,7 +243,7 @@ QWidget *noteBubble(const Comment &note, const QDateTime &now) {
 
 PhotoTile::PhotoTile(const StoredFile &file, std::function<void()> onTap, QWidget *parent)
     : ZdTappable(parent), name_(file.name) {
-    setFixedSize(140, 96);
+    setFixedSize(metric::photo);
     setAccessibleName(file.name);
     setToolTip(file.name);
     setOnTap(std::move(onTap));
@@ -253,10 +255,12 @@ void PhotoTile::paintFace(QPainter &p) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
     p.fillPath(path, z.isDark ? z.outline : z.inkSoft);
-    paintIcon(p, QRectF(0, 0, width(), height() - 20), QStringLiteral("image"), 30, QColor(255, 255, 255, 200));
+    QColor icon = fixedColors::onStrong();
+    icon.setAlpha(200);
+    paintIcon(p, QRectF(0, 0, width(), height() - 20), QStringLiteral("image"), 30, icon);
     const QFont font = styles::tag({}, 500).font();
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(fixedColors::onStrong());
     const QRect textRect(10, height() - 24, width() - 20, 18);
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(name_, Qt::ElideRight, textRect.width()));
 }

@@ -436,8 +436,8 @@ void NewTaskScreen::renderWho() {
     scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     // Keep the sideways place across redraws.
-    int keep = 0;
-    if (auto *old = facesSlot_->findChild<QScrollArea *>()) keep = old->horizontalScrollBar()->value();
+    const int keep = facesScroll_ ? facesScroll_->horizontalScrollBar()->value() : 0;
+    facesScroll_ = scroll;
     fill(facesSlot_, scroll);
     scroll->horizontalScrollBar()->setValue(keep);
 }

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 class ActionButton;
+class QScrollArea;
 class Container;
 class ZdField;
 class ZdText;
@@ -100,6 +101,7 @@ private:
     QPointer<QWidget> form_;
     QPointer<QWidget> whatBox_, kindBox_, projectBox_, whoBox_, whenBox_, checklistBox_, detailsBox_;
     QPointer<QWidget> kindSlot_, projectSlot_, facesSlot_, chipsSlot_, timeSlot_, itemsSlot_;
+    QPointer<QScrollArea> facesScroll_;  // the faces strip now in facesSlot_
     QPointer<QWidget> checklistBody_, detailsBody_, checklistMark_, detailsMark_;
     QPointer<ZdText> projectError_, stepError_, whoError_, dueError_;
     QPointer<ZdField> title_, details_, item_;

@@ -3,6 +3,7 @@
 #include "core/container.h"
 #include "core/session.h"
 #include "data/readers.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/text.h"
 #include "ui/router/router.h"
@@ -378,15 +379,8 @@ QWidget *SideBar::groupLabel() {
     auto *col = new QVBoxLayout(box);
     col->setSpacing(0);
     auto line = [](int width) {
-        auto *l = new QWidget;
-        l->setFixedHeight(1);
+        auto *l = new Divider;
         if (width > 0) l->setFixedWidth(width);
-        l->setAutoFillBackground(true);
-        onThemeChange(l, [l] {
-            QPalette pal = l->palette();
-            pal.setColor(QPalette::Window, zdc(l).line);
-            l->setPalette(pal);
-        });
         return l;
     };
     if (compact_) {

@@ -2,6 +2,7 @@
 
 #include "core/container.h"
 #include "data/readers.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/text.h"
 #include "ui/router/router.h"
 #include "ui/scaffold/screen_style.h"
@@ -27,7 +28,7 @@ TopButton::TopButton(const QString &label, std::function<void()> onPressed, QWid
     setShapeRadius(10);
     setOnTap(std::move(onPressed));
     setAccessibleName(label);
-    setFixedHeight(44);
+    setFixedHeight(metric::control);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -54,7 +55,7 @@ void TopButton::paintFace(QPainter &p) {
 
 InboxBell::InboxBell(QWidget *parent) : ZdTappable(parent) {
     setShapeRadius(22);
-    setFixedSize(44, 44);
+    setFixedSize(metric::control, metric::control);
     setCount(0);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/kit/button.h"
 
+#include "core/fixed_colors.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/spinner.h"
@@ -124,9 +125,8 @@ ZdButton::Colors ZdButton::colors() const {
         c.borderWidth = 1.5;
         break;
     case Btn::dangerFill:
-        // Fixed by brightness, not by palette.
-        c.face = z.isDark ? QColor::fromRgba(0xFFD92D20) : QColor::fromRgba(0xFFB42318);
-        c.label = Qt::white;
+        c.face = fixedColors::dangerFill(z.isDark);
+        c.label = fixedColors::onStrong();
         c.border = c.face;
         break;
     }

@@ -2,6 +2,7 @@
 #include "ui/kit/row_filler.h"
 
 #include "ui/kit/layout.h"
+#include "ui/kit/surface.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QBoxLayout>
@@ -31,8 +32,7 @@ void ZdCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZdColors &z = ZdContext::c(this);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+    const QPainterPath shape = surfaceShape(rect(), radius_);
     p.fillPath(shape, z.surface);
     paintStates(p, z.ink);
     p.strokePath(shape, QPen(z.line, 1));

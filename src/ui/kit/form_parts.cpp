@@ -19,13 +19,6 @@ void showFieldError(ZdText *line, const std::optional<QString> &message) {
     line->setVisible(message.has_value());
 }
 
-Divider::Divider() {
-    setFixedHeight(1);
-    setProperty("zdDivider", true);
-}
-
-void Divider::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), zdc(this).line); }
-
 ChoiceTile::ChoiceTile(const QString &icon, const QString &label, bool chosen, std::function<void()> onTap, Look look)
     : icon_(icon), label_(label), chosen_(chosen), look_(look) {
     setOnTap(std::move(onTap));

@@ -1,6 +1,7 @@
 #pragma once
-// Small pieces that the longer forms share: a field's error line, a hairline
-// divider and the big tiles that pick one kind of thing.
+// Small pieces that the longer forms share: a field's error line, the hairline
+// divider (its own file) and the big tiles that pick one kind of thing.
+#include "ui/kit/divider.h"
 #include "ui/kit/tappable.h"
 #include "ui/kit/text.h"
 
@@ -14,14 +15,6 @@ ZdText *fieldErrorText();
 // Shows the message under its field, or hides the line when there is none.
 void showFieldError(ZdText *line, const std::optional<QString> &message);
 
-// A hairline across a card or a form, in the line colour.
-class Divider : public QWidget {
-public:
-    Divider();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-};
 
 // One of a row of tiles that choose a kind; the chosen one is outlined.
 class ChoiceTile : public ZdTappable {

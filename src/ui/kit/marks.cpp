@@ -1,5 +1,6 @@
 #include "ui/kit/marks.h"
 
+#include "core/fixed_colors.h"
 #include "core/format.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/icon.h"
@@ -75,12 +76,7 @@ Avatar::Avatar(const QString &name, const QString &id, qreal size, QWidget *pare
 }
 
 const QList<QColor> &Avatar::colors() {
-    static const QList<QColor> list = {
-        QColor::fromRgba(0xFF1E3A5F), QColor::fromRgba(0xFF0F766E), QColor::fromRgba(0xFF6B46C1),
-        QColor::fromRgba(0xFF9D266B), QColor::fromRgba(0xFF4D7C0F), QColor::fromRgba(0xFFB45309),
-        QColor::fromRgba(0xFF0E7490), QColor::fromRgba(0xFF9F1239),
-    };
-    return list;
+    return fixedColors::avatars();
 }
 
 QString Avatar::lettersOf(const QString &name, qreal size) {
@@ -108,7 +104,7 @@ void Avatar::paintAt(QPainter &p, const QRectF &r, const QString &name, const QS
     p.setPen(Qt::NoPen);
     p.setBrush(colorOf(name, id));
     p.drawEllipse(r);
-    p.setPen(Qt::white);
+    p.setPen(fixedColors::onStrong());
     p.setFont(zdFont(size >= 26 ? 0.38 * size : 0.5 * size, 600));
     p.drawText(r, Qt::AlignCenter, lettersOf(name, size));
     p.restore();
@@ -132,13 +128,13 @@ void AppMark::paintEvent(QPaintEvent *) {
     const qreal s = size_;
     QPainterPath face;
     face.addRoundedRect(QRectF(0, 0, s, s), 0.24 * s, 0.24 * s);
-    p.fillPath(face, QColor::fromRgba(0xFF16283A));
+    p.fillPath(face, fixedColors::brandFace());
     const qreal w = 0.5 * s, h = 0.15 * s, gap = 0.06 * s, r = 0.04 * s;
     const qreal top = (s - (3 * h + 2 * gap)) / 2;
-    const QRgb bars[] = {0xFFE5533D, 0xFFF2B13A, 0xFF3CBF7A};
-    for (int i = 0; i < 3; ++i) {
+    const QList<QColor> &bars = fixedColors::brandBars();
+    for (int i = 0; i < bars.size(); ++i) {
         QPainterPath bar;
         bar.addRoundedRect(QRectF((s - w) / 2, top + i * (h + gap), w, h), r, r);
-        p.fillPath(bar, QColor::fromRgba(bars[i]));
+        p.fillPath(bar, bars[i]);
     }
 }

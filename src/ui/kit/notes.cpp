@@ -1,6 +1,7 @@
 #include "ui/kit/notes.h"
 
 #include "ui/kit/icon.h"
+#include "ui/kit/surface.h"
 #include "ui/kit/text.h"
 #include "ui/scaffold/theme_apply.h"
 
@@ -48,9 +49,7 @@ InfoBox::InfoBox(const QString &icon, const QString &title, const QString &text,
 void InfoBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 12, 12);
-    p.fillPath(path, ZdContext::c(this).tone(tone_).face);
+    paintSurface(p, rect(), 12, ZdContext::c(this).tone(tone_).face);
 }
 
 NoteBox::NoteBox(const QString &text, QWidget *parent) : QWidget(parent) {
@@ -64,8 +63,5 @@ void NoteBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZdColors &z = ZdContext::c(this);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(path, z.surfaceSoft);
-    p.strokePath(path, QPen(z.line, 1));
+    paintSurface(p, rect(), 8, z.surfaceSoft, z.line);
 }

@@ -14,28 +14,36 @@
 
 namespace {
 
-// Whether the user last moved around with the keyboard (Tab) rather than the
-// pointer. Qt also hands focus on with the Tab reason when the focused widget
-// is hidden (a resize moving the pages between frames) and puts focus back
-// after a rebuild with the Other reason; those show the ring only after Tab.
-bool g_keyboardNavigation = false;
+// Whether the user last moved around a window with the keyboard (Tab) rather
+// than the pointer, kept on the window. Qt also hands focus on with the Tab
+// reason when the focused widget is hidden (a resize moving the pages between
+// frames) and puts focus back after a rebuild with the Other reason; those
+// show the ring only after Tab.
+const char *const kKeyboardNavigation = "zdKeyboardNavigation";
+
+bool keyboardNavigation(const QWidget *widget) {
+    const QWidget *window = widget ? widget->window() : nullptr;
+    return window && window->property(kKeyboardNavigation).toBool();
+}
 
 class NavigationWatch : public QObject {
 public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget) return false;
         switch (event->type()) {
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) g_keyboardNavigation = true;
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) widget->window()->setProperty(kKeyboardNavigation, true);
             break;
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
-            g_keyboardNavigation = false;
+            widget->window()->setProperty(kKeyboardNavigation, false);
             break;
         default:
             break;
@@ -170,7 +178,7 @@ void ZdTappable::keyPressEvent(QKeyEvent *e) {
 void ZdTappable::focusInEvent(QFocusEvent *e) {
     const Qt::FocusReason r = e->reason();
     keyboardFocus_ = r == Qt::ShortcutFocusReason ||
-                     (g_keyboardNavigation &&
+                     (keyboardNavigation(this) &&
                       (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason));
     QAbstractButton::focusInEvent(e);
     update();

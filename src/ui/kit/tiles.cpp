@@ -1,5 +1,6 @@
 #include "ui/kit/tiles.h"
 
+#include "ui/kit/surface.h"
 #include "ui/kit/text.h"
 #include "ui/scaffold/theme_apply.h"
 
@@ -40,8 +41,5 @@ void TileBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZdColors &z = ZdContext::c(this);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.fillPath(path, z.surface);
-    p.strokePath(path, QPen(z.line, 1));
+    paintSurface(p, rect(), 14, z.surface, z.line);
 }

@@ -1,5 +1,6 @@
 #include "ui/prompts/update_dialog.h"
 
+#include "core/fixed_colors.h"
 #include "ui/kit/button.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/text.h"
@@ -62,7 +63,7 @@ protected:
         arrow.lineTo(x + s * 0.8, y + s * 0.5);
         arrow.lineTo(x + s * 0.33, y + s * 0.8);
         arrow.closeSubpath();
-        p.fillPath(arrow, Qt::white);
+        p.fillPath(arrow, fixedColors::onStrong());
     }
 };
 
@@ -288,7 +289,7 @@ UpdateDialog *UpdateDialog::current(const QWidget *context) {
 
 void UpdateDialog::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 0x73));
+    p.fillRect(rect(), fixedColors::dialogBarrier());
 }
 
 void UpdateDialog::resizeEvent(QResizeEvent *) { placeBox(); }

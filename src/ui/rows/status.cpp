@@ -1,8 +1,10 @@
 #include "ui/rows/status.h"
 
+#include "core/fixed_colors.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/metrics.h"
 #include "ui/scaffold/theme_apply.h"
 
 #include <QHBoxLayout>
@@ -155,7 +157,7 @@ void StatusLamp::paintAt(QPainter &p, const QRectF &box, const QString &key, boo
             paintGlyph(p, box, iconNameOf(key, square), 0.5 * size, strong);
     } else {
         p.fillPath(path, strong);
-        paintGlyph(p, box, iconNameOf(key, square), 0.55 * size, Qt::white);
+        paintGlyph(p, box, iconNameOf(key, square), 0.55 * size, fixedColors::onStrong());
     }
     p.restore();
 }
@@ -463,7 +465,7 @@ private:
 
 Switcher::Switcher(Items items, QVariant selected, std::function<void(const QVariant &)> onPick, QWidget *parent)
     : QWidget(parent) {
-    setFixedHeight(48);
+    setFixedHeight(metric::switcher);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);

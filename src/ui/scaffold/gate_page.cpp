@@ -1,6 +1,7 @@
 #include "ui/scaffold/gate_page.h"
 
 #include "ui/kit/layout.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/text.h"
 #include "ui/scaffold/screen_style.h"
 #include "ui/scaffold/theme_apply.h"
@@ -74,7 +75,7 @@ GatePage gatePage(bool wide, const QString &title, bool withBack, QWidget *colum
         auto *innerLayout = new QVBoxLayout(inner);
         innerLayout->setContentsMargins(gap::block, 0, gap::block, 0);
         auto *card = new GateFace(role(&ZdColors::surface), 16, role(&ZdColors::line));
-        card->setMaximumWidth(440);
+        card->setMaximumWidth(metric::gateColumn);
         // As tall as its content at its width (a field error may add lines): never squeezed.
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *cardLayout = new QVBoxLayout(card);
@@ -135,7 +136,7 @@ GatePage gatePage(bool wide, const QString &title, bool withBack, QWidget *colum
         auto *innerLayout = new QHBoxLayout(inner);
         innerLayout->setContentsMargins(gap::section, gap::wide, gap::section, gap::wide);
         auto *holder = new QWidget;
-        holder->setMaximumWidth(440);
+        holder->setMaximumWidth(metric::gateColumn);
         auto *holderLayout = new QVBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 0, 0);
         holderLayout->addWidget(column);

@@ -1,5 +1,6 @@
 #include "ui/scaffold/new_button.h"
 
+#include "core/fixed_colors.h"
 #include "ui/scaffold/screen_style.h"
 
 #include <QFontMetrics>
@@ -30,7 +31,7 @@ void NewButton::paintEvent(QPaintEvent *) {
     // A soft shadow under the floating button.
     for (int i = 4; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 10));
+        p.setBrush(fixedColors::shadow(10));
         p.drawRoundedRect(QRectF(rect()).adjusted(4 - i, 6 - i, -(4 - i), 0), 16 + i, 16 + i);
     }
     const QRectF face = QRectF(rect()).adjusted(4, 2, -4, -6);

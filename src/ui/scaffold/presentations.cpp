@@ -1,6 +1,7 @@
 #include "ui/scaffold/presentations.h"
 #include "ui/kit/layout.h"
 
+#include "ui/kit/surface.h"
 #include "ui/scaffold/screen_style.h"
 
 #include <QAbstractButton>
@@ -35,24 +36,25 @@ void setFadeOpacity(QWidget *widget, qreal opacity) {
         widget->setGraphicsEffect(nullptr);
     }
 }
-} // namespace presentations
 
-namespace {
-
-// Soft shadow of an elevated rectangle.
-void paintShadow(QPainter &p, const QRectF &r, qreal radius, int elevation) {
-    p.save();
-    p.setPen(Qt::NoPen);
-    const int steps = qMax(4, elevation / 2);
-    for (int i = steps; i >= 1; --i) {
-        const qreal grow = elevation * 0.5 * i / steps;
-        p.setBrush(QColor(0, 0, 0, int(40.0 / steps)));
-        p.drawRoundedRect(r.adjusted(-grow, -grow * 0.6, grow, grow * 1.4), radius + grow, radius + grow);
-    }
-    p.restore();
+QPropertyAnimation *animateProgress(QObject *layer, qreal from, qreal to, int ms) {
+    auto *anim = new QPropertyAnimation(layer, "progress", layer);
+    anim->setDuration(ms);
+    anim->setStartValue(from);
+    anim->setEndValue(to);
+    anim->setEasingCurve(QEasingCurve::Linear);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    return anim;
 }
 
-} // namespace
+QPropertyAnimation *fadeIn(QObject *layer, int ms) {
+    const int scaled = int(ms * durationScale());
+    if (scaled <= 0) return nullptr;
+    layer->setProperty("progress", 0.0);
+    return animateProgress(layer, 0, 1, scaled);
+}
+} // namespace presentations
+
 
 // ---------------------------------------------------------------- PageLayer
 
@@ -131,19 +133,11 @@ void PageLayer::setProgress(qreal p) {
 }
 
 void PageLayer::animateIn() {
-    const int ms = int(inMs() * presentations::durationScale());
-    if (ms <= 0) {
+    if (int(inMs() * presentations::durationScale()) <= 0) {
         setProgress(1);
         return;
     }
-    setProgress(0);
-    auto *a = new QPropertyAnimation(this, "progress", this);
-    a->setDuration(ms);
-    a->setStartValue(0.0);
-    a->setEndValue(1.0);
-    a->setEasingCurve(QEasingCurve::Linear);
-    anim_ = a;
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    anim_ = presentations::fadeIn(this, inMs());
 }
 
 void PageLayer::handFocusBack() {
@@ -167,16 +161,10 @@ void PageLayer::animateOut(std::function<void()> done) {
         if (done) done();
         return;
     }
-    auto *a = new QPropertyAnimation(this, "progress", this);
-    a->setDuration(ms);
-    a->setStartValue(progress_);
-    a->setEndValue(0.0);
-    a->setEasingCurve(QEasingCurve::Linear);
-    anim_ = a;
-    connect(a, &QPropertyAnimation::finished, this, [done] {
+    anim_ = presentations::animateProgress(this, progress_, 0, ms);
+    connect(anim_, &QPropertyAnimation::finished, this, [done] {
         if (done) done();
     });
-    a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 // ---------------------------------------------------------------- FullPage
@@ -269,7 +257,7 @@ void DialogPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), barrier());
-    paintShadow(p, box_->geometry(), 16, 24);
+    paintCardShadow(p, box_->geometry(), 16, 24, fixedColors::shadow(0x30));
 }
 
 // ---------------------------------------------------------------- SlideOverPage
@@ -379,8 +367,8 @@ void SlideOverPage::paintEvent(QPaintEvent *) {
     const QRect r = panel_->geometry();
     // Elevation 16: a shadow falling to the left of the panel.
     QLinearGradient g(r.left() - 16, 0, r.left(), 0);
-    g.setColorAt(0, QColor(0, 0, 0, 0));
-    g.setColorAt(1, QColor(0, 0, 0, 60));
+    g.setColorAt(0, fixedColors::shadow(0));
+    g.setColorAt(1, fixedColors::shadow(60));
     p.fillRect(QRect(r.left() - 16, 0, 16, height()), g);
     p.fillRect(r, screen_style::colors(this).page);
 }

@@ -4,6 +4,7 @@
 // view) holding the screen inside a PaneScope of its kind, animated with
 // QPropertyAnimation; the page below stays visible and keeps its state. A
 // focused control of the layer that goes leaves the keys with the layer.
+#include "core/fixed_colors.h"
 #include "ui/scaffold/screen_scope.h"
 
 #include <QPointer>
@@ -21,6 +22,12 @@ double durationScale();
 // Draws the widget at this opacity while it fades (below 1); fully in, it is
 // drawn directly again (cheaper, and grab() sees the real widgets).
 void setFadeOpacity(QWidget *widget, qreal opacity);
+// Runs the layer's "progress" property from `from` to `to` over `ms`, linearly;
+// the animation deletes itself when it stops.
+QPropertyAnimation *animateProgress(QObject *layer, qreal from, qreal to, int ms);
+// The fade-in of an overlay layer: progress from 0 to 1 over `ms` (scaled).
+// With no time left after scaling it gives null and leaves the layer as it is.
+QPropertyAnimation *fadeIn(QObject *layer, int ms);
 // Marks a button that a tap on a slide-over's dimmed area reaches instead of
 // closing the slide-over: the side bar's entries, which replace the whole stack
 // (the slide-over with it) and which the user plainly aimed at.
@@ -113,7 +120,7 @@ public:
     DialogPage(PaneScope *scope, int maxWidth, QWidget *host);
     int inMs() const override { return 150; }
     int outMs() const override { return 120; }
-    static QColor barrier() { return QColor(0, 0, 0, 0x73); }
+    static QColor barrier() { return fixedColors::dialogBarrier(); }
 
     int maxWidth() const { return maxWidth_; }
     QRect boxRect() const;
@@ -142,7 +149,7 @@ public:
     SlideOverPage(PaneScope *scope, std::function<void()> onDismiss, QWidget *host);
     int inMs() const override { return 180; }
     int outMs() const override { return 140; }
-    static QColor barrier() { return QColor(0, 0, 0, 0x52); }
+    static QColor barrier() { return fixedColors::slideBarrier(); }
     static int panelWidth(int windowWidth);
 
     QWidget *panel() const { return panel_; }

@@ -6,6 +6,7 @@
 #include "ui/scaffold/gate_page.h"
 #include "ui/scaffold/plain_wide_frame.h"
 #include "ui/scaffold/screen_style.h"
+#include "ui/scaffold/theme_apply.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -396,12 +397,12 @@ QWidget *Screen::buildPhone() {
             stack->setContentsMargins(0, 0, 0, 1);
             stack->setSpacing(0);
             rowBox = new QWidget(bar);
-            rowBox->setFixedHeight(60);
+            rowBox->setFixedHeight(ZdTheme::appBarHeight);
             stack->addWidget(rowBox);
             stack->addWidget(p_.barBottom);
             p_.barBottom->show();
         } else {
-            bar->setFixedHeight(60);
+            bar->setFixedHeight(ZdTheme::appBarHeight);
         }
         auto *row = new QHBoxLayout(rowBox);
         row->setContentsMargins(4, 0, 0, p_.barBottom ? 0 : 1);

@@ -1,5 +1,6 @@
 #include "ui/scaffold/theme_apply.h"
 
+#include "core/fixed_colors.h"
 #include "ui/scaffold/fonts.h"
 
 #include <QApplication>
@@ -12,42 +13,44 @@ namespace {
 
 QColor c(QRgb argb) { return QColor::fromRgba(argb); }
 
-// Tonal-palette roles of the seed 0xFF2167D1 (hue of the seed, chroma 48 for
-// primary, 16 secondary, 24 tertiary at hue + 60, 4 / 8 neutrals), tabulated
-// once rather than computed at start.
-ZdScheme derivedScheme(bool dark) {
+// The toolkit's scheme of a palette set. Seven roles are the palette's own;
+// the rest are the tonal-palette roles of the seed 0xFF2167D1 (hue of the
+// seed, chroma 48 for primary, 16 secondary, 24 tertiary at hue + 60, 4 / 8
+// neutrals), tabulated once rather than computed at start.
+ZdScheme schemeOf(const ZdColors &z) {
     ZdScheme s;
-    if (!dark) {
-        s.primary = c(0xFF2B5EA7);            s.onPrimary = c(0xFFFFFFFF);
+    s.primary = z.primary;
+    s.onPrimary = z.onPrimary;
+    s.surface = z.surface;
+    s.onSurface = z.ink;
+    s.error = z.danger;
+    s.outline = z.outline;
+    s.outlineVariant = z.line;
+    if (!z.isDark) {
         s.primaryContainer = c(0xFFD7E3FF);   s.onPrimaryContainer = c(0xFF001B3F);
         s.secondary = c(0xFF565E71);          s.onSecondary = c(0xFFFFFFFF);
         s.secondaryContainer = c(0xFFDAE2F9); s.onSecondaryContainer = c(0xFF131C2B);
         s.tertiary = c(0xFF705575);           s.onTertiary = c(0xFFFFFFFF);
         s.tertiaryContainer = c(0xFFFAD8FD);  s.onTertiaryContainer = c(0xFF29132E);
-        s.error = c(0xFFBA1A1A);              s.onError = c(0xFFFFFFFF);
+        s.onError = c(0xFFFFFFFF);
         s.errorContainer = c(0xFFFFDAD6);     s.onErrorContainer = c(0xFF410002);
-        s.surface = c(0xFFF9F9FF);            s.onSurface = c(0xFF1A1C20);
         s.surfaceVariant = c(0xFFE0E2EC);     s.onSurfaceVariant = c(0xFF44474E);
-        s.outline = c(0xFF74777F);            s.outlineVariant = c(0xFFC4C6CF);
         s.inverseSurface = c(0xFF2F3036);     s.onInverseSurface = c(0xFFF0F0F7);
         s.inversePrimary = c(0xFFACC7FF);
     } else {
-        s.primary = c(0xFFACC7FF);            s.onPrimary = c(0xFF002F66);
         s.primaryContainer = c(0xFF04458E);   s.onPrimaryContainer = c(0xFFD7E3FF);
         s.secondary = c(0xFFBEC6DC);          s.onSecondary = c(0xFF283141);
         s.secondaryContainer = c(0xFF3E4759); s.onSecondaryContainer = c(0xFFDAE2F9);
         s.tertiary = c(0xFFDDBCE0);           s.onTertiary = c(0xFF3F2844);
         s.tertiaryContainer = c(0xFF573E5C);  s.onTertiaryContainer = c(0xFFFAD8FD);
-        s.error = c(0xFFFFB4AB);              s.onError = c(0xFF690005);
+        s.onError = c(0xFF690005);
         s.errorContainer = c(0xFF93000A);     s.onErrorContainer = c(0xFFFFDAD6);
-        s.surface = c(0xFF111318);            s.onSurface = c(0xFFE2E2E9);
         s.surfaceVariant = c(0xFF44474E);     s.onSurfaceVariant = c(0xFFC4C6D0);
-        s.outline = c(0xFF8E9099);            s.outlineVariant = c(0xFF44474E);
         s.inverseSurface = c(0xFFE2E2E9);     s.onInverseSurface = c(0xFF2F3036);
         s.inversePrimary = c(0xFF2B5EA7);
     }
-    s.shadow = c(0xFF000000);
-    s.scrim = c(0xFF000000);
+    s.shadow = fixedColors::shadow(0xFF);
+    s.scrim = fixedColors::shadow(0xFF);
     return s;
 }
 
@@ -91,16 +94,8 @@ ZdTheme zdTheme(bool dark) {
     ZdTheme t;
     t.colors = &ZdColors::of(dark);
     t.dark = dark;
-    t.scheme = derivedScheme(dark);
-    const ZdColors &z = *t.colors;
-    t.scheme.primary = z.primary;
-    t.scheme.onPrimary = z.onPrimary;
-    t.scheme.surface = z.surface;
-    t.scheme.onSurface = z.ink;
-    t.scheme.error = z.danger;
-    t.scheme.outline = z.outline;
-    t.scheme.outlineVariant = z.line;
-    t.palette = paletteOf(z, t.scheme);
+    t.scheme = schemeOf(*t.colors);
+    t.palette = paletteOf(*t.colors, t.scheme);
     t.font = zdFont(15);
     return t;
 }

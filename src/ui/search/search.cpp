@@ -3,6 +3,7 @@
 #include "core/container.h"
 #include "core/session_values.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/text_style.h"
 #include "ui/router/router.h"
 #include "ui/scaffold/screen.h"
@@ -42,7 +43,7 @@ void installSearchIcon(ScreenRegistry &screens, const SearchServices &services) 
 
 SearchBox::SearchBox(SearchServices services, QWidget *parent) : ZdTappable(parent), services_(services) {
     setShapeRadius(10);
-    setFixedHeight(44);
+    setFixedHeight(metric::control);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // One button for screen readers; the hint and key cap are not read.
     setAccessibleName(QStringLiteral("Search"));

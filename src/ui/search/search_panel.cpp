@@ -180,16 +180,7 @@ SearchPanel *SearchPanel::open(QWidget *window, const SearchServices &services, 
     panel->placeCard();
     panel->field_->setFocus(Qt::PopupFocusReason);
 
-    const int ms = int(140 * presentations::durationScale());
-    if (ms > 0) {
-        panel->setProgress(0);
-        auto *anim = new QPropertyAnimation(panel, "progress", panel);
-        anim->setDuration(ms);
-        anim->setStartValue(0.0);
-        anim->setEndValue(1.0);
-        panel->anim_ = anim;
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    panel->anim_ = presentations::fadeIn(panel, 140);
     return panel;
 }
 
@@ -282,13 +273,8 @@ void SearchPanel::close() {
         finish();
         return;
     }
-    auto *anim = new QPropertyAnimation(this, "progress", this);
-    anim->setDuration(ms);
-    anim->setStartValue(progress_);
-    anim->setEndValue(0.0);
-    connect(anim, &QPropertyAnimation::finished, this, &SearchPanel::finish);
-    anim_ = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    anim_ = presentations::animateProgress(this, progress_, 0, ms);
+    connect(anim_, &QPropertyAnimation::finished, this, &SearchPanel::finish);
 }
 
 void SearchPanel::finish() {
@@ -433,7 +419,7 @@ void SearchPanel::paintEvent(QPaintEvent *) {
     const qreal radius = wide_ ? 14 : 16;
     const int steps = elevation;
     for (int i = steps; i > 0; --i) {
-        QColor c = QColor::fromRgba(0x55000000u);
+        QColor c = fixedColors::shadow(0x55);
         c.setAlphaF(c.alphaF() * 2.0 / steps * (1.0 - qreal(i) / (steps + 1)));
         QPainterPath path;
         path.addRoundedRect(r.adjusted(-i, -i, i, i), radius + i, radius + i);

@@ -3,6 +3,7 @@
 // is one layer of the window's OverlayHost: a barrier over the whole window
 // (a tap on it closes the panel) and the card of the field and the results.
 #include "api/models/chat.h"
+#include "core/fixed_colors.h"
 #include "data/reader.h"
 #include "ui/kit/loaded.h"
 #include "ui/search/search.h"
@@ -42,7 +43,7 @@ class SearchPanel : public QWidget {
     Q_PROPERTY(qreal progress READ progress WRITE setProgress)
 public:
     static constexpr int minQueryLength = 2;
-    static QColor barrier() { return QColor::fromRgba(0x8C1A222Bu); }
+    static QColor barrier() { return fixedColors::searchBarrier(); }
 
     // Adds a panel to the window's overlay host; none while one is open there.
     static SearchPanel *open(QWidget *window, const SearchServices &services, bool wide);

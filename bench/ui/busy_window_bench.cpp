@@ -49,8 +49,7 @@ void BM_WaitingSignInButton(benchmark::State &state) {
     auto prefs = std::make_shared<MemoryPrefs>();
     prefs->set(QStringLiteral("server"), QStringLiteral("http://127.0.0.1:9"));
     Container container(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-    GateServices services{&container.sessionProvider(), [c = &container] { return &c->apiProvider(); },
-                          &container.serverProvider()};
+    GateServices services{&container.sessionProvider(), container.doing(), &container.serverProvider()};
     QWidget window;
     window.resize(int(state.range(0)), int(state.range(1)));
     auto *screen = new SignInScreen(services, &window);

@@ -51,15 +51,13 @@ int fail(const char *why) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4)
-        return fail("usage: font_family <in.ttf> <out.ttf> <family>");
+    if (argc != 4) return fail("usage: font_family <in.ttf> <out.ttf> <family>");
     std::ifstream in(argv[1], std::ios::binary);
     Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string family = argv[3];
     std::string postscript;
     for (char c : family)
-        if (c != ' ')
-            postscript += c;
+        if (c != ' ') postscript += c;
     postscript += "-Regular";
     try {
         const uint32_t tables = get16(font, 4);
@@ -67,16 +65,12 @@ int main(int argc, char **argv) {
         for (uint32_t t = 0; t < tables; ++t) {
             const size_t rec = 12 + 16 * t;
             const std::string tag(font.begin() + long(rec), font.begin() + long(rec + 4));
-            if (tag == "name")
-                nameRecord = rec;
-            if (tag == "head")
-                headRecord = rec;
+            if (tag == "name") nameRecord = rec;
+            if (tag == "head") headRecord = rec;
         }
-        if (!nameRecord || !headRecord)
-            return fail("no name or head table");
+        if (!nameRecord || !headRecord) return fail("no name or head table");
         const size_t name = get32(font, nameRecord + 8);
-        if (get16(font, name) != 0)
-            return fail("only name table format 0 is read");
+        if (get16(font, name) != 0) return fail("only name table format 0 is read");
         const uint32_t count = get16(font, name + 2);
         const size_t strings = name + get16(font, name + 4);
 
@@ -94,13 +88,11 @@ int main(int argc, char **argv) {
                 const std::string &s = id == 6 ? postscript : family;
                 value.clear();
                 for (char c : s) {
-                    if (platform != 1)
-                        value.push_back(0); // UTF-16BE outside the Macintosh platform
+                    if (platform != 1) value.push_back(0); // UTF-16BE outside the Macintosh platform
                     value.push_back(uint8_t(c));
                 }
             }
-            for (size_t k = 0; k < 6; k += 2)
-                push16(table, get16(font, at + k)); // platform, encoding, language
+            for (size_t k = 0; k < 6; k += 2) push16(table, get16(font, at + k)); // platform, encoding, language
             push16(table, id);
             push16(table, uint32_t(value.size()));
             push16(table, uint32_t(text.size()));
@@ -109,12 +101,10 @@ int main(int argc, char **argv) {
         table.insert(table.end(), text.begin(), text.end());
 
         // Appended at the end, four-byte aligned; the old one stays unreferenced.
-        while (font.size() % 4)
-            font.push_back(0);
+        while (font.size() % 4) font.push_back(0);
         const size_t placed = font.size();
         font.insert(font.end(), table.begin(), table.end());
-        while (font.size() % 4)
-            font.push_back(0);
+        while (font.size() % 4) font.push_back(0);
         put32(font, nameRecord + 4, checksum(font, placed, table.size()));
         put32(font, nameRecord + 8, uint32_t(placed));
         put32(font, nameRecord + 12, uint32_t(table.size()));

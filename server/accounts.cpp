@@ -18,11 +18,9 @@ QByteArray codeDigest(const QString &email, const QString &purpose, const QStrin
 
 // Compares without an early exit, so the time taken says nothing about the digest.
 bool sameBytes(const QByteArray &a, const QByteArray &b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
     return diff == 0;
 }
 
@@ -34,8 +32,7 @@ QString addressKey(const RequestContext &ctx) { return "address:" + ctx.request.
 void holdOffTries(RequestContext &ctx, const QString &email) {
     Throttle &tries = ctx.server.tries();
     const qint64 wait = std::max(tries.waitFor(accountKey(email)), tries.waitFor(addressKey(ctx)));
-    if (wait > 0)
-        throw Refusal::tooManyTries(wait);
+    if (wait > 0) throw Refusal::tooManyTries(wait);
 }
 
 void failedTry(RequestContext &ctx, const QString &email) {
@@ -51,7 +48,8 @@ bool checkPassword(RequestContext &ctx, const std::optional<QSqlRecord> &user, c
     }
     const Passwords::Verdict verdict = passwords.check(password, user->value("password_digest").toString());
     if (verdict == Passwords::Verdict::stale)
-        ctx.db.run("UPDATE users SET password_digest = ? WHERE id = ?", {passwords.digest(password), user->value("id")});
+        ctx.db.run("UPDATE users SET password_digest = ? WHERE id = ?",
+                   {passwords.digest(password), user->value("id")});
     return verdict != Passwords::Verdict::wrong;
 }
 
@@ -75,8 +73,7 @@ std::optional<TokenPair> rotate(StandinServer &server, const QString &refreshTok
     Database &db = server.db();
     const auto row = db.one("SELECT user_id, pair, expires_at FROM tokens WHERE digest = ? AND kind = 'refresh'",
                             {tokenDigest(refreshToken)});
-    if (!row || row->value("expires_at").toLongLong() <= server.now().toMSecsSinceEpoch())
-        return std::nullopt;
+    if (!row || row->value("expires_at").toLongLong() <= server.now().toMSecsSinceEpoch()) return std::nullopt;
     std::optional<TokenPair> result;
     db.transaction([&] {
         db.run("DELETE FROM tokens WHERE pair = ?", {row->value("pair")});
@@ -87,9 +84,9 @@ std::optional<TokenPair> rotate(StandinServer &server, const QString &refreshTok
 
 void revokePair(StandinServer &server, const QString &refreshToken) {
     Database &db = server.db();
-    const auto row = db.one("SELECT pair FROM tokens WHERE digest = ? AND kind = 'refresh'", {tokenDigest(refreshToken)});
-    if (!row)
-        return;
+    const auto row =
+        db.one("SELECT pair FROM tokens WHERE digest = ? AND kind = 'refresh'", {tokenDigest(refreshToken)});
+    if (!row) return;
     db.run("DELETE FROM tokens WHERE pair = ?", {row->value("pair")});
     // A live socket signed in with the pair goes with it.
     server.live().closePair(row->value("pair").toString(), LiveHub::kCloseTokenRefused);
@@ -107,23 +104,23 @@ void sendCode(StandinServer &server, const QString &email, const QString &purpos
                     " VALUES (?, ?, ?, ?, 0, NULL)",
                     {email.trimmed().toLower(), purpose, codeDigest(email, purpose, code), expires});
     const QString subject = purpose == "reset" ? "Your code to set a new password" : "Your code to create an account";
-    server.sendMail(email.trimmed(), subject,
-                    QString("Your code is %1.\n\nIt works for 10 minutes. If you did not ask for it, ignore this mail.\n")
-                        .arg(code));
+    server.sendMail(
+        email.trimmed(), subject,
+        QString("Your code is %1.\n\nIt works for 10 minutes. If you did not ask for it, ignore this mail.\n")
+            .arg(code));
 }
 
 void checkCode(RequestContext &ctx, const QString &email, const QString &purpose, const QString &code, bool consume,
                const QString &fieldKey) {
-    if (code.trimmed().isEmpty())
-        throw Refusal::field(fieldKey, "This field is required.");
+    if (code.trimmed().isEmpty()) throw Refusal::field(fieldKey, "This field is required.");
     holdOffTries(ctx, email);
     StandinServer &server = ctx.server;
     Database &db = server.db();
     const QString address = email.trimmed().toLower();
-    const auto row = db.one("SELECT digest, expires_at, tries FROM codes WHERE email = ? AND purpose = ?", {address, purpose});
+    const auto row =
+        db.one("SELECT digest, expires_at, tries FROM codes WHERE email = ? AND purpose = ?", {address, purpose});
     try {
-        if (!row)
-            throw Refusal::field(fieldKey, "This code is not right. Ask for a new one.", "code_invalid");
+        if (!row) throw Refusal::field(fieldKey, "This code is not right. Ask for a new one.", "code_invalid");
         if (row->value("expires_at").toLongLong() <= server.now().toMSecsSinceEpoch())
             throw Refusal::field(fieldKey, "This code has expired. Ask for a new one.", "code_expired");
         if (row->value("tries").toInt() >= kCodeTries)
@@ -147,8 +144,7 @@ void checkCode(RequestContext &ctx, const QString &email, const QString &purpose
 bool isVerified(StandinServer &server, const QString &email, const QString &purpose) {
     const auto row = server.db().one("SELECT verified_at FROM codes WHERE email = ? AND purpose = ?",
                                      {email.trimmed().toLower(), purpose});
-    if (!row || row->value("verified_at").isNull())
-        return false;
+    if (!row || row->value("verified_at").isNull()) return false;
     return row->value("verified_at").toLongLong() + kVerifiedCodeTtlSeconds * 1000 > server.now().toMSecsSinceEpoch();
 }
 

@@ -42,8 +42,8 @@ void sendCode(StandinServer &server, const QString &email, const QString &purpos
 // Checks a code; throws a field refusal under fieldKey when it is wrong, expired or
 // used up (each such refusal a failed try), 429 while tries are held off. With
 // consume the code is gone afterwards; otherwise it is marked verified.
-void checkCode(RequestContext &ctx, const QString &email, const QString &purpose, const QString &code,
-               bool consume, const QString &fieldKey = "code");
+void checkCode(RequestContext &ctx, const QString &email, const QString &purpose, const QString &code, bool consume,
+               const QString &fieldKey = "code");
 // Whether a recently verified code is held for the address and purpose.
 bool isVerified(StandinServer &server, const QString &email, const QString &purpose);
 void forgetCode(StandinServer &server, const QString &email, const QString &purpose);

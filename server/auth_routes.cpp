@@ -8,9 +8,7 @@
 
 namespace {
 
-QJsonObject tokensJson(const TokenPair &pair) {
-    return {{"access", pair.access}, {"refresh", pair.refresh}};
-}
+QJsonObject tokensJson(const TokenPair &pair) { return {{"access", pair.access}, {"refresh", pair.refresh}}; }
 
 QString normalEmail(const QString &email) { return email.trimmed(); }
 
@@ -62,8 +60,7 @@ HttpReply registerAccount(RequestContext &ctx) {
     std::optional<QSqlRecord> org;
     if (!joinCode.isEmpty()) {
         org = orgs::byJoinCode(ctx.db, joinCode);
-        if (!org)
-            errors.add("join_code", "No company has this code.");
+        if (!org) errors.add("join_code", "No company has this code.");
     }
     errors.throwIfAny();
 
@@ -77,8 +74,7 @@ HttpReply registerAccount(RequestContext &ctx) {
             ctx.server.createOrg(orgName, userId);
         accounts::forgetCode(ctx.server, email, "register");
     });
-    if (joined)
-        orgs::announceJoinRequest(ctx, *joined);
+    if (joined) orgs::announceJoinRequest(ctx, *joined);
     const TokenPair pair = accounts::issueTokens(ctx.server, userId);
     return jsonReply(QJsonObject{{"tokens", tokensJson(pair)}, {"user", records::me(ctx.db, userId)}}, 201);
 }
@@ -96,8 +92,7 @@ HttpReply refresh(RequestContext &ctx) {
     const QString token = textField(ctx.body, "refresh", errors, true);
     errors.throwIfAny();
     const auto pair = accounts::rotate(ctx.server, token);
-    if (!pair)
-        throw Refusal::unauthorized("Please sign in again.", "token_not_valid");
+    if (!pair) throw Refusal::unauthorized("Please sign in again.", "token_not_valid");
     return jsonReply(tokensJson(*pair));
 }
 
@@ -105,13 +100,11 @@ HttpReply otpSend(RequestContext &ctx) {
     FieldErrors errors;
     const QString email = normalEmail(textField(ctx.body, "email", errors, true));
     const QString purpose = checkPurpose(ctx.body, errors);
-    if (!email.isEmpty() && !looksLikeEmail(email))
-        errors.add("email", "Enter a valid email address.");
+    if (!email.isEmpty() && !looksLikeEmail(email)) errors.add("email", "Enter a valid email address.");
     errors.throwIfAny();
     const bool exists = ctx.db.scalar("SELECT COUNT(*) FROM users WHERE email = ?", {email}).toInt() > 0;
     if (purpose == "register") {
-        if (exists)
-            throw Refusal::field("email", "An account with this email exists. Sign in instead.");
+        if (exists) throw Refusal::field("email", "An account with this email exists. Sign in instead.");
         accounts::sendCode(ctx.server, email, purpose);
     } else if (exists) {
         // A reset answers alike whether or not the address has an account.
@@ -140,8 +133,7 @@ HttpReply passwordReset(RequestContext &ctx) {
     errors.throwIfAny();
     accounts::checkCode(ctx, email, "reset", code, true);
     const auto user = ctx.db.one("SELECT id FROM users WHERE email = ?", {email});
-    if (!user)
-        throw Refusal::field("code", "This code is not right. Ask for a new one.", "code_invalid");
+    if (!user) throw Refusal::field("code", "This code is not right. Ask for a new one.", "code_invalid");
     const QString userId = user->value("id").toString();
     ctx.db.transaction([&] {
         ctx.db.run("UPDATE users SET password_digest = ? WHERE id = ?",

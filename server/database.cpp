@@ -15,8 +15,7 @@ bool Database::open(const QString &path, QString *error) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_connection);
         db.setDatabaseName(path);
         if (!db.open()) {
-            if (error)
-                *error = db.lastError().text();
+            if (error) *error = db.lastError().text();
             return false;
         }
     }
@@ -25,8 +24,7 @@ bool Database::open(const QString &path, QString *error) {
         run("PRAGMA journal_mode = WAL");
         migrate();
     } catch (const DbError &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
+        if (error) *error = QString::fromUtf8(e.what());
         close();
         return false;
     }
@@ -37,8 +35,7 @@ void Database::close() {
     if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-            if (db.isOpen())
-                db.close();
+            if (db.isOpen()) db.close();
         }
         QSqlDatabase::removeDatabase(m_connection);
     }
@@ -50,8 +47,7 @@ bool Database::isOpen() const {
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.prepare(sql))
-        throw DbError(("prepare failed: " + q.lastError().text()).toStdString());
+    if (!q.prepare(sql)) throw DbError(("prepare failed: " + q.lastError().text()).toStdString());
     for (const QVariant &v : values) {
         // A null QString is an empty text here; SQL NULL is asked for with QVariant().
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
@@ -59,36 +55,29 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) {
         else
             q.addBindValue(v);
     }
-    if (!q.exec())
-        throw DbError(("statement failed: " + q.lastError().text()).toStdString());
+    if (!q.exec()) throw DbError(("statement failed: " + q.lastError().text()).toStdString());
     return q;
 }
 
 namespace {
 
 bool isPlainName(const char *name) {
-    if (!name || !*name)
-        return false;
+    if (!name || !*name) return false;
     for (const char *c = name; *c; ++c)
-        if (!((*c >= 'a' && *c <= 'z') || *c == '_' || (c != name && *c >= '0' && *c <= '9')))
-            return false;
+        if (!((*c >= 'a' && *c <= 'z') || *c == '_' || (c != name && *c >= '0' && *c <= '9'))) return false;
     return true;
 }
 
 } // namespace
 
 void Database::update(const char *table, const QVariant &id, const ColumnValues &columns) {
-    if (columns.isEmpty())
-        return;
-    if (!isPlainName(table))
-        throw DbError("update: not a table name");
+    if (columns.isEmpty()) return;
+    if (!isPlainName(table)) throw DbError("update: not a table name");
     QString sql = QStringLiteral("UPDATE %1 SET ").arg(QLatin1String(table));
     QVariantList values;
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (!isPlainName(columns[i].first))
-            throw DbError("update: not a column name");
-        if (i > 0)
-            sql += QLatin1String(", ");
+        if (!isPlainName(columns[i].first)) throw DbError("update: not a column name");
+        if (i > 0) sql += QLatin1String(", ");
         sql += QLatin1String(columns[i].first) + QLatin1String(" = ?");
         values.append(columns[i].second);
     }
@@ -98,16 +87,14 @@ void Database::update(const char *table, const QVariant &id, const ColumnValues 
 
 std::optional<QSqlRecord> Database::one(const QString &sql, const QVariantList &values) {
     QSqlQuery q = run(sql, values);
-    if (!q.next())
-        return std::nullopt;
+    if (!q.next()) return std::nullopt;
     return q.record();
 }
 
 QList<QSqlRecord> Database::all(const QString &sql, const QVariantList &values) {
     QSqlQuery q = run(sql, values);
     QList<QSqlRecord> rows;
-    while (q.next())
-        rows.append(q.record());
+    while (q.next()) rows.append(q.record());
     return rows;
 }
 
@@ -123,8 +110,7 @@ void Database::transaction(const std::function<void()> &fn) {
         return;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        throw DbError("cannot begin a transaction");
+    if (!db.transaction()) throw DbError("cannot begin a transaction");
     ++m_depth;
     try {
         fn();
@@ -140,9 +126,7 @@ void Database::transaction(const std::function<void()> &fn) {
     }
 }
 
-int Database::schemaVersion() {
-    return scalar("SELECT COALESCE(MAX(version), 0) FROM schema_version").toInt();
-}
+int Database::schemaVersion() { return scalar("SELECT COALESCE(MAX(version), 0) FROM schema_version").toInt(); }
 
 bool Database::isEmpty() { return scalar("SELECT COUNT(*) FROM users").toInt() == 0; }
 
@@ -151,8 +135,7 @@ void Database::migrate() {
     const QList<QStringList> &steps = schemaSteps();
     for (int version = schemaVersion(); version < steps.size(); ++version) {
         transaction([&] {
-            for (const QString &sql : steps.at(version))
-                run(sql);
+            for (const QString &sql : steps.at(version)) run(sql);
             run("INSERT INTO schema_version (version, applied_at) VALUES (?, datetime('now'))", {version + 1});
         });
     }

@@ -47,7 +47,7 @@ public:
     void transaction(const std::function<void()> &fn);
 
     int schemaVersion();
-    bool isEmpty();  // no users at all: a fresh data folder
+    bool isEmpty(); // no users at all: a fresh data folder
 
     // The server's clock, so that records built from rows see the same time as the
     // requests (tests move it); the wall clock until one is set.

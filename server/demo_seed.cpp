@@ -24,15 +24,13 @@ quint32 crc32(const QByteArray &data) {
         std::array<quint32, 256> t{};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[n] = c;
         }
         return t;
     }();
     quint32 c = 0xFFFFFFFFu;
-    for (const char byte : data)
-        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
+    for (const char byte : data) c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -46,7 +44,7 @@ QByteArray demoPng(quint8 r, quint8 g, quint8 b) {
     const int w = 48, h = 32;
     QByteArray raw;
     for (int y = 0; y < h; ++y) {
-        raw.append(char(0));  // no filter
+        raw.append(char(0)); // no filter
         for (int x = 0; x < w; ++x) {
             raw.append(char(r + (255 - r) * x / (2 * w)));
             raw.append(char(g + (255 - g) * y / (2 * h)));
@@ -64,12 +62,9 @@ QByteArray demoPng(quint8 r, quint8 g, quint8 b) {
 
 // A one-page PDF with a title and a few lines of text.
 QByteArray demoPdf(const QString &title, const QStringList &lines) {
-    auto escaped = [](QString t) {
-        return t.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)").toLatin1();
-    };
+    auto escaped = [](QString t) { return t.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)").toLatin1(); };
     QByteArray content = "BT /F1 18 Tf 56 780 Td (" + escaped(title) + ") Tj /F1 11 Tf";
-    for (const QString &line : lines)
-        content += " 0 -22 Td (" + escaped(line) + ") Tj";
+    for (const QString &line : lines) content += " 0 -22 Td (" + escaped(line) + ") Tj";
     content += " ET";
     const QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -87,8 +82,7 @@ QByteArray demoPdf(const QString &title, const QStringList &lines) {
     }
     const qsizetype xref = pdf.size();
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    for (const qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
@@ -134,7 +128,8 @@ private:
                " VALUES (?, ?, ?, ?, ?, ?, ?)",
                {newId(), kind, ownerId, fileId, bill ? 1 : 0, revision, at(hoursAgo)});
     }
-    void planEvent(int project, int step, const char *type, const QVariant &actor, int hoursAgo, const QString &note = {}) {
+    void planEvent(int project, int step, const char *type, const QVariant &actor, int hoursAgo,
+                   const QString &note = {}) {
         const QString stepId = step < 0 ? QString() : projectSteps.at(project).at(step);
         db.run("INSERT INTO plan_events (id, project_id, step_id, step_name, type, actor_id, note, created_at)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -166,20 +161,20 @@ private:
     QList<QStringList> projectSteps;
     QStringList managers;
     QString general;
-    QHash<QString, QString> materialByItem;  // item -> line id, for the purchases that cover them
+    QHash<QString, QString> materialByItem; // item -> line id, for the purchases that cover them
     QHash<QString, QString> taskByTitle;
     QStringList purchaseIds, quotationIds, expenseIds;
     int taskNumber = 0;
 
-    static constexpr const char *stepNames[] = {"Site measurement", "Design concept", "Client sign-off",
-                                                "Material purchase", "Carpentry", "Finishing and handover"};
+    static constexpr const char *stepNames[] = {"Site measurement",  "Design concept", "Client sign-off",
+                                                "Material purchase", "Carpentry",      "Finishing and handover"};
 };
 
 void DemoWork::projectsAndPlans() {
     struct ProjectSeed {
         const char *name, *client, *color, *status, *po;
         QString manager, checker;
-        int doneSteps;  // steps finished; the next is at work, handed in when waiting
+        int doneSteps; // steps finished; the next is at work, handed in when waiting
         bool waiting;
     };
     const ProjectSeed seeds[] = {
@@ -206,8 +201,8 @@ void DemoWork::projectsAndPlans() {
                " manager_id, checker_id, po_state, closed_at, created_at, updated_at)"
                " VALUES (?, ?, 'project', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {id, org, p.name, QString("Interiors for ") + p.client + ".", p.client, p.color, p.status,
-                day(-hours / 24), day(45 - hours / 48), p.manager, p.checker, p.po, maybe(closed, at(24 * 3)), at(hours),
-                at(hours / 4)});
+                day(-hours / 24), day(45 - hours / 48), p.manager, p.checker, p.po, maybe(closed, at(24 * 3)),
+                at(hours), at(hours / 4)});
         for (const QString &helper : {kabir, meera})
             db.run("INSERT INTO project_helpers (project_id, user_id) VALUES (?, ?)", {id, helper});
         QStringList steps;
@@ -225,10 +220,11 @@ void DemoWork::projectsAndPlans() {
             const QString sid = newId();
             steps.append(sid);
             db.run("INSERT INTO plan_steps (id, project_id, position, name, track, kind, rule, state, needs_check,"
-                   " return_reason, opened_at, handed_in_at, handed_in_by, checked_at, checked_by, finished_at, created_at)"
+                   " return_reason, opened_at, handed_in_at, handed_in_by, checked_at, checked_by, finished_at, "
+                   "created_at)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {sid, id, i + 1, stepNames[i], stepTracks[i], stepKinds[i], stepRules[i], state, stepChecked[i] ? 1 : 0,
-                    sentBack ? "The shutter edges need banding." : "",
+                   {sid, id, i + 1, stepNames[i], stepTracks[i], stepKinds[i], stepRules[i], state,
+                    stepChecked[i] ? 1 : 0, sentBack ? "The shutter edges need banding." : "",
                     maybe(state != "not_started", at(24 * (30 - i * 4))), maybe(state == "waiting_check", at(5)),
                     maybe(state == "waiting_check", p.manager),
                     maybe(state == "finished" && stepChecked[i], at(24 * (28 - i * 4))),
@@ -241,8 +237,7 @@ void DemoWork::projectsAndPlans() {
         planEvent(index, -1, "started", owner, hours, "From the approved quotation.");
         planEvent(index, -1, "people", owner, hours - 2);
         for (int i = 0; i < 6; ++i) {
-            if (i > p.doneSteps || (i == p.doneSteps && closed))
-                break;
+            if (i > p.doneSteps || (i == p.doneSteps && closed)) break;
             const int opened = 24 * (30 - i * 4);
             planEvent(index, i, "opened", QVariant(), opened);
             if (i < p.doneSteps) {
@@ -258,10 +253,8 @@ void DemoWork::projectsAndPlans() {
                 planEvent(index, i, "sent_back", p.checker, 30, "The shutter edges need banding.");
             }
         }
-        if (index == 0)
-            planEvent(index, p.doneSteps + 1, "opened", QVariant(), 24 * 6);
-        if (closed)
-            planEvent(index, -1, "closed", owner, 24 * 3, "Handed over to the client.");
+        if (index == 0) planEvent(index, p.doneSteps + 1, "opened", QVariant(), 24 * 6);
+        if (closed) planEvent(index, -1, "closed", owner, 24 * 3, "Handed over to the client.");
 
         // A photo of the concept board on the step that holds it.
         if (p.doneSteps >= 1 && index < 3)
@@ -276,8 +269,7 @@ void DemoWork::projectsAndPlans() {
             {7, "Weekly review", "Walked through the site. Lighting points to move.", "Go ahead with the oak veneer."},
         };
         for (const MeetingSeed &m : meetings) {
-            if (closed && m.daysAgo < 20)
-                continue;
+            if (closed && m.daysAgo < 20) continue;
             db.run("INSERT INTO meetings (id, project_id, held_on, title, attendees, points, decisions, created_by,"
                    " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                    {newId(), id, day(-m.daysAgo), m.title, QString("Nandini, Asha, Ravi, ") + p.client, m.points,
@@ -325,7 +317,8 @@ void DemoWork::materialLists() {
         const QString id = newId();
         materialByItem.insert(l.item, id);
         db.run("INSERT INTO material_lines (id, project_id, kind, position, item, details, quantity, unit,"
-               " estimated_cost, in_stock, created_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               " estimated_cost, in_stock, created_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+               "?, ?, ?)",
                {id, projects.at(l.project), l.kind, ++position, l.item, l.details, l.quantity, l.unit,
                 l.cost ? QVariant(l.cost) : QVariant(), l.inStock ? 1 : 0, managers.at(l.project), at(24 * 20),
                 at(24 * 2)});
@@ -333,42 +326,63 @@ void DemoWork::materialLists() {
 }
 
 QString DemoWork::addTask(const QString &projectId, const QVariant &stepId, const QString &title, const QString &status,
-                          const QString &priority, const QString &assignee, const QString &creator, int due, bool declined,
-                          int revisions, const QString &holdReason, int doneHoursAgo, bool needsProof) {
+                          const QString &priority, const QString &assignee, const QString &creator, int due,
+                          bool declined, int revisions, const QString &holdReason, int doneHoursAgo, bool needsProof) {
     const QString id = newId();
     taskByTitle.insert(title, id);
     const bool started = status != "todo";
     const bool handedIn = status == "submitted" || status == "done";
     ++taskNumber;
-    db.run("INSERT INTO tasks (id, org_id, project_id, step_id, number, title, description, status, priority,"
-           " assignee_id, created_by, needs_approval, requires_proof, hold_reason, due_date, due_time, is_declined,"
-           " decline_reason, revision_count, return_reason, started_at, submitted_at, completed_at, cancelled_at, held_at,"
-           " declined_at, approved_by, created_at, updated_at)"
-           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {id, org, projectId, stepId, taskNumber, title, "Please keep the client informed as you go.", status, priority,
-            assignee, creator, needsProof ? 1 : 0, holdReason, day(due), maybe(taskNumber % 3 == 0, "17:30"),
-            declined ? 1 : 0, declined ? "I am on another site all week." : "", revisions,
-            revisions > 0 ? "The photo does not show the edges." : "", maybe(started, at(doneHoursAgo + 48)),
-            maybe(handedIn, at(doneHoursAgo + 3)), maybe(status == "done", at(doneHoursAgo)),
-            maybe(status == "cancelled", at(20)), maybe(status == "on_hold", at(12)), maybe(declined, at(10)),
-            maybe(status == "done", creator), at(doneHoursAgo + 24 * 4), at(qMin(doneHoursAgo, 3))});
+    db.run(
+        "INSERT INTO tasks (id, org_id, project_id, step_id, number, title, description, status, priority,"
+        " assignee_id, created_by, needs_approval, requires_proof, hold_reason, due_date, due_time, is_declined,"
+        " decline_reason, revision_count, return_reason, started_at, submitted_at, completed_at, cancelled_at, held_at,"
+        " declined_at, approved_by, created_at, updated_at)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {id,
+         org,
+         projectId,
+         stepId,
+         taskNumber,
+         title,
+         "Please keep the client informed as you go.",
+         status,
+         priority,
+         assignee,
+         creator,
+         needsProof ? 1 : 0,
+         holdReason,
+         day(due),
+         maybe(taskNumber % 3 == 0, "17:30"),
+         declined ? 1 : 0,
+         declined ? "I am on another site all week." : "",
+         revisions,
+         revisions > 0 ? "The photo does not show the edges." : "",
+         maybe(started, at(doneHoursAgo + 48)),
+         maybe(handedIn, at(doneHoursAgo + 3)),
+         maybe(status == "done", at(doneHoursAgo)),
+         maybe(status == "cancelled", at(20)),
+         maybe(status == "on_hold", at(12)),
+         maybe(declined, at(10)),
+         maybe(status == "done", creator),
+         at(doneHoursAgo + 24 * 4),
+         at(qMin(doneHoursAgo, 3))});
 
     const char *checks[] = {"Take the measurements", "Mark them on the drawing", "Upload a photo"};
     for (int i = 0; i < 3; ++i) {
         const bool done = handedIn || (status == "in_progress" && i == 0);
         db.run("INSERT INTO task_checklist (id, task_id, position, text, is_done, done_by, done_at)"
                " VALUES (?, ?, ?, ?, ?, ?, ?)",
-               {newId(), id, i + 1, checks[i], done ? 1 : 0, maybe(done, assignee), maybe(done, at(doneHoursAgo + 8 - i))});
+               {newId(), id, i + 1, checks[i], done ? 1 : 0, maybe(done, assignee),
+                maybe(done, at(doneHoursAgo + 8 - i))});
     }
     auto note = [&](const QString &author, const QString &body, int hoursAgo) {
         db.run("INSERT INTO task_comments (id, task_id, author_id, body, created_at) VALUES (?, ?, ?, ?, ?)",
                {newId(), id, author, body, at(hoursAgo)});
     };
     note(creator, "Let me know if you need anything for this.", doneHoursAgo + 24 * 3);
-    if (started)
-        note(assignee, "On it.", doneHoursAgo + 40);
-    if (revisions > 0)
-        note(creator, "Please redo the photo in daylight.", doneHoursAgo + 20);
+    if (started) note(assignee, "On it.", doneHoursAgo + 40);
+    if (revisions > 0) note(creator, "Please redo the photo in daylight.", doneHoursAgo + 20);
 
     auto event = [&](const char *type, const QString &actor, const QVariant &from, const QString &to, qint64 h,
                      const QString &text = {}) {
@@ -377,23 +391,18 @@ QString DemoWork::addTask(const QString &projectId, const QVariant &stepId, cons
                {newId(), id, type, actor, from, to, text, at(h)});
     };
     event("created", creator, QVariant(), "todo", doneHoursAgo + 24 * 4);
-    if (started)
-        event("started", assignee, "todo", "in_progress", doneHoursAgo + 48);
+    if (started) event("started", assignee, "todo", "in_progress", doneHoursAgo + 48);
     for (int r = 0; r < revisions; ++r) {
         event("submitted", assignee, "in_progress", "submitted", doneHoursAgo + 30 - r * 4);
         event("returned", creator, "submitted", "in_progress", doneHoursAgo + 28 - r * 4,
               "The photo does not show the edges.");
     }
-    if (handedIn)
-        event("submitted", assignee, "in_progress", "submitted", doneHoursAgo + 3);
-    if (status == "done")
-        event("approved", creator, "submitted", "done", doneHoursAgo);
-    if (status == "on_hold")
-        event("held", assignee, "in_progress", "on_hold", 12, holdReason);
+    if (handedIn) event("submitted", assignee, "in_progress", "submitted", doneHoursAgo + 3);
+    if (status == "done") event("approved", creator, "submitted", "done", doneHoursAgo);
+    if (status == "on_hold") event("held", assignee, "in_progress", "on_hold", 12, holdReason);
     if (status == "cancelled")
         event("cancelled", creator, "in_progress", "cancelled", 20, "The client chose a ready colour.");
-    if (declined)
-        event("declined", assignee, "todo", "todo", 10, "I am on another site all week.");
+    if (declined) event("declined", assignee, "todo", "todo", 10, "I am on another site all week.");
 
     // Files: proof photos on work handed in, drawings and notes on some of the rest.
     auto attach = [&](const QString &fileId, bool proof) {
@@ -418,11 +427,11 @@ void DemoWork::tasks() {
         int project, step;
         const char *title, *status, *priority;
         QString assignee, creator;
-        int due;  // days from today
+        int due; // days from today
         bool declined;
         int revisions;
         const char *holdReason;
-        int doneDaysAgo;  // for finished tasks
+        int doneDaysAgo; // for finished tasks
     };
     // The first tasks are the ones the people of the demo know by name; the rest fill
     // the projects so every list and every figure has something in it.
@@ -432,7 +441,8 @@ void DemoWork::tasks() {
         {0, 2, "Photograph the mood board for the client", "submitted", "none", kabir, asha, 0, false, 0, "", 0},
         {0, 1, "Measure the balcony again", "done", "none", ravi, asha, -10, false, 0, "", 0},
         {1, 1, "Draw the counter elevation", "in_progress", "critical", asha, ravi, -2, false, 0, "", 0},
-        {1, 1, "Check the exhaust duct route", "on_hold", "none", kabir, ravi, 3, false, 0, "Waiting for the client", 0},
+        {1, 1, "Check the exhaust duct route", "on_hold", "none", kabir, ravi, 3, false, 0, "Waiting for the client",
+         0},
         {1, 0, "Confirm the electrical load with the landlord", "todo", "none", kabir, ravi, 5, true, 0, "", 0},
         {2, 4, "Fix the reception desk shutters", "in_progress", "high", kabir, asha, 0, false, 0, "", 0},
         {2, 4, "Polish the conference table", "submitted", "none", kabir, asha, -1, false, 2, "", 0},
@@ -451,7 +461,8 @@ void DemoWork::tasks() {
         {0, 4, "Build the wardrobe carcass", "todo", "none", kabir, asha, 12, false, 0, "", 0},
         {0, 4, "Fix the kitchen loft shutters", "todo", "none", kabir, asha, 15, false, 0, "", 0},
         {0, 2, "Walk the client through the 3D views", "done", "none", asha, owner, -3, false, 0, "", 4},
-        {0, -1, "Book the painter for the living room", "on_hold", "none", ravi, asha, 9, false, 0, "Waiting for the client", 0},
+        {0, -1, "Book the painter for the living room", "on_hold", "none", ravi, asha, 9, false, 0,
+         "Waiting for the client", 0},
         {1, 0, "Measure the cafe seating area", "done", "none", ravi, ravi, -25, false, 0, "", 26},
         {1, 1, "Choose the wall tiles with the client", "submitted", "none", asha, ravi, -1, false, 0, "", 0},
         {1, 1, "Draw the seating layout", "done", "high", asha, ravi, -15, false, 0, "", 17},
@@ -468,7 +479,8 @@ void DemoWork::tasks() {
         {2, 4, "Assemble the conference chairs", "todo", "none", kabir, asha, 5, false, 0, "", 0},
         {2, 4, "Lay the cable trays", "submitted", "none", ravi, asha, 0, false, 1, "", 0},
         {2, 0, "Survey the server room", "done", "none", ravi, asha, -45, false, 0, "", 46},
-        {2, 4, "Install the reception signage", "on_hold", "none", kabir, asha, 4, false, 0, "Waiting for the material", 0},
+        {2, 4, "Install the reception signage", "on_hold", "none", kabir, asha, 4, false, 0, "Waiting for the material",
+         0},
         {3, 0, "Measure the kitchen", "done", "none", ravi, ravi, -35, false, 0, "", 36},
         {3, 1, "Suggest two counter options", "todo", "none", asha, ravi, 8, true, 0, "", 0},
         {3, 1, "Price the tall unit", "in_progress", "none", meera, ravi, 6, false, 0, "", 0},
@@ -487,7 +499,8 @@ void DemoWork::tasks() {
         {-1, -1, "File the monthly GST papers", "submitted", "high", meera, owner, -1, false, 0, "", 0},
         {-1, -1, "Plan the team outing", "cancelled", "none", asha, owner, -10, false, 0, "", 0},
         {-1, -1, "Order new safety gloves", "done", "none", kabir, owner, -28, false, 0, "", 31},
-        {-1, -1, "Renew the design software licence", "on_hold", "none", asha, owner, 2, false, 0, "Waiting for the invoice", 0},
+        {-1, -1, "Renew the design software licence", "on_hold", "none", asha, owner, 2, false, 0,
+         "Waiting for the invoice", 0},
     };
     for (const TaskSeed &t : seeds) {
         const QString status = t.status;
@@ -506,13 +519,14 @@ void DemoWork::tasks() {
 
     // The work in hand has a long brief and a first photo.
     const QString shutters = taskByTitle.value("Fix the reception desk shutters");
-    db.run("UPDATE tasks SET description = ? WHERE id = ?",
-           {"The reception desk at Orchid has four shutters that rub against the frame and one that does not close.\n\n"
-            "Take off the hinges of each shutter, plane the edges where they rub, refit them with the soft-close hinges "
-            "in the store and line the gaps up to 3 mm. Keep the laminate edges clean: any chip on the front shows at "
-            "the entrance. The office is open from 9, so work before that or after 6, and leave the area swept.\n\n"
-            "When you are done, photograph every shutter closed and one open so the edges can be seen.",
-            shutters});
+    db.run(
+        "UPDATE tasks SET description = ? WHERE id = ?",
+        {"The reception desk at Orchid has four shutters that rub against the frame and one that does not close.\n\n"
+         "Take off the hinges of each shutter, plane the edges where they rub, refit them with the soft-close hinges "
+         "in the store and line the gaps up to 3 mm. Keep the laminate edges clean: any chip on the front shows at "
+         "the entrance. The office is open from 9, so work before that or after 6, and leave the area swept.\n\n"
+         "When you are done, photograph every shutter closed and one open so the edges can be seen.",
+         shutters});
     db.run("INSERT INTO task_attachments (id, task_id, file_id, is_proof, created_at) VALUES (?, ?, ?, ?, ?)",
            {newId(), shutters, png("shutter-before.png", kabir, 200, 150, 110), 1, at(20)});
     // Proof need not be a picture: a checked list handed in as a document.
@@ -532,18 +546,21 @@ void DemoWork::purchases() {
         int project;
         const char *title, *status, *vendor, *estimate, *actual;
         QString requester;
-        const char *line;  // the material line it covers, if any
+        const char *line; // the material line it covers, if any
     };
     const PurchaseSeed seeds[] = {
-        {0, "Wardrobe hinges and channels", "requested", "Hafele Traders", "18450.00", nullptr, meera, "Wardrobe hinges"},
+        {0, "Wardrobe hinges and channels", "requested", "Hafele Traders", "18450.00", nullptr, meera,
+         "Wardrobe hinges"},
         {0, "Oak veneer sheets", "approved", "Timber Mart", "62000.00", nullptr, asha, "Oak veneer sheets"},
         {2, "Glass partitions", "received", "ClearView Glass", "145000.00", "141250.50", meera, "Glass partitions"},
         {1, "Exhaust hood", "returned", "CoolAir", "38500.00", nullptr, ravi, "Exhaust hood"},
         {2, "Conference chairs", "ordered", "SitWell", "96000.00", nullptr, asha, "Conference chairs"},
         {-1, "Workshop drill bits", "rejected", "Tool House", "4200.00", nullptr, kabir, nullptr},
         {1, "Counter granite slab", "ordered", "Stone Craft", "54000.00", nullptr, ravi, "Counter granite"},
-        {3, "Kitchen shutter laminate", "cancelled", "Laminate World", "21000.00", nullptr, ravi, "Kitchen shutter laminate"},
-        {4, "Display shelving brackets", "requested", "Metal Works", "14000.00", nullptr, meera, "Display shelving brackets"},
+        {3, "Kitchen shutter laminate", "cancelled", "Laminate World", "21000.00", nullptr, ravi,
+         "Kitchen shutter laminate"},
+        {4, "Display shelving brackets", "requested", "Metal Works", "14000.00", nullptr, meera,
+         "Display shelving brackets"},
         {5, "Villa wardrobe handles", "received", "Hafele Traders", "9000.00", "8640.00", kabir, "Wardrobe handles"},
         {2, "Carpet tiles", "received", "Floor Story", "36000.00", "35200.00", meera, "Carpet tiles"},
         {2, "Cable trays", "approved", "Power Line", "8500.00", nullptr, ravi, "Cable trays"},
@@ -557,41 +574,59 @@ void DemoWork::purchases() {
         const QString status = p.status;
         const bool approved = status == "approved" || status == "ordered" || status == "received";
         db.run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, vendor, estimated_cost,"
-               " actual_cost, needed_by, expected_on, requested_by, description, order_reference, approved_by, approved_at,"
+               " actual_cost, needed_by, expected_on, requested_by, description, order_reference, approved_by, "
+               "approved_at,"
                " ordered_at, received_at, closed_at, closed_reason, return_reason, created_at, updated_at)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {id, org, p.project < 0 ? "company" : "project", maybe(p.project >= 0, projects.value(p.project)), ++number,
-                p.title, status, p.vendor, p.estimate, p.actual ? QVariant(p.actual) : QVariant(), day(7),
-                maybe(status == "ordered", day(4)), p.requester, "As per the drawing.",
+               {id,
+                org,
+                p.project < 0 ? "company" : "project",
+                maybe(p.project >= 0, projects.value(p.project)),
+                ++number,
+                p.title,
+                status,
+                p.vendor,
+                p.estimate,
+                p.actual ? QVariant(p.actual) : QVariant(),
+                day(7),
+                maybe(status == "ordered", day(4)),
+                p.requester,
+                "As per the drawing.",
                 status == "ordered" || status == "received" ? QString("PO/%1").arg(number) : QString(),
-                maybe(approved, owner), maybe(approved, at(30)),
-                maybe(status == "ordered" || status == "received", at(20)), maybe(status == "received", at(2)),
+                maybe(approved, owner),
+                maybe(approved, at(30)),
+                maybe(status == "ordered" || status == "received", at(20)),
+                maybe(status == "received", at(2)),
                 maybe(status == "rejected" || status == "cancelled", at(9)),
-                status == "rejected" ? "We have these in the store." : status == "cancelled" ? "The client changed the finish." : "",
-                status == "returned" ? "Please add a second quote." : "", at(24 * 5), at(2)});
+                status == "rejected"    ? "We have these in the store."
+                : status == "cancelled" ? "The client changed the finish."
+                                        : "",
+                status == "returned" ? "Please add a second quote." : "",
+                at(24 * 5),
+                at(2)});
         db.run("INSERT INTO purchase_lines (id, purchase_id, position, item, details, quantity, unit, estimated_cost,"
                " material_line) VALUES (?, ?, 1, ?, ?, '4', 'nos', ?, ?)",
                {newId(), id, p.title, "Standard grade", p.estimate,
                 p.line ? QVariant(materialByItem.value(p.line)) : QVariant()});
         auto event = [&](const char *type, const QString &actor, const QVariant &from, const QString &to, int hoursAgo,
                          const QString &note = {}) {
-            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, "
+                   "created_at)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                    {newId(), id, type, actor, from, to, note, at(hoursAgo)});
         };
         event("requested", p.requester, QVariant(), "requested", 24 * 5);
         if (approved) {
             event("approved", owner, "requested", "approved", 30);
-            if (status != "approved")
-                event("ordered", owner, "approved", "ordered", 20);
-            if (status == "received")
-                event("received", p.requester, "ordered", "received", 2);
+            if (status != "approved") event("ordered", owner, "approved", "ordered", 20);
+            if (status == "received") event("received", p.requester, "ordered", "received", 2);
         } else if (status != "requested") {
             event(p.status, owner, "requested", status, 9);
         }
         // The vendor's quote on every request, the bill on what came in.
-        keepFile("purchase", id, pdf(QString("quote-P-%1.pdf").arg(number), p.requester, p.vendor,
-                                     {QString("Quotation for ") + p.title, QString("Amount: Rs ") + p.estimate}),
+        keepFile("purchase", id,
+                 pdf(QString("quote-P-%1.pdf").arg(number), p.requester, p.vendor,
+                     {QString("Quotation for ") + p.title, QString("Amount: Rs ") + p.estimate}),
                  24 * 5);
         if (status == "received")
             keepFile("purchase", id, png(QString("bill-P-%1.png").arg(number), p.requester, 230, 230, 210), 2, true);
@@ -610,32 +645,35 @@ void DemoWork::purchases() {
         const QString st = status;
         const bool approved = st == "approved" || st == "ordered";
         qint64 cents = 0;
-        for (const Line &l : lines)
-            cents += work::toCents(l.cost);
+        for (const Line &l : lines) cents += work::toCents(l.cost);
         const QString title = lines.size() > 1 ? QString("%1 and %2 more").arg(lines.first().item).arg(lines.size() - 1)
                                                : QString(lines.first().item);
-        db.run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, vendor, estimated_cost,"
-               " needed_by, requested_by, description, order_reference, approved_by, approved_at, ordered_at, created_at,"
-               " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {id, org, kind, maybe(project >= 0, projects.value(project)), ++number, title, st, vendor,
-                work::fromCents(cents), maybe(st == "requested", day(3)), requester, "", st == "ordered" ? "INV-7731" : "",
-                maybe(approved, owner), maybe(approved, at(hoursAgo - 1)), maybe(st == "ordered", at(hoursAgo - 2)),
-                at(hoursAgo), at(hoursAgo - 2)});
+        db.run(
+            "INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, vendor, estimated_cost,"
+            " needed_by, requested_by, description, order_reference, approved_by, approved_at, ordered_at, created_at,"
+            " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, org, kind, maybe(project >= 0, projects.value(project)), ++number, title, st, vendor,
+             work::fromCents(cents), maybe(st == "requested", day(3)), requester, "", st == "ordered" ? "INV-7731" : "",
+             maybe(approved, owner), maybe(approved, at(hoursAgo - 1)), maybe(st == "ordered", at(hoursAgo - 2)),
+             at(hoursAgo), at(hoursAgo - 2)});
         int position = 0;
         for (const Line &l : lines)
-            db.run("INSERT INTO purchase_lines (id, purchase_id, position, item, details, quantity, unit, estimated_cost,"
-                   " material_line) VALUES (?, ?, ?, ?, '', ?, ?, ?, ?)",
-                   {newId(), id, ++position, l.item, l.quantity, l.unit, l.cost,
-                    l.listItem ? QVariant(materialByItem.value(l.listItem)) : QVariant()});
+            db.run(
+                "INSERT INTO purchase_lines (id, purchase_id, position, item, details, quantity, unit, estimated_cost,"
+                " material_line) VALUES (?, ?, ?, ?, '', ?, ?, ?, ?)",
+                {newId(), id, ++position, l.item, l.quantity, l.unit, l.cost,
+                 l.listItem ? QVariant(materialByItem.value(l.listItem)) : QVariant()});
         db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
                " VALUES (?, ?, 'requested', ?, NULL, 'requested', '', ?)",
                {newId(), id, requester, at(hoursAgo)});
         if (approved)
-            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, "
+                   "created_at)"
                    " VALUES (?, ?, 'approved', ?, 'requested', 'approved', '', ?)",
                    {newId(), id, owner, at(hoursAgo - 1)});
         if (st == "ordered")
-            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, created_at)"
+            db.run("INSERT INTO purchase_events (id, purchase_id, type, actor_id, from_status, to_status, note, "
+                   "created_at)"
                    " VALUES (?, ?, 'ordered', ?, 'approved', 'ordered', '', ?)",
                    {newId(), id, requester, at(hoursAgo - 2)});
     };
@@ -673,8 +711,9 @@ void DemoWork::quotations() {
                " decided_at, created_by, requirement_notes, created_at, updated_at)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {id, org, ++number, q.client, q.title, status, q.revision, day(q.prepareBy),
-                maybe(status != "preparing", at(q.sentHoursAgo)), maybe(status == "approved" || status == "rejected", at(24 * 2)),
-                asha, "Budget-friendly, warm colours.", at(24 * 12), at(24 * 2)});
+                maybe(status != "preparing", at(q.sentHoursAgo)),
+                maybe(status == "approved" || status == "rejected", at(24 * 2)), asha, "Budget-friendly, warm colours.",
+                at(24 * 12), at(24 * 2)});
         for (int r = 1; r <= q.revision; ++r)
             keepFile("quotation", id,
                      pdf(QString("Q-%1-rev%2.pdf").arg(number).arg(r), asha, q.title,
@@ -691,7 +730,7 @@ void DemoWork::expenses() {
     struct ExpenseSeed {
         QString user;
         int project;
-        int spent;  // days from today
+        int spent; // days from today
         const char *amount, *description, *status, *how;
         bool receipt;
     };
@@ -721,8 +760,8 @@ void DemoWork::expenses() {
                " paid_on, paid_by, paid_how, decided_at, decision_note, created_at, updated_at)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {id, org, ++number, e.user, maybe(e.project >= 0, projects.value(e.project)), day(e.spent), e.amount,
-                e.description, status, maybe(status == "paid", day(qMin(e.spent + 2, 0))), maybe(status == "paid", owner),
-                QString::fromUtf8(e.how), maybe(status != "submitted", at(24)),
+                e.description, status, maybe(status == "paid", day(qMin(e.spent + 2, 0))),
+                maybe(status == "paid", owner), QString::fromUtf8(e.how), maybe(status != "submitted", at(24)),
                 status == "rejected" ? "Please book couriers on the company account." : "", at(24 * -e.spent), at(24)});
         if (e.receipt)
             keepFile("expense", id, png(QString("receipt-%1.png").arg(number), e.user, 240, 235, 220), 24 * -e.spent);
@@ -750,8 +789,8 @@ void DemoWork::money() {
     struct PaymentSeed {
         int project;
         const char *label, *amount;
-        int due;       // days from today
-        int received;  // days from today; 1 means not received
+        int due; // days from today
+        int received; // days from today; 1 means not received
         const char *reference;
     };
     const PaymentSeed payments[] = {
@@ -790,27 +829,43 @@ void DemoWork::notifications() {
     const QString load = taskByTitle.value("Confirm the electrical load with the landlord");
     const QString waitingStep = projectSteps.at(0).at(2);
     const NoticeSeed seeds[] = {
-        {owner, "step_handed_in", "A step waits for your check", "Sharma residence: Client sign-off", "step", waitingStep, asha, 5, false},
-        {owner, "purchase_requested", "Purchase request P-101", "Wardrobe hinges and channels", "purchase", purchaseIds.at(0), meera, 24 * 5, false},
-        {owner, "expense_submitted", "An expense to pay back", "Sanding discs, Rs 1,875", "expense", expenseIds.at(5), kabir, 24 * 3, false},
-        {owner, "task_declined", "Kabir cannot do a task", "Confirm the electrical load with the landlord", "task", load, kabir, 10, true},
-        {owner, "quotation_approved", "Quotation approved", "Show flat for Lakeview Apartments", "quotation", quotationIds.at(6), asha, 24 * 2, true},
-        {asha, "task_submitted", "Work handed in", "Photograph the mood board for the client", "task", mood, kabir, 6, false},
+        {owner, "step_handed_in", "A step waits for your check", "Sharma residence: Client sign-off", "step",
+         waitingStep, asha, 5, false},
+        {owner, "purchase_requested", "Purchase request P-101", "Wardrobe hinges and channels", "purchase",
+         purchaseIds.at(0), meera, 24 * 5, false},
+        {owner, "expense_submitted", "An expense to pay back", "Sanding discs, Rs 1,875", "expense", expenseIds.at(5),
+         kabir, 24 * 3, false},
+        {owner, "task_declined", "Kabir cannot do a task", "Confirm the electrical load with the landlord", "task",
+         load, kabir, 10, true},
+        {owner, "quotation_approved", "Quotation approved", "Show flat for Lakeview Apartments", "quotation",
+         quotationIds.at(6), asha, 24 * 2, true},
+        {asha, "task_submitted", "Work handed in", "Photograph the mood board for the client", "task", mood, kabir, 6,
+         false},
         {asha, "task_submitted", "Work handed in", "Polish the conference table", "task", table, kabir, 3, false},
-        {asha, "task_comment", "A note on your task", "Let me know if you need anything for this.", "task", wardrobe, meera, 20, true},
-        {asha, "expense_paid", "Expense paid back", "Taxi to the mall", "expense", expenseIds.at(6), owner, 24 * 4, true},
+        {asha, "task_comment", "A note on your task", "Let me know if you need anything for this.", "task", wardrobe,
+         meera, 20, true},
+        {asha, "expense_paid", "Expense paid back", "Taxi to the mall", "expense", expenseIds.at(6), owner, 24 * 4,
+         true},
         {ravi, "task_approved", "Task approved", "Measure the balcony again", "task", balcony, asha, 3, false},
-        {ravi, "purchase_returned", "Purchase request sent back", "Exhaust hood: please add a second quote.", "purchase", purchaseIds.at(3), owner, 9, false},
-        {ravi, "project_people", "You run a project", "Lotus cafe fit-out", "project", projects.at(1), owner, 24 * 30, true},
-        {meera, "task_returned", "Task sent back", "List the hardware for the wardrobes", "task", wardrobe, asha, 24, false},
-        {meera, "expense_rejected", "Expense not paid back", "Courier of samples", "expense", expenseIds.at(3), owner, 24, false},
-        {meera, "purchase_approved", "Purchase approved", "Oak veneer sheets", "purchase", purchaseIds.at(1), owner, 30, true},
-        {kabir, "task_assigned", "A new task for you", "Band the shutter edges", "task", taskByTitle.value("Band the shutter edges"), asha, 4, false},
+        {ravi, "purchase_returned", "Purchase request sent back", "Exhaust hood: please add a second quote.",
+         "purchase", purchaseIds.at(3), owner, 9, false},
+        {ravi, "project_people", "You run a project", "Lotus cafe fit-out", "project", projects.at(1), owner, 24 * 30,
+         true},
+        {meera, "task_returned", "Task sent back", "List the hardware for the wardrobes", "task", wardrobe, asha, 24,
+         false},
+        {meera, "expense_rejected", "Expense not paid back", "Courier of samples", "expense", expenseIds.at(3), owner,
+         24, false},
+        {meera, "purchase_approved", "Purchase approved", "Oak veneer sheets", "purchase", purchaseIds.at(1), owner, 30,
+         true},
+        {kabir, "task_assigned", "A new task for you", "Band the shutter edges", "task",
+         taskByTitle.value("Band the shutter edges"), asha, 4, false},
         {kabir, "task_returned", "Task sent back", "Polish the conference table", "task", table, asha, 28, true},
-        {kabir, "expense_paid", "Expense paid back", "Screws and glue", "expense", expenseIds.at(1), owner, 24 * 3, true},
+        {kabir, "expense_paid", "Expense paid back", "Screws and glue", "expense", expenseIds.at(1), owner, 24 * 3,
+         true},
     };
     for (const NoticeSeed &n : seeds)
-        db.run("INSERT INTO notifications (id, user_id, org_id, type, title, body, actor_id, target_type, target_id, is_read,"
+        db.run("INSERT INTO notifications (id, user_id, org_id, type, title, body, actor_id, target_type, target_id, "
+               "is_read,"
                " created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {newId(), n.user, org, n.type, n.title, n.body, n.actor, n.targetType, n.target, n.read ? 1 : 0,
                 at(n.hoursAgo)});
@@ -820,11 +875,11 @@ void DemoWork::notifications() {
 
 void DemoWork::chat() {
     struct Line {
-        int project;  // -1: the company room
+        int project; // -1: the company room
         QString author;
         const char *body;
         int hoursAgo;
-        int replyTo;    // index of an earlier line, or -1
+        int replyTo; // index of an earlier line, or -1
         bool photo;
     };
     const Line lines[] = {
@@ -927,16 +982,16 @@ void DemoWork::chatHistory(const QStringList &ids) {
         return id;
     };
     const QString people[] = {owner, asha, kabir, meera, ravi};
-    const char *notes[] = {"Site photos are in the folder.", "Truck leaves at nine.", "Who has the laser level?",
-                           "Client call moved to the afternoon.", "Edge banding tape is running low.",
-                           "Back from the Verma site.", "Please check the hinge count.", "Lunch order in ten minutes."};
-    for (int i = 0; i < 34; ++i)
-        put({}, people[i % 5], notes[i % 8], 86 - i);
+    const char *notes[] = {"Site photos are in the folder.",    "Truck leaves at nine.",
+                           "Who has the laser level?",          "Client call moved to the afternoon.",
+                           "Edge banding tape is running low.", "Back from the Verma site.",
+                           "Please check the hinge count.",     "Lunch order in ten minutes."};
+    for (int i = 0; i < 34; ++i) put({}, people[i % 5], notes[i % 8], 86 - i);
     put({}, meera, {}, 46, pdf("hardware-price-list.pdf", meera, "Hardware price list", {"Hinges", "Channels"}));
     const QString edited = put({}, kabir, "The saw is back from service on Thursday.", 44);
     db.run("UPDATE chat_messages SET edited_at = ? WHERE id = ?", {at(43), edited});
-    const QString removed = put({}, ravi, "Wrong photo, sorry.", 42, png("wrong-site.png", ravi, 120, 120, 120),
-                                ids.value(0));
+    const QString removed =
+        put({}, ravi, "Wrong photo, sorry.", 42, png("wrong-site.png", ravi, 120, 120, 120), ids.value(0));
     db.run("UPDATE chat_messages SET is_deleted = 1 WHERE id = ?", {removed});
 
     const QVariant room = projects.value(0);

@@ -21,8 +21,8 @@ void seedMeetingDemo(StandinServer &server, const QString &orgId) {
     };
     const MeetingNotes notes[] = {
         // A helper's quick note: no one else named, nothing decided.
-        {"Sharma residence", "kabir@demo.zandrel.test", 2, "",
-         "The wardrobe hinges arrived; fitting starts on Monday.", ""},
+        {"Sharma residence", "kabir@demo.zandrel.test", 2, "", "The wardrobe hinges arrived; fitting starts on Monday.",
+         ""},
         {"Lotus cafe fit-out", "ravi@demo.zandrel.test", 3, "Ravi, Asha, Mr. Lobo of Lotus Foods",
          "Counter height agreed at 1050 mm.\nThe menu board moves to the left wall.\nThe landlord wants the shop front "
          "drawings before any work on the facade.",
@@ -31,8 +31,7 @@ void seedMeetingDemo(StandinServer &server, const QString &orgId) {
     for (const MeetingNotes &n : notes) {
         const QString projectId = project(n.project);
         const QString author = user(n.author);
-        if (projectId.isEmpty() || author.isEmpty())
-            continue;
+        if (projectId.isEmpty() || author.isEmpty()) continue;
         const QString at = isoTime(now.addDays(-n.daysAgo));
         db.run("INSERT INTO meetings (id, project_id, held_on, attendees, points, decisions, created_by, created_at,"
                " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",

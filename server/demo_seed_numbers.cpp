@@ -11,7 +11,8 @@ void seedNumbersDemo(StandinServer &server, const QString &org, const QString &p
     const QDateTime now = server.now();
     const QDate firstOfMonth(now.date().year(), now.date().month(), 1);
     auto person = [&](const char *name) {
-        return db.scalar("SELECT id FROM users WHERE email = ?", {QString("%1@demo.zandrel.test").arg(name)}).toString();
+        return db.scalar("SELECT id FROM users WHERE email = ?", {QString("%1@demo.zandrel.test").arg(name)})
+            .toString();
     };
     const QString owner = person("owner");
     const QString general =
@@ -26,18 +27,12 @@ void seedNumbersDemo(StandinServer &server, const QString &org, const QString &p
         int monthsBack, dueDay, doneDay, sentBack;
     };
     const Done done[] = {
-        {"asha", "Draw the wardrobe shutters", 1, 6, 5, 0},
-        {"asha", "Prepare the lighting plan", 1, 10, 12, 1},
-        {"asha", "Choose the kitchen laminate", 1, 14, 14, 0},
-        {"asha", "Present the bedroom concept", 2, 8, 7, 0},
-        {"ravi", "Check the site for seepage", 1, 4, 9, 0},
-        {"ravi", "Measure the study", 1, 12, 11, 0},
-        {"ravi", "Hand over the balcony", 2, 15, 20, 2},
-        {"meera", "Order the hinges", 1, 7, 7, 0},
-        {"meera", "Compare three plywood quotes", 2, 9, 12, 1},
-        {"kabir", "Fit the shoe rack", 1, 5, 8, 1},
-        {"kabir", "Fix the loft doors", 1, 18, 16, 0},
-        {"kabir", "Sand the dining table", 2, 11, 11, 0},
+        {"asha", "Draw the wardrobe shutters", 1, 6, 5, 0},     {"asha", "Prepare the lighting plan", 1, 10, 12, 1},
+        {"asha", "Choose the kitchen laminate", 1, 14, 14, 0},  {"asha", "Present the bedroom concept", 2, 8, 7, 0},
+        {"ravi", "Check the site for seepage", 1, 4, 9, 0},     {"ravi", "Measure the study", 1, 12, 11, 0},
+        {"ravi", "Hand over the balcony", 2, 15, 20, 2},        {"meera", "Order the hinges", 1, 7, 7, 0},
+        {"meera", "Compare three plywood quotes", 2, 9, 12, 1}, {"kabir", "Fit the shoe rack", 1, 5, 8, 1},
+        {"kabir", "Fix the loft doors", 1, 18, 16, 0},          {"kabir", "Sand the dining table", 2, 11, 11, 0},
         {"kabir", "Polish the TV unit", 2, 19, 22, 0},
     };
     int number = db.scalar("SELECT COALESCE(MAX(number), 0) FROM tasks WHERE org_id = ?", {org}).toInt();
@@ -49,14 +44,16 @@ void seedNumbersDemo(StandinServer &server, const QString &org, const QString &p
         db.run("INSERT INTO tasks (id, org_id, project_id, number, title, status, assignee_id, created_by, due_date,"
                " revision_count, approved_by, started_at, submitted_at, completed_at, created_at, updated_at)"
                " VALUES (?, ?, ?, ?, ?, 'done', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               QVariantList{id, org, general, ++number, QString::fromUtf8(t.title), who, owner, due.toString(Qt::ISODate), t.sentBack, owner,
-                stamp(created, 10), stamp(finished, 11), stamp(finished, 15), stamp(created, 9), stamp(finished, 15)});
+               QVariantList{id, org, general, ++number, QString::fromUtf8(t.title), who, owner,
+                            due.toString(Qt::ISODate), t.sentBack, owner, stamp(created, 10), stamp(finished, 11),
+                            stamp(finished, 15), stamp(created, 9), stamp(finished, 15)});
         auto event = [&](const char *type, const QString &actor, const char *from, const char *to, const QString &at,
                          const QString &note = {}) {
             db.run("INSERT INTO task_events (id, task_id, type, actor_id, from_status, to_status, note, created_at)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   QVariantList{newId(), id, QString::fromUtf8(type), actor, from ? QVariant(QString::fromUtf8(from)) : QVariant(),
-                                QString::fromUtf8(to), note, at});
+                   QVariantList{newId(), id, QString::fromUtf8(type), actor,
+                                from ? QVariant(QString::fromUtf8(from)) : QVariant(), QString::fromUtf8(to), note,
+                                at});
         };
         event("created", owner, nullptr, "todo", stamp(created, 9));
         event("started", who, "todo", "in_progress", stamp(created, 10));
@@ -88,14 +85,18 @@ void seedNumbersDemo(StandinServer &server, const QString &org, const QString &p
         const QString status = e.status;
         const QDate spent = dayOf(e.monthsBack, e.day);
         const QString decided = stamp(spent.addDays(3), 12);
-        db.run("INSERT INTO expenses (id, org_id, number, user_id, spent_on, amount, description, status, paid_on, paid_by,"
-               " paid_how, decided_at, decision_note, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               QVariantList{newId(), org, ++expense, person(e.who), spent.toString(Qt::ISODate), QString::fromUtf8(e.amount),
-                            QString::fromUtf8(e.description), status,
-                status == "paid" ? QVariant(spent.addDays(3).toString(Qt::ISODate)) : QVariant(),
-                status == "paid" ? QVariant(owner) : QVariant(), QString(status == "paid" ? "Bank transfer" : ""),
-                status == "submitted" ? QVariant() : QVariant(decided),
-                QString(status == "rejected" ? "Please print at the office." : ""), stamp(spent, 18), stamp(spent, 18)});
+        db.run("INSERT INTO expenses (id, org_id, number, user_id, spent_on, amount, description, status, paid_on, "
+               "paid_by,"
+               " paid_how, decided_at, decision_note, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+               "?, ?, ?, ?)",
+               QVariantList{newId(), org, ++expense, person(e.who), spent.toString(Qt::ISODate),
+                            QString::fromUtf8(e.amount), QString::fromUtf8(e.description), status,
+                            status == "paid" ? QVariant(spent.addDays(3).toString(Qt::ISODate)) : QVariant(),
+                            status == "paid" ? QVariant(owner) : QVariant(),
+                            QString(status == "paid" ? "Bank transfer" : ""),
+                            status == "submitted" ? QVariant() : QVariant(decided),
+                            QString(status == "rejected" ? "Please print at the office." : ""), stamp(spent, 18),
+                            stamp(spent, 18)});
     }
 
     // Someone who joined this week: no project and nothing done yet.

@@ -22,20 +22,23 @@ struct PlanDemo {
         return db.scalar("SELECT id FROM plan_steps WHERE project_id = ? AND name = ?", {projectId, name}).toString();
     }
     QString user(const QString &first) const {
-        return db.scalar("SELECT u.id FROM users u JOIN memberships m ON m.user_id = u.id"
-                         " WHERE m.org_id = ? AND u.first_name = ?",
-                         {org, first})
+        return db
+            .scalar("SELECT u.id FROM users u JOIN memberships m ON m.user_id = u.id"
+                    " WHERE m.org_id = ? AND u.first_name = ?",
+                    {org, first})
             .toString();
     }
     // A new step placed just before the step now at `before` (which moves down).
     QString insertStep(const QString &projectId, int before, const QString &name, const QString &track,
                        const QString &kind, const QString &state, int hoursAgo) {
-        db.run("UPDATE plan_steps SET position = position + 1 WHERE project_id = ? AND position >= ?", {projectId, before});
+        db.run("UPDATE plan_steps SET position = position + 1 WHERE project_id = ? AND position >= ?",
+               {projectId, before});
         const QString id = newId();
         db.run("INSERT INTO plan_steps (id, project_id, position, name, track, kind, state, opened_at, created_at)"
                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {id, projectId, before, name, track, kind, state,
-                state == "not_started" || state == "left_out" ? QVariant() : QVariant(at(hoursAgo)), at(hoursAgo + 24)});
+                state == "not_started" || state == "left_out" ? QVariant() : QVariant(at(hoursAgo)),
+                at(hoursAgo + 24)});
         return id;
     }
     void event(const QString &projectId, const QString &stepId, const QString &stepName, const QString &type,
@@ -62,8 +65,7 @@ struct PlanDemo {
         const QString owner = user("Nandini"), asha = user("Asha"), kabir = user("Kabir"), ravi = user("Ravi");
         const QString sharma = project("Sharma residence");
         const QString orchid = project("Orchid office, 3rd floor");
-        if (sharma.isEmpty() || orchid.isEmpty())
-            return;
+        if (sharma.isEmpty() || orchid.isEmpty()) return;
 
         // The client signs off the concept only after its check, so the check waits
         // and the sign-off is still to come.
@@ -92,7 +94,8 @@ struct PlanDemo {
         // Software runs beside the carpentry; three of its four tasks are done.
         const int closeAt =
             db.scalar("SELECT position FROM plan_steps WHERE project_id = ? AND kind = 'close'", {sharma}).toInt();
-        const QString app = insertStep(sharma, closeAt, "Home automation app", "software", "work", "in_progress", 24 * 4);
+        const QString app =
+            insertStep(sharma, closeAt, "Home automation app", "software", "work", "in_progress", 24 * 4);
         event(sharma, app, "Home automation app", "added", owner, 24 * 5);
         event(sharma, app, "Home automation app", "opened", QVariant(), 24 * 4);
         task(sharma, app, "Map the light scenes", "done", ravi, asha, 24 * 3);
@@ -101,7 +104,8 @@ struct PlanDemo {
         task(sharma, app, "Teach the family the app", "todo", ravi, asha, 2);
 
         // A false ceiling the client decided against.
-        const QString ceiling = insertStep(sharma, closeAt + 1, "False ceiling", "hardware", "work", "left_out", 24 * 6);
+        const QString ceiling =
+            insertStep(sharma, closeAt + 1, "False ceiling", "hardware", "work", "left_out", 24 * 6);
         event(sharma, ceiling, "False ceiling", "left_out", owner, 24 * 6);
 
         // Orchid signed the layout off on a day of its own.

@@ -28,8 +28,7 @@ struct ClaimDraft {
 QJsonObject fieldsOfParts(const QList<MultipartPart> &parts) {
     QJsonObject out;
     for (const MultipartPart &p : parts)
-        if (!p.isFile())
-            out.insert(p.name, QString::fromUtf8(p.data));
+        if (!p.isFile()) out.insert(p.name, QString::fromUtf8(p.data));
     return out;
 }
 
@@ -43,12 +42,12 @@ void readAmount(const QJsonObject &body, ClaimDraft &d, FieldErrors &errors) {
 }
 
 // An ISO day that is not after the company's today.
-void readSpentOn(RequestContext &ctx, const QJsonObject &body, const QString &orgId, ClaimDraft &d, FieldErrors &errors) {
+void readSpentOn(RequestContext &ctx, const QJsonObject &body, const QString &orgId, ClaimDraft &d,
+                 FieldErrors &errors) {
     const QString chooseDay = "Choose the day you spent it.";
     const std::optional<QDate> day = fields::day(body, "spent_on", errors, nullptr, chooseDay);
     if (!day) {
-        if (!errors.fields().contains("spent_on"))
-            errors.add("spent_on", chooseDay);
+        if (!errors.fields().contains("spent_on")) errors.add("spent_on", chooseDay);
         return;
     }
     if (*day > fields::companyToday(ctx.db, orgId)) {
@@ -65,7 +64,8 @@ void readDescription(const QJsonObject &body, ClaimDraft &d, FieldErrors &errors
 }
 
 // No project, or one of the company's projects that is not closed.
-void readProject(RequestContext &ctx, const QJsonObject &body, const QString &orgId, ClaimDraft &d, FieldErrors &errors) {
+void readProject(RequestContext &ctx, const QJsonObject &body, const QString &orgId, ClaimDraft &d,
+                 FieldErrors &errors) {
     const QJsonValue v = body.value("project_id");
     if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().trimmed().isEmpty())) {
         d.projectId = QVariant();
@@ -84,13 +84,11 @@ void readProject(RequestContext &ctx, const QJsonObject &body, const QString &or
 // Stores a notification for someone other than the actor; true when it was stored.
 bool tell(RequestContext &ctx, const QString &userId, const QString &orgId, const QString &type, const QString &title,
           const QString &body, const QString &expenseId, QStringList &told) {
-    if (userId.isEmpty() || userId == ctx.me().id)
-        return false;
+    if (userId.isEmpty() || userId == ctx.me().id) return false;
     ctx.db.run("INSERT INTO notifications (id, user_id, org_id, type, title, body, actor_id, target_type, target_id,"
                " is_read, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'expense', ?, 0, ?)",
                {newId(), userId, orgId, type, title, body, ctx.me().id, expenseId, isoTime(ctx.now())});
-    if (!told.contains(userId))
-        told.append(userId);
+    if (!told.contains(userId)) told.append(userId);
     return true;
 }
 
@@ -103,7 +101,8 @@ void publish(RequestContext &ctx, const QString &orgId, const QStringList &expen
         ctx.live().publish("org:" + orgId, "expense.changed", {{"expense_id", id}, {"org_id", orgId}});
     for (const QString &user : told)
         ctx.live().publishToUser(user, "notification.new",
-                                 {{"org_id", orgId}, {"target_type", "expense"},
+                                 {{"org_id", orgId},
+                                  {"target_type", "expense"},
                                   {"target_id", expenseIds.isEmpty() ? QString() : expenseIds.first()}});
 }
 
@@ -123,8 +122,9 @@ work::Found allowedClaim(RequestContext &ctx, const QString &action) {
 
 void keepReceipt(RequestContext &ctx, const MultipartPart &file, const QString &orgId, const QString &expenseId) {
     const QJsonObject stored = files::store(ctx, file, orgId);
-    ctx.db.run("INSERT INTO record_files (id, owner_kind, owner_id, file_id, created_at) VALUES (?, 'expense', ?, ?, ?)",
-               {newId(), expenseId, stored.value("id").toString(), isoTime(ctx.now())});
+    ctx.db.run(
+        "INSERT INTO record_files (id, owner_kind, owner_id, file_id, created_at) VALUES (?, 'expense', ?, ?, ?)",
+        {newId(), expenseId, stored.value("id").toString(), isoTime(ctx.now())});
 }
 
 // ---- the claimant's writes ----
@@ -134,13 +134,11 @@ HttpReply createExpense(RequestContext &ctx) {
     rights::requireMember(ctx, orgId);
     const bool multipart = ctx.request.header("Content-Type").startsWith("multipart/");
     QList<MultipartPart> parts;
-    if (multipart)
-        parts = ctx.parts();
+    if (multipart) parts = ctx.parts();
     const QJsonObject body = multipart ? fieldsOfParts(parts) : ctx.body;
     std::optional<MultipartPart> receipt;
     for (const MultipartPart &p : parts)
-        if (p.name == "receipt" && p.isFile())
-            receipt = p;
+        if (p.name == "receipt" && p.isFile()) receipt = p;
     ClaimDraft d;
     FieldErrors errors;
     readAmount(body, d, errors);
@@ -152,15 +150,16 @@ HttpReply createExpense(RequestContext &ctx) {
     const QString now = isoTime(ctx.now());
     QStringList told;
     ctx.db.transaction([&] {
-        const int number = ctx.db.scalar("SELECT COALESCE(MAX(number), 0) + 1 FROM expenses WHERE org_id = ?", {orgId}).toInt();
-        ctx.db.run("INSERT INTO expenses (id, org_id, number, user_id, project_id, spent_on, amount, description, status,"
-                   " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'submitted', ?, ?)",
-                   {id, orgId, number, ctx.me().id, d.projectId, d.spentOn, d.amount, d.description, now, now});
-        if (receipt)
-            keepReceipt(ctx, *receipt, orgId, id);
+        const int number =
+            ctx.db.scalar("SELECT COALESCE(MAX(number), 0) + 1 FROM expenses WHERE org_id = ?", {orgId}).toInt();
+        ctx.db.run(
+            "INSERT INTO expenses (id, org_id, number, user_id, project_id, spent_on, amount, description, status,"
+            " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'submitted', ?, ?)",
+            {id, orgId, number, ctx.me().id, d.projectId, d.spentOn, d.amount, d.description, now, now});
+        if (receipt) keepReceipt(ctx, *receipt, orgId, id);
         for (const QString &owner : rights::companyOwners(ctx.db, orgId))
-            tell(ctx, owner, orgId, "expense_submitted", "An expense to pay back", amountLine(d.description, d.amount), id,
-                 told);
+            tell(ctx, owner, orgId, "expense_submitted", "An expense to pay back", amountLine(d.description, d.amount),
+                 id, told);
     });
     publish(ctx, orgId, {id}, told);
     return claimReply(ctx, id, 201);
@@ -173,26 +172,24 @@ HttpReply correctExpense(RequestContext &ctx) {
     const QString orgId = e.value("org_id").toString();
     ClaimDraft d{e.value("amount").toString(), e.value("spent_on").toString(), e.value("description").toString(), {}};
     FieldErrors errors;
-    if (ctx.body.contains("amount"))
-        readAmount(ctx.body, d, errors);
-    if (ctx.body.contains("spent_on"))
-        readSpentOn(ctx, ctx.body, orgId, d, errors);
-    if (ctx.body.contains("description"))
-        readDescription(ctx.body, d, errors);
+    if (ctx.body.contains("amount")) readAmount(ctx.body, d, errors);
+    if (ctx.body.contains("spent_on")) readSpentOn(ctx, ctx.body, orgId, d, errors);
+    if (ctx.body.contains("description")) readDescription(ctx.body, d, errors);
     errors.throwIfAny();
     const bool wasRejected = e.value("status").toString() == "rejected";
     QStringList told;
     ctx.db.transaction([&] {
         // A corrected rejection waits for the owner again, without the old reason.
-        Database::ColumnValues columns{
-            {"amount", d.amount}, {"spent_on", d.spentOn}, {"description", d.description}, {"updated_at", isoTime(ctx.now())}};
-        if (wasRejected)
-            columns += {{"status", "submitted"}, {"decision_note", ""}, {"decided_at", QVariant()}};
+        Database::ColumnValues columns{{"amount", d.amount},
+                                       {"spent_on", d.spentOn},
+                                       {"description", d.description},
+                                       {"updated_at", isoTime(ctx.now())}};
+        if (wasRejected) columns += {{"status", "submitted"}, {"decision_note", ""}, {"decided_at", QVariant()}};
         ctx.db.update("expenses", id, columns);
         if (wasRejected)
             for (const QString &owner : rights::companyOwners(ctx.db, orgId))
-                tell(ctx, owner, orgId, "expense_submitted", "An expense sent again", amountLine(d.description, d.amount),
-                     id, told);
+                tell(ctx, owner, orgId, "expense_submitted", "An expense sent again",
+                     amountLine(d.description, d.amount), id, told);
     });
     publish(ctx, orgId, {id}, told);
     return claimReply(ctx, id);
@@ -237,8 +234,9 @@ HttpReply rejectExpense(RequestContext &ctx) {
     const QString orgId = e.value("org_id").toString();
     QStringList told;
     ctx.db.transaction([&] {
-        ctx.db.run("UPDATE expenses SET status = 'rejected', decision_note = ?, decided_at = ?, updated_at = ? WHERE id = ?",
-                   {reason, isoTime(ctx.now()), isoTime(ctx.now()), id});
+        ctx.db.run(
+            "UPDATE expenses SET status = 'rejected', decision_note = ?, decided_at = ?, updated_at = ? WHERE id = ?",
+            {reason, isoTime(ctx.now()), isoTime(ctx.now()), id});
         tell(ctx, e.value("user_id").toString(), orgId, "expense_rejected", "Expense not paid back",
              e.value("description").toString() + ": " + reason, id, told);
     });
@@ -248,18 +246,17 @@ HttpReply rejectExpense(RequestContext &ctx) {
 
 HttpReply payExpenses(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
-    rights::require("org", "*", rights::requireMember(ctx, orgId), "pay_expenses", "Only the CEO marks expenses as paid.");
+    rights::require("org", "*", rights::requireMember(ctx, orgId), "pay_expenses",
+                    "Only the CEO marks expenses as paid.");
     FieldErrors errors;
     QStringList ids;
     const QJsonValue idsValue = ctx.body.value("ids");
     for (const QJsonValue &v : idsValue.toArray())
-        if (v.isString() && !ids.contains(v.toString()))
-            ids.append(v.toString());
+        if (v.isString() && !ids.contains(v.toString())) ids.append(v.toString());
     if (!idsValue.isArray() || ids.isEmpty() || ids.size() != idsValue.toArray().size())
         errors.add("ids", "Tick the expenses you paid.");
     const QString how = textField(ctx.body, "paid_how", errors);
-    if (!payWays.contains(how) && !errors.fields().contains("paid_how"))
-        errors.add("paid_how", "Choose how you paid.");
+    if (!payWays.contains(how) && !errors.fields().contains("paid_how")) errors.add("paid_how", "Choose how you paid.");
     errors.throwIfAny();
     const QString now = isoTime(ctx.now());
     const QString today = work::today(ctx, orgId);
@@ -271,10 +268,10 @@ HttpReply payExpenses(RequestContext &ctx) {
         for (const QString &id : ids) {
             const auto row = ctx.db.one("SELECT * FROM expenses WHERE id = ? AND org_id = ?", {id, orgId});
             if (!row || row->value("status").toString() != "submitted")
-                throw Refusal{409, "conflict", "Some of these expenses are no longer waiting. Look at the list again.", {}};
+                throw Refusal{
+                    409, "conflict", "Some of these expenses are no longer waiting. Look at the list again.", {}};
             const QString user = row->value("user_id").toString();
-            if (!claimants.contains(user))
-                claimants.append(user);
+            if (!claimants.contains(user)) claimants.append(user);
             byClaimant[user].append(*row);
         }
         for (const QString &id : ids)
@@ -284,22 +281,20 @@ HttpReply payExpenses(RequestContext &ctx) {
         for (const QString &user : claimants) {
             const QList<QSqlRecord> &rows = byClaimant.value(user);
             QStringList amounts;
-            for (const QSqlRecord &r : rows)
-                amounts.append(r.value("amount").toString());
+            for (const QSqlRecord &r : rows) amounts.append(r.value("amount").toString());
             qint64 cents = 0;
-            for (const QString &a : amounts)
-                cents += work::toCents(a);
-            const QString body = rows.size() == 1 ? amountLine(rows.first().value("description").toString(), amounts.first())
-                                                  : QString("%1 expenses, Rs %2 by %3")
-                                                        .arg(rows.size())
-                                                        .arg(work::fromCents(cents), how);
-            tell(ctx, user, orgId, "expense_paid", "Expense paid back", body, rows.first().value("id").toString(), told);
+            for (const QString &a : amounts) cents += work::toCents(a);
+            const QString body =
+                rows.size() == 1
+                    ? amountLine(rows.first().value("description").toString(), amounts.first())
+                    : QString("%1 expenses, Rs %2 by %3").arg(rows.size()).arg(work::fromCents(cents), how);
+            tell(ctx, user, orgId, "expense_paid", "Expense paid back", body, rows.first().value("id").toString(),
+                 told);
         }
     });
     publish(ctx, orgId, ids, told);
     QJsonArray paid;
-    for (const QString &id : ids)
-        paid.append(work::expense(ctx.db, claimRow(ctx.db, id), ctx.me().id));
+    for (const QString &id : ids) paid.append(work::expense(ctx.db, claimRow(ctx.db, id), ctx.me().id));
     return jsonReply(QJsonObject{{"paid", paid}});
 }
 

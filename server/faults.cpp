@@ -6,12 +6,11 @@ namespace {
 // Enough for any test; older entries go so that a long run does not grow without end.
 constexpr int kLogLimit = 2000;
 constexpr qint64 kLogByteLimit = 128LL * 1024 * 1024;
-}
+} // namespace
 
 QByteArray LoggedRequest::header(const QByteArray &name) const {
     for (const auto &h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
     return {};
 }
 
@@ -21,9 +20,9 @@ QString Faults::fullPrefix(const QString &pathPrefix) {
     return "/api/v1" + pathPrefix;
 }
 
-bool Faults::matches(const QByteArray &method, const QString &prefix, const QByteArray &reqMethod, const QString &path) {
-    if (!method.isEmpty() && method != "*" && method.compare(reqMethod, Qt::CaseInsensitive) != 0)
-        return false;
+bool Faults::matches(const QByteArray &method, const QString &prefix, const QByteArray &reqMethod,
+                     const QString &path) {
+    if (!method.isEmpty() && method != "*" && method.compare(reqMethod, Qt::CaseInsensitive) != 0) return false;
     return path.startsWith(fullPrefix(prefix));
 }
 
@@ -31,7 +30,8 @@ void Faults::addRule(const QByteArray &method, const QString &pathPrefix, int ti
     m_rules.append(Rule{method, pathPrefix, qMax(1, times), action});
 }
 
-void Faults::failNext(const QByteArray &method, const QString &pathPrefix, int status, const QByteArray &body, int times) {
+void Faults::failNext(const QByteArray &method, const QString &pathPrefix, int status, const QByteArray &body,
+                      int times) {
     addRule(method, pathPrefix, times, Action{Kind::Status, status, body, 0});
 }
 
@@ -69,8 +69,7 @@ void Faults::answerLate(const QByteArray &method, const QString &pathPrefix, int
 }
 
 void Faults::dropLiveAfterReady(int ms) {
-    if (m_live)
-        m_live->setDropAfterReady(ms);
+    if (m_live) m_live->setDropAfterReady(ms);
 }
 
 void Faults::clear() {
@@ -81,15 +80,13 @@ void Faults::clear() {
 int Faults::count(const QByteArray &method, const QString &pathPrefix) const {
     int n = 0;
     for (const auto &r : m_log)
-        if (matches(method, pathPrefix, r.method, r.path))
-            ++n;
+        if (matches(method, pathPrefix, r.method, r.path)) ++n;
     return n;
 }
 
 std::optional<LoggedRequest> Faults::last(const QByteArray &method, const QString &pathPrefix) const {
     for (auto it = m_log.crbegin(); it != m_log.crend(); ++it)
-        if (matches(method, pathPrefix, it->method, it->path))
-            return *it;
+        if (matches(method, pathPrefix, it->method, it->path)) return *it;
     return std::nullopt;
 }
 
@@ -99,23 +96,19 @@ void Faults::clearLog() {
 }
 
 void Faults::dropLive() {
-    if (m_live)
-        m_live->dropAll();
+    if (m_live) m_live->dropAll();
 }
 
 void Faults::setLivePingsAnswered(bool answer) {
-    if (m_live)
-        m_live->setPingsAnswered(answer);
+    if (m_live) m_live->setPingsAnswered(answer);
 }
 
 void Faults::refuseLiveFor(int ms) {
-    if (m_live)
-        m_live->refuseConnectionsFor(ms);
+    if (m_live) m_live->refuseConnectionsFor(ms);
 }
 
 void Faults::record(const HttpRequest &request) {
-    if (!m_recording)
-        return;
+    if (!m_recording) return;
     m_log.append(LoggedRequest{request.method, request.path, request.query.toString(QUrl::FullyEncoded),
                                request.headers, request.body, request.rawHead()});
     m_logBytes += m_log.last().body.size() + m_log.last().raw.size();
@@ -128,17 +121,14 @@ void Faults::record(const HttpRequest &request) {
 std::optional<Faults::Action> Faults::take(const QByteArray &method, const QString &path) {
     for (qsizetype i = 0; i < m_rules.size(); ++i) {
         Rule &rule = m_rules[i];
-        if (!matches(rule.method, rule.prefix, method, path))
-            continue;
+        if (!matches(rule.method, rule.prefix, method, path)) continue;
         const Action action = rule.action;
-        if (--rule.remaining <= 0)
-            m_rules.removeAt(i);
+        if (--rule.remaining <= 0) m_rules.removeAt(i);
         if (action.kind == Kind::Drop || action.kind == Kind::DropAfter)
             m_dropped = Dropped{method, path, 1, QDateTime::currentMSecsSinceEpoch() + 1000};
         return action;
     }
-    if (m_delayMs > 0)
-        return Action{Kind::Delay, 0, {}, m_delayMs};
+    if (m_delayMs > 0) return Action{Kind::Delay, 0, {}, m_delayMs};
     return std::nullopt;
 }
 

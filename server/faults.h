@@ -17,7 +17,7 @@ struct LoggedRequest {
     QString query;
     HeaderList headers;
     QByteArray body;
-    QByteArray raw;  // headers and body as received (no request line)
+    QByteArray raw; // headers and body as received (no request line)
     QByteArray header(const QByteArray &name) const;
 };
 
@@ -27,13 +27,14 @@ public:
     struct Action {
         Kind kind = Kind::Status;
         int status = 500;
-        QByteArray body;  // empty: the standard error body for the status
+        QByteArray body; // empty: the standard error body for the status
         int delayMs = 0;
     };
 
     // method: "GET", "POST" ... or "*" / empty for any. pathPrefix: a full path
     // ("/api/v1/me/") or one relative to /api/v1 ("/me/"). times: how many requests.
-    void failNext(const QByteArray &method, const QString &pathPrefix, int status, const QByteArray &body = {}, int times = 1);
+    void failNext(const QByteArray &method, const QString &pathPrefix, int status, const QByteArray &body = {},
+                  int times = 1);
     void stallNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
     void dropNext(const QByteArray &method, const QString &pathPrefix, int times = 1);
     // The server does the request, then the answer is lost (the connection drops).
@@ -50,9 +51,9 @@ public:
     // After the delay, answers the status and body instead of the server's own answer.
     void answerLate(const QByteArray &method, const QString &pathPrefix, int delayMs, int status,
                     const QByteArray &body, int times = 1);
-    void setDelay(int delayMs) { m_delayMs = delayMs; }  // every request, until set back to 0
+    void setDelay(int delayMs) { m_delayMs = delayMs; } // every request, until set back to 0
     int delay() const { return m_delayMs; }
-    void clear();  // forgets every rule and the delay (not the log)
+    void clear(); // forgets every rule and the delay (not the log)
 
     int count(const QByteArray &method, const QString &pathPrefix) const;
     std::optional<LoggedRequest> last(const QByteArray &method, const QString &pathPrefix) const;
@@ -63,10 +64,10 @@ public:
     void setRecording(bool on) { m_recording = on; }
 
     // Live channel faults.
-    void dropLive();                       // closes every live socket (no close code)
+    void dropLive(); // closes every live socket (no close code)
     void setLivePingsAnswered(bool answer);
-    void refuseLiveFor(int ms);            // new live connections are closed at once
-    void dropLiveAfterReady(int ms);       // every live socket is dropped ms after "ready" (0: never)
+    void refuseLiveFor(int ms); // new live connections are closed at once
+    void dropLiveAfterReady(int ms); // every live socket is dropped ms after "ready" (0: never)
 
     // Used by the server.
     void setLiveHub(LiveHub *hub) { m_live = hub; }
@@ -85,7 +86,8 @@ private:
         int remaining = 1;
         Action action;
     };
-    static bool matches(const QByteArray &method, const QString &prefix, const QByteArray &reqMethod, const QString &path);
+    static bool matches(const QByteArray &method, const QString &prefix, const QByteArray &reqMethod,
+                        const QString &path);
     void addRule(const QByteArray &method, const QString &pathPrefix, int times, const Action &action);
 
     QList<Rule> m_rules;

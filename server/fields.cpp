@@ -32,8 +32,7 @@ std::optional<QString> moneyValue(const QJsonValue &v, bool aboveZero, QString *
 
 Money money(const QJsonObject &body, const QString &key, FieldErrors &errors, bool aboveZero) {
     Money out;
-    if (!body.contains(key))
-        return out;
+    if (!body.contains(key)) return out;
     out.present = true;
     const QJsonValue v = body.value(key);
     if (v.isNull()) {
@@ -50,11 +49,9 @@ Money money(const QJsonObject &body, const QString &key, FieldErrors &errors, bo
 
 std::optional<QDate> day(const QJsonObject &body, const QString &key, FieldErrors &errors, bool *present,
                          const QString &message) {
-    if (present)
-        *present = body.contains(key);
+    if (present) *present = body.contains(key);
     const QJsonValue v = body.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
     const QDate d = v.isString() ? QDate::fromString(v.toString().trimmed(), Qt::ISODate) : QDate();
     if (!d.isValid()) {
         errors.add(key, message);
@@ -64,12 +61,12 @@ std::optional<QDate> day(const QJsonObject &body, const QString &key, FieldError
 }
 
 QDate companyToday(Database &db, const QString &orgId) {
-    const QByteArray zoneId = db.scalar("SELECT timezone FROM orgs WHERE id = ?", {orgId}).toString().trimmed().toUtf8();
+    const QByteArray zoneId =
+        db.scalar("SELECT timezone FROM orgs WHERE id = ?", {orgId}).toString().trimmed().toUtf8();
     const QDateTime now = db.now().toUTC();
     if (!zoneId.isEmpty()) {
         const QTimeZone zone(zoneId);
-        if (zone.isValid())
-            return now.toTimeZone(zone).date();
+        if (zone.isValid()) return now.toTimeZone(zone).date();
     }
     return now.date();
 }

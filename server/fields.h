@@ -28,7 +28,7 @@ std::optional<QString> moneyValue(const QJsonValue &v, bool aboveZero, QString *
 struct Money {
     bool present = false;
     bool null = false;
-    QString text;  // the amount when it is one; empty with an error added
+    QString text; // the amount when it is one; empty with an error added
 };
 Money money(const QJsonObject &body, const QString &key, FieldErrors &errors, bool aboveZero);
 

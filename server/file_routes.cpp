@@ -43,8 +43,7 @@ QJsonObject store(RequestContext &ctx, const MultipartPart &part, const QString 
 
 MultipartPart filePart(const QList<MultipartPart> &parts, const QString &field) {
     for (const MultipartPart &p : parts)
-        if (p.name == field && p.isFile())
-            return p;
+        if (p.name == field && p.isFile()) return p;
     throw Refusal::field(field, "Choose a file.");
 }
 
@@ -52,15 +51,13 @@ void forgetIfUnheld(StandinServer &server, const QString &fileId) {
     Database &db = server.db();
     const QVariantList id{fileId};
     const auto row = db.one("SELECT stored_name FROM files WHERE id = ?", id);
-    if (!row)
-        return;
+    if (!row) return;
     // Every record that may hold a file, as the download's rights read them.
     for (const char *holders : {"SELECT COUNT(*) FROM record_files WHERE file_id = ?",
                                 "SELECT COUNT(*) FROM task_attachments WHERE file_id = ?",
                                 "SELECT COUNT(*) FROM chat_messages WHERE file_id = ? AND is_deleted = 0",
                                 "SELECT COUNT(*) FROM projects WHERE po_file_id = ?"})
-        if (db.scalar(holders, id).toInt() > 0)
-            return;
+        if (db.scalar(holders, id).toInt() > 0) return;
     db.run("DELETE FROM files WHERE id = ?", id);
     QFile::remove(QDir(server.filesDir()).filePath(row->value("stored_name").toString()));
 }
@@ -107,15 +104,14 @@ bool mayRead(RequestContext &ctx, const QSqlRecord &file, const QString &role) {
             if (const auto claim = ctx.db.one("SELECT user_id FROM expenses WHERE id = ?", {r.value("owner_id")});
                 claim && claim->value("user_id").toString() == me)
                 roles << "claimant";
-        if (reads(holder, roles))
-            return true;
+        if (reads(holder, roles)) return true;
     }
     for (const QSqlRecord &p : ctx.db.all("SELECT * FROM projects WHERE po_file_id = ?", {id})) {
         held = true;
-        if (work::actions(ctx.db, "project", p, me).contains("see_money"))
-            return true;
+        if (work::actions(ctx.db, "project", p, me).contains("see_money")) return true;
     }
-    if (ctx.db.scalar("SELECT COUNT(*) FROM task_attachments WHERE file_id = ?", {id}).toInt() > 0 && reads("task", member))
+    if (ctx.db.scalar("SELECT COUNT(*) FROM task_attachments WHERE file_id = ?", {id}).toInt() > 0 &&
+        reads("task", member))
         return true;
     if (ctx.db.scalar("SELECT COUNT(*) FROM chat_messages WHERE file_id = ? AND is_deleted = 0", {id}).toInt() > 0 &&
         reads("chat", member))
@@ -125,19 +121,16 @@ bool mayRead(RequestContext &ctx, const QSqlRecord &file, const QString &role) {
 
 HttpReply download(RequestContext &ctx) {
     const auto row = ctx.db.one("SELECT * FROM files WHERE id = ?", {ctx.param("file")});
-    if (!row)
-        throw Refusal::notFound();
+    if (!row) throw Refusal::notFound();
     const QString orgId = row->value("org_id").toString();
     if (!orgId.isEmpty()) {
         // A file the user may not read is not even confirmed to exist.
-        if (!mayRead(ctx, *row, rights::requireMember(ctx, orgId)))
-            throw Refusal::notFound();
+        if (!mayRead(ctx, *row, rights::requireMember(ctx, orgId))) throw Refusal::notFound();
     } else if (row->value("uploaded_by").toString() != ctx.me().id) {
         throw Refusal::notFound();
     }
     QFile f(QDir(ctx.server.filesDir()).filePath(row->value("stored_name").toString()));
-    if (!f.open(QIODevice::ReadOnly))
-        throw Refusal::notFound("The file is gone.");
+    if (!f.open(QIODevice::ReadOnly)) throw Refusal::notFound("The file is gone.");
     HttpReply reply;
     reply.body = f.readAll();
     const QByteArray type = row->value("content_type").toByteArray();

@@ -10,19 +10,15 @@
 
 QByteArray HttpRequest::header(const QByteArray &name) const {
     for (const auto &h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
     return {};
 }
 
-QString HttpRequest::queryValue(const QString &key) const {
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
+QString HttpRequest::queryValue(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
 
 QByteArray HttpRequest::rawHead() const {
     QByteArray out;
-    for (const auto &h : headers)
-        out += h.first + ": " + h.second + "\r\n";
+    for (const auto &h : headers) out += h.first + ": " + h.second + "\r\n";
     out += "\r\n";
     out += body;
     return out;
@@ -36,9 +32,7 @@ Refusal Refusal::field(const QString &key, const QString &message, const QString
     return Refusal{400, code, message, QJsonObject{{key, QJsonArray{message}}}};
 }
 
-Refusal Refusal::unauthorized(const QString &message, const QString &code) {
-    return Refusal{401, code, message, {}};
-}
+Refusal Refusal::unauthorized(const QString &message, const QString &code) { return Refusal{401, code, message, {}}; }
 
 Refusal Refusal::forbidden(const QString &message) { return Refusal{403, "forbidden", message, {}}; }
 
@@ -47,7 +41,10 @@ Refusal Refusal::notFound(const QString &message) { return Refusal{404, "not_fou
 Refusal Refusal::tooManyTries(qint64 seconds) {
     const qint64 minutes = std::max<qint64>(1, (seconds + 59) / 60);
     const QString wait = minutes == 1 ? QString("a minute") : QString("%1 minutes").arg(minutes);
-    return Refusal{429, "throttled", QString("Too many tries. Try again in %1.").arg(wait), {},
+    return Refusal{429,
+                   "throttled",
+                   QString("Too many tries. Try again in %1.").arg(wait),
+                   {},
                    {{"Retry-After", QByteArray::number(seconds)}}};
 }
 
@@ -58,12 +55,10 @@ void FieldErrors::add(const QString &key, const QString &message) {
 }
 
 void FieldErrors::throwIfAny(const QString &message) const {
-    if (m_fields.isEmpty())
-        return;
+    if (m_fields.isEmpty()) return;
     // A single field's message is the clearest summary for a snack bar.
     QString summary = message;
-    if (m_fields.size() == 1)
-        summary = m_fields.begin().value().toArray().first().toString();
+    if (m_fields.size() == 1) summary = m_fields.begin().value().toArray().first().toString();
     throw Refusal::badRequest(summary, m_fields);
 }
 
@@ -76,8 +71,7 @@ QString textField(const QJsonObject &body, const QString &key, FieldErrors &erro
         errors.add(key, "Must be a text.");
         return {};
     }
-    if (required && text.trimmed().isEmpty())
-        errors.add(key, "This field is required.");
+    if (required && text.trimmed().isEmpty()) errors.add(key, "This field is required.");
     return text;
 }
 
@@ -107,15 +101,12 @@ HttpReply errorReply(const Refusal &refusal) {
 HttpReply pagedReply(const HttpRequest &request, const QJsonArray &items) {
     bool ok = false;
     int size = request.queryValue("page_size").toInt(&ok);
-    if (!ok || size <= 0 || size > 100)
-        size = 100;
+    if (!ok || size <= 0 || size > 100) size = 100;
     int page = request.queryValue("page").toInt(&ok);
-    if (!ok || page <= 0)
-        page = 1;
+    if (!ok || page <= 0) page = 1;
     QJsonArray results;
     const qsizetype from = qsizetype(page - 1) * size;
-    for (qsizetype i = from; i < items.size() && i < from + size; ++i)
-        results.append(items.at(i));
+    for (qsizetype i = from; i < items.size() && i < from + size; ++i) results.append(items.at(i));
     const bool more = from + size < items.size();
     QJsonObject out{{"count", items.size()},
                     {"next", more ? QJsonValue(QString::number(page + 1)) : QJsonValue(QJsonValue::Null)},
@@ -132,8 +123,7 @@ QString headerParam(const QByteArray &header, const QByteArray &param) {
     for (QByteArray piece : pieces) {
         piece = piece.trimmed();
         const qsizetype eq = piece.indexOf('=');
-        if (eq < 0 || piece.left(eq).trimmed().toLower() != param)
-            continue;
+        if (eq < 0 || piece.left(eq).trimmed().toLower() != param) continue;
         QByteArray value = piece.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
             value = value.mid(1, value.size() - 2);
@@ -148,33 +138,26 @@ QString headerParam(const QByteArray &header, const QByteArray &param) {
 } // namespace
 
 std::optional<QList<MultipartPart>> parseMultipart(const QByteArray &contentType, const QByteArray &body) {
-    if (!contentType.trimmed().toLower().startsWith("multipart/form-data"))
-        return std::nullopt;
+    if (!contentType.trimmed().toLower().startsWith("multipart/form-data")) return std::nullopt;
     const QByteArray boundary = headerParam(contentType, "boundary").toUtf8();
-    if (boundary.isEmpty())
-        return std::nullopt;
+    if (boundary.isEmpty()) return std::nullopt;
     const QByteArray delimiter = "--" + boundary;
     QList<MultipartPart> parts;
     qsizetype pos = body.indexOf(delimiter);
-    if (pos < 0)
-        return std::nullopt;
+    if (pos < 0) return std::nullopt;
     while (true) {
         pos += delimiter.size();
-        if (body.mid(pos, 2) == "--")
-            return parts;  // closing delimiter
-        if (body.mid(pos, 2) != "\r\n")
-            return std::nullopt;
+        if (body.mid(pos, 2) == "--") return parts; // closing delimiter
+        if (body.mid(pos, 2) != "\r\n") return std::nullopt;
         pos += 2;
         const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
-        if (headEnd < 0)
-            return std::nullopt;
+        if (headEnd < 0) return std::nullopt;
         MultipartPart part;
         const QList<QByteArray> lines = body.mid(pos, headEnd - pos).split('\n');
         for (QByteArray line : lines) {
             line = line.trimmed();
             const qsizetype colon = line.indexOf(':');
-            if (colon < 0)
-                continue;
+            if (colon < 0) continue;
             const QByteArray name = line.left(colon).trimmed().toLower();
             const QByteArray value = line.mid(colon + 1).trimmed();
             if (name == "content-disposition") {
@@ -186,8 +169,7 @@ std::optional<QList<MultipartPart>> parseMultipart(const QByteArray &contentType
         }
         const qsizetype dataStart = headEnd + 4;
         const qsizetype next = body.indexOf("\r\n" + delimiter, dataStart);
-        if (next < 0)
-            return std::nullopt;
+        if (next < 0) return std::nullopt;
         part.data = body.mid(dataStart, next - dataStart);
         parts.append(part);
         pos = next + 2;
@@ -219,13 +201,11 @@ QByteArray serializeReply(const HttpReply &reply, bool keepAlive) {
     // One allocation for the head and the body: a large answer is copied once.
     out.reserve(512 + reply.body.size());
     out += "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status).toLatin1() + "\r\n";
-    if (!reply.contentType.isEmpty())
-        out += "Content-Type: " + reply.contentType + "\r\n";
+    if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "Cache-Control: no-store\r\n";
-    for (const auto &h : reply.extraHeaders)
-        out += h.first + ": " + h.second + "\r\n";
+    for (const auto &h : reply.extraHeaders) out += h.first + ": " + h.second + "\r\n";
     out += "\r\n";
     out += reply.body;
     return out;
@@ -233,9 +213,7 @@ QByteArray serializeReply(const HttpReply &reply, bool keepAlive) {
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-QString isoTime(const QDateTime &utc) {
-    return utc.toUTC().toString("yyyy-MM-ddTHH:mm:ss.zzz") + "+00:00";
-}
+QString isoTime(const QDateTime &utc) { return utc.toUTC().toString("yyyy-MM-ddTHH:mm:ss.zzz") + "+00:00"; }
 
 QByteArray randomToken(int bytes) {
     QList<quint32> words((bytes + 3) / 4);

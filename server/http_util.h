@@ -15,15 +15,15 @@
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 struct HttpRequest {
-    QByteArray method;   // upper case: GET, POST ...
-    QString path;        // decoded path, e.g. /api/v1/me/ (logs and fault rules)
+    QByteArray method; // upper case: GET, POST ...
+    QString path; // decoded path, e.g. /api/v1/me/ (logs and fault rules)
     QString encodedPath; // as sent: split into segments before any is decoded
     QUrlQuery query;
-    HeaderList headers;  // as received (names in the case the client sent)
+    HeaderList headers; // as received (names in the case the client sent)
     QByteArray body;
     QHostAddress remote;
 
-    QByteArray header(const QByteArray &name) const;  // case-insensitive, empty when absent
+    QByteArray header(const QByteArray &name) const; // case-insensitive, empty when absent
     QString queryValue(const QString &key) const;
     // The request as it came over the wire, minus the request line: headers then body.
     QByteArray rawHead() const;
@@ -43,11 +43,12 @@ struct Refusal {
     QString code;
     QString message;
     QJsonObject fields;
-    HeaderList headers;  // sent with the error body
+    HeaderList headers; // sent with the error body
 
     static Refusal badRequest(const QString &message, const QJsonObject &fields = {}, const QString &code = "invalid");
     static Refusal field(const QString &key, const QString &message, const QString &code = "invalid");
-    static Refusal unauthorized(const QString &message = "Please sign in again.", const QString &code = "not_authenticated");
+    static Refusal unauthorized(const QString &message = "Please sign in again.",
+                                const QString &code = "not_authenticated");
     static Refusal forbidden(const QString &message = "You are not allowed to do this.");
     static Refusal notFound(const QString &message = "Not found.");
     // 429 with Retry-After: the caller may try again after this many seconds.
@@ -81,8 +82,8 @@ HttpReply pagedReply(const HttpRequest &request, const QJsonArray &items);
 
 // One part of a multipart/form-data body.
 struct MultipartPart {
-    QString name;         // the form field name
-    QString fileName;     // empty for a plain text field
+    QString name; // the form field name
+    QString fileName; // empty for a plain text field
     QByteArray contentType;
     QByteArray data;
     bool isFile() const { return !fileName.isEmpty(); }
@@ -96,7 +97,7 @@ QString reasonPhrase(int status);
 QByteArray serializeReply(const HttpReply &reply, bool keepAlive = true);
 
 // Identifiers, times and secrets in the forms the answers use.
-QString newId();                                   // UUID text without braces
-QString isoTime(const QDateTime &utc);             // 2026-01-02T03:04:05.678+00:00
-QByteArray randomToken(int bytes = 32);            // base64url, no padding
+QString newId(); // UUID text without braces
+QString isoTime(const QDateTime &utc); // 2026-01-02T03:04:05.678+00:00
+QByteArray randomToken(int bytes = 32); // base64url, no padding
 QByteArray sha256Hex(const QByteArray &data);

@@ -17,7 +17,9 @@ const char *const kMyNotices = "SELECT %1 FROM notifications WHERE user_id = ?"
                                " AND (org_id IS NULL OR org_id IN (SELECT org_id FROM memberships m"
                                " WHERE m.user_id = notifications.user_id))";
 
-QString myNotices(const char *what, const QString &more = {}) { return QString(kMyNotices).arg(QLatin1String(what)) + more; }
+QString myNotices(const char *what, const QString &more = {}) {
+    return QString(kMyNotices).arg(QLatin1String(what)) + more;
+}
 
 // Unread messages of one room for the user: others' messages after the user last read it.
 int unreadIn(Database &db, const QString &orgId, const QString &room, const QString &userId) {
@@ -26,13 +28,13 @@ int unreadIn(Database &db, const QString &orgId, const QString &room, const QStr
             .toString();
     const QString roomSql = room == "org" ? "project_id IS NULL" : "project_id = ?";
     QVariantList values{orgId};
-    if (room != "org")
-        values.append(room);
+    if (room != "org") values.append(room);
     values.append(userId);
     values.append(readAt);
-    return db.scalar("SELECT COUNT(*) FROM chat_messages WHERE org_id = ? AND " + roomSql +
-                         " AND is_deleted = 0 AND author_id IS NOT ? AND created_at > ?",
-                     values)
+    return db
+        .scalar("SELECT COUNT(*) FROM chat_messages WHERE org_id = ? AND " + roomSql +
+                    " AND is_deleted = 0 AND author_id IS NOT ? AND created_at > ?",
+                values)
         .toInt();
 }
 
@@ -42,7 +44,8 @@ HttpReply badges(RequestContext &ctx) {
     const QString me = ctx.me().id;
     const bool owner = role == "owner";
     auto count = [&](const QString &sql, const QVariantList &values) { return ctx.db.scalar(sql, values).toInt(); };
-    const QString mine = "(assignee_id = ? OR EXISTS (SELECT 1 FROM task_co_workers c WHERE c.task_id = tasks.id AND c.user_id = ?))";
+    const QString mine =
+        "(assignee_id = ? OR EXISTS (SELECT 1 FROM task_co_workers c WHERE c.task_id = tasks.id AND c.user_id = ?))";
     int chat = 0;
     if (!orgId.isEmpty()) {
         chat = unreadIn(ctx.db, orgId, "org", me);
@@ -51,14 +54,17 @@ HttpReply badges(RequestContext &ctx) {
     }
     return jsonReply(QJsonObject{
         {"notifications",
-         orgId.isEmpty() ? count(myNotices("COUNT(*)", " AND is_read = 0"), {me})
-                         : count(myNotices("COUNT(*)", " AND is_read = 0 AND (org_id = ? OR org_id IS NULL)"), {me, orgId})},
-        {"to_do", count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'todo' AND is_declined = 0 AND " + mine,
-                        {orgId, me, me})},
-        {"to_approve", count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'submitted' AND needs_approval = 1"
-                             " AND assignee_id IS NOT ? AND (created_by = ? OR EXISTS (SELECT 1 FROM projects p"
-                             " WHERE p.id = tasks.project_id AND (p.checker_id = ? OR p.manager_id = ?)))",
-                             {orgId, me, me, me, me})},
+         orgId.isEmpty()
+             ? count(myNotices("COUNT(*)", " AND is_read = 0"), {me})
+             : count(myNotices("COUNT(*)", " AND is_read = 0 AND (org_id = ? OR org_id IS NULL)"), {me, orgId})},
+        {"to_do",
+         count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'todo' AND is_declined = 0 AND " + mine,
+               {orgId, me, me})},
+        {"to_approve",
+         count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'submitted' AND needs_approval = 1"
+               " AND assignee_id IS NOT ? AND (created_by = ? OR EXISTS (SELECT 1 FROM projects p"
+               " WHERE p.id = tasks.project_id AND (p.checker_id = ? OR p.manager_id = ?)))",
+               {orgId, me, me, me, me})},
         {"declined", count("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND status = 'todo' AND is_declined = 1"
                            " AND created_by = ?",
                            {orgId, me})},
@@ -67,7 +73,8 @@ HttpReply badges(RequestContext &ctx) {
                                  {orgId, me, owner ? 1 : 0})},
         {"purchases_to_approve",
          owner ? count("SELECT COUNT(*) FROM purchases WHERE org_id = ? AND status = 'requested'", {orgId}) : 0},
-        {"expenses_to_pay", owner ? count("SELECT COUNT(*) FROM expenses WHERE org_id = ? AND status = 'submitted'", {orgId}) : 0},
+        {"expenses_to_pay",
+         owner ? count("SELECT COUNT(*) FROM expenses WHERE org_id = ? AND status = 'submitted'", {orgId}) : 0},
         {"join_requests",
          owner ? count("SELECT COUNT(*) FROM join_requests WHERE org_id = ? AND status = 'pending'", {orgId}) : 0},
         {"chat", chat}});
@@ -90,14 +97,18 @@ HttpReply search(RequestContext &ctx) {
     const QString q = ctx.request.queryValue("q").trimmed();
     QJsonArray tasks, projects, people, purchases, quotations, meetings;
     if (q.isEmpty())
-        return jsonReply(QJsonObject{{"tasks", tasks}, {"projects", projects}, {"people", people},
-                                     {"purchases", purchases}, {"quotations", quotations}, {"meetings", meetings}});
+        return jsonReply(QJsonObject{{"tasks", tasks},
+                                     {"projects", projects},
+                                     {"people", people},
+                                     {"purchases", purchases},
+                                     {"quotations", quotations},
+                                     {"meetings", meetings}});
     const QString like = work::likeContains(q);
     const int limit = 20;
-    for (const QSqlRecord &t :
-         ctx.db.all("SELECT * FROM tasks WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')"
-                    " ORDER BY updated_at DESC LIMIT ?",
-                    {orgId, like, like, limit}))
+    for (const QSqlRecord &t : ctx.db.all(
+             "SELECT * FROM tasks WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')"
+             " ORDER BY updated_at DESC LIMIT ?",
+             {orgId, like, like, limit}))
         tasks.append(QJsonObject{{"id", t.value("id").toString()},
                                  {"number", t.value("number").toInt()},
                                  {"title", t.value("title").toString()},
@@ -124,52 +135,54 @@ HttpReply search(RequestContext &ctx) {
         person.insert("role", u.value("role").toString());
         people.append(person);
     }
-    for (const QSqlRecord &p :
-         ctx.db.all("SELECT * FROM purchases WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR vendor LIKE ? ESCAPE '\\'"
-                    " OR CAST(number AS TEXT) = ?) ORDER BY number DESC LIMIT ?",
-                    {orgId, like, like, q, limit}))
+    for (const QSqlRecord &p : ctx.db.all(
+             "SELECT * FROM purchases WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR vendor LIKE ? ESCAPE '\\'"
+             " OR CAST(number AS TEXT) = ?) ORDER BY number DESC LIMIT ?",
+             {orgId, like, like, q, limit}))
         purchases.append(QJsonObject{{"id", p.value("id").toString()},
                                      {"number", p.value("number").toInt()},
                                      {"title", p.value("title").toString()},
                                      {"status", p.value("status").toString()},
                                      {"vendor", p.value("vendor").toString()}});
-    for (const QSqlRecord &qu :
-         ctx.db.all("SELECT * FROM quotations WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR client LIKE ? ESCAPE '\\'"
-                    " OR CAST(number AS TEXT) = ?) ORDER BY number DESC LIMIT ?",
-                    {orgId, like, like, q, limit}))
+    for (const QSqlRecord &qu : ctx.db.all(
+             "SELECT * FROM quotations WHERE org_id = ? AND (title LIKE ? ESCAPE '\\' OR client LIKE ? ESCAPE '\\'"
+             " OR CAST(number AS TEXT) = ?) ORDER BY number DESC LIMIT ?",
+             {orgId, like, like, q, limit}))
         quotations.append(QJsonObject{{"id", qu.value("id").toString()},
                                       {"number", qu.value("number").toInt()},
                                       {"title", qu.value("title").toString()},
                                       {"client", qu.value("client").toString()},
                                       {"status", qu.value("status").toString()}});
-    for (const QSqlRecord &m : ctx.db.all(
-             "SELECT m.* FROM meetings m JOIN projects p ON p.id = m.project_id WHERE p.org_id = ?"
-             " AND (m.title LIKE ? ESCAPE '\\' OR m.points LIKE ? ESCAPE '\\' OR m.decisions LIKE ? ESCAPE '\\')"
-             " ORDER BY m.held_on DESC LIMIT ?",
-             {orgId, like, like, like, limit}))
+    for (const QSqlRecord &m :
+         ctx.db.all("SELECT m.* FROM meetings m JOIN projects p ON p.id = m.project_id WHERE p.org_id = ?"
+                    " AND (m.title LIKE ? ESCAPE '\\' OR m.points LIKE ? ESCAPE '\\' OR m.decisions LIKE ? ESCAPE '\\')"
+                    " ORDER BY m.held_on DESC LIMIT ?",
+                    {orgId, like, like, like, limit}))
         meetings.append(QJsonObject{{"id", m.value("id").toString()},
                                     {"held_on", m.value("held_on").toString()},
                                     {"title", m.value("title").toString()},
                                     {"project", work::projectRef(ctx.db, m.value("project_id").toString())}});
-    return jsonReply(QJsonObject{{"tasks", tasks}, {"projects", projects}, {"people", people},
-                                 {"purchases", purchases}, {"quotations", quotations}, {"meetings", meetings}});
+    return jsonReply(QJsonObject{{"tasks", tasks},
+                                 {"projects", projects},
+                                 {"people", people},
+                                 {"purchases", purchases},
+                                 {"quotations", quotations},
+                                 {"meetings", meetings}});
 }
 
 QJsonValue lastMessage(Database &db, const QString &orgId, const QString &projectId) {
-    const auto row = projectId.isEmpty()
-                         ? db.one("SELECT * FROM chat_messages WHERE org_id = ? AND project_id IS NULL"
-                                  " ORDER BY created_at DESC, rowid DESC LIMIT 1",
-                                  {orgId})
-                         : db.one("SELECT * FROM chat_messages WHERE org_id = ? AND project_id = ?"
-                                  " ORDER BY created_at DESC, rowid DESC LIMIT 1",
-                                  {orgId, projectId});
+    const auto row = projectId.isEmpty() ? db.one("SELECT * FROM chat_messages WHERE org_id = ? AND project_id IS NULL"
+                                                  " ORDER BY created_at DESC, rowid DESC LIMIT 1",
+                                                  {orgId})
+                                         : db.one("SELECT * FROM chat_messages WHERE org_id = ? AND project_id = ?"
+                                                  " ORDER BY created_at DESC, rowid DESC LIMIT 1",
+                                                  {orgId, projectId});
     return row ? QJsonValue(work::chatMessage(db, *row)) : QJsonValue(QJsonValue::Null);
 }
 
 HttpReply chatRooms(RequestContext &ctx) {
     const QString orgId = ctx.request.queryValue("org");
-    if (orgId.isEmpty())
-        throw Refusal::field("org", "This field is required.");
+    if (orgId.isEmpty()) throw Refusal::field("org", "This field is required.");
     rights::requireMember(ctx, orgId);
     const QString me = ctx.me().id;
     QJsonArray out;
@@ -195,13 +208,15 @@ HttpReply chatRooms(RequestContext &ctx) {
 // may read it, write into it and mark it read.
 struct Room {
     QString orgId;
-    QString projectId;  // empty for the company room
-    QString role;       // the user's role in the company
+    QString projectId; // empty for the company room
+    QString role; // the user's role in the company
 
     QString key() const { return projectId.isEmpty() ? QString("org") : projectId; }
     QString topic() const { return projectId.isEmpty() ? "org:" + orgId : "project:" + projectId; }
     // The room's part of a WHERE clause; its values go after org_id's.
-    QString where() const { return projectId.isEmpty() ? "org_id = ? AND project_id IS NULL" : "org_id = ? AND project_id = ?"; }
+    QString where() const {
+        return projectId.isEmpty() ? "org_id = ? AND project_id IS NULL" : "org_id = ? AND project_id = ?";
+    }
     QVariantList values() const { return projectId.isEmpty() ? QVariantList{orgId} : QVariantList{orgId, projectId}; }
 };
 
@@ -233,8 +248,7 @@ HttpReply messagePage(RequestContext &ctx, const Room &room) {
     values.append(size + 1);
     const auto rows = ctx.db.all(sql + kNewestFirst + " LIMIT ?", values);
     QJsonArray results;
-    for (qsizetype i = 0; i < rows.size() && i < size; ++i)
-        results.append(work::chatMessage(ctx.db, rows.at(i)));
+    for (qsizetype i = 0; i < rows.size() && i < size; ++i) results.append(work::chatMessage(ctx.db, rows.at(i)));
     return jsonReply(QJsonObject{{"results", results}, {"has_more", rows.size() > size}});
 }
 
@@ -243,8 +257,7 @@ HttpReply messagePage(RequestContext &ctx, const Room &room) {
 void publishToRoom(RequestContext &ctx, const Room &room, const QString &type, const QVariantMap &extra) {
     QVariantMap data = extra;
     data.insert("org_id", room.orgId);
-    if (!room.projectId.isEmpty())
-        data.insert("project_id", room.projectId);
+    if (!room.projectId.isEmpty()) data.insert("project_id", room.projectId);
     QStringList members;
     for (const QSqlRecord &m : ctx.db.all("SELECT user_id FROM memberships WHERE org_id = ?", {room.orgId}))
         members.append(m.value(0).toString());
@@ -262,8 +275,7 @@ HttpReply postMessage(RequestContext &ctx, const Room &room) {
     if (ctx.request.header("Content-Type").trimmed().toLower().startsWith("multipart/")) {
         const QList<MultipartPart> parts = ctx.parts();
         for (const MultipartPart &p : parts)
-            if (p.name == "body" && !p.isFile())
-                body = QString::fromUtf8(p.data);
+            if (p.name == "body" && !p.isFile()) body = QString::fromUtf8(p.data);
         const MultipartPart file = files::filePart(parts);
         fileId = files::store(ctx, file, room.orgId).value("id").toString();
     } else {
@@ -287,8 +299,7 @@ HttpReply markRead(RequestContext &ctx, const Room &room) {
                {me, room.orgId, room.key(), isoTime(ctx.now())});
     // The user's other windows follow the read mark; nobody else needs to know.
     QVariantMap data{{"org_id", room.orgId}};
-    if (!room.projectId.isEmpty())
-        data.insert("project_id", room.projectId);
+    if (!room.projectId.isEmpty()) data.insert("project_id", room.projectId);
     ctx.live().publishToUser(me, "chat.read", data);
     return jsonReply(QJsonObject{});
 }
@@ -297,16 +308,14 @@ QSqlRecord messageIn(RequestContext &ctx, const Room &room) {
     QVariantList values{ctx.param("message")};
     values.append(room.values());
     const auto row = ctx.db.one("SELECT * FROM chat_messages WHERE id = ? AND " + room.where(), values);
-    if (!row)
-        throw Refusal::notFound();
+    if (!row) throw Refusal::notFound();
     return *row;
 }
 
 // Who the user is to a message, as the "chat_message" rights name them.
 QStringList messageRoles(RequestContext &ctx, const Room &room, const QSqlRecord &m) {
     QStringList roles{room.role};
-    if (m.value("author_id").toString() == ctx.me().id)
-        roles << "author";
+    if (m.value("author_id").toString() == ctx.me().id) roles << "author";
     return roles;
 }
 
@@ -335,8 +344,7 @@ HttpReply removeMessage(RequestContext &ctx, const Room &room) {
     if (m.value("is_deleted").toInt() == 0) {
         // Its file goes with it: nobody downloads it any more.
         ctx.db.run("UPDATE chat_messages SET is_deleted = 1, file_id = NULL WHERE id = ?", {id});
-        if (!m.value("file_id").isNull())
-            files::forgetIfUnheld(ctx.server, m.value("file_id").toString());
+        if (!m.value("file_id").isNull()) files::forgetIfUnheld(ctx.server, m.value("file_id").toString());
         publishToRoom(ctx, room, "chat.changed", {{"message", messageById(ctx, id).toVariantMap()}});
     }
     return jsonReply(messageById(ctx, id));
@@ -351,10 +359,8 @@ HttpReply markNotificationsRead(RequestContext &ctx) {
     } else {
         const QJsonValue ids = ctx.body.value("ids");
         bool texts = ids.isArray();
-        for (const QJsonValue &id : ids.toArray())
-            texts = texts && id.isString();
-        if (!texts)
-            throw Refusal::field("ids", "Give a list of notification ids.");
+        for (const QJsonValue &id : ids.toArray()) texts = texts && id.isString();
+        if (!texts) throw Refusal::field("ids", "Give a list of notification ids.");
         ctx.db.transaction([&] {
             for (const QJsonValue &id : ids.toArray())
                 ctx.db.run("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?", {id.toString(), me});
@@ -375,7 +381,7 @@ void addInboxRoutes(StandinRouter &router) {
     router.add("GET", "/me/chat/rooms/", chatRooms);
     using RoomHandler = HttpReply (*)(RequestContext &, const Room &);
     const std::pair<const char *, Room (*)(RequestContext &)> rooms[] = {{"/orgs/{org}/chat", orgRoom},
-                                                                        {"/projects/{project}/chat", projectRoom}};
+                                                                         {"/projects/{project}/chat", projectRoom}};
     const std::tuple<const char *, const char *, RoomHandler> actions[] = {
         {"GET", "/messages/", messagePage},
         {"POST", "/messages/", postMessage},
@@ -387,8 +393,7 @@ void addInboxRoutes(StandinRouter &router) {
         for (const auto &[method, path, handler] : actions)
             router.add(method, QLatin1String(base) + QLatin1String(path),
                        [room, handler, write = QByteArray(method) != "GET"](RequestContext &ctx) {
-                           if (!write)
-                               return handler(ctx, room(ctx));
+                           if (!write) return handler(ctx, room(ctx));
                            return writes::run(ctx, [&] { return handler(ctx, room(ctx)); });
                        });
 }

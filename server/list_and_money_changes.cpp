@@ -30,15 +30,14 @@ struct Decimal {
 };
 Decimal quantityField(const QJsonObject &body, const QString &key, FieldErrors &errors) {
     Decimal d;
-    if (!body.contains(key))
-        return d;
+    if (!body.contains(key)) return d;
     d.present = true;
     const QJsonValue v = body.value(key);
     if (v.isNull()) {
         d.null = true;
         return d;
     }
-    QString text = v.isDouble() ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
+    QString text = v.isDouble()   ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
                    : v.isString() ? v.toString().trimmed()
                                   : QString("x");
     static const QRegularExpression plain("^\\d+(\\.\\d{1,3})?$");
@@ -63,13 +62,12 @@ std::optional<QString> dayField(const QJsonObject &body, const QString &key, Fie
 
 // Owner of the company or someone with a job on the project may change its lists.
 void requireListRights(RequestContext &ctx, const QSqlRecord &project) {
-    rights::requireAny("project_list", project.value("status").toString(), work::roles(ctx.db, "project", project, ctx.me().id),
-                       "edit");
+    rights::requireAny("project_list", project.value("status").toString(),
+                       work::roles(ctx.db, "project", project, ctx.me().id), "edit");
 }
 
 void requireOpen(const QSqlRecord &project) {
-    if (project.value("status").toString() == "closed")
-        throw conflict("This project is closed.");
+    if (project.value("status").toString() == "closed") throw conflict("This project is closed.");
 }
 
 // A line an open purchase request covers is that request's now.
@@ -79,7 +77,8 @@ void requireUncovered(RequestContext &ctx, const QSqlRecord &line) {
     if (purchase.isObject()) {
         const QString status = purchase.toObject().value("status").toString();
         if (status != "rejected" && status != "cancelled")
-            throw conflict(QString("This line is in purchase request P-%1.").arg(purchase.toObject().value("number").toInt()));
+            throw conflict(
+                QString("This line is in purchase request P-%1.").arg(purchase.toObject().value("number").toInt()));
     }
 }
 
@@ -91,13 +90,11 @@ LineFields readLine(const QJsonObject &body, FieldErrors &errors, bool adding) {
     LineFields out;
     if (adding || body.contains("item")) {
         const QString item = textField(body, "item", errors, true).trimmed();
-        if (!item.isEmpty())
-            out.sets.append({"item", item});
+        if (!item.isEmpty()) out.sets.append({"item", item});
     }
     if (body.contains("specification"))
         out.sets.append({"details", textField(body, "specification", errors).trimmed()});
-    if (body.contains("unit"))
-        out.sets.append({"unit", textField(body, "unit", errors).trimmed()});
+    if (body.contains("unit")) out.sets.append({"unit", textField(body, "unit", errors).trimmed()});
     const Decimal quantity = quantityField(body, "quantity", errors);
     if (quantity.present && quantity.null)
         errors.add("quantity", "Enter how many.");
@@ -137,12 +134,14 @@ HttpReply addLine(RequestContext &ctx) {
         const QString id = newId();
         const QString now = isoTime(ctx.now());
         const int position =
-            ctx.db.scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM material_lines WHERE project_id = ? AND kind = ?",
-                          {projectId, kind})
+            ctx.db
+                .scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM material_lines WHERE project_id = ? AND kind = ?",
+                        {projectId, kind})
                 .toInt();
-        ctx.db.run("INSERT INTO material_lines (id, project_id, kind, position, item, created_by, created_at, updated_at)"
-                   " VALUES (?, ?, ?, ?, '', ?, ?, ?)",
-                   {id, projectId, kind, position, ctx.me().id, now, now});
+        ctx.db.run(
+            "INSERT INTO material_lines (id, project_id, kind, position, item, created_by, created_at, updated_at)"
+            " VALUES (?, ?, ?, ?, '', ?, ?, ?)",
+            {id, projectId, kind, position, ctx.me().id, now, now});
         ctx.db.update("material_lines", id, fields.sets);
         line = *ctx.db.one("SELECT * FROM material_lines WHERE id = ?", {id});
     });
@@ -153,8 +152,7 @@ HttpReply addLine(RequestContext &ctx) {
 // The line and its project, checked for the user.
 std::pair<QSqlRecord, QSqlRecord> ownLine(RequestContext &ctx) {
     const auto line = ctx.db.one("SELECT * FROM material_lines WHERE id = ?", {ctx.param("line")});
-    if (!line)
-        throw Refusal::notFound();
+    if (!line) throw Refusal::notFound();
     const auto found = work::findInOrg(ctx, "projects", line->value("project_id").toString());
     requireListRights(ctx, found.row);
     requireOpen(found.row);
@@ -169,7 +167,8 @@ HttpReply changeLine(RequestContext &ctx) {
         FieldErrors errors;
         const LineFields fields = readLine(ctx.body, errors, false);
         errors.throwIfAny();
-        ctx.db.update("material_lines", line.value("id"), Database::ColumnValues{{"updated_at", isoTime(ctx.now())}} + fields.sets);
+        ctx.db.update("material_lines", line.value("id"),
+                      Database::ColumnValues{{"updated_at", isoTime(ctx.now())}} + fields.sets);
         line = *ctx.db.one("SELECT * FROM material_lines WHERE id = ?", {line.value("id")});
     });
     announce(ctx, project.value("id").toString(), project.value("org_id").toString());
@@ -204,12 +203,10 @@ HttpReply changeFinance(RequestContext &ctx) {
         const QJsonObject &body = ctx.body;
         FieldErrors errors;
         QString number = project.value("po_number").toString();
-        if (body.contains("po_number"))
-            number = textField(body, "po_number", errors).trimmed();
+        if (body.contains("po_number")) number = textField(body, "po_number", errors).trimmed();
         QString value = project.value("po_value").toString();
         const fields::Money v = fields::money(body, "po_value", errors, false);
-        if (v.present)
-            value = v.null ? QString("0.00") : v.text;
+        if (v.present) value = v.null ? QString("0.00") : v.text;
         bool datePresent = false;
         const std::optional<QString> date = dayField(body, "po_date", errors, &datePresent);
         bool notNeeded = project.value("po_state").toString() == "not_needed";
@@ -220,21 +217,21 @@ HttpReply changeFinance(RequestContext &ctx) {
                 notNeeded = body.value("po_not_needed").toBool();
         }
         errors.throwIfAny();
-        const QString state = notNeeded ? "not_needed"
+        const QString state = notNeeded                                         ? "not_needed"
                               : (!number.isEmpty() || work::toCents(value) > 0) ? "received"
-                                                                                 : "waiting";
+                                                                                : "waiting";
         Database::ColumnValues columns{
             {"po_number", number}, {"po_value", value}, {"po_state", state}, {"updated_at", isoTime(ctx.now())}};
-        if (datePresent)
-            columns.append({"po_date", date ? QVariant(*date) : QVariant()});
+        if (datePresent) columns.append({"po_date", date ? QVariant(*date) : QVariant()});
         ctx.db.update("projects", project.value("id"), columns);
         project = *ctx.db.one("SELECT * FROM projects WHERE id = ?", {project.value("id")});
     });
     announce(ctx, project.value("id").toString(), project.value("org_id").toString());
-    return jsonReply(QJsonObject{{"po_state", project.value("po_state").toString()},
-                                 {"po_number", project.value("po_number").toString()},
-                                 {"po_value", project.value("po_value").toString()},
-                                 {"po_date", project.value("po_date").isNull() ? QJsonValue() : project.value("po_date").toString()}});
+    return jsonReply(QJsonObject{
+        {"po_state", project.value("po_state").toString()},
+        {"po_number", project.value("po_number").toString()},
+        {"po_value", project.value("po_value").toString()},
+        {"po_date", project.value("po_date").isNull() ? QJsonValue() : project.value("po_date").toString()}});
 }
 
 HttpReply addPoFile(RequestContext &ctx) {
@@ -260,16 +257,14 @@ HttpReply writePayment(RequestContext &ctx, bool adding) {
         if (!adding) {
             old = ctx.db.one("SELECT * FROM payments WHERE id = ? AND project_id = ?",
                              {ctx.param("payment"), project.value("id")});
-            if (!old)
-                throw Refusal::notFound();
+            if (!old) throw Refusal::notFound();
         }
         const QJsonObject &body = ctx.body;
         FieldErrors errors;
         Database::ColumnValues sets;
         if (adding || body.contains("label")) {
             const QString label = textField(body, "label", errors, true).trimmed();
-            if (!label.isEmpty())
-                sets.append({"label", label});
+            if (!label.isEmpty()) sets.append({"label", label});
         }
         const fields::Money amount = fields::money(body, "amount", errors, true);
         if ((adding && !amount.present) || amount.null)
@@ -283,10 +278,8 @@ HttpReply writePayment(RequestContext &ctx, bool adding) {
             sets.append({"received_on", received ? QVariant(*received) : QVariant()});
             sets.append({"is_received", received ? 1 : 0});
         }
-        if (duePresent)
-            sets.append({"due_date", due ? QVariant(*due) : QVariant()});
-        if (body.contains("reference"))
-            sets.append({"reference", textField(body, "reference", errors).trimmed()});
+        if (duePresent) sets.append({"due_date", due ? QVariant(*due) : QVariant()});
+        if (body.contains("reference")) sets.append({"reference", textField(body, "reference", errors).trimmed()});
         errors.throwIfAny();
         QString id = old ? old->value("id").toString() : newId();
         if (adding)
@@ -313,7 +306,8 @@ void addListAndMoneyRoutes(StandinRouter &router) {
     router.add("DELETE", "/materials/{line}/", writes::path(removeLine));
     router.add("PATCH", "/projects/{project}/finance/", writes::path(changeFinance));
     router.add("POST", "/projects/{project}/finance/po-file/", writes::path(addPoFile));
-    router.add("POST", "/projects/{project}/finance/payments/", writes::path([](RequestContext &ctx) { return writePayment(ctx, true); }));
+    router.add("POST", "/projects/{project}/finance/payments/",
+               writes::path([](RequestContext &ctx) { return writePayment(ctx, true); }));
     router.add("PATCH", "/projects/{project}/finance/payments/{payment}/",
                writes::path([](RequestContext &ctx) { return writePayment(ctx, false); }));
 }

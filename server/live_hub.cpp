@@ -14,21 +14,18 @@ LiveHub::LiveHub(QObject *parent) : QObject(parent), m_expiry(new QTimer(this)) 
     m_expiry->start();
 }
 
-qint64 LiveHub::nowMs() const {
-    return (m_clock ? m_clock() : QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch();
-}
+qint64 LiveHub::nowMs() const { return (m_clock ? m_clock() : QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch(); }
 
 void LiveHub::closeExpired() {
     const qint64 now = nowMs();
     QList<QPointer<QWebSocket>> expired;
     for (Client &c : m_clients)
         if (!c.userId.isEmpty() && c.expiresAtMs > 0 && c.expiresAtMs <= now) {
-            c.expiresAtMs = 0;  // closed once
+            c.expiresAtMs = 0; // closed once
             expired.append(c.socket);
         }
     for (const QPointer<QWebSocket> &socket : expired)
-        if (socket)
-            socket->close(QWebSocketProtocol::CloseCode(kCloseTokenRefused), "Token expired");
+        if (socket) socket->close(QWebSocketProtocol::CloseCode(kCloseTokenRefused), "Token expired");
 }
 
 LiveHub::~LiveHub() {
@@ -56,7 +53,8 @@ void LiveHub::attach(QWebSocket *socket) {
         return;
     }
     m_clients.insert(socket, Client{socket, {}, {}});
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) { onMessage(socket, text); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString &text) { onMessage(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
     emit clientsChanged();
 }
@@ -69,15 +67,14 @@ void LiveHub::forget(QWebSocket *socket) {
 }
 
 void LiveHub::send(QWebSocket *socket, const QVariantMap &message) {
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(message)).toJson(QJsonDocument::Compact)));
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
+    socket->sendTextMessage(
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(message)).toJson(QJsonDocument::Compact)));
 }
 
 void LiveHub::onMessage(QWebSocket *socket, const QString &text) {
     auto it = m_clients.find(socket);
-    if (it == m_clients.end())
-        return;
+    if (it == m_clients.end()) return;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject()) {
         send(socket, {{"type", "error"}, {"message", "Not a JSON object."}});
@@ -113,8 +110,7 @@ void LiveHub::onMessage(QWebSocket *socket, const QString &text) {
         return;
     }
     if (type == "ping") {
-        if (m_answerPings)
-            send(socket, {{"type", "pong"}});
+        if (m_answerPings) send(socket, {{"type", "pong"}});
         return;
     }
     if (type == "subscribe" || type == "unsubscribe") {
@@ -146,8 +142,7 @@ void LiveHub::publish(const QString &topic, const QString &type, const QVariantM
     }
     const QVariantMap message{{"type", type}, {"topic", topic}, {"data", data}};
     for (const Client &c : std::as_const(m_clients))
-        if (!c.userId.isEmpty() && c.topics.contains(topic))
-            send(c.socket, message);
+        if (!c.userId.isEmpty() && c.topics.contains(topic)) send(c.socket, message);
 }
 
 void LiveHub::publishToUser(const QString &userId, const QString &type, const QVariantMap &data) {
@@ -157,8 +152,7 @@ void LiveHub::publishToUser(const QString &userId, const QString &type, const QV
     }
     const QVariantMap message{{"type", type}, {"data", data}};
     for (const Client &c : std::as_const(m_clients))
-        if (!c.userId.isEmpty() && c.userId == userId)
-            send(c.socket, message);
+        if (!c.userId.isEmpty() && c.userId == userId) send(c.socket, message);
 }
 
 void LiveHub::publishToTopicAndUsers(const QString &topic, const QStringList &userIds, const QString &type,
@@ -169,49 +163,40 @@ void LiveHub::publishToTopicAndUsers(const QString &topic, const QStringList &us
     }
     const QVariantMap message{{"type", type}, {"topic", topic}, {"data", data}};
     for (const Client &c : std::as_const(m_clients))
-        if (!c.userId.isEmpty() && (c.topics.contains(topic) || userIds.contains(c.userId)))
-            send(c.socket, message);
+        if (!c.userId.isEmpty() && (c.topics.contains(topic) || userIds.contains(c.userId))) send(c.socket, message);
 }
 
 void LiveHub::release(bool deliver) {
-    if (m_holdDepth == 0 || --m_holdDepth > 0)
-        return;
+    if (m_holdDepth == 0 || --m_holdDepth > 0) return;
     const QList<std::function<void()>> held = std::exchange(m_held, {});
     if (deliver)
-        for (const auto &send : held)
-            send();
+        for (const auto &send : held) send();
 }
 
 void LiveHub::dropAll() {
     const auto sockets = m_clients.keys();
-    for (QWebSocket *s : sockets)
-        s->abort();
+    for (QWebSocket *s : sockets) s->abort();
 }
 
 void LiveHub::closeUser(const QString &userId, int code) {
     const auto clients = m_clients.values();
     for (const Client &c : clients)
-        if (c.socket && c.userId == userId)
-            c.socket->close(QWebSocketProtocol::CloseCode(code));
+        if (c.socket && c.userId == userId) c.socket->close(QWebSocketProtocol::CloseCode(code));
 }
 
 void LiveHub::closePair(const QString &pair, int code) {
-    if (pair.isEmpty())
-        return;
+    if (pair.isEmpty()) return;
     const auto clients = m_clients.values();
     for (const Client &c : clients)
-        if (c.socket && c.pair == pair)
-            c.socket->close(QWebSocketProtocol::CloseCode(code));
+        if (c.socket && c.pair == pair) c.socket->close(QWebSocketProtocol::CloseCode(code));
 }
 
 void LiveHub::recheckUser(const QString &userId) {
     for (Client &c : m_clients) {
-        if (c.userId != userId)
-            continue;
+        if (c.userId != userId) continue;
         const QSet<QString> topics = c.topics;
         for (const QString &t : topics)
-            if (!m_mayWatch || !m_mayWatch(userId, t))
-                c.topics.remove(t);
+            if (!m_mayWatch || !m_mayWatch(userId, t)) c.topics.remove(t);
     }
 }
 
@@ -222,14 +207,12 @@ bool LiveHub::isRefusing() const { return m_refuseUntil.isValid() && QDateTime::
 int LiveHub::readyCount(const QString &userId) const {
     int n = 0;
     for (const Client &c : m_clients)
-        if (!c.userId.isEmpty() && (userId.isEmpty() || c.userId == userId))
-            ++n;
+        if (!c.userId.isEmpty() && (userId.isEmpty() || c.userId == userId)) ++n;
     return n;
 }
 
 bool LiveHub::isSubscribed(const QString &userId, const QString &topic) const {
     for (const Client &c : m_clients)
-        if (c.userId == userId && c.topics.contains(topic))
-            return true;
+        if (c.userId == userId && c.topics.contains(topic)) return true;
     return false;
 }

@@ -59,10 +59,10 @@ public:
     void hold() { ++m_holdDepth; }
     void release(bool deliver);
 
-    void dropAll();                                     // closes every socket without a close code
-    void closeUser(const QString &userId, int code);    // closes the user's sockets with the code
-    void closePair(const QString &pair, int code);      // closes the sockets signed in with the token pair
-    void recheckUser(const QString &userId);            // drops subscriptions the user may no longer watch
+    void dropAll(); // closes every socket without a close code
+    void closeUser(const QString &userId, int code); // closes the user's sockets with the code
+    void closePair(const QString &pair, int code); // closes the sockets signed in with the token pair
+    void recheckUser(const QString &userId); // drops subscriptions the user may no longer watch
     void setPingsAnswered(bool answer) { m_answerPings = answer; }
     // Each socket is dropped this many ms after its "ready" (0: never).
     void setDropAfterReady(int ms) { m_dropAfterReady = ms; }
@@ -79,7 +79,7 @@ signals:
 private:
     struct Client {
         QPointer<QWebSocket> socket;
-        QString userId;  // empty until "auth" succeeded
+        QString userId; // empty until "auth" succeeded
         QSet<QString> topics;
         QString pair;
         qint64 expiresAtMs = 0;

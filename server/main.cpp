@@ -37,9 +37,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     o.port = quint16(p);
-    o.dataDir = parser.isSet(data)
-                    ? parser.value(data)
-                    : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("zandrel-standin");
+    o.dataDir =
+        parser.isSet(data)
+            ? parser.value(data)
+            : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("zandrel-standin");
     o.demo = parser.isSet(demo);
     o.demoPassword = parser.value(demoPassword);
     o.accessTtlSeconds = parser.value(accessTtl).toInt(&ok);

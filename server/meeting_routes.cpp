@@ -47,9 +47,10 @@ HttpReply addMeeting(RequestContext &ctx) {
         errors.throwIfAny();
         const QString id = newId();
         const QString now = isoTime(ctx.now());
-        ctx.db.run("INSERT INTO meetings (id, project_id, held_on, attendees, points, decisions, created_by, created_at,"
-                   " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {id, projectId, day, attendees, points, decisions, ctx.me().id, now, now});
+        ctx.db.run(
+            "INSERT INTO meetings (id, project_id, held_on, attendees, points, decisions, created_by, created_at,"
+            " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, projectId, day, attendees, points, decisions, ctx.me().id, now, now});
         ctx.db.run("UPDATE projects SET updated_at = ? WHERE id = ?", {now, projectId});
         meeting = *ctx.db.one("SELECT * FROM meetings WHERE id = ?", {id});
     });
@@ -61,22 +62,20 @@ HttpReply changeMeeting(RequestContext &ctx) {
     const QString meetingId = ctx.param("meeting");
     QSqlRecord project, meeting;
     ctx.db.transaction([&] {
-        const auto row = ctx.db.one("SELECT m.*, p.org_id AS org_id FROM meetings m JOIN projects p ON p.id = m.project_id"
-                                    " WHERE m.id = ?",
-                                    {meetingId});
-        if (!row)
-            throw Refusal::notFound();
+        const auto row =
+            ctx.db.one("SELECT m.*, p.org_id AS org_id FROM meetings m JOIN projects p ON p.id = m.project_id"
+                       " WHERE m.id = ?",
+                       {meetingId});
+        if (!row) throw Refusal::notFound();
         rights::requireMember(ctx, row->value("org_id").toString());
         project = *ctx.db.one("SELECT * FROM projects WHERE id = ?", {row->value("project_id")});
         work::requireMeetingAction(ctx.db, project, &*row, ctx.me().id, "edit");
         FieldErrors errors;
         const QString now = isoTime(ctx.now());
         Database::ColumnValues sets{{"updated_at", now}};
-        if (ctx.body.contains("held_on"))
-            sets.append({"held_on", meetingDay(ctx.body, errors)});
+        if (ctx.body.contains("held_on")) sets.append({"held_on", meetingDay(ctx.body, errors)});
         for (const char *key : {"attendees", "points", "decisions"})
-            if (ctx.body.contains(key))
-                sets.append({key, textField(ctx.body, key, errors).trimmed()});
+            if (ctx.body.contains(key)) sets.append({key, textField(ctx.body, key, errors).trimmed()});
         errors.throwIfAny();
         ctx.db.update("meetings", meetingId, sets);
         ctx.db.run("UPDATE projects SET updated_at = ? WHERE id = ?", {now, project.value("id")});

@@ -17,8 +17,7 @@ int count(Database &db, const QString &sql, const QVariantList &values) { return
 
 qint64 cents(Database &db, const QString &sql, const QVariantList &values) {
     qint64 sum = 0;
-    for (const QSqlRecord &r : db.all(sql, values))
-        sum += work::toCents(r.value(0).toString());
+    for (const QSqlRecord &r : db.all(sql, values)) sum += work::toCents(r.value(0).toString());
     return sum;
 }
 
@@ -39,7 +38,8 @@ Money moneyOf(Database &db, const QSqlRecord &p, const QString &today) {
     const QString id = p.value("id").toString();
     Money m;
     m.poValue = work::toCents(p.value("po_value").toString());
-    for (const QSqlRecord &pay : db.all("SELECT amount, due_date, is_received FROM payments WHERE project_id = ?", {id})) {
+    for (const QSqlRecord &pay :
+         db.all("SELECT amount, due_date, is_received FROM payments WHERE project_id = ?", {id})) {
         const qint64 amount = work::toCents(pay.value("amount").toString());
         const QString due = pay.value("due_date").toString();
         m.expected += amount;
@@ -55,10 +55,11 @@ Money moneyOf(Database &db, const QSqlRecord &p, const QString &today) {
     // Without an order value, what was agreed in payments is what the client owes.
     const qint64 owed = m.poValue > 0 ? m.poValue : m.expected;
     m.outstanding = std::max<qint64>(0, owed - m.received);
-    m.spent = cents(db, "SELECT COALESCE(actual_cost, estimated_cost) FROM purchases WHERE project_id = ? AND status = 'received'",
-                    {id});
-    m.committed = cents(db, "SELECT estimated_cost FROM purchases WHERE project_id = ? AND status IN ('approved', 'ordered')",
-                        {id});
+    m.spent = cents(
+        db, "SELECT COALESCE(actual_cost, estimated_cost) FROM purchases WHERE project_id = ? AND status = 'received'",
+        {id});
+    m.committed = cents(
+        db, "SELECT estimated_cost FROM purchases WHERE project_id = ? AND status IN ('approved', 'ordered')", {id});
     m.expenses = cents(db, "SELECT amount FROM expenses WHERE project_id = ? AND status = 'paid'", {id});
     m.expensesWaiting = cents(db, "SELECT amount FROM expenses WHERE project_id = ? AND status = 'submitted'", {id});
     m.margin = owed - m.spent - m.committed - m.expenses - m.expensesWaiting;
@@ -131,8 +132,7 @@ HttpReply projectFinance(RequestContext &ctx) {
     QJsonValue file(QJsonValue::Null);
     if (!found.row.value("po_file_id").isNull()) {
         const QJsonObject f = records::storedFile(ctx.db, found.row.value("po_file_id").toString());
-        if (!f.isEmpty())
-            file = f;
+        if (!f.isEmpty()) file = f;
     }
     out.insert("po_file", file);
     out.insert("notes", found.row.value("finance_notes").toString());
@@ -154,8 +154,7 @@ HttpReply financeList(RequestContext &ctx) {
     requireOrgAction(ctx, orgId, "see_finance");
     const QString today = work::today(ctx, orgId);
     QJsonArray out;
-    for (const QSqlRecord &p : moneyProjects(ctx, orgId))
-        out.append(financeRow(ctx.db, p, today));
+    for (const QSqlRecord &p : moneyProjects(ctx, orgId)) out.append(financeRow(ctx.db, p, today));
     return pagedReply(ctx.request, out);
 }
 
@@ -177,8 +176,7 @@ HttpReply financeSummary(RequestContext &ctx) {
         total.expenses += m.expenses;
         total.expensesWaiting += m.expensesWaiting;
         total.margin += m.margin;
-        if (p.value("po_state").toString() == "waiting")
-            ++poWaiting;
+        if (p.value("po_state").toString() == "waiting") ++poWaiting;
         counts.insert(m.paymentStatus, counts.value(m.paymentStatus).toInt() + 1);
     }
     return jsonReply(QJsonObject{{"po_value", work::fromCents(total.poValue)},
@@ -236,21 +234,21 @@ HttpReply orgOverview(RequestContext &ctx) {
     }
 
     QJsonArray projects;
-    for (const QSqlRecord &p : db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project' AND status = 'active'"
-                                      " ORDER BY created_at DESC",
-                                      {orgId})) {
+    for (const QSqlRecord &p :
+         db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project' AND status = 'active'"
+                " ORDER BY created_at DESC",
+                {orgId})) {
         const QString id = p.value("id").toString();
         QStringList current;
         bool waiting = false;
         int stepsTotal = 0, stepsDone = 0;
-        for (const QSqlRecord &s : db.all("SELECT name, state FROM plan_steps WHERE project_id = ? ORDER BY position", {id})) {
+        for (const QSqlRecord &s :
+             db.all("SELECT name, state FROM plan_steps WHERE project_id = ? ORDER BY position", {id})) {
             const QString state = s.value("state").toString();
-            if (state == "left_out")
-                continue;
+            if (state == "left_out") continue;
             ++stepsTotal;
             stepsDone += state == "finished";
-            if (state == "in_progress" || state == "waiting_check")
-                current.append(s.value("name").toString());
+            if (state == "in_progress" || state == "waiting_check") current.append(s.value("name").toString());
             waiting = waiting || state == "waiting_check";
         }
         auto ofProject = [&](const QString &where, QVariantList extra = {}) {
@@ -271,20 +269,26 @@ HttpReply orgOverview(RequestContext &ctx) {
     }
 
     const QJsonObject purchases{
-        {"waiting_for_approval", count(db, "SELECT COUNT(*) FROM purchases WHERE org_id = ? AND status = 'requested'", {orgId})},
-        {"open", count(db, "SELECT COUNT(*) FROM purchases WHERE org_id = ? AND status IN"
-                           " ('requested', 'returned', 'approved', 'ordered')",
+        {"waiting_for_approval",
+         count(db, "SELECT COUNT(*) FROM purchases WHERE org_id = ? AND status = 'requested'", {orgId})},
+        {"open", count(db,
+                       "SELECT COUNT(*) FROM purchases WHERE org_id = ? AND status IN"
+                       " ('requested', 'returned', 'approved', 'ordered')",
                        {orgId})}};
     const QJsonObject quotations{
         {"preparing",
          count(db, "SELECT COUNT(*) FROM quotations WHERE org_id = ? AND status IN ('preparing', 'rework')", {orgId})},
         {"sent", count(db, "SELECT COUNT(*) FROM quotations WHERE org_id = ? AND status = 'sent'", {orgId})},
         {"approved_without_project",
-         count(db, "SELECT COUNT(*) FROM quotations q WHERE q.org_id = ? AND q.status = 'approved'"
-                   " AND NOT EXISTS (SELECT 1 FROM projects p WHERE p.quotation_id = q.id)",
+         count(db,
+               "SELECT COUNT(*) FROM quotations q WHERE q.org_id = ? AND q.status = 'approved'"
+               " AND NOT EXISTS (SELECT 1 FROM projects p WHERE p.quotation_id = q.id)",
                {orgId})}};
-    return jsonReply(QJsonObject{
-        {"tasks", taskFigures}, {"people", people}, {"projects", projects}, {"purchases", purchases}, {"quotations", quotations}});
+    return jsonReply(QJsonObject{{"tasks", taskFigures},
+                                 {"people", people},
+                                 {"projects", projects},
+                                 {"purchases", purchases},
+                                 {"quotations", quotations}});
 }
 
 // ---- numbers of people ----
@@ -300,8 +304,7 @@ Period periodOf(RequestContext &ctx, const QString &orgId) {
     FieldErrors errors;
     for (auto [key, target] : {std::pair{"from", &p.from}, std::pair{"to", &p.to}}) {
         const QString v = ctx.request.queryValue(key);
-        if (v.isEmpty())
-            continue;
+        if (v.isEmpty()) continue;
         const QDate d = QDate::fromString(v, Qt::ISODate);
         if (!d.isValid() || v.size() != 10)
             errors.add(key, "Use a date like 2024-05-31.");
@@ -309,19 +312,19 @@ Period periodOf(RequestContext &ctx, const QString &orgId) {
             *target = d.toString(Qt::ISODate);
     }
     errors.throwIfAny();
-    if (p.from > p.to)
-        throw Refusal::field("from", "The first day comes after the last.");
+    if (p.from > p.to) throw Refusal::field("from", "The first day comes after the last.");
     return p;
 }
 
 QJsonArray statsProjects(Database &db, const QString &orgId, const QString &userId) {
     QJsonArray out;
-    for (const QSqlRecord &p : db.all(
-             "SELECT p.* FROM projects p WHERE p.org_id = ? AND p.kind = 'project' AND (p.manager_id = ? OR p.checker_id = ?"
-             " OR EXISTS (SELECT 1 FROM project_helpers h WHERE h.project_id = p.id AND h.user_id = ?)"
-             " OR EXISTS (SELECT 1 FROM tasks t WHERE t.project_id = p.id AND t.assignee_id = ?))"
-             " ORDER BY p.created_at DESC",
-             {orgId, userId, userId, userId, userId})) {
+    for (const QSqlRecord &p :
+         db.all("SELECT p.* FROM projects p WHERE p.org_id = ? AND p.kind = 'project' AND (p.manager_id = ? OR "
+                "p.checker_id = ?"
+                " OR EXISTS (SELECT 1 FROM project_helpers h WHERE h.project_id = p.id AND h.user_id = ?)"
+                " OR EXISTS (SELECT 1 FROM tasks t WHERE t.project_id = p.id AND t.assignee_id = ?))"
+                " ORDER BY p.created_at DESC",
+                {orgId, userId, userId, userId, userId})) {
         const QStringList roles = work::roles(db, "project", p, userId);
         QString job = "tasks";
         for (const char *j : {"manager", "helper", "checker"})
@@ -348,27 +351,28 @@ QJsonObject personFigures(RequestContext &ctx, const QString &orgId, const QStri
     const int late = tasks(finished + " AND due_date IS NOT NULL AND substr(completed_at, 1, 10) > due_date",
                            {period.from, period.to});
     const int done = tasks(finished, {period.from, period.to});
-    const int sentBack =
-        count(db, "SELECT COUNT(DISTINCT e.task_id) FROM task_events e JOIN tasks t ON t.id = e.task_id"
-                  " WHERE t.org_id = ? AND t.assignee_id = ? AND e.type = 'returned'"
-                  " AND substr(e.created_at, 1, 10) BETWEEN ? AND ?",
-              {orgId, userId, period.from, period.to});
+    const int sentBack = count(db,
+                               "SELECT COUNT(DISTINCT e.task_id) FROM task_events e JOIN tasks t ON t.id = e.task_id"
+                               " WHERE t.org_id = ? AND t.assignee_id = ? AND e.type = 'returned'"
+                               " AND substr(e.created_at, 1, 10) BETWEEN ? AND ?",
+                               {orgId, userId, period.from, period.to});
     // The claims made in the period: what was paid back of them and what still waits.
     const QString claims = "SELECT amount FROM expenses WHERE org_id = ? AND user_id = ? AND spent_on BETWEEN ? AND ?";
     const QVariantList values{orgId, userId, period.from, period.to};
-    return {{"user", records::userBrief(db, userId)},
-            {"tasks_finished", done},
-            {"on_time", done - late},
-            {"late", late},
-            {"sent_back", sentBack},
-            {"open_now", tasks(QString("status IN %1").arg(openNow))},
-            {"overdue_now", tasks(QString("status IN %1 AND due_date IS NOT NULL AND due_date < ?").arg(openNow), {today})},
-            {"on_hold_now", tasks("status = 'on_hold'")},
-            {"waiting_approval_now", tasks("status = 'submitted'")},
-            {"expenses_claimed", work::fromCents(cents(db, claims + " AND status <> 'rejected'", values))},
-            {"expenses_paid", work::fromCents(cents(db, claims + " AND status = 'paid'", values))},
-            {"expenses_waiting", work::fromCents(cents(db, claims + " AND status = 'submitted'", values))},
-            {"projects", statsProjects(db, orgId, userId)}};
+    return {
+        {"user", records::userBrief(db, userId)},
+        {"tasks_finished", done},
+        {"on_time", done - late},
+        {"late", late},
+        {"sent_back", sentBack},
+        {"open_now", tasks(QString("status IN %1").arg(openNow))},
+        {"overdue_now", tasks(QString("status IN %1 AND due_date IS NOT NULL AND due_date < ?").arg(openNow), {today})},
+        {"on_hold_now", tasks("status = 'on_hold'")},
+        {"waiting_approval_now", tasks("status = 'submitted'")},
+        {"expenses_claimed", work::fromCents(cents(db, claims + " AND status <> 'rejected'", values))},
+        {"expenses_paid", work::fromCents(cents(db, claims + " AND status = 'paid'", values))},
+        {"expenses_waiting", work::fromCents(cents(db, claims + " AND status = 'submitted'", values))},
+        {"projects", statsProjects(db, orgId, userId)}};
 }
 
 HttpReply personReply(RequestContext &ctx, const QString &orgId, const QString &userId) {
@@ -389,8 +393,7 @@ HttpReply personStats(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     const QString role = rights::requireMember(ctx, orgId);
     const QString person = ctx.param("user");
-    if (person != ctx.me().id)
-        rights::require("org", "*", role, "see_people_stats");
+    if (person != ctx.me().id) rights::require("org", "*", role, "see_people_stats");
     if (count(ctx.db, "SELECT COUNT(*) FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, person}) == 0)
         throw Refusal::notFound();
     return personReply(ctx, orgId, person);

@@ -16,8 +16,7 @@ void addListFilters(RequestContext &ctx, QString &sql, QVariantList &values, con
     }
     for (const char *key : {"status", "project"}) {
         const QString v = ctx.request.queryValue(key);
-        if (v.isEmpty())
-            continue;
+        if (v.isEmpty()) continue;
         sql += QString(" AND %1 = ?").arg(QLatin1String(key == QLatin1String("project") ? "project_id" : "status"));
         values.append(v);
     }
@@ -65,8 +64,7 @@ HttpReply listQuotations(RequestContext &ctx) {
     QString sql = "SELECT * FROM quotations WHERE org_id = ?";
     QVariantList values{orgId};
     addListFilters(ctx, sql, values, "created_by");
-    if (ctx.request.queryValue("state") == "open")
-        sql += " AND status IN ('preparing', 'sent', 'rework')";
+    if (ctx.request.queryValue("state") == "open") sql += " AND status IN ('preparing', 'sent', 'rework')";
     QJsonArray out;
     const QString today = work::today(ctx, orgId);
     for (const QSqlRecord &q : ctx.db.all(sql + " ORDER BY number DESC", values))
@@ -76,7 +74,8 @@ HttpReply listQuotations(RequestContext &ctx) {
 
 HttpReply getQuotation(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "quotations", ctx.param("quotation"));
-    return jsonReply(work::quotationDetail(ctx.db, found.row, ctx.me().id, work::today(ctx, found.row.value("org_id").toString())));
+    return jsonReply(
+        work::quotationDetail(ctx.db, found.row, ctx.me().id, work::today(ctx, found.row.value("org_id").toString())));
 }
 
 HttpReply listExpenses(RequestContext &ctx) {
@@ -106,13 +105,15 @@ HttpReply expenseSummary(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     const QString role = rights::requireMember(ctx, orgId);
     const QDate today = fields::companyToday(ctx.db, orgId);
-    const QString from = ctx.request.queryValue("from").isEmpty() ? QDate(today.year(), today.month(), 1).toString(Qt::ISODate)
-                                                                   : ctx.request.queryValue("from");
-    const QString to = ctx.request.queryValue("to").isEmpty() ? today.toString(Qt::ISODate) : ctx.request.queryValue("to");
+    const QString from = ctx.request.queryValue("from").isEmpty()
+                             ? QDate(today.year(), today.month(), 1).toString(Qt::ISODate)
+                             : ctx.request.queryValue("from");
+    const QString to =
+        ctx.request.queryValue("to").isEmpty() ? today.toString(Qt::ISODate) : ctx.request.queryValue("to");
     auto sum = [&](const QString &where, const QVariantList &values) {
         qint64 cents = 0;
-        for (const QSqlRecord &r : ctx.db.all("SELECT amount FROM expenses WHERE org_id = ? AND " + where,
-                                              QVariantList{orgId} + values))
+        for (const QSqlRecord &r :
+             ctx.db.all("SELECT amount FROM expenses WHERE org_id = ? AND " + where, QVariantList{orgId} + values))
             cents += work::toCents(r.value(0).toString());
         return work::fromCents(cents);
     };
@@ -120,16 +121,18 @@ HttpReply expenseSummary(RequestContext &ctx) {
     const bool owner = role == "owner";
     QJsonArray people;
     if (owner)
-        for (const QSqlRecord &u : ctx.db.all("SELECT DISTINCT user_id FROM expenses WHERE org_id = ? AND status = 'submitted'"
-                                              " AND user_id IS NOT NULL",
-                                              {orgId})) {
+        for (const QSqlRecord &u :
+             ctx.db.all("SELECT DISTINCT user_id FROM expenses WHERE org_id = ? AND status = 'submitted'"
+                        " AND user_id IS NOT NULL",
+                        {orgId})) {
             const QString uid = u.value(0).toString();
             people.append(QJsonObject{
                 {"user", records::userBrief(ctx.db, uid)},
                 {"waiting", sum("status = 'submitted' AND user_id = ?", {uid})},
-                {"waiting_count", ctx.db.scalar("SELECT COUNT(*) FROM expenses WHERE org_id = ? AND status = 'submitted'"
-                                                " AND user_id = ?",
-                                                {orgId, uid})
+                {"waiting_count", ctx.db
+                                      .scalar("SELECT COUNT(*) FROM expenses WHERE org_id = ? AND status = 'submitted'"
+                                              " AND user_id = ?",
+                                              {orgId, uid})
                                       .toInt()},
                 {"paid", sum("status = 'paid' AND user_id = ? AND paid_on BETWEEN ? AND ?", {uid, from, to})}});
         }
@@ -141,9 +144,11 @@ HttpReply expenseSummary(RequestContext &ctx) {
         {"my_waiting", sum("status = 'submitted' AND user_id = ?", {me})},
         {"my_paid", sum("status = 'paid' AND user_id = ? AND paid_on BETWEEN ? AND ?", {me, from, to})},
         {"waiting", sum("status = 'submitted' AND " + scope, scopeValues)},
-        {"waiting_count", ctx.db.scalar("SELECT COUNT(*) FROM expenses WHERE org_id = ? AND status = 'submitted' AND " + scope,
-                                        QVariantList{orgId} + scopeValues)
-                              .toInt()},
+        {"waiting_count",
+         ctx.db
+             .scalar("SELECT COUNT(*) FROM expenses WHERE org_id = ? AND status = 'submitted' AND " + scope,
+                     QVariantList{orgId} + scopeValues)
+             .toInt()},
         {"paid", sum("status = 'paid' AND paid_on BETWEEN ? AND ? AND " + scope, QVariantList{from, to} + scopeValues)},
         {"people", people}});
 }

@@ -13,7 +13,7 @@ struct JoinResult {
     QString requestId;
     QString orgId;
     QString userId;
-    bool created = false;  // false: an earlier pending request was found
+    bool created = false; // false: an earlier pending request was found
 };
 // A pending request of the user to join the company; refuses a user who is already a member.
 JoinResult requestToJoin(RequestContext &ctx, const QSqlRecord &org, const QString &userId);
@@ -26,7 +26,8 @@ void announceJoinNotice(RequestContext &ctx, const QString &userId, const QStrin
 // stored by requestToJoin).
 void announceJoinRequest(RequestContext &ctx, const JoinResult &join);
 // "membership.changed" to the company's topic and to each named user.
-void announceMembership(RequestContext &ctx, const QString &orgId, const QStringList &userIds, bool resubscribe = false);
+void announceMembership(RequestContext &ctx, const QString &orgId, const QStringList &userIds,
+                        bool resubscribe = false);
 QString makeJoinCode(Database &db);
 
 } // namespace orgs

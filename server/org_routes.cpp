@@ -11,8 +11,7 @@ namespace {
 
 HttpReply getMe(RequestContext &ctx) {
     const auto row = ctx.db.one("SELECT * FROM users WHERE id = ?", {ctx.me().id});
-    if (!row)
-        throw Refusal::unauthorized();
+    if (!row) throw Refusal::unauthorized();
     return jsonReply(records::me(*row));
 }
 
@@ -21,13 +20,10 @@ HttpReply patchMe(RequestContext &ctx) {
     FieldErrors errors;
     Database::ColumnValues changes;
     for (const char *key : {"first_name", "last_name", "phone", "job_title"}) {
-        if (!ctx.body.contains(key))
-            continue;
+        if (!ctx.body.contains(key)) continue;
         const QString value = textField(ctx.body, key, errors).trimmed();
-        if (key == QLatin1String("first_name") && value.isEmpty())
-            errors.add(key, "This field is required.");
-        if (value.size() > 150)
-            errors.add(key, "Keep it under 150 characters.");
+        if (key == QLatin1String("first_name") && value.isEmpty()) errors.add(key, "This field is required.");
+        if (value.size() > 150) errors.add(key, "Keep it under 150 characters.");
         changes.append({key, value});
     }
     errors.throwIfAny();
@@ -43,8 +39,7 @@ HttpReply listOrgs(RequestContext &ctx) {
     const auto rows = ctx.db.all("SELECT o.*, m.role AS my_role FROM orgs o JOIN memberships m ON m.org_id = o.id"
                                  " WHERE m.user_id = ? ORDER BY m.created_at, o.name",
                                  {ctx.me().id});
-    for (const QSqlRecord &r : rows)
-        out.append(records::organisation(ctx.db, r, r.value("my_role").toString()));
+    for (const QSqlRecord &r : rows) out.append(records::organisation(ctx.db, r, r.value("my_role").toString()));
     return jsonReply(out);
 }
 
@@ -61,8 +56,7 @@ HttpReply joinOrg(RequestContext &ctx) {
     const QString code = textField(ctx.body, "join_code", errors, true);
     errors.throwIfAny();
     const auto org = orgs::byJoinCode(ctx.db, code);
-    if (!org)
-        throw Refusal::field("join_code", "No company has this code.");
+    if (!org) throw Refusal::field("join_code", "No company has this code.");
     const orgs::JoinResult join = orgs::requestToJoin(ctx, *org, ctx.me().id);
     orgs::announceJoinRequest(ctx, join);
     const auto row = ctx.db.one("SELECT * FROM join_requests WHERE id = ?", {join.requestId});
@@ -72,8 +66,7 @@ HttpReply joinOrg(RequestContext &ctx) {
 HttpReply createOrg(RequestContext &ctx) {
     FieldErrors errors;
     const QString name = textField(ctx.body, "name", errors, true).trimmed();
-    if (name.size() > 120)
-        errors.add("name", "Keep it under 120 characters.");
+    if (name.size() > 120) errors.add("name", "Keep it under 120 characters.");
     errors.throwIfAny();
     const QString id = ctx.server.createOrg(name, ctx.me().id);
     const auto row = ctx.db.one("SELECT * FROM orgs WHERE id = ?", {id});

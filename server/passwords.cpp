@@ -15,12 +15,10 @@ constexpr const char *kLegacyKind = "pbkdf2_sha256";
 // The digests of the first stand-in: pbkdf2_sha256$<rounds>$<salt>$<base64 key>.
 bool legacyMatches(const QByteArray &password, const QString &digest) {
     const QStringList parts = digest.split('$');
-    if (parts.size() != 4 || parts.at(0) != kLegacyKind)
-        return false;
+    if (parts.size() != 4 || parts.at(0) != kLegacyKind) return false;
     bool ok = false;
     const int rounds = parts.at(1).toInt(&ok);
-    if (!ok || rounds <= 0)
-        return false;
+    if (!ok || rounds <= 0) return false;
     const QByteArray key =
         QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, parts.at(2).toLatin1(), rounds, 32)
             .toBase64();
@@ -39,14 +37,12 @@ PasswordCost PasswordCost::lowest() {
 }
 
 Passwords::Passwords(PasswordCost cost) : m_cost(cost) {
-    if (sodium_init() < 0)
-        throw std::runtime_error("libsodium could not start");
+    if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
     m_nobody = digest(QString::fromLatin1(randomToken(24)));
 }
 
 QString Passwords::digest(const QString &password) const {
-    if (!m_sharedDigest.isEmpty() && password == m_sharedPassword)
-        return m_sharedDigest;
+    if (!m_sharedDigest.isEmpty() && password == m_sharedPassword) return m_sharedDigest;
     const QByteArray plain = password.toUtf8();
     char out[crypto_pwhash_argon2id_STRBYTES];
     if (crypto_pwhash_argon2id_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()), m_cost.ops,

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 struct PasswordCost {
-    unsigned long long ops = 0;  // Argon2 passes
+    unsigned long long ops = 0; // Argon2 passes
     std::size_t memBytes = 0;
 
     // libsodium's limits for a sign-in that a person waits for.
@@ -19,7 +19,7 @@ class Passwords {
 public:
     explicit Passwords(PasswordCost cost);
 
-    enum class Verdict { wrong, right, stale };  // stale: right, but digest it anew
+    enum class Verdict { wrong, right, stale }; // stale: right, but digest it anew
 
     QString digest(const QString &password) const;
     Verdict check(const QString &password, const QString &digest) const;
@@ -44,7 +44,7 @@ public:
 
 private:
     PasswordCost m_cost;
-    QString m_nobody;  // a digest of random bytes at the current cost
+    QString m_nobody; // a digest of random bytes at the current cost
     QString m_sharedPassword;
     QString m_sharedDigest;
     mutable int m_argonChecks = 0;

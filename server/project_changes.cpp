@@ -34,8 +34,7 @@ void announce(RequestContext &ctx, const QString &projectId, const QString &orgI
 // A project of the user's company that the user owns; the row as it is now.
 QSqlRecord ownedProject(RequestContext &ctx, const QString &id) {
     const auto found = work::findInOrg(ctx, "projects", id);
-    if (found.row.value("kind").toString() != "project")
-        throw Refusal::notFound();
+    if (found.row.value("kind").toString() != "project") throw Refusal::notFound();
     rights::require("org", "*", found.role, "change_projects");
     return found.row;
 }
@@ -53,8 +52,7 @@ QStringList helperIds(const QJsonObject &body, FieldErrors &errors) {
             errors.add("helper_ids", "Must be a list of ids.");
             return {};
         }
-        if (!out.contains(item.toString()))
-            out.append(item.toString());
+        if (!out.contains(item.toString())) out.append(item.toString());
     }
     return out;
 }
@@ -66,8 +64,7 @@ HttpReply changeProject(RequestContext &ctx) {
         const QSqlRecord p = ownedProject(ctx, id);
         const QString orgId = p.value("org_id").toString();
         const QString status = p.value("status").toString();
-        if (status == "closed")
-            throw conflict("This project is closed. Open it again to change it.");
+        if (status == "closed") throw conflict("This project is closed. Open it again to change it.");
 
         const QJsonObject &body = ctx.body;
         FieldErrors errors;
@@ -83,8 +80,7 @@ HttpReply changeProject(RequestContext &ctx) {
         }
         if (body.contains("client")) {
             const QString client = textField(body, "client", errors).trimmed();
-            if (!errors.fields().contains("client"))
-                sets.append({"client", client});
+            if (!errors.fields().contains("client")) sets.append({"client", client});
         }
         if (body.contains("status")) {
             const QString wanted = textField(body, "status", errors);
@@ -156,8 +152,7 @@ HttpReply reopenProject(RequestContext &ctx) {
     QSqlRecord project;
     ctx.db.transaction([&] {
         const QSqlRecord p = ownedProject(ctx, id);
-        if (p.value("status").toString() != "closed")
-            throw conflict("This project is not closed.");
+        if (p.value("status").toString() != "closed") throw conflict("This project is not closed.");
         work::requireAction(ctx.db, "project", p, ctx.me().id, "reopen");
         FieldErrors errors;
         const QString reason = textField(ctx.body, "reason", errors, true).trimmed();

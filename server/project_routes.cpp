@@ -12,15 +12,15 @@ HttpReply listProjects(RequestContext &ctx) {
     const QString orgId = ctx.param("org");
     rights::requireMember(ctx, orgId);
     const QString status = ctx.request.queryValue("status");
-    const auto rows = status.isEmpty()
-                          ? ctx.db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project' ORDER BY created_at DESC",
-                                       {orgId})
-                          : ctx.db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project' AND status = ?"
-                                       " ORDER BY created_at DESC",
-                                       {orgId, status});
+    const auto rows =
+        status.isEmpty()
+            ? ctx.db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project' ORDER BY created_at DESC",
+                         {orgId})
+            : ctx.db.all("SELECT * FROM projects WHERE org_id = ? AND kind = 'project' AND status = ?"
+                         " ORDER BY created_at DESC",
+                         {orgId, status});
     QJsonArray out;
-    for (const QSqlRecord &p : rows)
-        out.append(work::project(ctx.db, p, ctx.me().id));
+    for (const QSqlRecord &p : rows) out.append(work::project(ctx.db, p, ctx.me().id));
     return pagedReply(ctx.request, out);
 }
 
@@ -44,11 +44,11 @@ HttpReply listSteps(RequestContext &ctx) {
 }
 
 HttpReply getStep(RequestContext &ctx) {
-    const auto step = ctx.db.one("SELECT s.*, p.org_id AS org_id FROM plan_steps s JOIN projects p ON p.id = s.project_id"
-                                 " WHERE s.id = ?",
-                                 {ctx.param("step")});
-    if (!step)
-        throw Refusal::notFound();
+    const auto step =
+        ctx.db.one("SELECT s.*, p.org_id AS org_id FROM plan_steps s JOIN projects p ON p.id = s.project_id"
+                   " WHERE s.id = ?",
+                   {ctx.param("step")});
+    if (!step) throw Refusal::notFound();
     rights::requireMember(ctx, step->value("org_id").toString());
     return jsonReply(work::planStep(ctx.db, *step, ctx.me().id));
 }
@@ -56,8 +56,9 @@ HttpReply getStep(RequestContext &ctx) {
 HttpReply listMeetings(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
     QJsonArray out;
-    for (const QSqlRecord &m : ctx.db.all("SELECT * FROM meetings WHERE project_id = ? ORDER BY held_on DESC, created_at DESC",
-                                          {found.row.value("id")}))
+    for (const QSqlRecord &m :
+         ctx.db.all("SELECT * FROM meetings WHERE project_id = ? ORDER BY held_on DESC, created_at DESC",
+                    {found.row.value("id")}))
         out.append(work::meeting(ctx.db, m, ctx.me().id));
     return pagedReply(ctx.request, out);
 }
@@ -65,8 +66,8 @@ HttpReply listMeetings(RequestContext &ctx) {
 HttpReply listMaterials(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
     QJsonArray out;
-    for (const QSqlRecord &l : ctx.db.all("SELECT * FROM material_lines WHERE project_id = ? ORDER BY kind DESC, position",
-                                          {found.row.value("id")}))
+    for (const QSqlRecord &l : ctx.db.all(
+             "SELECT * FROM material_lines WHERE project_id = ? ORDER BY kind DESC, position", {found.row.value("id")}))
         out.append(work::materialLine(ctx.db, l));
     return jsonReply(out);
 }
@@ -74,8 +75,9 @@ HttpReply listMaterials(RequestContext &ctx) {
 HttpReply listPlanEvents(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "projects", ctx.param("project"));
     QJsonArray out;
-    for (const QSqlRecord &e : ctx.db.all("SELECT * FROM plan_events WHERE project_id = ? ORDER BY created_at DESC, rowid DESC",
-                                          {found.row.value("id")}))
+    for (const QSqlRecord &e :
+         ctx.db.all("SELECT * FROM plan_events WHERE project_id = ? ORDER BY created_at DESC, rowid DESC",
+                    {found.row.value("id")}))
         out.append(work::planEvent(ctx.db, e));
     return pagedReply(ctx.request, out);
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-const char *const kStartColors[] = {"#E57373", "#64B5F6", "#81C784", "#FFB74D", "#BA68C8", "#4DB6AC", "#F06292", "#A1887F"};
+const char *const kStartColors[] = {"#E57373", "#64B5F6", "#81C784", "#FFB74D",
+                                    "#BA68C8", "#4DB6AC", "#F06292", "#A1887F"};
 
 bool isStartMember(Database &db, const QString &orgId, const QString &userId) {
     return !userId.isEmpty() &&
@@ -22,15 +23,14 @@ bool isStartMember(Database &db, const QString &orgId, const QString &userId) {
 struct StartDraft {
     QString name, client, manager, checker;
     QStringList helpers;
-    QList<QSqlRecord> templates;  // in the company's order, the close one included
+    QList<QSqlRecord> templates; // in the company's order, the close one included
     bool poNotNeeded = false;
 };
 
 // A member id of the body: absent or null gives the empty text, anything but a text an error.
 QString memberField(const QJsonObject &body, const QString &key, FieldErrors &errors) {
     const QJsonValue v = body.value(key);
-    if (v.isUndefined() || v.isNull())
-        return {};
+    if (v.isUndefined() || v.isNull()) return {};
     if (!v.isString()) {
         errors.add(key, "Choose a member of the company.");
         return {};
@@ -43,8 +43,7 @@ StartDraft readStart(RequestContext &ctx, const QString &orgId) {
     FieldErrors errors;
     StartDraft d;
     d.name = textField(body, "name", errors).trimmed();
-    if (!errors.fields().contains("name") && d.name.isEmpty())
-        errors.add("name", "Give the project a name.");
+    if (!errors.fields().contains("name") && d.name.isEmpty()) errors.add("name", "Give the project a name.");
     d.client = textField(body, "client", errors).trimmed();
 
     d.manager = memberField(body, "manager_id", errors);
@@ -64,8 +63,7 @@ StartDraft readStart(RequestContext &ctx, const QString &orgId) {
                 errors.add("helper_ids", "Choose members of the company.");
                 break;
             }
-            if (!d.helpers.contains(h.toString()))
-                d.helpers.append(h.toString());
+            if (!d.helpers.contains(h.toString())) d.helpers.append(h.toString());
         }
         if (!errors.fields().contains("helper_ids")) {
             if (d.helpers.isEmpty())
@@ -84,8 +82,7 @@ StartDraft readStart(RequestContext &ctx, const QString &orgId) {
     }
 
     const QJsonValue po = body.value("po_not_needed");
-    if (!po.isUndefined() && !po.isNull() && !po.isBool())
-        errors.add("po_not_needed", "Must be true or false.");
+    if (!po.isUndefined() && !po.isNull() && !po.isBool()) errors.add("po_not_needed", "Must be true or false.");
     d.poNotNeeded = po.toBool(false);
 
     // The steps: templates of this company, each once; the plan follows the company's order.
@@ -111,12 +108,10 @@ StartDraft readStart(RequestContext &ctx, const QString &orgId) {
                 d.templates.append(t);
                 ++known;
             }
-        if (known != int(QSet<QString>(chosen.begin(), chosen.end()).size()))
-            stepsOk = false;
+        if (known != int(QSet<QString>(chosen.begin(), chosen.end()).size())) stepsOk = false;
         // A plan always ends with the company's close step, and has it once.
         bool hasClose = false;
-        for (const QSqlRecord &t : d.templates)
-            hasClose = hasClose || t.value("kind").toString() == "close";
+        for (const QSqlRecord &t : d.templates) hasClose = hasClose || t.value("kind").toString() == "close";
         if (!hasClose)
             for (const QSqlRecord &t : all)
                 if (t.value("kind").toString() == "close") {
@@ -124,8 +119,7 @@ StartDraft readStart(RequestContext &ctx, const QString &orgId) {
                     break;
                 }
     }
-    if (!stepsOk)
-        errors.add("steps", "Choose the steps of this company's plan.");
+    if (!stepsOk) errors.add("steps", "Choose the steps of this company's plan.");
     errors.throwIfAny();
     return d;
 }
@@ -143,16 +137,18 @@ QSqlRecord writeProject(RequestContext &ctx, const QString &orgId, const StartDr
     const QString now = isoTime(ctx.now());
     const int count = ctx.db.scalar("SELECT COUNT(*) FROM projects WHERE org_id = ?", {orgId}).toInt();
     const QString color = kStartColors[count % int(std::size(kStartColors))];
-    ctx.db.run("INSERT INTO projects (id, org_id, kind, name, client, color, status, start_date, manager_id, checker_id,"
-               " quotation_id, po_state, created_at, updated_at)"
-               " VALUES (?, ?, 'project', ?, ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?)",
-               {id, orgId, d.name, d.client, color, work::today(ctx, orgId), d.manager,
-                d.checker.isEmpty() ? QVariant() : QVariant(d.checker),
-                quotationId.isEmpty() ? QVariant() : QVariant(quotationId), d.poNotNeeded ? "not_needed" : "waiting", now,
-                now});
+    ctx.db.run(
+        "INSERT INTO projects (id, org_id, kind, name, client, color, status, start_date, manager_id, checker_id,"
+        " quotation_id, po_state, created_at, updated_at)"
+        " VALUES (?, ?, 'project', ?, ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?)",
+        {id, orgId, d.name, d.client, color, work::today(ctx, orgId), d.manager,
+         d.checker.isEmpty() ? QVariant() : QVariant(d.checker),
+         quotationId.isEmpty() ? QVariant() : QVariant(quotationId), d.poNotNeeded ? "not_needed" : "waiting", now,
+         now});
     for (const QString &h : d.helpers)
         ctx.db.run("INSERT INTO project_helpers (project_id, user_id) VALUES (?, ?)", {id, h});
-    addStartEvent(ctx, id, "started", QVariant(), {}, quotationId.isEmpty() ? QString() : "From the approved quotation.");
+    addStartEvent(ctx, id, "started", QVariant(), {},
+                  quotationId.isEmpty() ? QString() : "From the approved quotation.");
     addStartEvent(ctx, id, "people", QVariant(), {}, {});
     int position = 0;
     for (const QSqlRecord &t : d.templates) {
@@ -163,8 +159,7 @@ QSqlRecord writeProject(RequestContext &ctx, const QString &orgId, const StartDr
                    {stepId, id, ++position, t.value("name"), t.value("track"), t.value("kind"), t.value("rule"),
                     first ? "in_progress" : "not_started", t.value("needs_check").toInt(),
                     first ? QVariant(now) : QVariant(), now});
-        if (first)
-            addStartEvent(ctx, id, "opened", stepId, t.value("name").toString(), {});
+        if (first) addStartEvent(ctx, id, "opened", stepId, t.value("name").toString(), {});
     }
     return *ctx.db.one("SELECT * FROM projects WHERE id = ?", {id});
 }

@@ -18,7 +18,7 @@ namespace {
 const QStringList kinds = {"project", "general", "company"};
 
 struct DraftLine {
-    QVariant materialLine;  // null for an item that is not on a list
+    QVariant materialLine; // null for an item that is not on a list
     QString item;
     QString details;
     QString quantity;
@@ -42,8 +42,7 @@ struct Draft {
     }
     qint64 cents() const {
         qint64 sum = 0;
-        for (const DraftLine &l : lines)
-            sum += l.cents;
+        for (const DraftLine &l : lines) sum += l.cents;
         return sum;
     }
 };
@@ -58,22 +57,19 @@ std::optional<QString> decimalText(const QJsonValue &v, int decimals) {
     else
         return std::nullopt;
     const QString pattern = decimals > 0 ? QString("^\\d{1,12}(\\.\\d{1,%1})?$").arg(decimals) : QString("^\\d{1,12}$");
-    if (!QRegularExpression(pattern).match(t).hasMatch())
-        return std::nullopt;
+    if (!QRegularExpression(pattern).match(t).hasMatch()) return std::nullopt;
     return t;
 }
 
 bool isZeroDecimal(const QString &t) {
     for (const QChar c : t)
-        if (c != '0' && c != '.')
-            return false;
+        if (c != '0' && c != '.') return false;
     return true;
 }
 
 std::optional<QVariant> dayField(const QJsonObject &body, const QString &key, FieldErrors &errors) {
     const QJsonValue v = body.value(key);
-    if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty()))
-        return QVariant();
+    if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty())) return QVariant();
     const QDate d = QDate::fromString(v.toString().trimmed(), Qt::ISODate);
     if (!v.isString() || !d.isValid()) {
         errors.add(key, "Choose a valid day.");
@@ -84,8 +80,7 @@ std::optional<QVariant> dayField(const QJsonObject &body, const QString &key, Fi
 
 // The project of a "project" request: one of the company's projects that is not closed.
 bool projectOpenInOrg(Database &db, const QVariant &projectId, const QString &orgId) {
-    if (projectId.isNull() || projectId.toString().isEmpty())
-        return false;
+    if (projectId.isNull() || projectId.toString().isEmpty()) return false;
     return db.scalar("SELECT COUNT(*) FROM projects WHERE id = ? AND org_id = ? AND status <> 'closed'",
                      {projectId, orgId})
                .toInt() > 0;
@@ -112,7 +107,8 @@ QList<DraftLine> readLines(RequestContext &ctx, const QJsonValue &value, const Q
         line.item = textField(o, "item", ignored).trimmed();
         line.unit = textField(o, "unit", ignored).trimmed();
         const QJsonValue quantity = o.value("quantity");
-        const auto q = quantity.isUndefined() || quantity.isNull() ? std::optional<QString>("1") : decimalText(quantity, 6);
+        const auto q =
+            quantity.isUndefined() || quantity.isNull() ? std::optional<QString>("1") : decimalText(quantity, 6);
         if (!q || isZeroDecimal(*q)) {
             errors.add("lines", "How many must be a number above 0.");
             return {};
@@ -136,11 +132,13 @@ QList<DraftLine> readLines(RequestContext &ctx, const QJsonValue &value, const Q
                 errors.add("lines", "An item is not on this project’s list.");
                 return {};
             }
-            const int covered = ctx.db.scalar("SELECT COUNT(*) FROM purchase_lines pl JOIN purchases p ON p.id = pl.purchase_id"
-                                              " WHERE pl.material_line = ? AND p.id <> ?"
-                                              " AND p.status NOT IN ('rejected', 'cancelled')",
-                                              {id, selfId})
-                                    .toInt();
+            const int covered =
+                ctx.db
+                    .scalar("SELECT COUNT(*) FROM purchase_lines pl JOIN purchases p ON p.id = pl.purchase_id"
+                            " WHERE pl.material_line = ? AND p.id <> ?"
+                            " AND p.status NOT IN ('rejected', 'cancelled')",
+                            {id, selfId})
+                    .toInt();
             if (covered > 0 || seen.contains(id)) {
                 errors.add("lines", "Someone has already asked to buy " + listed->value("item").toString() + ".");
                 return {};
@@ -148,8 +146,7 @@ QList<DraftLine> readLines(RequestContext &ctx, const QJsonValue &value, const Q
             seen.append(id);
             line.materialLine = id;
             line.details = listed->value("details").toString();
-            if (line.item.isEmpty())
-                line.item = listed->value("item").toString();
+            if (line.item.isEmpty()) line.item = listed->value("item").toString();
         }
         if (line.item.isEmpty()) {
             errors.add("lines", "Write what you need.");
@@ -167,22 +164,19 @@ Draft readDraft(RequestContext &ctx, const QString &orgId, Draft base, bool chan
     auto sent = [&](const char *key) { return !change || body.contains(key); };
     if (sent("kind")) {
         base.kind = body.value("kind").toString();
-        if (!kinds.contains(base.kind))
-            errors.add("kind", "Choose what it is for.");
+        if (!kinds.contains(base.kind)) errors.add("kind", "Choose what it is for.");
     }
     if (base.kind == "project") {
         if (sent("project_id"))
-            base.projectId = body.value("project_id").isString() ? QVariant(body.value("project_id").toString()) : QVariant();
-        if (!projectOpenInOrg(ctx.db, base.projectId, orgId))
-            errors.add("project_id", "Choose the project.");
+            base.projectId =
+                body.value("project_id").isString() ? QVariant(body.value("project_id").toString()) : QVariant();
+        if (!projectOpenInOrg(ctx.db, base.projectId, orgId)) errors.add("project_id", "Choose the project.");
     } else {
         // Only a project request keeps a project.
         base.projectId = QVariant();
     }
-    if (sent("vendor"))
-        base.vendor = textField(body, "vendor", errors).trimmed();
-    if (sent("description"))
-        base.description = textField(body, "description", errors).trimmed();
+    if (sent("vendor")) base.vendor = textField(body, "vendor", errors).trimmed();
+    if (sent("description")) base.description = textField(body, "description", errors).trimmed();
     if (sent("link")) {
         base.link = textField(body, "link", errors).trimmed();
         const QUrl url(base.link, QUrl::StrictMode);
@@ -191,8 +185,7 @@ Draft readDraft(RequestContext &ctx, const QString &orgId, Draft base, bool chan
             errors.add("link", "Write a web address that starts with http:// or https://.");
     }
     if (sent("needed_by"))
-        if (const auto day = dayField(body, "needed_by", errors))
-            base.neededBy = *day;
+        if (const auto day = dayField(body, "needed_by", errors)) base.neededBy = *day;
     if (sent("lines")) {
         base.lines = readLines(ctx, body.value("lines"), base.projectId, selfId, errors);
     } else {
@@ -216,7 +209,8 @@ Draft storedDraft(Database &db, const QSqlRecord &p) {
     d.description = p.value("description").toString();
     d.link = p.value("link").toString();
     d.neededBy = p.value("needed_by");
-    for (const QSqlRecord &l : db.all("SELECT * FROM purchase_lines WHERE purchase_id = ? ORDER BY position", {p.value("id")}))
+    for (const QSqlRecord &l :
+         db.all("SELECT * FROM purchase_lines WHERE purchase_id = ? ORDER BY position", {p.value("id")}))
         d.lines.append({l.value("material_line"), l.value("item").toString(), l.value("details").toString(),
                         l.value("quantity").toString(), l.value("unit").toString(),
                         work::toCents(l.value("estimated_cost").toString())});
@@ -248,8 +242,7 @@ struct Notice {
 // Stores a notification for someone other than the actor; gives whom to announce it to.
 std::optional<Notice> notify(RequestContext &ctx, const QString &userId, const QString &orgId, const QString &type,
                              const QString &title, const QString &body, const QString &purchaseId) {
-    if (userId.isEmpty() || userId == ctx.me().id)
-        return std::nullopt;
+    if (userId.isEmpty() || userId == ctx.me().id) return std::nullopt;
     ctx.db.run("INSERT INTO notifications (id, user_id, org_id, type, title, body, actor_id, target_type, target_id,"
                " is_read, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'purchase', ?, 0, ?)",
                {newId(), userId, orgId, type, title, body, ctx.me().id, purchaseId, isoTime(ctx.now())});
@@ -260,14 +253,12 @@ void announce(RequestContext &ctx, const QString &purchaseId, const QString &org
               const QList<Notice> &notices) {
     QStringList projects;
     for (const QVariant &p : projectIds.toList())
-        if (!p.isNull() && !p.toString().isEmpty() && !projects.contains(p.toString()))
-            projects.append(p.toString());
+        if (!p.isNull() && !p.toString().isEmpty() && !projects.contains(p.toString())) projects.append(p.toString());
     const QVariantMap data{{"purchase_id", purchaseId},
                            {"project_id", projects.isEmpty() ? QVariant() : QVariant(projects.first())},
                            {"org_id", orgId}};
     ctx.live().publish("org:" + orgId, "purchase.changed", data);
-    for (const QString &p : projects)
-        ctx.live().publish("project:" + p, "purchase.changed", data);
+    for (const QString &p : projects) ctx.live().publish("project:" + p, "purchase.changed", data);
     for (const Notice &n : notices)
         ctx.live().publishToUser(n.userId, "notification.new",
                                  {{"org_id", orgId}, {"target_type", "purchase"}, {"target_id", purchaseId}});
@@ -293,7 +284,8 @@ HttpReply createPurchase(RequestContext &ctx) {
     const bool approved = rights::allows("purchase", "requested", role, "approve");
     QList<Notice> notices;
     ctx.db.transaction([&] {
-        const int number = ctx.db.scalar("SELECT COALESCE(MAX(number), 100) + 1 FROM purchases WHERE org_id = ?", {orgId}).toInt();
+        const int number =
+            ctx.db.scalar("SELECT COALESCE(MAX(number), 100) + 1 FROM purchases WHERE org_id = ?", {orgId}).toInt();
         ctx.db.run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, vendor, estimated_cost,"
                    " needed_by, requested_by, description, link, approved_by, approved_at, created_at, updated_at)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -302,8 +294,7 @@ HttpReply createPurchase(RequestContext &ctx) {
                     approved ? QVariant(ctx.me().id) : QVariant(), approved ? QVariant(now) : QVariant(), now, now});
         storeLines(ctx.db, id, d.lines);
         addEvent(ctx, id, "requested", QVariant(), "requested");
-        if (approved)
-            addEvent(ctx, id, "approved", "requested", "approved");
+        if (approved) addEvent(ctx, id, "approved", "requested", "approved");
         for (const QString &owner : rights::companyOwners(ctx.db, orgId))
             if (auto n = notify(ctx, owner, orgId, "purchase_requested", QString("Purchase request P-%1").arg(number),
                                 d.title(), id))
@@ -322,10 +313,11 @@ HttpReply editPurchase(RequestContext &ctx) {
     const Draft d = readDraft(ctx, orgId, storedDraft(ctx.db, p), true, id);
     const QString status = p.value("status").toString();
     ctx.db.transaction([&] {
-        ctx.db.run("UPDATE purchases SET kind = ?, project_id = ?, title = ?, vendor = ?, estimated_cost = ?, needed_by = ?,"
-                   " description = ?, link = ?, updated_at = ? WHERE id = ?",
-                   {d.kind, d.projectId, d.title(), d.vendor, work::fromCents(d.cents()), d.neededBy, d.description,
-                    d.link, isoTime(ctx.now()), id});
+        ctx.db.run(
+            "UPDATE purchases SET kind = ?, project_id = ?, title = ?, vendor = ?, estimated_cost = ?, needed_by = ?,"
+            " description = ?, link = ?, updated_at = ? WHERE id = ?",
+            {d.kind, d.projectId, d.title(), d.vendor, work::fromCents(d.cents()), d.neededBy, d.description, d.link,
+             isoTime(ctx.now()), id});
         storeLines(ctx.db, id, d.lines);
         addEvent(ctx, id, "edited", status, status);
     });
@@ -377,12 +369,10 @@ Move moveFor(RequestContext &ctx, const QSqlRecord &p, const QString &action) {
         m = {"requested", "resent", {}, {}};
     } else if (action == "order") {
         m = {"ordered", "ordered", {{"ordered_at", now}}, {}};
-        if (ctx.body.contains("vendor"))
-            m.sets.append({"vendor", textField(ctx.body, "vendor", errors).trimmed()});
+        if (ctx.body.contains("vendor")) m.sets.append({"vendor", textField(ctx.body, "vendor", errors).trimmed()});
         m.sets.append({"order_reference", textField(ctx.body, "order_reference", errors).trimmed()});
-        if (const auto day = dayField(ctx.body, "expected_on", errors))
-            m.sets.append({"expected_on", *day});
-    } else {  // receive
+        if (const auto day = dayField(ctx.body, "expected_on", errors)) m.sets.append({"expected_on", *day});
+    } else { // receive
         m = {"received", "received", {{"received_at", now}}, {}};
         const QJsonValue cost = ctx.body.value("actual_cost");
         if (cost.isUndefined() || cost.isNull() || (cost.isString() && cost.toString().trimmed().isEmpty())) {
@@ -418,11 +408,12 @@ HttpReply act(RequestContext &ctx, const QString &action) {
         if (action == "approve")
             n = notify(ctx, requester, orgId, "purchase_approved", "Purchase approved", title, id);
         else if (action == "return")
-            n = notify(ctx, requester, orgId, "purchase_returned", "Purchase request sent back", title + ": " + m.note, id);
+            n = notify(ctx, requester, orgId, "purchase_returned", "Purchase request sent back", title + ": " + m.note,
+                       id);
         else if (action == "reject")
-            n = notify(ctx, requester, orgId, "purchase_rejected", "Purchase request rejected", title + ": " + m.note, id);
-        if (n)
-            notices.append(*n);
+            n = notify(ctx, requester, orgId, "purchase_rejected", "Purchase request rejected", title + ": " + m.note,
+                       id);
+        if (n) notices.append(*n);
         if (action == "resend")
             for (const QString &owner : rights::companyOwners(ctx.db, orgId))
                 if (auto o = notify(ctx, owner, orgId, "purchase_requested", numbered(p) + " sent again", title, id))
@@ -442,8 +433,7 @@ HttpReply addAttachment(RequestContext &ctx) {
     const MultipartPart file = files::filePart(parts);
     bool bill = false;
     for (const MultipartPart &part : parts)
-        if (part.name == "is_bill" && !part.isFile())
-            bill = QString::fromUtf8(part.data).trimmed() == "true";
+        if (part.name == "is_bill" && !part.isFile()) bill = QString::fromUtf8(part.data).trimmed() == "true";
     const QString id = p.value("id").toString();
     const QString orgId = p.value("org_id").toString();
     QJsonObject stored;

@@ -14,8 +14,7 @@ namespace {
 
 std::optional<QVariant> quotationDay(const QJsonObject &body, const QString &key, FieldErrors &errors) {
     const QJsonValue v = body.value(key);
-    if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty()))
-        return QVariant();
+    if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty())) return QVariant();
     const QDate d = QDate::fromString(v.toString().trimmed(), Qt::ISODate);
     if (!v.isString() || !d.isValid()) {
         errors.add(key, "Choose a valid day.");
@@ -35,8 +34,7 @@ QuotationDraft readQuotationDraft(RequestContext &ctx) {
     d.client = textField(ctx.body, "client", errors, true).trimmed();
     d.title = textField(ctx.body, "title", errors, true).trimmed();
     d.notes = textField(ctx.body, "requirement_notes", errors).trimmed();
-    if (const auto day = quotationDay(ctx.body, "prepare_by", errors))
-        d.prepareBy = *day;
+    if (const auto day = quotationDay(ctx.body, "prepare_by", errors)) d.prepareBy = *day;
     errors.throwIfAny();
     return d;
 }
@@ -47,7 +45,8 @@ void announceQuotation(RequestContext &ctx, const QString &id, const QString &or
 
 HttpReply quotationReply(RequestContext &ctx, const QString &id, int status = 200) {
     const QSqlRecord q = *ctx.db.one("SELECT * FROM quotations WHERE id = ?", {id});
-    return jsonReply(work::quotationDetail(ctx.db, q, ctx.me().id, work::today(ctx, q.value("org_id").toString())), status);
+    return jsonReply(work::quotationDetail(ctx.db, q, ctx.me().id, work::today(ctx, q.value("org_id").toString())),
+                     status);
 }
 
 // The row of a quotation the user may do `action` on: 404 outside their companies, else
@@ -65,10 +64,12 @@ HttpReply createQuotation(RequestContext &ctx) {
     const QString id = newId();
     const QString now = isoTime(ctx.now());
     ctx.db.transaction([&] {
-        const int number = ctx.db.scalar("SELECT COALESCE(MAX(number), 0) + 1 FROM quotations WHERE org_id = ?", {orgId}).toInt();
-        ctx.db.run("INSERT INTO quotations (id, org_id, number, client, title, status, revision, prepare_by, created_by,"
-                   " requirement_notes, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'preparing', 0, ?, ?, ?, ?, ?)",
-                   {id, orgId, number, d.client, d.title, d.prepareBy, ctx.me().id, d.notes, now, now});
+        const int number =
+            ctx.db.scalar("SELECT COALESCE(MAX(number), 0) + 1 FROM quotations WHERE org_id = ?", {orgId}).toInt();
+        ctx.db.run(
+            "INSERT INTO quotations (id, org_id, number, client, title, status, revision, prepare_by, created_by,"
+            " requirement_notes, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'preparing', 0, ?, ?, ?, ?, ?)",
+            {id, orgId, number, d.client, d.title, d.prepareBy, ctx.me().id, d.notes, now, now});
     });
     announceQuotation(ctx, id, orgId);
     return quotationReply(ctx, id, 201);
@@ -111,14 +112,14 @@ HttpReply addQuotationFile(RequestContext &ctx) {
     const QSqlRecord &q = found.row;
     work::requireAction(ctx.db, "quotation_file", q, ctx.me().id, "add");
     const MultipartPart file = files::filePart(ctx.parts());
-    if (!isPdf(file))
-        throw Refusal::field("file", "Upload a PDF.");
+    if (!isPdf(file)) throw Refusal::field("file", "Upload a PDF.");
     const QString id = q.value("id").toString();
     const QString orgId = q.value("org_id").toString();
     ctx.db.transaction([&] {
-        const int revision = ctx.db.scalar("SELECT COALESCE(MAX(revision), 0) + 1 FROM record_files"
-                                           " WHERE owner_kind = 'quotation' AND owner_id = ?",
-                                           {id})
+        const int revision = ctx.db
+                                 .scalar("SELECT COALESCE(MAX(revision), 0) + 1 FROM record_files"
+                                         " WHERE owner_kind = 'quotation' AND owner_id = ?",
+                                         {id})
                                  .toInt();
         const QJsonObject stored = files::store(ctx, file, orgId);
         const QString now = isoTime(ctx.now());
@@ -151,7 +152,7 @@ HttpReply moveQuotation(RequestContext &ctx, const QString &action) {
         const QString reason = textField(ctx.body, "reason", errors).trimmed();
         errors.throwIfAny();
         columns = {{"status", "rejected"}, {"closed_reason", reason}, {"decided_at", now}};
-    } else {  // reopen
+    } else { // reopen
         columns = {{"status", "preparing"}, {"decided_at", QVariant()}};
     }
     columns.append({"updated_at", now});

@@ -6,8 +6,7 @@ namespace records {
 
 QJsonValue text(const QSqlRecord &row, const QString &column) {
     const QVariant v = row.value(column);
-    if (v.isNull())
-        return QJsonValue(QJsonValue::Null);
+    if (v.isNull()) return QJsonValue(QJsonValue::Null);
     return v.toString();
 }
 
@@ -23,11 +22,9 @@ QJsonObject userBrief(const QSqlRecord &u) {
 }
 
 QJsonValue userBrief(Database &db, const QString &userId) {
-    if (userId.isEmpty())
-        return QJsonValue(QJsonValue::Null);
+    if (userId.isEmpty()) return QJsonValue(QJsonValue::Null);
     const auto row = db.one("SELECT * FROM users WHERE id = ?", {userId});
-    if (!row)
-        return QJsonValue(QJsonValue::Null);
+    if (!row) return QJsonValue(QJsonValue::Null);
     return userBrief(*row);
 }
 

@@ -21,7 +21,8 @@ const QHash<QString, QList<Rule>> &tables() {
     static const QHash<QString, QList<Rule>> t = {
         {"org",
          {
-             {"*", "owner",
+             {"*",
+              "owner",
               {"see_members", "see_join_requests", "transfer", "remove_member", "rotate_join_code", "see_overview",
                "see_finance", "see_people_stats", "start_project", "change_projects", "edit_step_template",
                "add_quotation", "pay_expenses"}},
@@ -197,8 +198,7 @@ QString movedOnSentence(const QString &kind, const QString &action) {
         {"meeting", "This project is closed. Open it again to change its notes."},
         {"join_request", "This request was already decided."},
     };
-    if (const auto it = sentences.constFind(kind + '/' + action); it != sentences.cend())
-        return *it;
+    if (const auto it = sentences.constFind(kind + '/' + action); it != sentences.cend()) return *it;
     return sentences.value(kind, "This has changed since you looked. Look at it again.");
 }
 
@@ -219,8 +219,7 @@ QString roleIn(RequestContext &ctx, const QString &orgId) { return companyRole(c
 
 QString requireMember(RequestContext &ctx, const QString &orgId) {
     const QString role = roleIn(ctx, orgId);
-    if (role.isEmpty())
-        throw Refusal::notFound();
+    if (role.isEmpty()) throw Refusal::notFound();
     ctx.checkedOrg = orgId;
     return role;
 }
@@ -230,8 +229,7 @@ QStringList allowedActions(const QString &kind, const QString &state, const QStr
     for (const Rule &r : tables().value(kind))
         if ((r.state == "*" || r.state == state) && r.role == role)
             for (const QString &a : r.actions)
-                if (!out.contains(a))
-                    out.append(a);
+                if (!out.contains(a)) out.append(a);
     return out;
 }
 
@@ -241,15 +239,13 @@ bool allows(const QString &kind, const QString &state, const QString &role, cons
 
 bool allowsAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action) {
     for (const QString &role : roles)
-        if (allows(kind, state, role, action))
-            return true;
+        if (allows(kind, state, role, action)) return true;
     return false;
 }
 
 bool givesInSomeState(const QString &kind, const QStringList &roles, const QString &action) {
     for (const Rule &r : tables().value(kind))
-        if (roles.contains(r.role) && r.actions.contains(action))
-            return true;
+        if (roles.contains(r.role) && r.actions.contains(action)) return true;
     return false;
 }
 
@@ -262,13 +258,11 @@ Refusal refusal(const QString &kind, const QStringList &roles, const QString &ac
 
 void require(const QString &kind, const QString &state, const QString &role, const QString &action,
              const QString &message) {
-    if (!allows(kind, state, role, action))
-        throw refusal(kind, {role}, action, {}, message);
+    if (!allows(kind, state, role, action)) throw refusal(kind, {role}, action, {}, message);
 }
 
 void requireAny(const QString &kind, const QString &state, const QStringList &roles, const QString &action) {
-    if (!allowsAny(kind, state, roles, action))
-        throw refusal(kind, roles, action);
+    if (!allowsAny(kind, state, roles, action)) throw refusal(kind, roles, action);
 }
 
 } // namespace rights

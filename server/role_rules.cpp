@@ -13,14 +13,12 @@ namespace {
 
 void addAll(QStringList &out, const QStringList &more) {
     for (const QString &a : more)
-        if (!out.contains(a))
-            out.append(a);
+        if (!out.contains(a)) out.append(a);
 }
 
 QStringList actionsOfRoles(const QString &kind, const QString &state, const QStringList &roles) {
     QStringList out;
-    for (const QString &role : roles)
-        addAll(out, rights::allowedActions(kind, state, role));
+    for (const QString &role : roles) addAll(out, rights::allowedActions(kind, state, role));
     return out;
 }
 
@@ -32,11 +30,9 @@ bool isCompanyOwner(Database &db, const QSqlRecord &row, const QString &viewerId
 
 QStringList projectRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
     QStringList roles;
-    if (isCompanyOwner(db, p, viewerId))
-        roles << "owner";
+    if (isCompanyOwner(db, p, viewerId)) roles << "owner";
     const QString job = projectJob(db, p, viewerId);
-    if (!job.isEmpty())
-        roles << job;
+    if (!job.isEmpty()) roles << job;
     return roles;
 }
 
@@ -45,16 +41,12 @@ QStringList projectRoles(Database &db, const QSqlRecord &p, const QString &viewe
 // "on_project" is everyone with a job on the project (or its owner).
 QStringList stepRoles(Database &db, const QSqlRecord &s, const QString &viewerId) {
     const auto p = db.one("SELECT * FROM projects WHERE id = ?", {s.value("project_id")});
-    if (!p)
-        return {};
+    if (!p) return {};
     const bool owner = isCompanyOwner(db, *p, viewerId);
     QStringList roles;
-    if (owner || p->value("checker_id").toString() == viewerId)
-        roles << "checker";
-    if (owner || p->value("manager_id").toString() == viewerId)
-        roles << "runner";
-    if (!roles.isEmpty() || !projectJob(db, *p, viewerId).isEmpty())
-        roles << "on_project";
+    if (owner || p->value("checker_id").toString() == viewerId) roles << "checker";
+    if (owner || p->value("manager_id").toString() == viewerId) roles << "runner";
+    if (!roles.isEmpty() || !projectJob(db, *p, viewerId).isEmpty()) roles << "on_project";
     return roles;
 }
 
@@ -64,38 +56,33 @@ QStringList taskRoles(Database &db, const QSqlRecord &t, const QString &viewerId
     QStringList roles;
     const QString taskId = t.value("id").toString();
     if (t.value("assignee_id").toString() == viewerId ||
-        db.scalar("SELECT COUNT(*) FROM task_co_workers WHERE task_id = ? AND user_id = ?", {taskId, viewerId}).toInt() > 0)
+        db.scalar("SELECT COUNT(*) FROM task_co_workers WHERE task_id = ? AND user_id = ?", {taskId, viewerId})
+                .toInt() > 0)
         roles << "assignee";
     const bool owner = isCompanyOwner(db, t, viewerId);
-    if (owner || taskApprovers(db, t).contains(viewerId))
-        roles << "approver";
-    const QString manager = db.scalar("SELECT manager_id FROM projects WHERE id = ?", {t.value("project_id")}).toString();
-    if (owner || t.value("created_by").toString() == viewerId || manager == viewerId)
-        roles << "manager";
+    if (owner || taskApprovers(db, t).contains(viewerId)) roles << "approver";
+    const QString manager =
+        db.scalar("SELECT manager_id FROM projects WHERE id = ?", {t.value("project_id")}).toString();
+    if (owner || t.value("created_by").toString() == viewerId || manager == viewerId) roles << "manager";
     return roles;
 }
 
 QStringList purchaseRoles(Database &db, const QSqlRecord &p, const QString &viewerId) {
     QStringList roles;
-    if (isCompanyOwner(db, p, viewerId))
-        roles << "owner";
-    if (p.value("requested_by").toString() == viewerId)
-        roles << "requester";
+    if (isCompanyOwner(db, p, viewerId)) roles << "owner";
+    if (p.value("requested_by").toString() == viewerId) roles << "requester";
     return roles;
 }
 
 QStringList quotationRoles(Database &db, const QSqlRecord &q, const QString &viewerId) {
-    if (isCompanyOwner(db, q, viewerId))
-        return {"owner"};
+    if (isCompanyOwner(db, q, viewerId)) return {"owner"};
     return {};
 }
 
 QStringList expenseRoles(Database &db, const QSqlRecord &e, const QString &viewerId) {
     QStringList roles;
-    if (isCompanyOwner(db, e, viewerId))
-        roles << "owner";
-    if (e.value("user_id").toString() == viewerId)
-        roles << "claimant";
+    if (isCompanyOwner(db, e, viewerId)) roles << "owner";
+    if (e.value("user_id").toString() == viewerId) roles << "claimant";
     return roles;
 }
 
@@ -115,21 +102,16 @@ struct Subject {
 };
 
 const Subject subjects[] = {
-    {"project", "status", projectRoles, nullptr},
-    {"step", "state", stepRoles, stepMovedOn},
-    {"step_file", "state", stepRoles, nullptr},
-    {"task", "status", taskRoles, nullptr},
-    {"purchase", "status", purchaseRoles, nullptr},
-    {"purchase_file", "status", purchaseRoles, nullptr},
-    {"quotation", "status", quotationRoles, nullptr},
-    {"quotation_file", "status", quotationRoles, nullptr},
+    {"project", "status", projectRoles, nullptr},     {"step", "state", stepRoles, stepMovedOn},
+    {"step_file", "state", stepRoles, nullptr},       {"task", "status", taskRoles, nullptr},
+    {"purchase", "status", purchaseRoles, nullptr},   {"purchase_file", "status", purchaseRoles, nullptr},
+    {"quotation", "status", quotationRoles, nullptr}, {"quotation_file", "status", quotationRoles, nullptr},
     {"expense", "status", expenseRoles, nullptr},
 };
 
 const Subject &subject(const QString &kind) {
     for (const Subject &s : subjects)
-        if (kind == QLatin1String(s.kind))
-            return s;
+        if (kind == QLatin1String(s.kind)) return s;
     throw std::logic_error("no rights for this kind of record");
 }
 
@@ -166,7 +148,8 @@ const HeldBack heldBackRules[] = {
     // A quotation goes to the client with its PDF.
     {"quotation", "send",
      [](Database &db, const QSqlRecord &q) {
-         return db.scalar("SELECT COUNT(*) FROM record_files WHERE owner_kind = 'quotation' AND owner_id = ?", {q.value("id")})
+         return db.scalar("SELECT COUNT(*) FROM record_files WHERE owner_kind = 'quotation' AND owner_id = ?",
+                          {q.value("id")})
                     .toInt() == 0;
      },
      "Upload the PDF first."},
@@ -181,15 +164,16 @@ const HeldBack heldBackRules[] = {
     {"step_file", "*", projectClosed, nullptr},
     // A step is handed in only when nothing stands in its way; finishing is offered all
     // the same, and the client shows it held back by the blockers.
-    {"step", "hand_in", [](Database &db, const QSqlRecord &s) { return !handedIn(s) || !stepBlockers(db, s).isEmpty(); },
-     nullptr},
+    {"step", "hand_in",
+     [](Database &db, const QSqlRecord &s) { return !handedIn(s) || !stepBlockers(db, s).isEmpty(); }, nullptr},
     {"step", "finish", [](Database &, const QSqlRecord &s) { return handedIn(s); }, nullptr},
     {"step", "rename", [](Database &, const QSqlRecord &s) { return s.value("kind").toString() == "close"; }, nullptr},
     {"step", "leave_out", [](Database &, const QSqlRecord &s) { return !workOrCheck(s); }, nullptr},
     // A step with tasks stays: removing it would turn its tasks into general work.
     {"step", "remove",
      [](Database &db, const QSqlRecord &s) {
-         return !workOrCheck(s) || db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ?", {s.value("id")}).toInt() > 0;
+         return !workOrCheck(s) ||
+                db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ?", {s.value("id")}).toInt() > 0;
      },
      nullptr},
 };
@@ -201,8 +185,7 @@ bool concerns(const HeldBack &h, const QString &kind, const QString &action) {
 void holdBack(Database &db, const QString &kind, const QSqlRecord &row, QStringList &actions) {
     for (const HeldBack &h : heldBackRules) {
         const auto concerned = [&](const QString &action) { return concerns(h, kind, action); };
-        if (std::any_of(actions.cbegin(), actions.cend(), concerned) && h.holds(db, row))
-            actions.removeIf(concerned);
+        if (std::any_of(actions.cbegin(), actions.cend(), concerned) && h.holds(db, row)) actions.removeIf(concerned);
     }
 }
 
@@ -210,8 +193,7 @@ void holdBack(Database &db, const QString &kind, const QSqlRecord &row, QStringL
 // does or the condition leaves it to the kind's sentence.
 QString heldBackWhy(Database &db, const QString &kind, const QSqlRecord &row, const QString &action) {
     for (const HeldBack &h : heldBackRules)
-        if (h.why && concerns(h, kind, action) && h.holds(db, row))
-            return QString::fromUtf8(h.why);
+        if (h.why && concerns(h, kind, action) && h.holds(db, row)) return QString::fromUtf8(h.why);
     return {};
 }
 
@@ -230,20 +212,16 @@ QStringList actions(Database &db, const QString &kind, const QSqlRecord &row, co
 
 void requireAction(Database &db, const QString &kind, const QSqlRecord &row, const QString &viewerId,
                    const QString &action, const QString &message) {
-    if (actions(db, kind, row, viewerId).contains(action))
-        return;
+    if (actions(db, kind, row, viewerId).contains(action)) return;
     const Subject &s = subject(kind);
     QString why = heldBackWhy(db, kind, row, action);
-    if (why.isEmpty() && s.movedOn)
-        why = s.movedOn(db, row);
+    if (why.isEmpty() && s.movedOn) why = s.movedOn(db, row);
     throw rights::refusal(kind, s.roles(db, row, viewerId), action, why, message);
 }
 
 QString projectJob(Database &db, const QSqlRecord &p, const QString &viewerId) {
-    if (p.value("manager_id").toString() == viewerId)
-        return "manager";
-    if (p.value("checker_id").toString() == viewerId)
-        return "checker";
+    if (p.value("manager_id").toString() == viewerId) return "manager";
+    if (p.value("checker_id").toString() == viewerId) return "checker";
     if (db.scalar("SELECT COUNT(*) FROM project_helpers WHERE project_id = ? AND user_id = ?",
                   {p.value("id"), viewerId})
             .toInt() > 0)
@@ -254,22 +232,22 @@ QString projectJob(Database &db, const QSqlRecord &p, const QString &viewerId) {
 QStringList stepBlockers(Database &db, const QSqlRecord &s) {
     QStringList out;
     const QString id = s.value("id").toString();
-    const int open = db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status NOT IN ('done', 'cancelled')", {id})
-                         .toInt();
+    const int open =
+        db.scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status NOT IN ('done', 'cancelled')", {id}).toInt();
     if (open > 0)
         out.append(open == 1 ? QString("1 task is still open.") : QString("%1 tasks are still open.").arg(open));
     const QString rule = s.value("rule").toString();
     const QVariant project = s.value("project_id");
     if (rule == "material_list" || rule == "component_list") {
         const QString kind = rule == "material_list" ? "material" : "component";
-        if (db.scalar("SELECT COUNT(*) FROM material_lines WHERE project_id = ? AND kind = ?", {project, kind}).toInt() == 0)
+        if (db.scalar("SELECT COUNT(*) FROM material_lines WHERE project_id = ? AND kind = ?", {project, kind})
+                .toInt() == 0)
             out.append(rule == "material_list" ? QString("The material list is empty.")
                                                : QString("The component list is empty."));
     } else if (rule == "all_requested") {
         int waiting = 0;
         for (const QSqlRecord &l : db.all("SELECT * FROM material_lines WHERE project_id = ?", {project}))
-            if (materialState(db, l, nullptr) == "not_requested")
-                ++waiting;
+            if (materialState(db, l, nullptr) == "not_requested") ++waiting;
         if (waiting > 0)
             out.append(waiting == 1 ? QString("1 list item is not asked to buy yet.")
                                     : QString("%1 list items are not asked to buy yet.").arg(waiting));
@@ -281,8 +259,7 @@ namespace {
 
 QStringList meetingRoles(Database &db, const QSqlRecord &p, const QSqlRecord *m, const QString &viewerId) {
     QStringList roles = projectRoles(db, p, viewerId);
-    if (m && !viewerId.isEmpty() && m->value("created_by").toString() == viewerId)
-        roles << "author";
+    if (m && !viewerId.isEmpty() && m->value("created_by").toString() == viewerId) roles << "author";
     return roles;
 }
 
@@ -306,8 +283,7 @@ bool canEditMeeting(Database &db, const QSqlRecord &m, const QString &viewerId) 
 QStringList taskApprovers(Database &db, const QSqlRecord &t) {
     QStringList ids;
     auto add = [&](const QString &id) {
-        if (!id.isEmpty() && !ids.contains(id) && id != t.value("assignee_id").toString())
-            ids.append(id);
+        if (!id.isEmpty() && !ids.contains(id) && id != t.value("assignee_id").toString()) ids.append(id);
     };
     add(t.value("created_by").toString());
     if (const auto p = db.one("SELECT checker_id, manager_id FROM projects WHERE id = ?", {t.value("project_id")})) {

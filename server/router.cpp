@@ -5,8 +5,7 @@
 #include <QUrl>
 
 const AuthUser &RequestContext::me() const {
-    if (!user)
-        throw Refusal::unauthorized();
+    if (!user) throw Refusal::unauthorized();
     return *user;
 }
 
@@ -18,8 +17,7 @@ qint64 RequestContext::nowMs() const { return server.now().toMSecsSinceEpoch(); 
 
 QList<MultipartPart> RequestContext::parts() const {
     const auto parsed = parseMultipart(request.header("Content-Type"), request.body);
-    if (!parsed)
-        throw Refusal::badRequest("The upload could not be read.");
+    if (!parsed) throw Refusal::badRequest("The upload could not be read.");
     return *parsed;
 }
 
@@ -27,23 +25,20 @@ namespace {
 QStringList splitPath(const QString &path) {
     // Keeps the closing slash significant: "/me/" and "/me" are different paths.
     QStringList pieces = path.split('/');
-    if (!pieces.isEmpty() && pieces.first().isEmpty())
-        pieces.removeFirst();
+    if (!pieces.isEmpty() && pieces.first().isEmpty()) pieces.removeFirst();
     return pieces;
 }
 
 // Split first, then decode: an encoded "/" (%2F) stays inside its segment.
 QStringList splitEncodedPath(const QString &encoded) {
     QStringList pieces = splitPath(encoded);
-    for (QString &piece : pieces)
-        piece = QUrl::fromPercentEncoding(piece.toUtf8());
+    for (QString &piece : pieces) piece = QUrl::fromPercentEncoding(piece.toUtf8());
     return pieces;
 }
 } // namespace
 
 void StandinRouter::add(const QByteArray &method, const QString &pattern, Handler handler, Access access) {
-    if (access == Access::Default)
-        access = pattern.startsWith("/auth/") ? Access::Public : Access::User;
+    if (access == Access::Default) access = pattern.startsWith("/auth/") ? Access::Public : Access::User;
     m_routes.append(Route{method.toUpper(), splitPath(pattern), std::move(handler), access});
 }
 
@@ -51,8 +46,7 @@ StandinRouter::Match StandinRouter::match(const QByteArray &method, const QStrin
     const QStringList pieces = splitEncodedPath(apiPath);
     Match result;
     for (const Route &route : m_routes) {
-        if (route.pieces.size() != pieces.size())
-            continue;
+        if (route.pieces.size() != pieces.size()) continue;
         QHash<QString, QString> params;
         bool ok = true;
         for (qsizetype i = 0; i < pieces.size() && ok; ++i) {
@@ -66,8 +60,7 @@ StandinRouter::Match StandinRouter::match(const QByteArray &method, const QStrin
                 ok = p == pieces.at(i);
             }
         }
-        if (!ok)
-            continue;
+        if (!ok) continue;
         result.pathKnown = true;
         if (route.method == method) {
             result.route = &route;

@@ -18,8 +18,8 @@ class StandinServer;
 struct AuthUser {
     QString id;
     QString email;
-    QString pair;            // the token pair the access token belongs to
-    qint64 expiresAtMs = 0;  // when the access token stops working (server clock)
+    QString pair; // the token pair the access token belongs to
+    qint64 expiresAtMs = 0; // when the access token stops working (server clock)
 };
 
 struct RequestContext {
@@ -28,14 +28,14 @@ struct RequestContext {
     const HttpRequest &request;
     QHash<QString, QString> params;
     std::optional<AuthUser> user;
-    QJsonObject body;  // the JSON body ({} when there is none or it is multipart)
+    QJsonObject body; // the JSON body ({} when there is none or it is multipart)
     // The company whose membership the request was last checked against (rights::requireMember).
     QString checkedOrg;
 
-    const AuthUser &me() const;  // the signed-in user; throws 401 when none
+    const AuthUser &me() const; // the signed-in user; throws 401 when none
     QString param(const QString &name) const { return params.value(name); }
     LiveHub &live() const;
-    QDateTime now() const;  // UTC, on the server's (test-adjustable) clock
+    QDateTime now() const; // UTC, on the server's (test-adjustable) clock
     qint64 nowMs() const;
     // The multipart parts of the body; throws 400 when the body is not multipart.
     QList<MultipartPart> parts() const;
@@ -61,7 +61,7 @@ public:
     struct Match {
         const Route *route = nullptr;
         QHash<QString, QString> params;
-        bool pathKnown = false;  // some route has this path, maybe with another method
+        bool pathKnown = false; // some route has this path, maybe with another method
     };
     // apiPath is the path after /api/v1 as sent (percent-encoded), e.g. "/me/".
     Match match(const QByteArray &method, const QString &apiPath) const;

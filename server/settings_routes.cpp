@@ -33,12 +33,10 @@ HttpReply notificationSettings(RequestContext &ctx) {
         const QJsonArray stored = QJsonDocument::fromJson(row->value("muted").toByteArray()).array();
         for (const QJsonValue &v : stored)
             for (const Category &c : categories)
-                if (v.toString() == QLatin1String(c.key) && !muted.contains(v))
-                    muted.append(v);
+                if (v.toString() == QLatin1String(c.key) && !muted.contains(v)) muted.append(v);
     }
     QJsonArray list;
-    for (const Category &c : categories)
-        list.append(QJsonObject{{"key", c.key}, {"label", c.label}});
+    for (const Category &c : categories) list.append(QJsonObject{{"key", c.key}, {"label", c.label}});
     return jsonReply(QJsonObject{{"push_enabled", row ? row->value("push_enabled").toInt() != 0 : true},
                                  {"email_summary", row ? row->value("email_summary").toInt() != 0 : false},
                                  {"muted", muted},

@@ -25,8 +25,7 @@ public:
         connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
             while (hasPendingWebSocketConnections()) {
                 std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
-                if (socket)
-                    m_server->live().attach(socket.release());
+                if (socket) m_server->live().attach(socket.release());
             }
         });
     }
@@ -40,7 +39,8 @@ protected:
             return (path == "/ws/" || path == "/ws") && !m_server->live().isRefusing();
         }
         HttpRequest r;
-        r.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
+        r.method =
+            QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
         r.path = request.url().path(QUrl::FullyDecoded);
         r.encodedPath = request.url().path(QUrl::FullyEncoded);
         r.query = request.query();
@@ -65,10 +65,8 @@ StandinServer::StandinServer(StandinOptions o, QObject *parent)
     m_faults.setLiveHub(m_live);
     m_live->setAuthenticator([this](const QString &token) -> std::optional<LiveHub::Grant> {
         try {
-            if (auto user = authenticate(token))
-                return LiveHub::Grant{user->id, user->pair, user->expiresAtMs};
-        } catch (const std::exception &) {
-        }
+            if (auto user = authenticate(token)) return LiveHub::Grant{user->id, user->pair, user->expiresAtMs};
+        } catch (const std::exception &) {}
         return std::nullopt;
     });
     m_live->setClock([this] { return now(); });
@@ -90,22 +88,18 @@ StandinServer::~StandinServer() { stop(); }
 
 bool StandinServer::start(QString *error) {
     auto fail = [&](const QString &message) {
-        if (error)
-            *error = message;
+        if (error) *error = message;
         return false;
     };
-    if (m_options.dataDir.isEmpty())
-        return fail("No data folder given.");
+    if (m_options.dataDir.isEmpty()) return fail("No data folder given.");
     QDir dir(m_options.dataDir);
     if (!dir.mkpath(".") || !dir.mkpath("outbox") || !dir.mkpath("files"))
         return fail("Cannot create the data folder " + m_options.dataDir);
     m_db.setClock([this] { return now(); });
     QString dbError;
-    if (!m_db.open(dir.filePath("standin.sqlite"), &dbError))
-        return fail("Cannot open the database: " + dbError);
+    if (!m_db.open(dir.filePath("standin.sqlite"), &dbError)) return fail("Cannot open the database: " + dbError);
     try {
-        if (m_options.demo && m_db.isEmpty())
-            seedDemo(*this, m_options.demoPassword);
+        if (m_options.demo && m_db.isEmpty()) seedDemo(*this, m_options.demoPassword);
     } catch (const std::exception &e) {
         return fail(QString("Cannot seed the demo company: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -117,7 +111,8 @@ bool StandinServer::start(QString *error) {
     m_front = new HttpFront(this);
     auto *tcp = new QTcpServer(m_front);
     if (!tcp->listen(address, m_options.port))
-        return fail("Cannot listen on " + m_options.host + ":" + QString::number(m_options.port) + ": " + tcp->errorString());
+        return fail("Cannot listen on " + m_options.host + ":" + QString::number(m_options.port) + ": " +
+                    tcp->errorString());
     m_front->bind(tcp);
     m_port = tcp->serverPort();
     return true;
@@ -125,8 +120,7 @@ bool StandinServer::start(QString *error) {
 
 void StandinServer::stop() {
     for (auto &s : m_stalled)
-        if (s)
-            s->abort();
+        if (s) s->abort();
     m_stalled.clear();
     if (m_front) {
         m_live->dropAll();
@@ -134,8 +128,7 @@ void StandinServer::stop() {
             s->close();
             // Open keep-alive connections end with the server.
             const auto sockets = s->findChildren<QTcpSocket *>();
-            for (QTcpSocket *sock : sockets)
-                sock->abort();
+            for (QTcpSocket *sock : sockets) sock->abort();
         }
         delete m_front;
         m_front = nullptr;
@@ -162,8 +155,7 @@ void StandinServer::sendMail(const QString &to, const QString &subject, const QS
     // One file per mail; the name sorts by time so the newest is easy to find.
     const QString name = now().toString("yyyyMMdd-HHmmss-zzz") + "-" + newId() + ".eml";
     QFile file(QDir(outboxDir()).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    if (!file.open(QIODevice::WriteOnly)) return;
     const QString text = "To: " + to + "\r\nFrom: Zandrel <no-reply@zandrel.invalid>\r\nSubject: " + subject +
                          "\r\nDate: " + isoTime(now()) + "\r\n\r\n" + body;
     file.write(text.toUtf8());
@@ -175,15 +167,12 @@ QString StandinServer::lastCodeFor(const QString &email) const {
     static const QRegularExpression code("\\b(\\d{6})\\b");
     for (const QString &name : names) {
         QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
+        if (!f.open(QIODevice::ReadOnly)) continue;
         const QString text = QString::fromUtf8(f.readAll());
         const QString firstLine = text.section("\r\n", 0, 0);
-        if (firstLine.mid(4).trimmed().compare(email.trimmed(), Qt::CaseInsensitive) != 0)
-            continue;
+        if (firstLine.mid(4).trimmed().compare(email.trimmed(), Qt::CaseInsensitive) != 0) continue;
         const auto m = code.match(text.section("\r\n\r\n", 1));
-        if (m.hasMatch())
-            return m.captured(1);
+        if (m.hasMatch()) return m.captured(1);
     }
     return {};
 }
@@ -193,11 +182,10 @@ QString StandinServer::createUser(const QString &email, const QString &password,
     const QString id = newId();
     m_db.run("INSERT INTO users (id, email, password_digest, first_name, last_name, job_title, created_at)"
              " VALUES (?, ?, ?, ?, ?, ?, ?)",
-             {id, email.trimmed(), m_passwords.digest(password),
-              first.trimmed(), last.trimmed(), jobTitle.trimmed(), isoTime(now())});
+             {id, email.trimmed(), m_passwords.digest(password), first.trimmed(), last.trimmed(), jobTitle.trimmed(),
+              isoTime(now())});
     return id;
 }
-
 
 QString StandinServer::createOrg(const QString &name, const QString &ownerId) {
     const QString id = newId();
@@ -221,9 +209,10 @@ QString StandinServer::addProject(const QString &orgId, const QString &name, con
                                   const QStringList &helperIds, const QString &checkerId) {
     const QString id = newId();
     const QString stamp = isoTime(now());
-    m_db.run("INSERT INTO projects (id, org_id, kind, name, color, status, manager_id, checker_id, created_at, updated_at)"
-             " VALUES (?, ?, 'project', ?, '#3F6BB5', 'active', ?, ?, ?, ?)",
-             {id, orgId, name, managerId, checkerId.isEmpty() ? QVariant() : QVariant(checkerId), stamp, stamp});
+    m_db.run(
+        "INSERT INTO projects (id, org_id, kind, name, color, status, manager_id, checker_id, created_at, updated_at)"
+        " VALUES (?, ?, 'project', ?, '#3F6BB5', 'active', ?, ?, ?, ?)",
+        {id, orgId, name, managerId, checkerId.isEmpty() ? QVariant() : QVariant(checkerId), stamp, stamp});
     for (const QString &helper : helperIds)
         m_db.run("INSERT INTO project_helpers (project_id, user_id) VALUES (?, ?)", {id, helper});
     return id;
@@ -232,24 +221,21 @@ QString StandinServer::addProject(const QString &orgId, const QString &name, con
 TokenPair StandinServer::signIn(const QString &userId) { return accounts::issueTokens(*this, userId); }
 
 std::optional<AuthUser> StandinServer::authenticate(const QString &accessToken) {
-    if (accessToken.isEmpty())
-        return std::nullopt;
-    const auto row = m_db.one("SELECT t.user_id, t.pair, t.expires_at, u.email FROM tokens t JOIN users u ON u.id = t.user_id"
-                              " WHERE t.digest = ? AND t.kind = 'access'",
-                              {sha256Hex(accessToken.toUtf8())});
-    if (!row || row->value("expires_at").toLongLong() <= now().toMSecsSinceEpoch())
-        return std::nullopt;
+    if (accessToken.isEmpty()) return std::nullopt;
+    const auto row =
+        m_db.one("SELECT t.user_id, t.pair, t.expires_at, u.email FROM tokens t JOIN users u ON u.id = t.user_id"
+                 " WHERE t.digest = ? AND t.kind = 'access'",
+                 {sha256Hex(accessToken.toUtf8())});
+    if (!row || row->value("expires_at").toLongLong() <= now().toMSecsSinceEpoch()) return std::nullopt;
     return AuthUser{row->value("user_id").toString(), row->value("email").toString(), row->value("pair").toString(),
                     row->value("expires_at").toLongLong()};
 }
 
 bool StandinServer::mayWatch(const QString &userId, const QString &topic) {
     const qsizetype colon = topic.indexOf(':');
-    if (colon <= 0 || colon == topic.size() - 1)
-        return false;
+    if (colon <= 0 || colon == topic.size() - 1) return false;
     const auto rule = m_topicRules.constFind(topic.left(colon));
-    if (rule == m_topicRules.constEnd())
-        return false;
+    if (rule == m_topicRules.constEnd()) return false;
     return (*rule)(m_db, userId, topic.mid(colon + 1));
 }
 
@@ -278,9 +264,7 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             m_stalled.removeAll(QPointer<QTcpSocket>());
             m_stalled.append(guard);
             return;
-        case Faults::Kind::Drop:
-            socket->abort();
-            return;
+        case Faults::Kind::Drop: socket->abort(); return;
         case Faults::Kind::DropAfter:
             handle(request);
             socket->abort();
@@ -295,8 +279,7 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
         case Faults::Kind::AnswerAfter: {
             const HttpReply reply = handle(request);
             QTimer::singleShot(fault->delayMs, this, [this, reply, request, guard] {
-                if (guard && guard->state() == QAbstractSocket::ConnectedState)
-                    write(guard, reply, request);
+                if (guard && guard->state() == QAbstractSocket::ConnectedState) write(guard, reply, request);
             });
             return;
         }
@@ -321,8 +304,7 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             connect(timer, &QTimer::timeout, socket, [guard, timer, bytes, sent] {
                 if (!guard || guard->state() != QAbstractSocket::ConnectedState || *sent >= bytes.size()) {
                     timer->stop();
-                    if (guard && *sent >= bytes.size())
-                        guard->disconnectFromHost();
+                    if (guard && *sent >= bytes.size()) guard->disconnectFromHost();
                     return;
                 }
                 guard->write(bytes.mid((*sent)++, 1));
@@ -336,41 +318,34 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
 }
 
 void StandinServer::serve(const HttpRequest &request, QPointer<QTcpSocket> socket) {
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-        return;
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
     write(socket, handle(request), request);
 }
 
 void StandinServer::write(QTcpSocket *socket, const HttpReply &reply, const HttpRequest &request) {
     const bool close = request.header("Connection").toLower() == "close";
     socket->write(serializeReply(reply, !close));
-    if (close)
-        socket->disconnectFromHost();
+    if (close) socket->disconnectFromHost();
 }
 
 HttpReply StandinServer::handle(const HttpRequest &request) {
     try {
         if (request.path.startsWith("/__test__/")) {
-            if (m_options.testControl && request.remote.isLoopback())
-                return handleTestControl(request);
+            if (m_options.testControl && request.remote.isLoopback()) return handleTestControl(request);
             return errorReply(404, "not_found", "Not found.");
         }
-        if (request.body.size() > m_options.uploadLimit)
-            return errorReply(413, "too_large", "This file is too big.");
+        if (request.body.size() > m_options.uploadLimit) return errorReply(413, "too_large", "This file is too big.");
         static const QString prefix = "/api/v1";
-        if (!request.encodedPath.startsWith(prefix + "/"))
-            return errorReply(404, "not_found", "Not found.");
+        if (!request.encodedPath.startsWith(prefix + "/")) return errorReply(404, "not_found", "Not found.");
         const QString apiPath = request.encodedPath.mid(prefix.size());
         StandinRouter::Match match = m_router.match(request.method, apiPath);
         if (!match.route) {
-            if (match.pathKnown)
-                return errorReply(405, "method_not_allowed", "This method is not allowed here.");
+            if (match.pathKnown) return errorReply(405, "method_not_allowed", "This method is not allowed here.");
             return errorReply(404, "not_found", "Not found.");
         }
         RequestContext ctx{*this, m_db, request, match.params, std::nullopt, {}, {}};
         const QByteArray auth = request.header("Authorization");
-        if (auth.startsWith("Bearer "))
-            ctx.user = authenticate(QString::fromLatin1(auth.mid(7).trimmed()));
+        if (auth.startsWith("Bearer ")) ctx.user = authenticate(QString::fromLatin1(auth.mid(7).trimmed()));
         if (match.route->access == StandinRouter::Access::User && !ctx.user)
             return errorReply(401, "not_authenticated", "Please sign in again.");
 
@@ -395,20 +370,19 @@ HttpReply StandinServer::handle(const HttpRequest &request) {
 
 HttpReply StandinServer::handleTestControl(const HttpRequest &request) {
     QJsonObject body;
-    if (!request.body.trimmed().isEmpty())
-        body = QJsonDocument::fromJson(request.body).object();
+    if (!request.body.trimmed().isEmpty()) body = QJsonDocument::fromJson(request.body).object();
     const QString path = request.path;
     if (path == "/__test__/faults/" && request.method == "POST") {
         const QByteArray method = body.value("method").toString("*").toUtf8();
         const QString prefix = body.value("path").toString();
         const QString kind = body.value("kind").toString("status");
         const int times = body.value("times").toInt(1);
-        if (prefix.isEmpty())
-            return errorReply(400, "invalid", "path is required");
+        if (prefix.isEmpty()) return errorReply(400, "invalid", "path is required");
         if (kind == "status")
             m_faults.failNext(method, prefix, body.value("status").toInt(500),
-                              body.contains("body") ? QJsonDocument(body.value("body").toObject()).toJson(QJsonDocument::Compact)
-                                                    : QByteArray(),
+                              body.contains("body")
+                                  ? QJsonDocument(body.value("body").toObject()).toJson(QJsonDocument::Compact)
+                                  : QByteArray(),
                               times);
         else if (kind == "stall")
             m_faults.stallNext(method, prefix, times);
@@ -465,8 +439,7 @@ HttpReply StandinServer::handleTestControl(const HttpRequest &request) {
         return jsonReply(QJsonObject{});
     }
     if (path == "/__test__/clock/" && request.method == "POST") {
-        if (body.contains("at"))
-            setClock(QDateTime::fromString(body.value("at").toString(), Qt::ISODateWithMs));
+        if (body.contains("at")) setClock(QDateTime::fromString(body.value("at").toString(), Qt::ISODateWithMs));
         advanceClock(body.value("advance_seconds").toInteger());
         return jsonReply(QJsonObject{{"now", isoTime(now())}});
     }

@@ -47,7 +47,7 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
-    QUrl baseUrl() const;  // "http://127.0.0.1:<port>"
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>"
     const StandinOptions &options() const { return m_options; }
 
     Faults &faults() { return m_faults; }
@@ -67,7 +67,7 @@ public:
     // A running project managed by `manager`, with its helpers in order and an optional checker.
     QString addProject(const QString &orgId, const QString &name, const QString &managerId,
                        const QStringList &helperIds = {}, const QString &checkerId = {});
-    TokenPair signIn(const QString &userId);  // issues a fresh token pair
+    TokenPair signIn(const QString &userId); // issues a fresh token pair
 
     QString outboxDir() const;
     QString filesDir() const;
@@ -83,8 +83,7 @@ public:
     void advanceClock(qint64 seconds) { m_clockOffsetMs += seconds * 1000; }
     // Sets the clock to a moment (it runs on from there); an invalid one is ignored.
     void setClock(const QDateTime &at) {
-        if (at.isValid())
-            m_clockOffsetMs = QDateTime::currentDateTimeUtc().msecsTo(at);
+        if (at.isValid()) m_clockOffsetMs = QDateTime::currentDateTimeUtc().msecsTo(at);
     }
 
     // The user of a valid, unexpired access token.

@@ -25,11 +25,9 @@ struct StepAt {
 // The step with its project, for a member of the project's company; 404 otherwise.
 StepAt findStep(RequestContext &ctx, const QString &stepId) {
     const auto s = ctx.db.one("SELECT * FROM plan_steps WHERE id = ?", {stepId});
-    if (!s)
-        throw Refusal::notFound();
+    if (!s) throw Refusal::notFound();
     const auto p = ctx.db.one("SELECT * FROM projects WHERE id = ?", {s->value("project_id")});
-    if (!p)
-        throw Refusal::notFound();
+    if (!p) throw Refusal::notFound();
     rights::requireMember(ctx, p->value("org_id").toString());
     return {*s, *p};
 }
@@ -47,8 +45,7 @@ void addStepEvent(RequestContext &ctx, const QSqlRecord &step, const QString &ty
 // nothing when it goes to nobody (or to the actor).
 QString storeStepNotice(RequestContext &ctx, const StepAt &at, const QString &userId, const QString &type,
                         const QString &title) {
-    if (userId.isEmpty() || userId == ctx.me().id)
-        return {};
+    if (userId.isEmpty() || userId == ctx.me().id) return {};
     ctx.db.run("INSERT INTO notifications (id, user_id, org_id, type, title, body, actor_id, target_type, target_id,"
                " is_read, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'step', ?, 0, ?)",
                {newId(), userId, at.project.value("org_id"), type, title,
@@ -70,11 +67,11 @@ void announceStep(RequestContext &ctx, const StepAt &at, const QString &toldUser
 
 // After a step is done: the next counted step that has not started opens.
 void openNextStep(RequestContext &ctx, const QSqlRecord &done) {
-    const auto next = ctx.db.one("SELECT * FROM plan_steps WHERE project_id = ? AND position > ? AND state <> 'left_out'"
-                                 " ORDER BY position LIMIT 1",
-                                 {done.value("project_id"), done.value("position")});
-    if (!next || next->value("state").toString() != "not_started")
-        return;
+    const auto next =
+        ctx.db.one("SELECT * FROM plan_steps WHERE project_id = ? AND position > ? AND state <> 'left_out'"
+                   " ORDER BY position LIMIT 1",
+                   {done.value("project_id"), done.value("position")});
+    if (!next || next->value("state").toString() != "not_started") return;
     ctx.db.run("UPDATE plan_steps SET state = 'in_progress', opened_at = ? WHERE id = ?",
                {isoTime(ctx.now()), next->value("id")});
     addStepEvent(ctx, *next, "opened", {}, false);
@@ -85,8 +82,8 @@ void touchStepProject(RequestContext &ctx, const QVariant &projectId) {
 }
 
 HttpReply stepReply(RequestContext &ctx, const QString &stepId, int status = 200) {
-    return jsonReply(work::planStep(ctx.db, *ctx.db.one("SELECT * FROM plan_steps WHERE id = ?", {stepId}), ctx.me().id),
-                     status);
+    return jsonReply(
+        work::planStep(ctx.db, *ctx.db.one("SELECT * FROM plan_steps WHERE id = ?", {stepId}), ctx.me().id), status);
 }
 
 // One write to a step: found, checked against the action and changed in one
@@ -116,8 +113,7 @@ HttpReply stepHandIn(RequestContext &ctx) {
                    {isoTime(ctx.now()), ctx.me().id, note, id});
         addStepEvent(ctx, at.step, "handed_in", note);
         QString checker = at.project.value("checker_id").toString();
-        if (checker.isEmpty())
-            checker = rights::companyOwners(ctx.db, at.project.value("org_id").toString()).value(0);
+        if (checker.isEmpty()) checker = rights::companyOwners(ctx.db, at.project.value("org_id").toString()).value(0);
         return storeStepNotice(ctx, at, checker, "step_handed_in", "A step waits for your check");
     });
     return stepReply(ctx, id);
@@ -127,8 +123,9 @@ HttpReply stepApprove(RequestContext &ctx) {
     const QString id = ctx.param("step");
     changeStep(ctx, id, "approve", [&](const StepAt &at) {
         const QString now = isoTime(ctx.now());
-        ctx.db.run("UPDATE plan_steps SET state = 'finished', checked_at = ?, checked_by = ?, finished_at = ? WHERE id = ?",
-                   {now, ctx.me().id, now, id});
+        ctx.db.run(
+            "UPDATE plan_steps SET state = 'finished', checked_at = ?, checked_by = ?, finished_at = ? WHERE id = ?",
+            {now, ctx.me().id, now, id});
         addStepEvent(ctx, at.step, "approved");
         openNextStep(ctx, at.step);
         return QString();
@@ -140,13 +137,13 @@ HttpReply stepSendBack(RequestContext &ctx) {
     const QString id = ctx.param("step");
     FieldErrors errors;
     const QString reason = textField(ctx.body, "reason", errors).trimmed();
-    if (!errors.fields().contains("reason") && reason.isEmpty())
-        errors.add("reason", "Say what needs to change.");
+    if (!errors.fields().contains("reason") && reason.isEmpty()) errors.add("reason", "Say what needs to change.");
     errors.throwIfAny();
     changeStep(ctx, id, "return", [&](const StepAt &at) {
         ctx.db.run("UPDATE plan_steps SET state = 'in_progress', return_reason = ? WHERE id = ?", {reason, id});
         addStepEvent(ctx, at.step, "sent_back", reason);
-        return storeStepNotice(ctx, at, at.step.value("handed_in_by").toString(), "step_returned", "A step was sent back");
+        return storeStepNotice(ctx, at, at.step.value("handed_in_by").toString(), "step_returned",
+                               "A step was sent back");
     });
     return stepReply(ctx, id);
 }
@@ -168,20 +165,19 @@ HttpReply stepFinish(RequestContext &ctx) {
                     errors.add("client_approved_on", "The day cannot be after today.");
             }
             note = textField(ctx.body, "note", errors).trimmed();
-            if (!errors.fields().contains("note") && note.isEmpty())
-                errors.add("note", "Say who signed.");
+            if (!errors.fields().contains("note") && note.isEmpty()) errors.add("note", "Say who signed.");
             errors.throwIfAny();
             approvedOn = day.toString(Qt::ISODate);
         }
         const QStringList blockers = work::stepBlockers(ctx.db, at.step);
-        if (!blockers.isEmpty())
-            throw stepConflict(blockers.join(' '));
+        if (!blockers.isEmpty()) throw stepConflict(blockers.join(' '));
         const QString now = isoTime(ctx.now());
         ctx.db.run("UPDATE plan_steps SET state = 'finished', finished_at = ?, client_approved_on = ?, note = ?"
                    " WHERE id = ?",
                    {now, approvedOn, note, id});
         if (kind == "close") {
-            ctx.db.run("UPDATE projects SET status = 'closed', closed_at = ? WHERE id = ?", {now, at.project.value("id")});
+            ctx.db.run("UPDATE projects SET status = 'closed', closed_at = ? WHERE id = ?",
+                       {now, at.project.value("id")});
             ctx.db.run("INSERT INTO plan_events (id, project_id, step_id, step_name, type, actor_id, note, created_at)"
                        " VALUES (?, ?, NULL, '', 'closed', ?, '', ?)",
                        {newId(), at.project.value("id"), ctx.me().id, now});
@@ -255,31 +251,30 @@ HttpReply addPlanStep(RequestContext &ctx) {
     if (!errors.fields().contains("track") && !QStringList{"hardware", "software", "common"}.contains(track))
         errors.add("track", "Choose hardware, software or together.");
     const QJsonValue check = ctx.body.value("needs_check");
-    if (!check.isUndefined() && !check.isBool())
-        errors.add("needs_check", "Give true or false.");
+    if (!check.isUndefined() && !check.isBool()) errors.add("needs_check", "Give true or false.");
     const QString stepId = newId();
     StepAt at;
     ctx.db.transaction([&] {
         const auto found = work::findInOrg(ctx, "projects", projectId);
-        if (found.row.value("kind").toString() != "project")
-            throw Refusal::notFound();
+        if (found.row.value("kind").toString() != "project") throw Refusal::notFound();
         work::requireAction(ctx.db, "project", found.row, ctx.me().id, "change_plan");
         errors.throwIfAny();
         // A new step goes before the close step, which stays last.
         const auto close = ctx.db.one("SELECT * FROM plan_steps WHERE project_id = ? AND kind = 'close'"
                                       " ORDER BY position LIMIT 1",
                                       {projectId});
-        int position = ctx.db.scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM plan_steps WHERE project_id = ?",
-                                     {projectId})
-                           .toInt();
+        int position =
+            ctx.db.scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM plan_steps WHERE project_id = ?", {projectId})
+                .toInt();
         if (close) {
             position = close->value("position").toInt();
             ctx.db.run("UPDATE plan_steps SET position = position + 1 WHERE project_id = ? AND position >= ?",
                        {projectId, position});
         }
-        ctx.db.run("INSERT INTO plan_steps (id, project_id, position, name, track, kind, state, needs_check, created_at)"
-                   " VALUES (?, ?, ?, ?, ?, 'work', 'not_started', ?, ?)",
-                   {stepId, projectId, position, name, track, check.toBool() ? 1 : 0, isoTime(ctx.now())});
+        ctx.db.run(
+            "INSERT INTO plan_steps (id, project_id, position, name, track, kind, state, needs_check, created_at)"
+            " VALUES (?, ?, ?, ?, ?, 'work', 'not_started', ?, ?)",
+            {stepId, projectId, position, name, track, check.toBool() ? 1 : 0, isoTime(ctx.now())});
         at = {*ctx.db.one("SELECT * FROM plan_steps WHERE id = ?", {stepId}), found.row};
         addStepEvent(ctx, at.step, "added");
         touchStepProject(ctx, projectId);

@@ -16,8 +16,7 @@ void requireTemplateOwner(RequestContext &ctx, const QString &orgId) {
 // An optional flag of the body: absent keeps `fallback`, anything but true/false an error.
 bool flagField(const QJsonObject &body, const QString &key, bool fallback, FieldErrors &errors) {
     const QJsonValue v = body.value(key);
-    if (v.isUndefined() || v.isNull())
-        return fallback;
+    if (v.isUndefined() || v.isNull()) return fallback;
     if (!v.isBool()) {
         errors.add(key, "Must be true or false.");
         return fallback;
@@ -26,8 +25,7 @@ bool flagField(const QJsonObject &body, const QString &key, bool fallback, Field
 }
 
 QString trackField(const QJsonObject &body, const QString &fallback, FieldErrors &errors) {
-    if (!body.contains("track"))
-        return fallback;
+    if (!body.contains("track")) return fallback;
     const QString track = textField(body, "track", errors);
     if (!errors.fields().contains("track") && !kTemplateTracks.contains(track))
         errors.add("track", "Choose hardware, software or common.");
@@ -36,8 +34,7 @@ QString trackField(const QJsonObject &body, const QString &fallback, FieldErrors
 
 QSqlRecord templateOf(RequestContext &ctx, const QString &orgId, const QString &id) {
     const auto row = ctx.db.one("SELECT * FROM step_templates WHERE id = ? AND org_id = ?", {id, orgId});
-    if (!row)
-        throw Refusal::notFound();
+    if (!row) throw Refusal::notFound();
     return *row;
 }
 
@@ -57,8 +54,9 @@ HttpReply addTemplate(RequestContext &ctx) {
             ctx.db.scalar("SELECT MIN(position) FROM step_templates WHERE org_id = ? AND kind = 'close'", {orgId});
         int position = 0;
         if (close.isNull()) {
-            position = ctx.db.scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM step_templates WHERE org_id = ?", {orgId})
-                           .toInt();
+            position =
+                ctx.db.scalar("SELECT COALESCE(MAX(position), 0) + 1 FROM step_templates WHERE org_id = ?", {orgId})
+                    .toInt();
         } else {
             position = close.toInt();
             ctx.db.run("UPDATE step_templates SET position = position + 1 WHERE org_id = ? AND position >= ?",

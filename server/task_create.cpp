@@ -29,8 +29,7 @@ NewTask readBody(RequestContext &ctx, const QString &orgId, FieldErrors &errors)
     NewTask t;
     const QJsonObject &b = ctx.body;
     t.title = textField(b, "title", errors, true).trimmed();
-    if (t.title.size() > 200)
-        errors.add("title", "Keep it to 200 characters.");
+    if (t.title.size() > 200) errors.add("title", "Keep it to 200 characters.");
     t.description = textField(b, "description", errors).trimmed();
     t.assignee = textField(b, "assignee_id", errors, true);
     if (!t.assignee.isEmpty() && !isMemberOf(ctx, orgId, t.assignee))
@@ -53,8 +52,7 @@ NewTask readBody(RequestContext &ctx, const QString &orgId, FieldErrors &errors)
         }
     }
     t.priority = b.contains("priority") ? textField(b, "priority", errors) : QString("none");
-    if (!newTaskPriorities.contains(t.priority))
-        errors.add("priority", "Choose normal, high or critical.");
+    if (!newTaskPriorities.contains(t.priority)) errors.add("priority", "Choose normal, high or critical.");
     const QJsonValue due = b.value("due_date");
     if (!due.isUndefined() && !due.isNull()) {
         const QDate day = due.isString() ? QDate::fromString(due.toString(), Qt::ISODate) : QDate();
@@ -75,8 +73,7 @@ NewTask readBody(RequestContext &ctx, const QString &orgId, FieldErrors &errors)
     }
     const QJsonValue list = b.value("checklist");
     if (!list.isUndefined() && !list.isNull()) {
-        if (!list.isArray())
-            errors.add("checklist", "Give a list of items.");
+        if (!list.isArray()) errors.add("checklist", "Give a list of items.");
         for (const QJsonValue &v : list.toArray()) {
             const QString text = v.toString().trimmed();
             if (!v.isString() || text.isEmpty()) {
@@ -89,19 +86,21 @@ NewTask readBody(RequestContext &ctx, const QString &orgId, FieldErrors &errors)
     return t;
 }
 
-HttpReply createTask(RequestContext &ctx, const QSqlRecord &project, const QVariant &stepId, const QVariant &quotationId,
-                 const NewTask &t) {
+HttpReply createTask(RequestContext &ctx, const QSqlRecord &project, const QVariant &stepId,
+                     const QVariant &quotationId, const NewTask &t) {
     const QString orgId = project.value("org_id").toString();
     const QString id = newId();
     const QString now = isoTime(ctx.now());
     task_notices::Told told;
     ctx.db.transaction([&] {
-        const int number = ctx.db.scalar("SELECT COALESCE(MAX(number), 0) + 1 FROM tasks WHERE org_id = ?", {orgId}).toInt();
-        ctx.db.run("INSERT INTO tasks (id, org_id, project_id, step_id, quotation_id, number, title, description, status,"
-                   " priority, assignee_id, created_by, needs_approval, due_date, due_time, created_at, updated_at)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'todo', ?, ?, ?, 1, ?, ?, ?, ?)",
-                   {id, orgId, project.value("id"), stepId, quotationId, number, t.title, t.description, t.priority,
-                    t.assignee, ctx.me().id, t.dueDate, t.dueTime, now, now});
+        const int number =
+            ctx.db.scalar("SELECT COALESCE(MAX(number), 0) + 1 FROM tasks WHERE org_id = ?", {orgId}).toInt();
+        ctx.db.run(
+            "INSERT INTO tasks (id, org_id, project_id, step_id, quotation_id, number, title, description, status,"
+            " priority, assignee_id, created_by, needs_approval, due_date, due_time, created_at, updated_at)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'todo', ?, ?, ?, 1, ?, ?, ?, ?)",
+            {id, orgId, project.value("id"), stepId, quotationId, number, t.title, t.description, t.priority,
+             t.assignee, ctx.me().id, t.dueDate, t.dueTime, now, now});
         for (const QString &person : t.coWorkers)
             ctx.db.run("INSERT INTO task_co_workers (task_id, user_id) VALUES (?, ?)", {id, person});
         for (int i = 0; i < t.checklist.size(); ++i)
@@ -111,8 +110,8 @@ HttpReply createTask(RequestContext &ctx, const QSqlRecord &project, const QVari
                    " VALUES (?, ?, 'created', ?, NULL, 'todo', '', ?)",
                    {newId(), id, ctx.me().id, now});
         const QSqlRecord row = *ctx.db.one("SELECT * FROM tasks WHERE id = ?", {id});
-        told = task_notices::store(ctx, row, QStringList{t.assignee} + t.coWorkers, "task_assigned", "A new task for you",
-                                   t.title);
+        told = task_notices::store(ctx, row, QStringList{t.assignee} + t.coWorkers, "task_assigned",
+                                   "A new task for you", t.title);
     });
     const QSqlRecord row = *ctx.db.one("SELECT * FROM tasks WHERE id = ?", {id});
     // The new task's own topic has no listener yet; the project and company lists do.
@@ -148,8 +147,7 @@ HttpReply projectTask(RequestContext &ctx) {
     const QString orgId = project.value("org_id").toString();
     FieldErrors errors;
     const NewTask t = readBody(ctx, orgId, errors);
-    if (project.value("status").toString() != "active")
-        errors.add("project", "This project is closed.");
+    if (project.value("status").toString() != "active") errors.add("project", "This project is closed.");
     const QString stepId = textField(ctx.body, "step_id", errors, true);
     if (!stepId.isEmpty() &&
         !ctx.db.one("SELECT 1 FROM plan_steps WHERE id = ? AND project_id = ?", {stepId, project.value("id")}))

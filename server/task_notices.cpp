@@ -16,11 +16,11 @@ namespace {
 QString categoryOf(const QString &type) { return type == "task_comment" ? "task_notes" : "tasks"; }
 
 bool hasMuted(RequestContext &ctx, const QString &userId, const QString &category) {
-    const QString muted = ctx.db.scalar("SELECT muted FROM notification_settings WHERE user_id = ?", {userId}).toString();
+    const QString muted =
+        ctx.db.scalar("SELECT muted FROM notification_settings WHERE user_id = ?", {userId}).toString();
     const QJsonArray keys = QJsonDocument::fromJson(muted.toUtf8()).array();
     for (const QJsonValue &k : keys)
-        if (k.toString() == category)
-            return true;
+        if (k.toString() == category) return true;
     return false;
 }
 
@@ -33,8 +33,7 @@ QString firstNameOf(RequestContext &ctx, const QString &userId) {
 QStringList workers(RequestContext &ctx, const QSqlRecord &task) {
     QStringList out;
     const QString assignee = task.value("assignee_id").toString();
-    if (!assignee.isEmpty())
-        out << assignee;
+    if (!assignee.isEmpty()) out << assignee;
     for (const QSqlRecord &r : ctx.db.all("SELECT user_id FROM task_co_workers WHERE task_id = ?", {task.value("id")}))
         out << r.value("user_id").toString();
     return out;
@@ -89,17 +88,13 @@ Told storeAfterAction(RequestContext &ctx, const QSqlRecord &before, const QStri
     const QString assignee = before.value("assignee_id").toString();
     if (action == "submit" && newStatus == "submitted")
         return store(ctx, before, work::taskApprovers(ctx.db, before), "task_submitted", "Work handed in", title);
-    if (action == "approve")
-        return store(ctx, before, {assignee}, "task_approved", "Task approved", title);
-    if (action == "return")
-        return store(ctx, before, {assignee}, "task_returned", "Task sent back", title);
+    if (action == "approve") return store(ctx, before, {assignee}, "task_approved", "Task approved", title);
+    if (action == "return") return store(ctx, before, {assignee}, "task_returned", "Task sent back", title);
     if (action == "decline")
         return store(ctx, before, {before.value("created_by").toString()}, "task_declined",
                      firstNameOf(ctx, ctx.me().id) + " cannot do a task", title);
-    if (action == "cancel")
-        return store(ctx, before, workers(ctx, before), "task_cancelled", "Task cancelled", title);
-    if (action == "reassign")
-        return store(ctx, before, {newAssignee}, "task_assigned", "A new task for you", title);
+    if (action == "cancel") return store(ctx, before, workers(ctx, before), "task_cancelled", "Task cancelled", title);
+    if (action == "reassign") return store(ctx, before, {newAssignee}, "task_assigned", "A new task for you", title);
     return {};
 }
 

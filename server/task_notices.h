@@ -27,8 +27,8 @@ struct Told {
 Told store(RequestContext &ctx, const QSqlRecord &task, const QStringList &people, const QString &type,
            const QString &title, const QString &body);
 // The notification an action of the task's life stores, if any.
-Told storeAfterAction(RequestContext &ctx, const QSqlRecord &before, const QString &action,
-                      const QString &newStatus, const QString &newAssignee);
+Told storeAfterAction(RequestContext &ctx, const QSqlRecord &before, const QString &action, const QString &newStatus,
+                      const QString &newAssignee);
 // Publishes a live event of the task ({task_id, project_id, org_id, status}) on
 // its task:, project: and org: topics.
 void publish(RequestContext &ctx, const QSqlRecord &task, const QString &type, const QString &status);

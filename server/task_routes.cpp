@@ -40,32 +40,27 @@ Clause approver(const QString &me) {
 
 // The home dashboard's groups, as fixed conditions; none for an unknown group.
 std::optional<Clause> bucketClause(const QString &bucket, const QString &me) {
-    if (bucket == "todo")
-        return plain("t.status = 'todo' AND t.is_declined = 0 AND ") + mine(me);
-    if (bucket == "in_progress")
-        return plain("t.status = 'in_progress' AND ") + mine(me);
-    if (bucket == "on_hold")
-        return plain("t.status = 'on_hold' AND ") + mine(me);
-    if (bucket == "waiting_approval")
-        return plain("t.status = 'submitted' AND ") + mine(me);
-    if (bucket == "to_approve")
-        return plain("t.status = 'submitted' AND t.needs_approval = 1 AND ") + approver(me);
+    if (bucket == "todo") return plain("t.status = 'todo' AND t.is_declined = 0 AND ") + mine(me);
+    if (bucket == "in_progress") return plain("t.status = 'in_progress' AND ") + mine(me);
+    if (bucket == "on_hold") return plain("t.status = 'on_hold' AND ") + mine(me);
+    if (bucket == "waiting_approval") return plain("t.status = 'submitted' AND ") + mine(me);
+    if (bucket == "to_approve") return plain("t.status = 'submitted' AND t.needs_approval = 1 AND ") + approver(me);
     if (bucket == "assigned_by_me")
         return Clause{"t.created_by = ? AND t.assignee_id IS NOT ? AND t.status IN " + QString(openStatuses), {me, me}};
     // The tasks the caller gave that someone declined; never the caller's own declines.
     if (bucket == "declined")
-        return Clause{"t.status = 'todo' AND t.is_declined = 1 AND t.created_by = ? AND t.assignee_id IS NOT ?", {me, me}};
+        return Clause{"t.status = 'todo' AND t.is_declined = 1 AND t.created_by = ? AND t.assignee_id IS NOT ?",
+                      {me, me}};
     return std::nullopt;
 }
 
 QJsonArray cards(RequestContext &ctx, const QList<QSqlRecord> &rows) {
     QJsonArray out;
-    QHash<QString, QString> todayOf;  // per company: the list may span several
+    QHash<QString, QString> todayOf; // per company: the list may span several
     for (const QSqlRecord &t : rows) {
         const QString orgId = t.value("org_id").toString();
         auto today = todayOf.constFind(orgId);
-        if (today == todayOf.constEnd())
-            today = todayOf.insert(orgId, work::today(ctx, orgId));
+        if (today == todayOf.constEnd()) today = todayOf.insert(orgId, work::today(ctx, orgId));
         out.append(work::taskCard(ctx.db, t, ctx.me().id, *today));
     }
     return out;
@@ -75,10 +70,10 @@ const char *taskOrder = " ORDER BY t.due_date IS NULL, t.due_date, t.created_at"
 
 // Filters shared by the project and company lists: state=open, status, step, quotation.
 void addFilters(const HttpRequest &request, QString &sql, QVariantList &values) {
-    if (request.queryValue("state") == "open")
-        sql += " AND t.status IN " + QString(openStatuses);
-    for (const auto &[key, column] : {std::pair{"status", "t.status"}, std::pair{"step", "t.step_id"},
-                                      std::pair{"quotation", "t.quotation_id"}, std::pair{"assignee", "t.assignee_id"}}) {
+    if (request.queryValue("state") == "open") sql += " AND t.status IN " + QString(openStatuses);
+    for (const auto &[key, column] :
+         {std::pair{"status", "t.status"}, std::pair{"step", "t.step_id"}, std::pair{"quotation", "t.quotation_id"},
+          std::pair{"assignee", "t.assignee_id"}}) {
         const QString v = request.queryValue(key);
         if (!v.isEmpty()) {
             sql += QString(" AND %1 = ?").arg(QLatin1String(column));
@@ -108,29 +103,29 @@ HttpReply orgTasks(RequestContext &ctx) {
 Clause myScope(RequestContext &ctx) {
     Clause scope{" AND t.org_id IN (SELECT org_id FROM memberships WHERE user_id = ?)", {ctx.me().id}};
     const QString org = ctx.request.queryValue("org");
-    if (!org.isEmpty())
-        scope = scope + Clause{" AND t.org_id = ?", {org}};
+    if (!org.isEmpty()) scope = scope + Clause{" AND t.org_id = ?", {org}};
     return scope;
 }
 
 HttpReply myTasks(RequestContext &ctx) {
     const QString bucket = ctx.request.queryValue("bucket");
     const QString me = ctx.me().id;
-    const std::optional<Clause> cond =
-        bucket.isEmpty() ? plain("t.status IN " + QString(openStatuses) + " AND ") + mine(me) : bucketClause(bucket, me);
-    if (!cond)
-        throw Refusal::field("bucket", "Unknown group.");
+    const std::optional<Clause> cond = bucket.isEmpty()
+                                           ? plain("t.status IN " + QString(openStatuses) + " AND ") + mine(me)
+                                           : bucketClause(bucket, me);
+    if (!cond) throw Refusal::field("bucket", "Unknown group.");
     const Clause where = *cond + myScope(ctx);
-    return pagedReply(ctx.request, cards(ctx, ctx.db.all("SELECT t.* FROM tasks t WHERE " + where.sql + taskOrder, where.values)));
+    return pagedReply(ctx.request,
+                      cards(ctx, ctx.db.all("SELECT t.* FROM tasks t WHERE " + where.sql + taskOrder, where.values)));
 }
 
 HttpReply myWork(RequestContext &ctx) {
     const QString org = ctx.request.queryValue("org");
-    if (!org.isEmpty())
-        rights::requireMember(ctx, org);
+    if (!org.isEmpty()) rights::requireMember(ctx, org);
     const QString me = ctx.me().id;
     QJsonObject out;
-    for (const char *bucket : {"todo", "in_progress", "on_hold", "waiting_approval", "to_approve", "assigned_by_me", "declined"}) {
+    for (const char *bucket :
+         {"todo", "in_progress", "on_hold", "waiting_approval", "to_approve", "assigned_by_me", "declined"}) {
         const Clause where = *bucketClause(bucket, me) + myScope(ctx);
         const auto rows = ctx.db.all("SELECT t.* FROM tasks t WHERE " + where.sql + taskOrder, where.values);
         // The dashboard shows the first few of each group; the count is the whole group.
@@ -143,13 +138,15 @@ HttpReply myWork(RequestContext &ctx) {
                              Clause{" AND " + dueCond, {today}} + myScope(ctx);
         return ctx.db.scalar("SELECT COUNT(*) FROM tasks t WHERE " + where.sql, where.values).toInt();
     };
-    out.insert("summary", QJsonObject{{"overdue", summary("t.due_date < ?")}, {"due_today", summary("t.due_date = ?")}});
+    out.insert("summary",
+               QJsonObject{{"overdue", summary("t.due_date < ?")}, {"due_today", summary("t.due_date = ?")}});
     return jsonReply(out);
 }
 
 HttpReply getTask(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "tasks", ctx.param("task"));
-    return jsonReply(work::taskDetail(ctx.db, found.row, ctx.me().id, work::today(ctx, found.row.value("org_id").toString())));
+    return jsonReply(
+        work::taskDetail(ctx.db, found.row, ctx.me().id, work::today(ctx, found.row.value("org_id").toString())));
 }
 
 HttpReply taskComments(RequestContext &ctx) {
@@ -173,8 +170,8 @@ HttpReply taskEvents(RequestContext &ctx) {
 // ---- actions ----
 
 struct Change {
-    QString status;  // the new status
-    QString event;   // the history line's type
+    QString status; // the new status
+    QString event; // the history line's type
     Database::ColumnValues sets;
 };
 
@@ -182,28 +179,23 @@ Change changeFor(RequestContext &ctx, const QSqlRecord &t, const QString &action
     const QString now = isoTime(ctx.now());
     const QString status = t.value("status").toString();
     const QVariant null;
-    if (action == "start")
-        return {"in_progress", "started", {{"started_at", now}}};
+    if (action == "start") return {"in_progress", "started", {{"started_at", now}}};
     if (action == "submit") {
         // Work that needs no check is done the moment it is handed in.
-        if (t.value("needs_approval").toInt())
-            return {"submitted", "submitted", {{"submitted_at", now}}};
+        if (t.value("needs_approval").toInt()) return {"submitted", "submitted", {{"submitted_at", now}}};
         return {"done", "completed", {{"submitted_at", now}, {"completed_at", now}}};
     }
-    if (action == "approve")
-        return {"done", "approved", {{"approved_by", ctx.me().id}, {"completed_at", now}}};
+    if (action == "approve") return {"done", "approved", {{"approved_by", ctx.me().id}, {"completed_at", now}}};
     if (action == "return")
         return {"in_progress",
                 "returned",
                 {{"return_reason", reason}, {"revision_count", t.value("revision_count").toInt() + 1}}};
-    if (action == "hold")
-        return {"on_hold", "held", {{"hold_reason", reason}, {"held_at", now}}};
+    if (action == "hold") return {"on_hold", "held", {{"hold_reason", reason}, {"held_at", now}}};
     if (action == "resume")
         return {t.value("started_at").isNull() ? "todo" : "in_progress", "resumed", {{"hold_reason", QString()}}};
     if (action == "decline")
         return {status, "declined", {{"is_declined", 1}, {"decline_reason", reason}, {"declined_at", now}}};
-    if (action == "cancel")
-        return {"cancelled", "cancelled", {{"cancelled_at", now}}};
+    if (action == "cancel") return {"cancelled", "cancelled", {{"cancelled_at", now}}};
     // What is still to do is read where a send-back's reason is: the latest one shows.
     if (action == "reopen")
         return {t.value("started_at").isNull() ? "todo" : "in_progress",
@@ -232,10 +224,13 @@ HttpReply act(RequestContext &ctx, const QString &action) {
     if (action == "reassign") {
         const QString assignee = textField(ctx.body, "assignee_id", errors, true);
         if (errors.isEmpty()) {
-            if (ctx.db.scalar("SELECT COUNT(*) FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, assignee}).toInt() == 0)
+            if (ctx.db.scalar("SELECT COUNT(*) FROM memberships WHERE org_id = ? AND user_id = ?", {orgId, assignee})
+                    .toInt() == 0)
                 errors.add("assignee_id", "This person is not in the company.");
             else
-                note = ctx.db.scalar("SELECT first_name || ' ' || last_name FROM users WHERE id = ?", {assignee}).toString().trimmed();
+                note = ctx.db.scalar("SELECT first_name || ' ' || last_name FROM users WHERE id = ?", {assignee})
+                           .toString()
+                           .trimmed();
         }
     }
     errors.throwIfAny();
@@ -244,7 +239,8 @@ HttpReply act(RequestContext &ctx, const QString &action) {
     const QString now = isoTime(ctx.now());
     task_notices::Told told;
     ctx.db.transaction([&] {
-        ctx.db.update("tasks", taskId, Database::ColumnValues{{"status", change.status}, {"updated_at", now}} + change.sets);
+        ctx.db.update("tasks", taskId,
+                      Database::ColumnValues{{"status", change.status}, {"updated_at", now}} + change.sets);
         // The new assignee is responsible for it, no longer one of its co-workers.
         if (action == "reassign")
             ctx.db.run("DELETE FROM task_co_workers WHERE task_id = ? AND user_id = ?",
@@ -270,7 +266,8 @@ void addTaskRoutes(StandinRouter &router) {
     router.add("GET", "/orgs/{org}/tasks/", orgTasks);
     router.add("GET", "/me/tasks/", myTasks);
     router.add("GET", "/me/work/", myWork);
-    for (const char *action : {"start", "submit", "approve", "return", "hold", "resume", "decline", "cancel", "reopen", "reassign"})
+    for (const char *action :
+         {"start", "submit", "approve", "return", "hold", "resume", "decline", "cancel", "reopen", "reassign"})
         router.add("POST", QString("/tasks/{task}/%1/").arg(QLatin1String(action)),
                    writes::path([a = QString(action)](RequestContext &ctx) { return act(ctx, a); }));
 }

@@ -13,7 +13,9 @@ namespace {
 
 const QStringList priorities{"none", "high", "critical"};
 
-QSqlRecord reread(RequestContext &ctx, const QString &taskId) { return *ctx.db.one("SELECT * FROM tasks WHERE id = ?", {taskId}); }
+QSqlRecord reread(RequestContext &ctx, const QString &taskId) {
+    return *ctx.db.one("SELECT * FROM tasks WHERE id = ?", {taskId});
+}
 
 HttpReply detailOf(RequestContext &ctx, const QString &taskId) {
     const QSqlRecord t = reread(ctx, taskId);
@@ -39,8 +41,7 @@ HttpReply editTask(RequestContext &ctx) {
     Database::ColumnValues sets;
     if (ctx.body.contains("title")) {
         const QString title = textField(ctx.body, "title", errors, true).trimmed();
-        if (title.size() > 200)
-            errors.add("title", "Keep it to 200 characters.");
+        if (title.size() > 200) errors.add("title", "Keep it to 200 characters.");
         sets.append({"title", title});
     }
     if (ctx.body.contains("description"))
@@ -60,8 +61,7 @@ HttpReply editTask(RequestContext &ctx) {
     }
     if (ctx.body.contains("priority")) {
         const QString priority = textField(ctx.body, "priority", errors);
-        if (!priorities.contains(priority))
-            errors.add("priority", "Choose normal, high or critical.");
+        if (!priorities.contains(priority)) errors.add("priority", "Choose normal, high or critical.");
         sets.append({"priority", priority});
     }
     errors.throwIfAny();
@@ -96,13 +96,12 @@ HttpReply tickItem(RequestContext &ctx) {
     const auto found = work::findInOrg(ctx, "tasks", ctx.param("task"));
     const QSqlRecord &t = found.row;
     const QString taskId = t.value("id").toString();
-    const auto item = ctx.db.one("SELECT * FROM task_checklist WHERE id = ? AND task_id = ?", {ctx.param("item"), taskId});
-    if (!item)
-        throw Refusal::notFound();
+    const auto item =
+        ctx.db.one("SELECT * FROM task_checklist WHERE id = ? AND task_id = ?", {ctx.param("item"), taskId});
+    if (!item) throw Refusal::notFound();
     requireWorksOnIt(ctx, t);
     const QJsonValue done = ctx.body.value("is_done");
-    if (!done.isBool())
-        throw Refusal::field("is_done", "Give true or false.");
+    if (!done.isBool()) throw Refusal::field("is_done", "Give true or false.");
     const QString now = isoTime(ctx.now());
     ctx.db.transaction([&] {
         ctx.db.run("UPDATE task_checklist SET is_done = ?, done_by = ?, done_at = ? WHERE id = ?",
@@ -120,13 +119,10 @@ HttpReply attach(RequestContext &ctx) {
     const QList<MultipartPart> parts = ctx.parts();
     QString proofText = "false";
     for (const MultipartPart &p : parts)
-        if (p.name == "is_proof" && !p.isFile())
-            proofText = QString::fromUtf8(p.data).trimmed();
-    if (proofText != "true" && proofText != "false")
-        throw Refusal::field("is_proof", "Give true or false.");
+        if (p.name == "is_proof" && !p.isFile()) proofText = QString::fromUtf8(p.data).trimmed();
+    if (proofText != "true" && proofText != "false") throw Refusal::field("is_proof", "Give true or false.");
     const bool proof = proofText == "true";
-    if (proof)
-        requireWorksOnIt(ctx, t);
+    if (proof) requireWorksOnIt(ctx, t);
     const MultipartPart file = files::filePart(parts);
     const QString taskId = t.value("id").toString();
     const QString now = isoTime(ctx.now());
@@ -139,7 +135,8 @@ HttpReply attach(RequestContext &ctx) {
         ctx.db.run("UPDATE tasks SET updated_at = ? WHERE id = ?", {now, taskId});
     });
     task_notices::publish(ctx, t, "task.changed", t.value("status").toString());
-    return jsonReply(QJsonObject{{"id", attachmentId}, {"file", stored}, {"is_proof", proof}, {"created_at", now}}, 201);
+    return jsonReply(QJsonObject{{"id", attachmentId}, {"file", stored}, {"is_proof", proof}, {"created_at", now}},
+                     201);
 }
 
 HttpReply addComment(RequestContext &ctx) {
@@ -147,8 +144,7 @@ HttpReply addComment(RequestContext &ctx) {
     const QSqlRecord &t = found.row;
     FieldErrors errors;
     const QString body = textField(ctx.body, "body", errors, true).trimmed();
-    if (body.size() > 4000)
-        errors.add("body", "Keep a note to 4000 characters.");
+    if (body.size() > 4000) errors.add("body", "Keep a note to 4000 characters.");
     errors.throwIfAny();
     const QString id = newId();
     const QString now = isoTime(ctx.now());

@@ -5,8 +5,7 @@ Throttle::Throttle(int limit, qint64 windowSeconds, Clock clock)
 
 qint64 Throttle::waitFor(const QString &key) const {
     const auto it = m_windows.constFind(key);
-    if (it == m_windows.cend() || it->failures < m_limit)
-        return 0;
+    if (it == m_windows.cend() || it->failures < m_limit) return 0;
     const qint64 left = it->startMs + m_windowMs - nowMs();
     return left <= 0 ? 0 : (left + 999) / 1000;
 }
@@ -17,7 +16,6 @@ void Throttle::failed(const QString &key) {
     for (auto it = m_windows.begin(); it != m_windows.end();)
         it = it->startMs + m_windowMs <= now ? m_windows.erase(it) : std::next(it);
     Window &w = m_windows[key];
-    if (w.failures == 0)
-        w.startMs = now;
+    if (w.failures == 0) w.startMs = now;
     ++w.failures;
 }

@@ -14,14 +14,13 @@ namespace work {
 
 struct Found {
     QSqlRecord row;
-    QString role;  // the user's role in the record's company
+    QString role; // the user's role in the record's company
 };
 
 // table is one of a fixed set of names given by our own code, never by a request.
 inline Found findInOrg(RequestContext &ctx, const char *table, const QString &id) {
     const auto row = ctx.db.one(QString("SELECT * FROM %1 WHERE id = ?").arg(QLatin1String(table)), {id});
-    if (!row)
-        throw Refusal::notFound();
+    if (!row) throw Refusal::notFound();
     const QString role = rights::requireMember(ctx, row->value("org_id").toString());
     return {*row, role};
 }
@@ -35,8 +34,7 @@ inline QString today(RequestContext &ctx, const QString &orgId) {
 inline QString likeContains(const QString &text) {
     QString out;
     for (const QChar c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            out += '\\';
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
         out += c;
     }
     return '%' + out + '%';

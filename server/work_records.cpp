@@ -31,16 +31,14 @@ QJsonArray briefs(Database &db, const QStringList &ids) {
     QJsonArray out;
     for (const QString &id : ids) {
         const QJsonValue b = records::userBrief(db, id);
-        if (!b.isNull())
-            out.append(b);
+        if (!b.isNull()) out.append(b);
     }
     return out;
 }
 
 QStringList column(const QList<QSqlRecord> &rows) {
     QStringList out;
-    for (const QSqlRecord &r : rows)
-        out.append(r.value(0).toString());
+    for (const QSqlRecord &r : rows) out.append(r.value(0).toString());
     return out;
 }
 
@@ -55,8 +53,9 @@ QList<QSqlRecord> recordFiles(Database &db, const char *kind, const QVariant &ow
 }
 
 int recordFileCount(Database &db, const char *kind, const QVariant &ownerId) {
-    return db.scalar("SELECT COUNT(*) FROM record_files WHERE owner_kind = ? AND owner_id = ?",
-                     {QString::fromLatin1(kind), ownerId})
+    return db
+        .scalar("SELECT COUNT(*) FROM record_files WHERE owner_kind = ? AND owner_id = ?",
+                {QString::fromLatin1(kind), ownerId})
         .toInt();
 }
 
@@ -81,11 +80,9 @@ QString fromCents(qint64 cents) {
 }
 
 QJsonValue projectRef(Database &db, const QString &projectId) {
-    if (projectId.isEmpty())
-        return QJsonValue(QJsonValue::Null);
+    if (projectId.isEmpty()) return QJsonValue(QJsonValue::Null);
     const auto p = db.one("SELECT id, name, color FROM projects WHERE id = ?", {projectId});
-    if (!p)
-        return QJsonValue(QJsonValue::Null);
+    if (!p) return QJsonValue(QJsonValue::Null);
     return QJsonObject{{"id", p->value("id").toString()},
                        {"name", p->value("name").toString()},
                        {"color", p->value("color").toString()}};
@@ -118,21 +115,19 @@ QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) 
     QStringList working, waiting;
     for (const QSqlRecord &s : steps) {
         const QString state = s.value("state").toString();
-        if (state == "left_out")
-            continue;
+        if (state == "left_out") continue;
         ++total;
-        if (state == "finished")
-            ++done;
+        if (state == "finished") ++done;
         if (state == "in_progress") {
-            if (stepWorking(db, s))
-                working.append(s.value("name").toString());
+            if (stepWorking(db, s)) working.append(s.value("name").toString());
             current.append(stepRef(s));
         } else if (state == "waiting_check") {
             waiting.append(s.value("name").toString());
             current.append(stepRef(s));
         }
     }
-    const int taskTotal = db.scalar("SELECT COUNT(*) FROM tasks WHERE project_id = ? AND status <> 'cancelled'", {id}).toInt();
+    const int taskTotal =
+        db.scalar("SELECT COUNT(*) FROM tasks WHERE project_id = ? AND status <> 'cancelled'", {id}).toInt();
     const int taskDone = db.scalar("SELECT COUNT(*) FROM tasks WHERE project_id = ? AND status = 'done'", {id}).toInt();
     const int taskOpen = db.scalar("SELECT COUNT(*) FROM tasks WHERE project_id = ? AND status IN"
                                    " ('todo', 'in_progress', 'submitted', 'on_hold')",
@@ -146,55 +141,54 @@ QJsonObject project(Database &db, const QSqlRecord &p, const QString &viewerId) 
     QStringList warnings;
     if (taskOverdue > 0)
         warnings.append(taskOverdue == 1 ? QString("1 task is late") : QString("%1 tasks are late").arg(taskOverdue));
-    if (p.value("po_state").toString() == "waiting")
-        warnings.append("Waiting for the client’s purchase order");
+    if (p.value("po_state").toString() == "waiting") warnings.append("Waiting for the client’s purchase order");
     QJsonValue quotation(QJsonValue::Null);
     if (const auto q = db.one("SELECT id, number, title FROM quotations WHERE id = ?", {p.value("quotation_id")}))
         quotation = QJsonObject{{"id", q->value("id").toString()},
                                 {"number", q->value("number").toInt()},
                                 {"title", q->value("title").toString()}};
-    return {{"id", id},
-            {"org", p.value("org_id").toString()},
-            {"kind", p.value("kind").toString()},
-            {"name", p.value("name").toString()},
-            {"description", p.value("description").toString()},
-            {"client", p.value("client").toString()},
-            {"color", p.value("color").toString()},
-            {"status", p.value("status").toString()},
-            {"start_date", text(p, "start_date")},
-            {"due_date", text(p, "due_date")},
-            {"manager", brief(db, p, "manager_id")},
-            {"helpers", briefs(db, column(db.all("SELECT h.user_id FROM project_helpers h JOIN users u ON u.id = h.user_id"
-                                                 " WHERE h.project_id = ? ORDER BY u.first_name, u.last_name",
-                                                 {id})))},
-            {"checker", brief(db, p, "checker_id")},
-            {"quotation", quotation},
-            {"my_job", job.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(job)},
-            {"can_run", runs},
-            {"can_change_plan", runs},
-            {"progress", total > 0 ? done * 100 / total : 0},
-            {"current_steps", current},
-            {"steps_total", total},
-            {"steps_done", done},
-            {"steps_working", int(working.size())},
-            {"steps_waiting", int(waiting.size())},
-            {"working_steps", QJsonArray::fromStringList(working)},
-            {"waiting_steps", QJsonArray::fromStringList(waiting)},
-            {"task_total", taskTotal},
-            {"task_open", taskOpen},
-            {"task_done", taskDone},
-            {"task_overdue", taskOverdue},
-            {"po_state", p.value("po_state").toString()},
-            {"warnings", QJsonArray::fromStringList(warnings)},
-            {"closed_at", text(p, "closed_at")},
-            {"created_at", p.value("created_at").toString()},
-            {"updated_at", p.value("updated_at").toString()}};
+    return {
+        {"id", id},
+        {"org", p.value("org_id").toString()},
+        {"kind", p.value("kind").toString()},
+        {"name", p.value("name").toString()},
+        {"description", p.value("description").toString()},
+        {"client", p.value("client").toString()},
+        {"color", p.value("color").toString()},
+        {"status", p.value("status").toString()},
+        {"start_date", text(p, "start_date")},
+        {"due_date", text(p, "due_date")},
+        {"manager", brief(db, p, "manager_id")},
+        {"helpers", briefs(db, column(db.all("SELECT h.user_id FROM project_helpers h JOIN users u ON u.id = h.user_id"
+                                             " WHERE h.project_id = ? ORDER BY u.first_name, u.last_name",
+                                             {id})))},
+        {"checker", brief(db, p, "checker_id")},
+        {"quotation", quotation},
+        {"my_job", job.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(job)},
+        {"can_run", runs},
+        {"can_change_plan", runs},
+        {"progress", total > 0 ? done * 100 / total : 0},
+        {"current_steps", current},
+        {"steps_total", total},
+        {"steps_done", done},
+        {"steps_working", int(working.size())},
+        {"steps_waiting", int(waiting.size())},
+        {"working_steps", QJsonArray::fromStringList(working)},
+        {"waiting_steps", QJsonArray::fromStringList(waiting)},
+        {"task_total", taskTotal},
+        {"task_open", taskOpen},
+        {"task_done", taskDone},
+        {"task_overdue", taskOverdue},
+        {"po_state", p.value("po_state").toString()},
+        {"warnings", QJsonArray::fromStringList(warnings)},
+        {"closed_at", text(p, "closed_at")},
+        {"created_at", p.value("created_at").toString()},
+        {"updated_at", p.value("updated_at").toString()}};
 }
 
 QSqlRecord generalProject(Database &db, const QString &orgId, const QString &now) {
     const QString sql = "SELECT * FROM projects WHERE org_id = ? AND kind = 'general' LIMIT 1";
-    if (const auto row = db.one(sql, {orgId}))
-        return *row;
+    if (const auto row = db.one(sql, {orgId})) return *row;
     const QString owner = rights::companyOwners(db, orgId).value(0);
     db.run("INSERT INTO projects (id, org_id, kind, name, color, status, manager_id, created_at, updated_at)"
            " VALUES (?, ?, 'general', 'General work', '#607D8B', 'active', ?, ?, ?)",
@@ -252,10 +246,11 @@ QJsonObject planStep(Database &db, const QSqlRecord &s, const QString &viewerId)
 
 QString materialState(Database &db, const QSqlRecord &l, QJsonValue *purchase) {
     // A rejected or cancelled request frees its lines to be asked for again.
-    const auto p = db.one("SELECT p.id, p.number, p.status FROM purchase_lines pl JOIN purchases p ON p.id = pl.purchase_id"
-                          " WHERE pl.material_line = ? AND p.status NOT IN ('rejected', 'cancelled')"
-                          " ORDER BY p.created_at DESC LIMIT 1",
-                          {l.value("id")});
+    const auto p =
+        db.one("SELECT p.id, p.number, p.status FROM purchase_lines pl JOIN purchases p ON p.id = pl.purchase_id"
+               " WHERE pl.material_line = ? AND p.status NOT IN ('rejected', 'cancelled')"
+               " ORDER BY p.created_at DESC LIMIT 1",
+               {l.value("id")});
     if (purchase)
         *purchase = p ? QJsonValue(QJsonObject{{"id", p->value("id").toString()},
                                                {"number", p->value("number").toInt()},
@@ -263,9 +258,8 @@ QString materialState(Database &db, const QSqlRecord &l, QJsonValue *purchase) {
                       : QJsonValue(QJsonValue::Null);
     if (p) {
         const QString status = p->value("status").toString();
-        if (status == "requested" || status == "returned")
-            return "requested";
-        return status;  // approved, ordered, received
+        if (status == "requested" || status == "returned") return "requested";
+        return status; // approved, ordered, received
     }
     return l.value("in_stock").toInt() ? "in_stock" : "not_requested";
 }
@@ -303,20 +297,15 @@ QJsonObject planEvent(Database &db, const QSqlRecord &e) {
 }
 
 QJsonObject stepTemplate(const QSqlRecord &t) {
-    return {{"id", t.value("id").toString()},
-            {"position", t.value("position").toInt()},
-            {"name", t.value("name").toString()},
-            {"track", t.value("track").toString()},
-            {"kind", t.value("kind").toString()},
-            {"rule", t.value("rule").toString()},
-            {"needs_check", flag(t, "needs_check")},
-            {"default_on", flag(t, "default_on")}};
+    return {{"id", t.value("id").toString()},        {"position", t.value("position").toInt()},
+            {"name", t.value("name").toString()},    {"track", t.value("track").toString()},
+            {"kind", t.value("kind").toString()},    {"rule", t.value("rule").toString()},
+            {"needs_check", flag(t, "needs_check")}, {"default_on", flag(t, "default_on")}};
 }
 
 void ensureStepTemplates(Database &db, const QString &orgId) {
     // The close step can never be removed, so an empty list means it was never made.
-    if (db.scalar("SELECT COUNT(*) FROM step_templates WHERE org_id = ?", {orgId}).toInt() > 0)
-        return;
+    if (db.scalar("SELECT COUNT(*) FROM step_templates WHERE org_id = ?", {orgId}).toInt() > 0) return;
     struct Standard {
         const char *name, *track, *kind, *rule;
         bool needsCheck, defaultOn;
@@ -334,9 +323,10 @@ void ensureStepTemplates(Database &db, const QString &orgId) {
     };
     int position = 0;
     for (const Standard &s : standard)
-        db.run("INSERT INTO step_templates (id, org_id, position, name, track, kind, rule, needs_check, default_on)"
-               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {newId(), orgId, ++position, s.name, s.track, s.kind, s.rule, s.needsCheck ? 1 : 0, s.defaultOn ? 1 : 0});
+        db.run(
+            "INSERT INTO step_templates (id, org_id, position, name, track, kind, rule, needs_check, default_on)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {newId(), orgId, ++position, s.name, s.track, s.kind, s.rule, s.needsCheck ? 1 : 0, s.defaultOn ? 1 : 0});
 }
 
 QJsonObject meeting(Database &db, const QSqlRecord &m, const QString &viewerId) {
@@ -361,14 +351,16 @@ QJsonObject projectOverview(Database &db, const QSqlRecord &p, const QString &vi
     for (const QSqlRecord &s : db.all("SELECT * FROM plan_steps WHERE project_id = ? ORDER BY position", {id}))
         steps.append(stepRef(s));
     auto count = [&](const QString &where, const QVariantList &extra = {}) {
-        return db.scalar("SELECT COUNT(*) FROM tasks WHERE project_id = ? AND " + where, QVariantList{id} + extra).toInt();
+        return db.scalar("SELECT COUNT(*) FROM tasks WHERE project_id = ? AND " + where, QVariantList{id} + extra)
+            .toInt();
     };
-    const QJsonObject tasks{{"todo", count("status = 'todo'")},
-                           {"in_progress", count("status = 'in_progress'")},
-                           {"on_hold", count("status = 'on_hold'")},
-                           {"waiting_approval", count("status = 'submitted'")},
-                           {"done", count("status = 'done'")},
-                           {"overdue", count("status IN ('todo', 'in_progress', 'on_hold') AND due_date < ?", {today})}};
+    const QJsonObject tasks{
+        {"todo", count("status = 'todo'")},
+        {"in_progress", count("status = 'in_progress'")},
+        {"on_hold", count("status = 'on_hold'")},
+        {"waiting_approval", count("status = 'submitted'")},
+        {"done", count("status = 'done'")},
+        {"overdue", count("status IN ('todo', 'in_progress', 'on_hold') AND due_date < ?", {today})}};
     const QJsonObject purchases{
         {"waiting_for_approval",
          db.scalar("SELECT COUNT(*) FROM purchases WHERE project_id = ? AND status = 'requested'", {id}).toInt()},
@@ -376,21 +368,20 @@ QJsonObject projectOverview(Database &db, const QSqlRecord &p, const QString &vi
                            " ('requested', 'returned', 'approved', 'ordered')",
                            {id})
                      .toInt()}};
-    QHash<QString, std::array<int, 3>> figures;  // kind -> lines, not requested, received
+    QHash<QString, std::array<int, 3>> figures; // kind -> lines, not requested, received
     for (const QSqlRecord &l : db.all("SELECT * FROM material_lines WHERE project_id = ?", {id})) {
         const QString state = materialState(db, l, nullptr);
         auto &f = figures[l.value("kind").toString()];
         ++f[0];
-        if (state == "not_requested")
-            ++f[1];
-        if (state == "received")
-            ++f[2];
+        if (state == "not_requested") ++f[1];
+        if (state == "received") ++f[2];
     }
     auto listFigures = [&](const QString &kind) {
         const auto f = figures.value(kind, {0, 0, 0});
         return QJsonObject{{"lines", f[0]}, {"not_requested", f[1]}, {"received", f[2]}};
     };
-    const auto last = db.one("SELECT * FROM meetings WHERE project_id = ? ORDER BY held_on DESC, created_at DESC LIMIT 1", {id});
+    const auto last =
+        db.one("SELECT * FROM meetings WHERE project_id = ? ORDER BY held_on DESC, created_at DESC LIMIT 1", {id});
     return {{"project", project(db, p, viewerId)},
             {"steps", steps},
             {"tasks", tasks},
@@ -411,13 +402,11 @@ QJsonObject taskCard(Database &db, const QSqlRecord &t, const QString &viewerId,
     if (!due.isEmpty() && !dueTime.isEmpty()) {
         const QDate d = QDate::fromString(due, Qt::ISODate);
         const QTime tm = QTime::fromString(dueTime, dueTime.size() > 5 ? "HH:mm:ss" : "HH:mm");
-        if (d.isValid() && tm.isValid())
-            dueAt = isoTime(QDateTime(d, tm, Qt::UTC));
+        if (d.isValid() && tm.isValid()) dueAt = isoTime(QDateTime(d, tm, Qt::UTC));
     }
     const bool open = status == "todo" || status == "in_progress" || status == "on_hold";
     QJsonValue step(QJsonValue::Null);
-    if (const auto s = db.one("SELECT * FROM plan_steps WHERE id = ?", {t.value("step_id")}))
-        step = stepRef(*s);
+    if (const auto s = db.one("SELECT * FROM plan_steps WHERE id = ?", {t.value("step_id")})) step = stepRef(*s);
     return {{"id", id},
             {"org", t.value("org_id").toString()},
             {"project", projectRef(db, t.value("project_id").toString())},
@@ -440,7 +429,8 @@ QJsonObject taskCard(Database &db, const QSqlRecord &t, const QString &viewerId,
             {"is_declined", flag(t, "is_declined")},
             {"revision_count", t.value("revision_count").toInt()},
             {"checklist_total", db.scalar("SELECT COUNT(*) FROM task_checklist WHERE task_id = ?", {id}).toInt()},
-            {"checklist_done", db.scalar("SELECT COUNT(*) FROM task_checklist WHERE task_id = ? AND is_done = 1", {id}).toInt()},
+            {"checklist_done",
+             db.scalar("SELECT COUNT(*) FROM task_checklist WHERE task_id = ? AND is_done = 1", {id}).toInt()},
             {"comment_count", db.scalar("SELECT COUNT(*) FROM task_comments WHERE task_id = ?", {id}).toInt()},
             {"attachment_count", db.scalar("SELECT COUNT(*) FROM task_attachments WHERE task_id = ?", {id}).toInt()},
             {"allowed_actions", actions(work::actions(db, "task", t, viewerId))},
@@ -549,8 +539,7 @@ QJsonObject purchaseDetail(Database &db, const QSqlRecord &p, const QString &vie
     d.insert("link", p.value("link").toString());
     d.insert("order_reference", p.value("order_reference").toString());
     d.insert("approved_by", brief(db, p, "approved_by"));
-    for (const char *key : {"approved_at", "ordered_at", "received_at", "closed_at"})
-        d.insert(key, text(p, key));
+    for (const char *key : {"approved_at", "ordered_at", "received_at", "closed_at"}) d.insert(key, text(p, key));
     d.insert("closed_reason", p.value("closed_reason").toString());
     d.insert("return_reason", p.value("return_reason").toString());
     QJsonArray attachments;
@@ -577,16 +566,13 @@ QJsonObject purchaseEvent(Database &db, const QSqlRecord &e) {
 
 // A sent quotation wants a follow-up once 3 or more working days (Mon-Fri) lie between it and today.
 bool followUpDue(const QString &sentAt, const QString &today) {
-    if (sentAt.isEmpty())
-        return false;
+    if (sentAt.isEmpty()) return false;
     const QDate sent = QDateTime::fromString(sentAt, Qt::ISODate).date();
     const QDate now = QDate::fromString(today, Qt::ISODate);
-    if (!sent.isValid() || !now.isValid())
-        return false;
+    if (!sent.isValid() || !now.isValid()) return false;
     int working = 0;
     for (QDate d = sent.addDays(1); d <= now && working < 3; d = d.addDays(1))
-        if (d.dayOfWeek() <= 5)
-            ++working;
+        if (d.dayOfWeek() <= 5) ++working;
     return working >= 3;
 }
 
@@ -628,8 +614,9 @@ QJsonObject quotationDetail(Database &db, const QSqlRecord &q, const QString &vi
                                  {"revision", f.value("revision").toInt()},
                                  {"created_at", f.value("created_at").toString()}});
     d.insert("files", files);
-    d.insert("project", projectRef(db, db.scalar("SELECT id FROM projects WHERE quotation_id = ? LIMIT 1", {q.value("id")})
-                                           .toString()));
+    d.insert("project",
+             projectRef(
+                 db, db.scalar("SELECT id FROM projects WHERE quotation_id = ? LIMIT 1", {q.value("id")}).toString()));
     return d;
 }
 
@@ -687,8 +674,7 @@ QJsonObject chatMessage(Database &db, const QSqlRecord &m) {
     QJsonValue file(QJsonValue::Null);
     if (!deleted && !m.value("file_id").isNull()) {
         const QJsonObject f = records::storedFile(db, m.value("file_id").toString());
-        if (!f.isEmpty())
-            file = f;
+        if (!f.isEmpty()) file = f;
     }
     return {{"id", m.value("id").toString()},
             {"org", m.value("org_id").toString()},

@@ -15,7 +15,7 @@ class Database;
 
 namespace work {
 
-QJsonValue projectRef(Database &db, const QString &projectId);  // null when there is none
+QJsonValue projectRef(Database &db, const QString &projectId); // null when there is none
 QJsonObject stepRef(const QSqlRecord &stepRow);
 // Work on a step has begun: one of its tasks left "todo" (the step's work_started).
 bool stepWorkStarted(Database &db, const QString &stepId);

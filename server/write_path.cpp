@@ -24,8 +24,7 @@ HttpReply replay(RequestContext &ctx, const QSqlRecord &row) {
         throw Refusal{422, "key_reused", "This request key was used for another request.", {}};
     // Someone who has left the company gets nothing of it, not even an old answer.
     const QString orgId = row.value("org_id").toString();
-    if (!orgId.isEmpty())
-        rights::requireMember(ctx, orgId);
+    if (!orgId.isEmpty()) rights::requireMember(ctx, orgId);
     HttpReply reply;
     // A repeat creates nothing: it gets the first answer's record with 200, as a read would.
     const int status = row.value("status").toInt();
@@ -58,8 +57,7 @@ HttpReply run(RequestContext &ctx, const std::function<HttpReply()> &write) {
                 }
             reply = write();
             // Only a success is kept: a form that was refused is corrected and sent again.
-            if (!key.isEmpty() && reply.status >= 200 && reply.status < 300)
-                keep(ctx, key, reply);
+            if (!key.isEmpty() && reply.status >= 200 && reply.status < 300) keep(ctx, key, reply);
         });
     } catch (...) {
         ctx.live().release(false);

@@ -14,8 +14,7 @@ namespace writes {
 HttpReply run(RequestContext &ctx, const std::function<HttpReply()> &write);
 
 // A route handler that runs its handler through run().
-template <typename Fn>
-Handler path(Fn fn) {
+template <typename Fn> Handler path(Fn fn) {
     return [fn](RequestContext &ctx) { return run(ctx, [&] { return fn(ctx); }); };
 }
 

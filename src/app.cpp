@@ -74,7 +74,7 @@ QString areaName(const QString &screenClass) {
     }
     return spaced;
 }
-}  // namespace
+} // namespace
 
 WideServices clientWideServices(Container &container, Router &router) {
     WideServices s;

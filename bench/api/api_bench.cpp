@@ -62,8 +62,10 @@ void BareNetworkManager(benchmark::State &state) {
                 ok = ok && v.isObject();
                 benchmark::DoNotOptimize(v);
                 reply->deleteLater();
-                if (--left > 0) next();
-                else loop.quit();
+                if (--left > 0)
+                    next();
+                else
+                    loop.quit();
             });
         };
         next();

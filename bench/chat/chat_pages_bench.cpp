@@ -60,13 +60,11 @@ QCoro::Task<void> runOlder(std::shared_ptr<ChatController> chat) {
     try {
         auto older = chat->older();
         co_await std::move(older);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -125,8 +123,7 @@ void ChatPagesBack(benchmark::State &state) {
         pageRuns.push_back(pages);
 
         double total = 0;
-        for (double ms : pages)
-            total += ms;
+        for (double ms : pages) total += ms;
         state.SetIterationTime(total / 1e3);
         delete pane;
         chat.reset();
@@ -148,8 +145,7 @@ BENCHMARK(ChatPagesBack)->Iterations(7)->UseManualTime()->Unit(benchmark::kMilli
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     loadFonts();
     installPlainTextGuard();
@@ -173,10 +169,11 @@ int main(int argc, char **argv) {
     const QDateTime start = standin.now().addSecs(-60 * 20 * kMessages);
     standin.db().transaction([&] {
         for (int i = 0; i < kMessages; ++i)
-            standin.db().run("INSERT INTO chat_messages (id, org_id, author_id, body, created_at) VALUES (?, ?, ?, ?, ?)",
-                             {newId(), org, i % 3 ? ravi : ana,
-                              QStringLiteral("Message %1 about the site, the drawings and what comes next").arg(i),
-                              isoTime(start.addSecs(60 * 20 * i))});
+            standin.db().run(
+                "INSERT INTO chat_messages (id, org_id, author_id, body, created_at) VALUES (?, ?, ?, ?, ?)",
+                {newId(), org, i % 3 ? ravi : ana,
+                 QStringLiteral("Message %1 about the site, the drawings and what comes next").arg(i),
+                 isoTime(start.addSecs(60 * 20 * i))});
     });
 
     auto prefs = std::make_shared<MemoryPrefs>();
@@ -201,13 +198,11 @@ int main(int argc, char **argv) {
     }
     if (!pageRuns.empty()) {
         std::vector<double> all;
-        for (const auto &run : pageRuns)
-            all.insert(all.end(), run.begin(), run.end());
+        for (const auto &run : pageRuns) all.insert(all.end(), run.begin(), run.end());
         printf("each page (median ms):");
         for (int p = 0; p < kPages; ++p) {
             std::vector<double> at;
-            for (const auto &run : pageRuns)
-                at.push_back(run[p]);
+            for (const auto &run : pageRuns) at.push_back(run[p]);
             printf(" %.2f", median(at));
         }
         printf("\npage 20 / page 1: %.2f (goal at most 1.50)\n", median(last) / median(first));

@@ -117,11 +117,9 @@ struct Outcome {
 
 // A row of a card of more than a page of rows.
 bool inLongCard(QObject *o) {
-    if (!qobject_cast<ZdRow *>(o))
-        return false;
+    if (!qobject_cast<ZdRow *>(o)) return false;
     for (QObject *p = o->parent(); p; p = p->parent())
-        if (auto *card = qobject_cast<ListCard *>(p))
-            return card->rowCount() > 1000;
+        if (auto *card = qobject_cast<ListCard *>(p)) return card->rowCount() > 1000;
     return false;
 }
 
@@ -151,8 +149,7 @@ Shown measure(const std::function<QWidget *()> &make, const std::function<bool(Q
     FirstPaint paint(s.window.get(), isRow);
     lay->addWidget(make());
     s.window->show();
-    if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60)))
-        fprintf(stderr, "no row was painted\n");
+    if (!spinUntil([&] { return paint.ms() >= 0; }, std::chrono::seconds(60))) fprintf(stderr, "no row was painted\n");
     spinFor(500);
     s.outcome = {paint.ms(), meter.stop()};
     return s;
@@ -161,8 +158,8 @@ Shown measure(const std::function<QWidget *()> &make, const std::function<bool(Q
 // The floor: the same answer through a bare request into a QListView, built as a
 // fast list is built: the decoded rows handed to the model in one batch, and
 // uniform item sizes, since every row is one line of text.
-Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDocument &)> &rowsOf, const QString &textKey,
-              QSize size) {
+Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDocument &)> &rowsOf,
+              const QString &textKey, QSize size) {
     QNetworkAccessManager net;
     QListView *view = nullptr;
     auto *model = new QStringListModel;
@@ -180,13 +177,13 @@ Shown floorOf(const QString &path, const std::function<QJsonArray(const QJsonDoc
             const QJsonArray rows = rowsOf(doc);
             QStringList texts;
             texts.reserve(rows.size());
-            for (const QJsonValue &v : rows)
-                texts << v.toObject().value(textKey).toString();
+            for (const QJsonValue &v : rows) texts << v.toObject().value(textKey).toString();
             model->setStringList(texts);
         });
         return view;
     };
-    Shown s = measure(make, [&](QObject *o) { return view && o == view->viewport() && model->rowCount() > 0; }, size);
+    Shown s = measure(
+        make, [&](QObject *o) { return view && o == view->viewport() && model->rowCount() > 0; }, size);
     return s;
 }
 
@@ -216,7 +213,7 @@ void serve(const QString &path, const QByteArray &body) {
 
 struct Scenario {
     QString name;
-    QString path;  // what both sides ask for
+    QString path; // what both sides ask for
     std::function<QWidget *()> screen;
     std::function<bool(QObject *)> isRow;
     std::function<QJsonArray(const QJsonDocument &)> rowsOf;
@@ -227,8 +224,7 @@ struct Scenario {
 QJsonArray resultsOf(const QJsonDocument &d) { return d.object().value("results").toArray(); }
 
 double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -259,8 +255,7 @@ Outcome jumpToEnd(QWidget *window, QWidget *content, const std::function<bool(QO
 Outcome jumpToCardEnd(QWidget *window) {
     ListCard *card = nullptr;
     for (ListCard *c : window->findChildren<ListCard *>())
-        if (c->rowCount() > 1000)
-            card = c;
+        if (c->rowCount() > 1000) card = c;
     const auto isLast = [card](QObject *o) {
         auto *row = qobject_cast<ZdRow *>(o);
         return row && card->isAncestorOf(row) &&
@@ -275,9 +270,10 @@ Outcome jumpToCardEnd(QWidget *window) {
 Outcome jumpToTableEnd(QWidget *window) {
     ZdTable *table = nullptr;
     for (ZdTable *t : window->findChildren<ZdTable *>())
-        if (t->rowCount() > 1000)
-            table = t;
-    const auto isLast = [table](QObject *o) { return o->isWidgetType() && table->rowWidget(table->rowCount() - 1) == o; };
+        if (t->rowCount() > 1000) table = t;
+    const auto isLast = [table](QObject *o) {
+        return o->isWidgetType() && table->rowWidget(table->rowCount() - 1) == o;
+    };
     return jumpToEnd(window, table, isLast, [table] {
         return QStringLiteral("%1 of %2 rows made").arg(table->madeCount()).arg(table->rowCount());
     });
@@ -420,16 +416,13 @@ void settleAway() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 3;
-    QString only;  // one scenario by name, for a profiler
+    QString only; // one scenario by name, for a profiler
     for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--runs")
-            runs = std::max(1, atoi(argv[i + 1]));
-        if (QByteArray(argv[i]) == "--only")
-            only = QString::fromUtf8(argv[i + 1]);
+        if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[i + 1]));
+        if (QByteArray(argv[i]) == "--only") only = QString::fromUtf8(argv[i + 1]);
     }
     loadFonts();
     installPlainTextGuard();
@@ -486,8 +479,7 @@ int main(int argc, char **argv) {
         const QJsonArray lines = get("/projects/" + id + "/materials/").toArray();
         QJsonArray ofKind;
         for (const QJsonValue &l : lines)
-            if (l.toObject().value("kind").toString() == "material")
-                ofKind.append(l);
+            if (l.toObject().value("kind").toString() == "material") ofKind.append(l);
         if (!ofKind.isEmpty()) {
             demoMaterials = ofKind;
             projectId = id;
@@ -535,7 +527,8 @@ int main(int argc, char **argv) {
     textAnswers.events = get(textAnswers.taskPath + "events/");
     const QString longPath = "/projects/bench-long-titles/tasks/", shortPath = "/projects/bench-short-titles/tasks/";
     serve(longPath, compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QString(100 * 1024, 'w'))}}));
-    serve(shortPath, compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QStringLiteral("A short task title "))}}));
+    serve(shortPath,
+          compact(QJsonObject{{"results", enlarge(demoTasks, 100, "title", QStringLiteral("A short task title "))}}));
 
     Container &c = container;
     const auto isTaskRow = [](QObject *o) { return qobject_cast<TaskRow *>(o) != nullptr; };
@@ -554,8 +547,7 @@ int main(int argc, char **argv) {
          [](const QJsonDocument &d) { return d.array(); }, "id", kWideWindow},
     };
 
-    if (!only.isEmpty())
-        std::erase_if(scenarios, [&](const Scenario &s) { return s.name != only; });
+    if (!only.isEmpty()) std::erase_if(scenarios, [&](const Scenario &s) { return s.name != only; });
 
     std::map<QString, std::vector<double>> paint, stall, floorPaint, floorStall;
     std::vector<double> longPaint, shortPaint, endPaint, endStall, tableEndPaint, tableEndStall;
@@ -593,8 +585,9 @@ int main(int argc, char **argv) {
             settleAway();
         }
         for (const bool isLong : {true, false}) {
-            Shown t = measure([&] { return new TaskListScreen(c, QStringLiteral("Bench"), isLong ? longPath : shortPath); },
-                              isTaskRow);
+            Shown t =
+                measure([&] { return new TaskListScreen(c, QStringLiteral("Bench"), isLong ? longPath : shortPath); },
+                        isTaskRow);
             (isLong ? longPaint : shortPaint).push_back(t.outcome.firstPaintMs);
             t.window.reset();
             settleAway();
@@ -628,7 +621,11 @@ int main(int argc, char **argv) {
         for (const bool isLong : {true, false}) {
             const TextRun r = longTexts(c, textAnswers, isLong ? longText : QString());
             const QString side = isLong ? "long " : "short ";
-            for (const auto &[name, o] : {std::pair{"floor", r.floor}, {"list", r.list}, {"open", r.open}, {"narrower", r.narrower}, {"back", r.back}}) {
+            for (const auto &[name, o] : {std::pair{"floor", r.floor},
+                                          {"list", r.list},
+                                          {"open", r.open},
+                                          {"narrower", r.narrower},
+                                          {"back", r.back}}) {
                 textFigures[side + name + " paint"].push_back(o.firstPaintMs);
                 textFigures[side + name + " turn"].push_back(o.stallMs);
             }
@@ -650,36 +647,44 @@ int main(int argc, char **argv) {
     if (!endPaint.empty()) {
         const double ep = median(endPaint), est = median(endStall);
         met = met && ep >= 0 && ep <= 1000 && est <= 50;
-        printf("purchase lines, jump to the end: last row painted after %.1f ms (goal at most 1000 ms), longest turn %.1f ms "
+        printf("purchase lines, jump to the end: last row painted after %.1f ms (goal at most 1000 ms), longest turn "
+               "%.1f ms "
                "(goal at most 50 ms)\n",
                ep, est);
     }
     if (!tableEndPaint.empty()) {
         const double ep = median(tableEndPaint), est = median(tableEndStall);
         met = met && ep >= 0 && ep <= 1000 && est <= 50;
-        printf("materials, wide, jump to the end: last row painted after %.1f ms (goal at most 1000 ms), longest turn %.1f ms "
+        printf("materials, wide, jump to the end: last row painted after %.1f ms (goal at most 1000 ms), longest turn "
+               "%.1f ms "
                "(goal at most 50 ms)\n",
                ep, est);
     }
     const double lp = median(longPaint), sp = median(shortPaint);
     const double lr = sp > 0 ? lp / sp : 0;
-    printf("100 rows of 100 KB titles / of short titles, first paint: %.1f / %.1f ms = %.2f (goal at most 3)\n", lp, sp, lr);
+    printf("100 rows of 100 KB titles / of short titles, first paint: %.1f / %.1f ms = %.2f (goal at most 3)\n", lp, sp,
+           lr);
     met = met && pss <= 150 * 1024 && lr <= 3;
     if (textsWanted) {
         printf("Everyone's tasks at 1280 x 800, every text 100 KB / short:\n");
         printf("%-28s %12s %12s %12s %12s\n", "", "drawn (long)", "(short)", "longest turn", "(short)");
-        for (const auto &[name, what] : {std::pair{"list, first row", "list"}, {"a task opened in the pane", "open"},
-                                         {"resized to 900 x 640", "narrower"}, {"resized back", "back"}}) {
+        for (const auto &[name, what] : {std::pair{"list, first row", "list"},
+                                         {"a task opened in the pane", "open"},
+                                         {"resized to 900 x 640", "narrower"},
+                                         {"resized back", "back"}}) {
             const QString w = QString::fromLatin1(what);
-            const double lpaint = median(textFigures["long " + w + " paint"]), spaint = median(textFigures["short " + w + " paint"]);
-            const double lturn = median(textFigures["long " + w + " turn"]), sturn = median(textFigures["short " + w + " turn"]);
+            const double lpaint = median(textFigures["long " + w + " paint"]),
+                         spaint = median(textFigures["short " + w + " paint"]);
+            const double lturn = median(textFigures["long " + w + " turn"]),
+                         sturn = median(textFigures["short " + w + " turn"]);
             printf("%-28s %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", name, lpaint, spaint, lturn, sturn);
             met = met && lturn <= 50 && lpaint >= 0;
             if (w == QLatin1String("narrower") || w == QLatin1String("back")) met = met && lpaint <= 100;
         }
-        printf("the same answer fetched bare into a QListView: first paint %.1f / %.1f ms, longest turn %.1f / %.1f ms\n",
-               median(textFigures["long floor paint"]), median(textFigures["short floor paint"]),
-               median(textFigures["long floor turn"]), median(textFigures["short floor turn"]));
+        printf(
+            "the same answer fetched bare into a QListView: first paint %.1f / %.1f ms, longest turn %.1f / %.1f ms\n",
+            median(textFigures["long floor paint"]), median(textFigures["short floor paint"]),
+            median(textFigures["long floor turn"]), median(textFigures["short floor turn"]));
         printf("long texts: goal longest turn at most 50 ms, a resize drawn within 100 ms\n");
     }
     printf("goals %s\n", met ? "met" : "NOT met");

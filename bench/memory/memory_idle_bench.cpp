@@ -38,16 +38,14 @@ const QString kPassword = QStringLiteral("demo-pass-2026");
 void spinFor(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 bool spinUntil(const std::function<bool()> &done, int limitMs) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
+        if (t.elapsed() > limitMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -56,11 +54,9 @@ bool spinUntil(const std::function<bool()> &done, int limitMs) {
 // A field of /proc/self/smaps_rollup or /proc/thread-self/status, in its own unit.
 qint64 procField(const QString &file, const QByteArray &name) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
@@ -90,8 +86,7 @@ quint16 freePort() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int idleSeconds = 60;
     const QStringList args = app.arguments();
@@ -134,8 +129,7 @@ int main(int argc, char **argv) {
         }
         try {
             SessionController *controller = session.controller();
-            if (!controller)
-                throw std::runtime_error("no session controller");
+            if (!controller) throw std::runtime_error("no session controller");
             QCoro::waitFor(controller->signIn(QStringLiteral("owner@demo.zandrel.test"), kPassword));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "sign-in failed: %s\n", e.what());
@@ -152,8 +146,7 @@ int main(int argc, char **argv) {
         int visited = 0;
         for (const RouteDef &route : routes::table()) {
             const bool gate = route.plain && route.branch < 0;
-            if (gate || route.pattern.contains(QLatin1Char(':')))
-                continue;
+            if (gate || route.pattern.contains(QLatin1Char(':'))) continue;
             router.go(route.pattern);
             spinFor(1000);
             ++visited;

@@ -32,39 +32,34 @@ namespace {
 struct Setup {
     Container *container = nullptr;
     std::vector<std::shared_ptr<ReaderBase>> readers;
-    QStringList paths;  // what the readers asked for, relative to /api/v1, query included
+    QStringList paths; // what the readers asked for, relative to /api/v1, query included
 };
 Setup setup;
 
 bool settled() {
     for (const auto &r : setup.readers)
-        if (r->running() || !r->hasValue())
-            return false;
+        if (r->running() || !r->hasValue()) return false;
     return true;
 }
 
 void spinUntil(const std::function<bool()> &done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void ReadersRefresh(benchmark::State &state) {
     std::vector<quint64> before(setup.readers.size());
     for (auto _ : state) {
-        for (size_t i = 0; i < setup.readers.size(); ++i)
-            before[i] = setup.readers[i]->version();
+        for (size_t i = 0; i < setup.readers.size(); ++i) before[i] = setup.readers[i]->version();
         setup.container->changeTicks().increment({"all"});
         spinUntil([&] {
             for (size_t i = 0; i < setup.readers.size(); ++i) {
                 const auto &r = setup.readers[i];
-                if (r->running() || (r->version() == before[i] && !r->error()))
-                    return false;
+                if (r->running() || (r->version() == before[i] && !r->error())) return false;
             }
             return true;
         });
         for (const auto &r : setup.readers)
-            if (r->error())
-                state.SkipWithError("a reader failed");
+            if (r->error()) state.SkipWithError("a reader failed");
     }
 }
 
@@ -87,11 +82,9 @@ void ApiGets(benchmark::State &state) {
         bool failed = false;
         std::vector<QCoro::Task<void>> calls;
         calls.reserve(setup.paths.size());
-        for (const QString &p : setup.paths)
-            calls.push_back(fetchOne(api, p, &done, &failed));
+        for (const QString &p : setup.paths) calls.push_back(fetchOne(api, p, &done, &failed));
         spinUntil([&] { return done == int(setup.paths.size()); });
-        if (failed)
-            state.SkipWithError("a GET failed");
+        if (failed) state.SkipWithError("a GET failed");
     }
 }
 
@@ -101,8 +94,7 @@ void BareGets(benchmark::State &state) {
     const QByteArray bearer = "Bearer " + setup.container->apiProvider().access().value_or(QString()).toUtf8();
     const QString base = setup.container->apiProvider().server() + QStringLiteral("/api/v1");
     QList<QUrl> urls;
-    for (const QString &p : setup.paths)
-        urls.append(QUrl(base + p));
+    for (const QString &p : setup.paths) urls.append(QUrl(base + p));
     for (auto _ : state) {
         int done = 0;
         bool failed = false;
@@ -113,16 +105,14 @@ void BareGets(benchmark::State &state) {
             QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &done, &failed] {
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
-                if (status != 200 || doc.isNull())
-                    failed = true;
+                if (status != 200 || doc.isNull()) failed = true;
                 benchmark::DoNotOptimize(doc);
                 reply->deleteLater();
                 ++done;
             });
         }
         spinUntil([&] { return done == int(urls.size()); });
-        if (failed)
-            state.SkipWithError("a GET failed");
+        if (failed) state.SkipWithError("a GET failed");
     }
 }
 
@@ -155,7 +145,8 @@ int main(int argc, char **argv) {
         const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
         out.orgId = db.scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
         out.project = db.scalar("SELECT id FROM projects WHERE name = 'Sharma residence'").toString();
-        out.task = db.scalar("SELECT id FROM tasks WHERE title = 'Photograph the mood board for the client'").toString();
+        out.task =
+            db.scalar("SELECT id FROM tasks WHERE title = 'Photograph the mood board for the client'").toString();
         out.tokens = s.signIn(owner);
         return out;
     });
@@ -196,8 +187,7 @@ int main(int argc, char **argv) {
         myStatsProvider(c, "three_months"),
     };
     standin.run([](StandinServer &s) { s.faults().clearLog(); });
-    for (const auto &r : setup.readers)
-        r->invalidate();
+    for (const auto &r : setup.readers) r->invalidate();
     spinUntil(settled);
     for (const auto &r : setup.readers)
         if (r->error()) {
@@ -211,13 +201,13 @@ int main(int argc, char **argv) {
         return log;
     });
     for (const LoggedRequest &req : logged) {
-        if (req.method != "GET" || !req.path.startsWith("/api/v1/"))
-            continue;
+        if (req.method != "GET" || !req.path.startsWith("/api/v1/")) continue;
         const QString rel = req.path.mid(QStringLiteral("/api/v1").size());
         setup.paths.append(req.query.isEmpty() ? rel : rel + "?" + req.query);
     }
     if (setup.paths.size() != qsizetype(setup.readers.size())) {
-        fprintf(stderr, "expected %zu GETs, the readers sent %lld\n", setup.readers.size(), (long long)setup.paths.size());
+        fprintf(stderr, "expected %zu GETs, the readers sent %lld\n", setup.readers.size(),
+                (long long)setup.paths.size());
         return 1;
     }
 

@@ -53,8 +53,12 @@ QJsonObject task(int i) {
     return {{"id", QStringLiteral("t%1").arg(i)},
             {"org", "o1"},
             {"project", QJsonObject{{"id", "p1"}, {"name", "Pump house"}, {"color", "#1f77b4"}}},
-            {"step", QJsonObject{{"id", "s2"}, {"position", 2}, {"name", "Wiring"}, {"track", "hardware"},
-                                 {"kind", "work"}, {"state", "in_progress"}}},
+            {"step", QJsonObject{{"id", "s2"},
+                                 {"position", 2},
+                                 {"name", "Wiring"},
+                                 {"track", "hardware"},
+                                 {"kind", "work"},
+                                 {"state", "in_progress"}}},
             {"quotation", QJsonValue::Null},
             {"number", i},
             {"title", QStringLiteral("Pull cable to panel %1").arg(i)},
@@ -98,8 +102,7 @@ QJsonObject task(int i) {
 const QByteArray &pageBytes() {
     static const QByteArray bytes = [] {
         QJsonArray results;
-        for (int i = 0; i < 100; ++i)
-            results.append(task(i));
+        for (int i = 0; i < 100; ++i) results.append(task(i));
         return QJsonDocument(QJsonObject{{"count", 100}, {"results", results}}).toJson(QJsonDocument::Compact);
     }();
     return bytes;
@@ -121,8 +124,7 @@ void SimdjsonParse(benchmark::State &state) {
     simdjson::dom::parser parser;
     for (auto _ : state) {
         simdjson::dom::element doc;
-        if (parser.parse(padded).get(doc) != simdjson::SUCCESS)
-            state.SkipWithError("simdjson refused the page");
+        if (parser.parse(padded).get(doc) != simdjson::SUCCESS) state.SkipWithError("simdjson refused the page");
         benchmark::DoNotOptimize(doc);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
@@ -134,38 +136,31 @@ void SimdjsonParse(benchmark::State &state) {
 // (a key twice, noncharacters and \u0000 pass it), so this is its least cost.
 bool walkOnDemand(simdjson::ondemand::value v, qsizetype *held) {
     simdjson::ondemand::json_type type;
-    if (v.type().get(type) != simdjson::SUCCESS)
-        return false;
+    if (v.type().get(type) != simdjson::SUCCESS) return false;
     switch (type) {
     case simdjson::ondemand::json_type::object: {
         simdjson::ondemand::object o;
-        if (v.get_object().get(o) != simdjson::SUCCESS)
-            return false;
+        if (v.get_object().get(o) != simdjson::SUCCESS) return false;
         for (auto field : o) {
             std::string_view key;
-            if (field.unescaped_key().get(key) != simdjson::SUCCESS)
-                return false;
+            if (field.unescaped_key().get(key) != simdjson::SUCCESS) return false;
             simdjson::ondemand::value inner;
-            if (field.value().get(inner) != simdjson::SUCCESS || !walkOnDemand(inner, held))
-                return false;
+            if (field.value().get(inner) != simdjson::SUCCESS || !walkOnDemand(inner, held)) return false;
         }
         return true;
     }
     case simdjson::ondemand::json_type::array: {
         simdjson::ondemand::array a;
-        if (v.get_array().get(a) != simdjson::SUCCESS)
-            return false;
+        if (v.get_array().get(a) != simdjson::SUCCESS) return false;
         for (auto e : a) {
             simdjson::ondemand::value inner;
-            if (e.get(inner) != simdjson::SUCCESS || !walkOnDemand(inner, held))
-                return false;
+            if (e.get(inner) != simdjson::SUCCESS || !walkOnDemand(inner, held)) return false;
         }
         return true;
     }
     case simdjson::ondemand::json_type::string: {
         std::string_view text;
-        if (v.get_string().get(text) != simdjson::SUCCESS)
-            return false;
+        if (v.get_string().get(text) != simdjson::SUCCESS) return false;
         const QString made = QString::fromUtf8(text.data(), qsizetype(text.size()));
         *held += made.size();
         return true;
@@ -204,8 +199,7 @@ void TapeOnly(benchmark::State &state) {
     const QByteArray &bytes = pageBytes();
     for (auto _ : state) {
         auto tape = JsonTape::read(bytes, answers::kPageSize);
-        if (!tape)
-            state.SkipWithError("the tape refused the page");
+        if (!tape) state.SkipWithError("the tape refused the page");
         benchmark::DoNotOptimize(tape);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
@@ -214,11 +208,11 @@ void TapeOnly(benchmark::State &state) {
 void DecodeAndReadRecords(benchmark::State &state) {
     const QByteArray &bytes = pageBytes();
     for (auto _ : state) {
-        const QJsonArray results = QJsonDocument::fromJson(bytes).object().value(QLatin1StringView("results")).toArray();
+        const QJsonArray results =
+            QJsonDocument::fromJson(bytes).object().value(QLatin1StringView("results")).toArray();
         QList<TaskDetail> tasks;
         tasks.reserve(results.size());
-        for (const auto &v : results)
-            tasks.append(TaskDetail::fromJson(v.toObject()));
+        for (const auto &v : results) tasks.append(TaskDetail::fromJson(v.toObject()));
         benchmark::DoNotOptimize(tasks);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
@@ -241,8 +235,7 @@ void ReadRecordsOnly(benchmark::State &state) {
     for (auto _ : state) {
         QList<TaskDetail> tasks;
         tasks.reserve(results.size());
-        for (const auto &v : results)
-            tasks.append(TaskDetail::fromJson(v.toObject()));
+        for (const auto &v : results) tasks.append(TaskDetail::fromJson(v.toObject()));
         benchmark::DoNotOptimize(tasks);
     }
 }
@@ -259,12 +252,11 @@ BENCHMARK(ReadRecordsOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(
-        {{"ReadRecordsFromBytes", "SimdjsonParse", 4, true},
-         {"SimdjsonOnDemandStrings", "SimdjsonParse", 0, true},
-         {"TapeOnly", "SimdjsonParse", 0, true},
-         {"ReadRecordsFromBytes", "DecodeOnly", 1.5, true},
-         {"DecodeAndReadRecords", "DecodeOnly", 0, true}});
+    RatioReporter reporter({{"ReadRecordsFromBytes", "SimdjsonParse", 4, true},
+                            {"SimdjsonOnDemandStrings", "SimdjsonParse", 0, true},
+                            {"TapeOnly", "SimdjsonParse", 0, true},
+                            {"ReadRecordsFromBytes", "DecodeOnly", 1.5, true},
+                            {"DecodeAndReadRecords", "DecodeOnly", 0, true}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

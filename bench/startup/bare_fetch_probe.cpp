@@ -47,8 +47,7 @@ int main(int argc, char **argv) {
                 if (doc.isNull())
                     std::fprintf(stderr, "bare probe: no JSON from %s\n", qPrintable(reply->url().path()));
                 reply->deleteLater();
-                if (--*waiting == 0)
-                    send(stage + 1);
+                if (--*waiting == 0) send(stage + 1);
             });
         }
     };

@@ -20,21 +20,17 @@ namespace {
 
 bool insideSignIn(QWidget *w) {
     for (; w; w = w->parentWidget())
-        if (qobject_cast<SignInScreen *>(w))
-            return true;
+        if (qobject_cast<SignInScreen *>(w)) return true;
     return false;
 }
 
 // Home, with each data view it shows past its spinner.
 bool homeSettled(QWidget *window, RouterView *view) {
-    if (!view || view->router().path() != QLatin1String("/home"))
-        return false;
+    if (!view || view->router().path() != QLatin1String("/home")) return false;
     int shown = 0;
     for (const Loaded *l : window->findChildren<Loaded *>()) {
-        if (!l->isVisibleTo(window))
-            continue;
-        if (l->showing() == Loaded::Showing::spinner || l->showing() == Loaded::Showing::nothing)
-            return false;
+        if (!l->isVisibleTo(window)) continue;
+        if (l->showing() == Loaded::Showing::spinner || l->showing() == Loaded::Showing::nothing) return false;
         ++shown;
     }
     return shown > 0;
@@ -65,8 +61,7 @@ int main(int argc, char **argv) {
     // The screen itself paints nothing when its opaque parts cover it: the
     // first paint of anything inside it is its first paint.
     probe::PaintWatch watch([&](QWidget *w) {
-        if (!restoring)
-            return insideSignIn(w);
+        if (!restoring) return insideSignIn(w);
         return rootWindow && w->window() == rootWindow && homeSettled(rootWindow, view);
     });
     ZandrelApp root(container);

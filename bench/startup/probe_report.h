@@ -34,8 +34,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType())
-            return false;
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
         auto *widget = static_cast<QWidget *>(watched);
         const bool frame = !framed_;
         const bool done = !finishing_ && awaited_(widget);
@@ -43,14 +42,15 @@ protected:
         finishing_ = finishing_ || done;
         // Reported once this paint (and the flush that follows it) is through.
         if (frame)
-            QMetaObject::invokeMethod(this, [] { say("frame"); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [] { say("frame"); }, Qt::QueuedConnection);
         if (done)
             QMetaObject::invokeMethod(
                 this,
                 [] {
                     mark("painted");
                     say("painted");
-                    _exit(0);  // start-up is measured, not tear-down
+                    _exit(0); // start-up is measured, not tear-down
                 },
                 Qt::QueuedConnection);
         return false;

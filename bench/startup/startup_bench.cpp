@@ -27,9 +27,9 @@
 namespace {
 
 struct RunTimes {
-    double frame = -1;    // ms from start to the end of the first paint
-    double painted = -1;  // ms from start to the end of the awaited paint
-    QMap<QString, double> marks;  // the probe's own marks, ms since its main()
+    double frame = -1; // ms from start to the end of the first paint
+    double painted = -1; // ms from start to the end of the awaited paint
+    QMap<QString, double> marks; // the probe's own marks, ms since its main()
 };
 
 using Env = QList<std::pair<QString, QString>>;
@@ -37,12 +37,10 @@ using Env = QList<std::pair<QString, QString>>;
 std::optional<RunTimes> runOnce(const QString &program, const Env &extra) {
     QTemporaryDir settings;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto &[name, value] : extra)
-        env.insert(name, value);
+    for (const auto &[name, value] : extra) env.insert(name, value);
     env.insert("XDG_CONFIG_HOME", settings.path() + "/config");
     env.insert("XDG_DATA_HOME", settings.path() + "/data");
-    if (!env.contains("QT_QPA_PLATFORM"))
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -51,8 +49,7 @@ std::optional<RunTimes> runOnce(const QString &program, const Env &extra) {
     clock.start();
     process.start(program, {});
     while (t.painted < 0 && process.state() != QProcess::NotRunning) {
-        if (!process.canReadLine() && !process.waitForReadyRead(30'000))
-            break;
+        if (!process.canReadLine() && !process.waitForReadyRead(30'000)) break;
         while (process.canReadLine()) {
             const QString line = QString::fromUtf8(process.readLine()).trimmed();
             const double now = double(clock.nsecsElapsed()) / 1e6;
@@ -73,26 +70,23 @@ std::optional<RunTimes> runOnce(const QString &program, const Env &extra) {
 }
 
 double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-
 struct Case {
-    const char *title;     // what the awaited paint shows
-    QString floor;         // the floor's program
-    Env client, bare;      // what each probe is told
+    const char *title; // what the awaited paint shows
+    QString floor; // the floor's program
+    Env client, bare; // what each probe is told
 };
 
 // Runs one case and prints its table; false when a probe failed.
 bool runCase(const Case &c, int runs) {
     const QString client = QStringLiteral(ZANDREL_CLIENT_PROBE), bare = c.floor;
     // One of each first, not counted: the system's caches (fonts, libraries) warm up.
-    if (!runOnce(client, c.client) || !runOnce(bare, c.bare))
-        return false;
+    if (!runOnce(client, c.client) || !runOnce(bare, c.bare)) return false;
     std::vector<double> clientFrame, clientPainted, bareFrame, barePainted;
     QMap<QString, std::vector<double>> marks, bareMarks;
     for (int i = 0; i < runs; ++i) {
@@ -100,13 +94,11 @@ bool runCase(const Case &c, int runs) {
         for (int k = 0; k < 2; ++k) {
             const bool isClient = (i + k) % 2 == 0;
             const auto t = isClient ? runOnce(client, c.client) : runOnce(bare, c.bare);
-            if (!t)
-                return false;
+            if (!t) return false;
             (isClient ? clientFrame : bareFrame).push_back(t->frame);
             (isClient ? clientPainted : barePainted).push_back(t->painted);
             auto &into = isClient ? marks : bareMarks;
-            for (auto it = t->marks.cbegin(); it != t->marks.cend(); ++it)
-                into[it.key()].push_back(it.value());
+            for (auto it = t->marks.cbegin(); it != t->marks.cend(); ++it) into[it.key()].push_back(it.value());
         }
     }
     const double cf = median(clientFrame), cp = median(clientPainted);
@@ -140,8 +132,7 @@ int main(int argc, char **argv) {
     if (const qsizetype i = args.indexOf("--runs"); i >= 0 && i + 1 < args.size())
         runs = std::max(1, args[i + 1].toInt());
 
-    if (!runCase({"sign-in screen drawn", QStringLiteral(ZANDREL_BARE_PROBE), {}, {}}, runs))
-        return 1;
+    if (!runCase({"sign-in screen drawn", QStringLiteral(ZANDREL_BARE_PROBE), {}, {}}, runs)) return 1;
 
     QTemporaryDir data;
     StandinOptions options;
@@ -155,8 +146,7 @@ int main(int argc, char **argv) {
     }
     const TokenPair tokens = standin.run([](StandinServer &s) {
         seedDemo(s, "bench-password-1");
-        const QString owner =
-            s.db().scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
+        const QString owner = s.db().scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
         return s.signIn(owner);
     });
     const QString server = standin.baseUrl().toString(QUrl::StripTrailingSlash);
@@ -165,8 +155,7 @@ int main(int argc, char **argv) {
                           {"ZANDREL_PROBE_REFRESH", tokens.refresh}};
     // The GETs the client sends on its way to home, as the floor is to send them.
     standin.run([](StandinServer &s) { s.faults().clearLog(); });
-    if (!runOnce(QStringLiteral(ZANDREL_CLIENT_PROBE), signedIn))
-        return 1;
+    if (!runOnce(QStringLiteral(ZANDREL_CLIENT_PROBE), signedIn)) return 1;
     const auto logged = standin.run([](StandinServer &s) {
         const auto log = s.faults().log();
         s.faults().setRecording(false);
@@ -174,16 +163,14 @@ int main(int argc, char **argv) {
     });
     QStringList session, rest;
     for (const LoggedRequest &req : logged) {
-        if (req.method != "GET" || !req.path.startsWith(QLatin1String("/api/v1/")))
-            continue;
+        if (req.method != "GET" || !req.path.startsWith(QLatin1String("/api/v1/"))) continue;
         const QString rel = req.path.mid(QStringLiteral("/api/v1").size());
         const QString path = req.query.isEmpty() ? rel : rel + "?" + req.query;
         (rel == QLatin1String("/me/") || rel == QLatin1String("/orgs/") ? session : rest).append(path);
     }
     std::printf("\nrestoring: the client sent %lld GETs before home was drawn\n",
                 (long long)(session.size() + rest.size()));
-    for (const QString &path : session + rest)
-        std::printf("  %s\n", qPrintable(path));
+    for (const QString &path : session + rest) std::printf("  %s\n", qPrintable(path));
     Env floor = signedIn;
     floor.append({"ZANDREL_PROBE_GETS", session.join(QStringLiteral("\n\n")) + "\n\n" + rest.join('\n')});
     if (!runCase({"home drawn with its data", QStringLiteral(ZANDREL_BARE_FETCH_PROBE), signedIn, floor}, runs))

@@ -12,8 +12,7 @@
 inline void spinFor(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
 // Turns the event loop until done() holds; false when `limit` passed first.
@@ -21,8 +20,7 @@ inline bool spinUntil(const std::function<bool()> &done, std::chrono::millisecon
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > limit.count())
-            return false;
+        if (t.elapsed() > limit.count()) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
@@ -30,8 +28,7 @@ inline bool spinUntil(const std::function<bool()> &done, std::chrono::millisecon
 
 // Turns the event loop until done() holds, however long that takes.
 inline void spinUntil(const std::function<bool()> &done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
 // The longest gap between two turns of a 1 ms timer: the longest turn of the event loop.

@@ -16,16 +16,15 @@ public:
     struct Pair {
         std::string client;
         std::string floor;
-        double goal;  // at most this ratio; 0 when none
-        bool cpu;     // the main thread's CPU time rather than the wall clock
+        double goal; // at most this ratio; 0 when none
+        bool cpu; // the main thread's CPU time rather than the wall clock
     };
 
     explicit RatioReporter(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
-            if (run.error_occurred || run.iterations == 0)
-                continue;
+            if (run.error_occurred || run.iterations == 0) continue;
             const std::string name = run.run_name.function_name;
             Times &t = times_[name];
             if (run.run_type == Run::RT_Aggregate) {
@@ -46,16 +45,13 @@ public:
         ConsoleReporter::Finalize();
         for (const Pair &p : pairs_) {
             const auto a = times_.find(p.client), b = times_.find(p.floor);
-            if (a == times_.end() || b == times_.end())
-                continue;
+            if (a == times_.end() || b == times_.end()) continue;
             const double x = p.cpu ? a->second.cpu : a->second.real;
             const double y = p.cpu ? b->second.cpu : b->second.real;
-            if (y <= 0)
-                continue;
+            if (y <= 0) continue;
             std::printf("%s / %s (%s): %.3f / %.3f = %.2f", p.client.c_str(), p.floor.c_str(),
                         p.cpu ? "main-thread CPU" : "wall clock", x, y, x / y);
-            if (p.goal > 0)
-                std::printf(" (goal at most %.2f)", p.goal);
+            if (p.goal > 0) std::printf(" (goal at most %.2f)", p.goal);
             std::printf("\n");
         }
         std::fflush(stdout);

@@ -22,9 +22,11 @@ public:
     }
 
     ~StandinThread() {
-        QMetaObject::invokeMethod(context_.get(), [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context_.get(), [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
         QObject *context = context_.release();
-        QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [context] { delete context; }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
@@ -38,8 +40,7 @@ public:
                 ok = server_->start(error);
             },
             Qt::BlockingQueuedConnection);
-        if (ok)
-            baseUrl_ = run([](StandinServer &s) { return s.baseUrl(); });
+        if (ok) baseUrl_ = run([](StandinServer &s) { return s.baseUrl(); });
         return ok;
     }
 
@@ -61,8 +62,7 @@ public:
                     }
                 },
                 Qt::BlockingQueuedConnection);
-            if (failure)
-                std::rethrow_exception(failure);
+            if (failure) std::rethrow_exception(failure);
         } else {
             std::optional<R> out;
             QMetaObject::invokeMethod(
@@ -75,8 +75,7 @@ public:
                     }
                 },
                 Qt::BlockingQueuedConnection);
-            if (failure)
-                std::rethrow_exception(failure);
+            if (failure) std::rethrow_exception(failure);
             return std::move(*out);
         }
     }

@@ -42,15 +42,14 @@ struct Setup {
     StandinServer *server = nullptr;
     Container *container = nullptr;
     QJsonArray demoCards;
-    std::map<int, QJsonArray> cards;  // by count
-    int served = 0;                   // grows with every changed answer
+    std::map<int, QJsonArray> cards; // by count
+    int served = 0; // grows with every changed answer
 };
 Setup setup;
 std::map<std::string, double> meanMs, medianMs;
 
 void settleEvents() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 // Runs every layout still asked for, so that neither side paints before it is laid out.
@@ -68,11 +67,14 @@ QJsonArray fixtureCards(int count) {
     return out;
 }
 
-QString pathFor(int count, int variant) { return QStringLiteral("/projects/bench-%1-%2/tasks/").arg(count).arg(variant); }
+QString pathFor(int count, int variant) {
+    return QStringLiteral("/projects/bench-%1-%2/tasks/").arg(count).arg(variant);
+}
 
 // Serves the fixture for a path from now on.
 void serve(const QString &path, const QJsonArray &cards, int times = 1000000) {
-    const QJsonObject page{{"count", cards.size()}, {"next", QJsonValue()}, {"previous", QJsonValue()}, {"results", cards}};
+    const QJsonObject page{
+        {"count", cards.size()}, {"next", QJsonValue()}, {"previous", QJsonValue()}, {"results", cards}};
     setup.server->faults().answerLate("GET", path, 0, 200, QJsonDocument(page).toJson(QJsonDocument::Compact), times);
 }
 
@@ -195,8 +197,7 @@ public:
         // With repetitions the median stands for the case; else the one run.
         for (const Run &run : runs) {
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.error_occurred)
-                continue;
+            if (run.error_occurred) continue;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medianMs[name] = run.GetAdjustedRealTime();
             else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -212,8 +213,7 @@ BENCHMARK(FirstBuild)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(OneTick)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 double timeOf(const std::string &name) {
-    if (const auto m = medianMs.find(name); m != medianMs.end())
-        return m->second;
+    if (const auto m = medianMs.find(name); m != medianMs.end()) return m->second;
     const auto x = meanMs.find(name);
     return x == meanMs.end() ? 0 : x->second;
 }
@@ -226,8 +226,7 @@ double ratio(const std::string &a, const std::string &b) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     loadFonts();
     installPlainTextGuard();
@@ -247,7 +246,8 @@ int main(int argc, char **argv) {
     seedDemo(standin, "bench-password-1");
     Database &db = standin.db();
     const QString owner = db.scalar("SELECT id FROM users WHERE email = 'owner@demo.zandrel.test'").toString();
-    const QString orgId = db.scalar("SELECT org_id FROM memberships WHERE user_id = ? AND role = 'owner'", {owner}).toString();
+    const QString orgId =
+        db.scalar("SELECT org_id FROM memberships WHERE user_id = ? AND role = 'owner'", {owner}).toString();
     auto prefs = std::make_shared<MemoryPrefs>();
     prefs->set("server", standin.baseUrl().toString());
     Container container(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
@@ -266,8 +266,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     setup.server->faults().setRecording(false);
-    for (int n : {100, 1000})
-        setup.cards[n] = fixtureCards(n);
+    for (int n : {100, 1000}) setup.cards[n] = fixtureCards(n);
 
     benchmark::Initialize(&argc, argv);
     Recorder reporter;

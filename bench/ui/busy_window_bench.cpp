@@ -74,7 +74,11 @@ void BM_WaitingSignInButton(benchmark::State &state) {
     state.counters["core"] = wall > 0 ? cpu / wall : 0;
     state.counters["paints/s"] = wall > 0 ? double(counter.paints) / wall : 0;
 }
-BENCHMARK(BM_WaitingSignInButton)->Args({390, 844})->Args({1280, 800})->Iterations(8)->UseRealTime()
+BENCHMARK(BM_WaitingSignInButton)
+    ->Args({390, 844})
+    ->Args({1280, 800})
+    ->Iterations(8)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

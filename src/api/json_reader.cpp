@@ -70,8 +70,7 @@ template <typename C> inline bool digitsAt(const C *s, qsizetype i, int n, int *
     int v = 0;
     for (int k = 0; k < n; ++k) {
         const C c = s[i + k];
-        if (!isDigit(c))
-            return false;
+        if (!isDigit(c)) return false;
         v = v * 10 + (c - C('0'));
     }
     *out = v;
@@ -86,10 +85,8 @@ template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
     if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != C('-') || !digitsAt(s, 5, 2, &p.month) || s[7] != C('-') ||
         !digitsAt(s, 8, 2, &p.day))
         return std::nullopt;
-    if (!QDate::isValid(p.year, p.month, p.day))
-        return std::nullopt;
-    if (n == 10)
-        return p;
+    if (!QDate::isValid(p.year, p.month, p.day)) return std::nullopt;
+    if (n == 10) return p;
     // [T ]hh:mm
     int h, mi, sec = 0, ms = 0;
     if (n < 16 || (s[10] != C('T') && s[10] != C(' ')) || !digitsAt(s, 11, 2, &h) || s[13] != C(':') ||
@@ -98,27 +95,22 @@ template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
     qsizetype i = 16;
     // [:ss[.fraction]]
     if (i < n && s[i] == C(':')) {
-        if (n - i < 3 || !digitsAt(s, i + 1, 2, &sec))
-            return std::nullopt;
+        if (n - i < 3 || !digitsAt(s, i + 1, 2, &sec)) return std::nullopt;
         i += 3;
         if (i < n && s[i] == C('.')) {
             ++i;
             // One or more digits; those past the third are dropped (QDateTime holds milliseconds).
             int count = 0;
             while (i < n && isDigit(s[i])) {
-                if (count < 3)
-                    ms = ms * 10 + (s[i] - C('0'));
+                if (count < 3) ms = ms * 10 + (s[i] - C('0'));
                 ++count;
                 ++i;
             }
-            if (count == 0)
-                return std::nullopt;
-            for (int k = count; k < 3; ++k)
-                ms *= 10;
+            if (count == 0) return std::nullopt;
+            for (int k = count; k < 3; ++k) ms *= 10;
         }
     }
-    if (h > 23 || mi > 59 || sec > 59)
-        return std::nullopt;
+    if (h > 23 || mi > 59 || sec > 59) return std::nullopt;
     p.msOfDay = ((h * 60 + mi) * 60 + sec) * 1000 + ms;
     // [Z|+hh:mm|-hh:mm]
     if (i < n && s[i] == C('Z')) {
@@ -134,8 +126,7 @@ template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
         p.offsetSecs = sign * (oh * 3600 + om * 60);
         i += 6;
     }
-    if (i != n)
-        return std::nullopt;
+    if (i != n) return std::nullopt;
     return p;
 }
 
@@ -170,10 +161,8 @@ public:
     // The local offset at an instant, or nullopt when the zone cannot be read this way.
     std::optional<int> offsetAt(qint64 utcMs) {
         refresh(utcMs);
-        if (!usable_)
-            return std::nullopt;
-        if (utcMs >= from_ && utcMs < to_)
-            return offset_;
+        if (!usable_) return std::nullopt;
+        if (utcMs >= from_ && utcMs < to_) return offset_;
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);
         offset_ = zone_.offsetFromUtc(at);
         from_ = std::numeric_limits<qint64>::min();
@@ -181,10 +170,8 @@ public:
         if (zone_.hasTransitions()) {
             const auto prev = zone_.previousTransition(at.addMSecs(1)); // at or before the instant
             const auto next = zone_.nextTransition(at);
-            if (prev.atUtc.isValid())
-                from_ = prev.atUtc.toMSecsSinceEpoch();
-            if (next.atUtc.isValid())
-                to_ = next.atUtc.toMSecsSinceEpoch();
+            if (prev.atUtc.isValid()) from_ = prev.atUtc.toMSecsSinceEpoch();
+            if (next.atUtc.isValid()) to_ = next.atUtc.toMSecsSinceEpoch();
             if (from_ > utcMs || to_ <= utcMs) // inconsistent answer: cache nothing
                 from_ = to_ = 0;
         }
@@ -196,8 +183,7 @@ private:
     // time, checked at the first instant asked about.
     void refresh(qint64 utcMs) {
         const char *env = std::getenv("TZ");
-        if (ready_ && (env != nullptr) == hasEnv_ && (!env || env_ == env))
-            return;
+        if (ready_ && (env != nullptr) == hasEnv_ && (!env || env_ == env)) return;
         ready_ = true;
         hasEnv_ = env != nullptr;
         env_ = env ? env : "";
@@ -232,8 +218,7 @@ QDateTime withOffset(qint64 utcMs, int offset) {
 
 std::optional<QDateTime> localAtInstant(qint64 utcMs) {
     const auto offset = localZone.offsetAt(utcMs);
-    if (!offset)
-        return std::nullopt;
+    if (!offset) return std::nullopt;
     return withOffset(utcMs, *offset);
 }
 
@@ -242,15 +227,12 @@ std::optional<QDateTime> localAtInstant(qint64 utcMs) {
 std::optional<QDateTime> localAtWallClock(QDate date, int msOfDay) {
     const qint64 wall = msecsAsIfUtc(date, msOfDay);
     const auto guess = localZone.offsetAt(wall);
-    if (!guess)
-        return std::nullopt;
+    if (!guess) return std::nullopt;
     const int a = *guess;
     const int b = *localZone.offsetAt(wall - a * 1000LL);
-    if (a == b)
-        return withOffset(wall - a * 1000LL, a);
+    if (a == b) return withOffset(wall - a * 1000LL, a);
     const int c = *localZone.offsetAt(wall - b * 1000LL);
-    if (c == b)
-        return withOffset(wall - b * 1000LL, b);
+    if (c == b) return withOffset(wall - b * 1000LL, b);
     const int before = std::min(b, c);
     return localAtInstant(wall - before * 1000LL);
 }
@@ -258,8 +240,7 @@ std::optional<QDateTime> localAtWallClock(QDate date, int msOfDay) {
 // The same through Qt's local time, for a zone the fast path cannot read.
 QDateTime slowLocalAtWallClock(QDate date, QTime time) {
     QDateTime local(date, time);
-    if (local.isValid())
-        return local;
+    if (local.isValid()) return local;
     const QDateTime before = QDateTime(date.addDays(-1), time);
     const int offset = before.isValid() ? before.offsetFromUtc() : 0;
     return QDateTime(date, time, Qt::UTC).addSecs(-offset).toLocalTime();
@@ -271,48 +252,44 @@ namespace {
 QDateTime timeFrom(const Parsed *p) {
     const QDate date = p->date(); // a date alone is its midnight: msOfDay stays 0
     if (!p->hasZone) {
-        if (auto t = localAtWallClock(date, p->msOfDay))
-            return *t;
+        if (auto t = localAtWallClock(date, p->msOfDay)) return *t;
         return slowLocalAtWallClock(date, p->time());
     }
     const qint64 utcMs = msecsAsIfUtc(date, p->msOfDay) - p->offsetSecs * 1000LL;
-    if (auto t = localAtInstant(utcMs))
-        return *t;
+    if (auto t = localAtInstant(utcMs)) return *t;
     return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime();
 }
 } // namespace
 
 std::optional<QDateTime> parseTimeText(QStringView text) {
     const auto p = parseIso(text.utf16(), text.size());
-    if (!p)
-        return std::nullopt;
+    if (!p) return std::nullopt;
     return timeFrom(&*p);
 }
 
 std::optional<QDate> parseDayText(QStringView text) {
     const auto p = parseIso(text.utf16(), text.size());
-    if (!p)
-        return std::nullopt;
+    if (!p) return std::nullopt;
     return p->date();
 }
 
 QDateTime parseTime(const QJsonValue &value) {
     if (!value.isString())
-        throw ReadError(ReadError::Kind::Type, QString(), QStringLiteral("expected a time text, got ") + describe(value.type()));
+        throw ReadError(ReadError::Kind::Type, QString(),
+                        QStringLiteral("expected a time text, got ") + describe(value.type()));
     const QString s = value.toString();
     auto t = parseTimeText(s);
-    if (!t)
-        throw ReadError(ReadError::Kind::Format, QString(), QStringLiteral("not an ISO-8601 time"));
+    if (!t) throw ReadError(ReadError::Kind::Format, QString(), QStringLiteral("not an ISO-8601 time"));
     return *t;
 }
 
 QDate parseDay(const QJsonValue &value) {
     if (!value.isString())
-        throw ReadError(ReadError::Kind::Type, QString(), QStringLiteral("expected a day text, got ") + describe(value.type()));
+        throw ReadError(ReadError::Kind::Type, QString(),
+                        QStringLiteral("expected a day text, got ") + describe(value.type()));
     const QString s = value.toString();
     auto d = parseDayText(s);
-    if (!d)
-        throw ReadError(ReadError::Kind::Format, QString(), QStringLiteral("not an ISO-8601 date"));
+    if (!d) throw ReadError(ReadError::Kind::Format, QString(), QStringLiteral("not an ISO-8601 date"));
     return *d;
 }
 
@@ -347,8 +324,7 @@ JsonReader::JsonReader(const JsonSource &source)
       cursor_(source.node_ + 1) {}
 
 JsonReader::JsonReader(const JsonSource &source, JsonLayout &layout)
-    : o_(source.object_ ? source.object_ : &noObject), end_(o_->constEnd()),
-      layout_(&layout),
+    : o_(source.object_ ? source.object_ : &noObject), end_(o_->constEnd()), layout_(&layout),
       keys_(source.object_ ? QCborMap::fromJsonObject(*source.object_) : QCborMap()),
       size_(source.object_ ? source.object_->size() : 0), tape_(source.tape_), node_(source.node_),
       cursor_(source.node_ + 1) {}
@@ -375,8 +351,7 @@ namespace {
 // (two overlapping words cover 4 to 16 bytes; nothing past either text is read).
 inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
     const qsizetype n = name.size();
-    if (n != key.size())
-        return false;
+    if (n != key.size()) return false;
     const char *a = name.data(), *b = key.data();
     const auto words = [&](auto word, qsizetype w) {
         decltype(word) a0, a1, b0, b1;
@@ -386,13 +361,10 @@ inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
         std::memcpy(&b1, b + n - w, size_t(w));
         return ((a0 ^ b0) | (a1 ^ b1)) == 0;
     };
-    if (n >= 8 && n <= 16)
-        return words(quint64(), 8);
-    if (n >= 4 && n < 8)
-        return words(quint32(), 4);
+    if (n >= 8 && n <= 16) return words(quint64(), 8);
+    if (n >= 4 && n < 8) return words(quint32(), 4);
     for (qsizetype i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
+        if (a[i] != b[i]) return false;
     return true;
 }
 } // namespace
@@ -409,15 +381,13 @@ JsonReader::Found JsonReader::tapeFound(quint32 key) const {
 // first looked for where it stood in the last one (a key of this very object, by the
 // same name), then searched for.
 JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
-    if (!layout_)
-        return tapeSearch(key);
+    if (!layout_) return tapeSearch(key);
     const size_t n = asked_++;
     std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
     const bool known = n < places.size() && places[n].asked == key.name.data();
     if (known && places[n].offset) {
         const quint32 at = node_ + places[n].offset;
-        if (tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name))
-            return tapeFound(at);
+        if (tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name)) return tapeFound(at);
     }
     const Found f = tapeSearch(key);
     const JsonLayout::TapePlace p{key.name.data(), f.node ? f.node - 1 - node_ : 0};
@@ -441,8 +411,7 @@ JsonReader::Found JsonReader::tapeSearch(JsonKey key) const {
         }
         const quint32 value = at + 1;
         const quint32 after = tape_->next(value);
-        if (sameKey(tape_->bytes(at), key.name))
-            return tapeFound(at);
+        if (sameKey(tape_->bytes(at), key.name)) return tapeFound(at);
         at = after;
         ++ordinal;
     }
@@ -452,33 +421,28 @@ JsonReader::Found JsonReader::tapeSearch(JsonKey key) const {
 quint32 JsonReader::tapeArray(JsonKey key, quint32 *count) const {
     const Found f = find(key);
     *count = 0;
-    if (f.missing())
-        return 0;
-    if (f.type != QJsonValue::Array)
-        failKind(key, "an array", f.type);
+    if (f.missing()) return 0;
+    if (f.type != QJsonValue::Array) failKind(key, "an array", f.type);
     *count = tape_->count(f.node);
     return f.node + 1;
 }
 
 JsonReader::Found JsonReader::search(JsonKey key) const {
     const auto it = o_->constFind(key.name);
-    if (it == end_)
-        return {it, 0, QJsonValue::Undefined};
+    if (it == end_) return {it, 0, QJsonValue::Undefined};
     const QJsonValue::Type type = it->type();
     return {it, 0, type == QJsonValue::Null ? QJsonValue::Undefined : type};
 }
 
 JsonReader::Found JsonReader::find(JsonKey key) const {
-    if (tape_)
-        return tapeFind(key);
-    if (!layout_)
-        return search(key);
+    if (tape_) return tapeFind(key);
+    if (!layout_) return search(key);
     const size_t n = asked_++;
     std::vector<JsonLayout::Place> &places = layout_->places_;
     // The same key asked for at this step before: it is first looked for at its old place.
-    const bool known = n < places.size() && (places[n].asked == key.name.data()
-                                                  ? places[n].name.size() == key.name.size()
-                                                  : QLatin1StringView(places[n].name) == key.name);
+    const bool known =
+        n < places.size() && (places[n].asked == key.name.data() ? places[n].name.size() == key.name.size()
+                                                                 : QLatin1StringView(places[n].name) == key.name);
     if (known) {
         const JsonLayout::Place &p = places[n];
         if (p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
@@ -503,12 +467,12 @@ JsonReader::Found JsonReader::find(JsonKey key) const {
 }
 
 void JsonReader::failKind(JsonKey key, const char *expected, QJsonValue::Type got) {
-    failAt(ReadError::Kind::Type, key.name, QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), describe(got)));
+    failAt(ReadError::Kind::Type, key.name,
+           QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), describe(got)));
 }
 
 QJsonObject JsonReader::objectAt(JsonKey key, const Found &f) const {
-    if (f.type != QJsonValue::Object)
-        failKind(key, "an object", f.type);
+    if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
     return tape_ ? tape_->object(f.node) : f.it->toObject();
 }
 
@@ -518,33 +482,27 @@ void JsonReader::failMissing(JsonKey key, const char *what) {
 
 QString JsonReader::text(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        return QString();
-    if (f.type != QJsonValue::String)
-        failKind(key, "a string", f.type);
+    if (f.missing()) return QString();
+    if (f.type != QJsonValue::String) failKind(key, "a string", f.type);
     return textOf(f);
 }
 
 QString JsonReader::id(JsonKey key) const {
     QString value = text(key);
-    if (value.isEmpty())
-        failMissing(key, "id");
+    if (value.isEmpty()) failMissing(key, "id");
     return value;
 }
 
 std::optional<QString> JsonReader::optText(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        return std::nullopt;
-    if (f.type != QJsonValue::String)
-        failKind(key, "a string", f.type);
+    if (f.missing()) return std::nullopt;
+    if (f.type != QJsonValue::String) failKind(key, "a string", f.type);
     return textOf(f);
 }
 
 void JsonReader::checkText(JsonKey key) const {
     const Found f = find(key);
-    if (!f.missing() && f.type != QJsonValue::String)
-        failKind(key, "a string", f.type);
+    if (!f.missing() && f.type != QJsonValue::String) failKind(key, "a string", f.type);
 }
 
 namespace {
@@ -561,10 +519,8 @@ template <typename I> I wholeNumber(JsonKey key, double value) {
 
 double JsonReader::number(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        return 0;
-    if (f.type != QJsonValue::Double)
-        failKind(key, "a number", f.type);
+    if (f.missing()) return 0;
+    if (f.type != QJsonValue::Double) failKind(key, "a number", f.type);
     return tape_ ? tape_->number(f.node) : f.it->toDouble();
 }
 
@@ -574,10 +530,8 @@ qint64 JsonReader::integer64(JsonKey key) const { return wholeNumber<qint64>(key
 
 bool JsonReader::flag(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        return false;
-    if (f.type != QJsonValue::Bool)
-        failKind(key, "true or false", f.type);
+    if (f.missing()) return false;
+    if (f.type != QJsonValue::Bool) failKind(key, "true or false", f.type);
     return tape_ ? tape_->kind(f.node) == JsonTape::Kind::True : f.it->toBool();
 }
 
@@ -585,10 +539,8 @@ bool JsonReader::flag(JsonKey key) const {
 // that the text was there but not in the grammar.
 std::optional<JsonReader::Iso> JsonReader::iso(JsonKey key, const char *what) const {
     const Found f = find(key);
-    if (f.missing())
-        return std::nullopt;
-    if (f.type != QJsonValue::String)
-        failKind(key, what, f.type);
+    if (f.missing()) return std::nullopt;
+    if (f.type != QJsonValue::String) failKind(key, what, f.type);
     Iso out;
     if (tape_) {
         const QByteArrayView b = tape_->bytes(f.node);
@@ -602,64 +554,52 @@ std::optional<JsonReader::Iso> JsonReader::iso(JsonKey key, const char *what) co
 
 QDateTime JsonReader::time(JsonKey key) const {
     auto t = optTime(key);
-    if (!t)
-        failMissing(key, "time");
+    if (!t) failMissing(key, "time");
     return *t;
 }
 
 std::optional<QDateTime> JsonReader::optTime(JsonKey key) const {
     const auto s = iso(key, "a time text");
-    if (!s)
-        return std::nullopt;
-    if (!s->parsed)
-        failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
+    if (!s) return std::nullopt;
+    if (!s->parsed) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
     return timeFrom(&*s->parsed);
 }
 
 void JsonReader::checkTime(JsonKey key, bool required) const {
     const auto s = iso(key, "a time text");
     if (!s) {
-        if (required)
-            failMissing(key, "time");
+        if (required) failMissing(key, "time");
         return;
     }
-    if (!s->parsed)
-        failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
+    if (!s->parsed) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
 }
 
 QDate JsonReader::day(JsonKey key) const {
     auto d = optDay(key);
-    if (!d)
-        failMissing(key, "day");
+    if (!d) failMissing(key, "day");
     return *d;
 }
 
 std::optional<QDate> JsonReader::optDay(JsonKey key) const {
     const auto s = iso(key, "a day text");
-    if (!s)
-        return std::nullopt;
-    if (!s->parsed)
-        failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
+    if (!s) return std::nullopt;
+    if (!s->parsed) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
     return s->parsed->date();
 }
 
 void JsonReader::checkDay(JsonKey key, bool required) const {
     const auto s = iso(key, "a day text");
     if (!s) {
-        if (required)
-            failMissing(key, "day");
+        if (required) failMissing(key, "day");
         return;
     }
-    if (!s->parsed)
-        failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
+    if (!s->parsed) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
 }
 
 QJsonArray JsonReader::arrayAt(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        return QJsonArray();
-    if (f.type != QJsonValue::Array)
-        failKind(key, "an array", f.type);
+    if (f.missing()) return QJsonArray();
+    if (f.type != QJsonValue::Array) failKind(key, "an array", f.type);
     return f.it->toArray();
 }
 
@@ -677,15 +617,15 @@ QStringList JsonReader::texts(JsonKey key) const {
         quint32 n = 0;
         const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        eachOnTape(key, first, n, JsonTape::Kind::String, "a string", [&](quint32, quint32 e) { out.append(tape_->text(e)); });
+        eachOnTape(key, first, n, JsonTape::Kind::String, "a string",
+                   [&](quint32, quint32 e) { out.append(tape_->text(e)); });
         return out;
     }
     const QJsonArray a = arrayAt(key);
     out.reserve(a.size());
     qsizetype i = 0;
     for (const auto &e : a) {
-        if (e.type() != QJsonValue::String)
-            failElement(key, i, "a string", e.type());
+        if (e.type() != QJsonValue::String) failElement(key, i, "a string", e.type());
         out.append(e.toString());
         ++i;
     }
@@ -702,23 +642,20 @@ void JsonReader::checkTexts(JsonKey key) const {
     const QJsonArray a = arrayAt(key);
     qsizetype i = 0;
     for (const auto &e : a) {
-        if (e.type() != QJsonValue::String)
-            failElement(key, i, "a string", e.type());
+        if (e.type() != QJsonValue::String) failElement(key, i, "a string", e.type());
         ++i;
     }
 }
 
 QJsonObject JsonReader::object(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        failMissing(key, "object");
+    if (f.missing()) failMissing(key, "object");
     return objectAt(key, f);
 }
 
 std::optional<QJsonObject> JsonReader::optObject(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        return std::nullopt;
+    if (f.missing()) return std::nullopt;
     return objectAt(key, f);
 }
 
@@ -728,15 +665,15 @@ QList<QJsonObject> JsonReader::objects(JsonKey key) const {
         quint32 n = 0;
         const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object", [&](quint32, quint32 e) { out.append(tape_->object(e)); });
+        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object",
+                   [&](quint32, quint32 e) { out.append(tape_->object(e)); });
         return out;
     }
     const QJsonArray a = arrayAt(key);
     out.reserve(a.size());
     qsizetype i = 0;
     for (const auto &e : a) {
-        if (e.type() != QJsonValue::Object)
-            failElement(key, i, "an object", e.type());
+        if (e.type() != QJsonValue::Object) failElement(key, i, "an object", e.type());
         out.append(e.toObject());
         ++i;
     }

@@ -31,7 +31,7 @@
 class ReadError : public std::exception {
 public:
     enum class Kind {
-        Type,   // a value of the wrong JSON kind, or a required value missing
+        Type, // a value of the wrong JSON kind, or a required value missing
         Format, // a time or day text that is not ISO-8601
     };
 
@@ -57,8 +57,7 @@ private:
 
 // A JSON key as written in a record reader: a literal, measured at compile time.
 struct JsonKey {
-    template <qsizetype N>
-    constexpr JsonKey(const char (&s)[N]) : name(s, N - 1) {}
+    template <qsizetype N> constexpr JsonKey(const char (&s)[N]) : name(s, N - 1) {}
     // Static text only, like a literal: a layout knows a key again by its address.
     explicit constexpr JsonKey(QLatin1StringView n) : name(n) {}
     QLatin1StringView name;
@@ -92,9 +91,9 @@ QString jsonText(const QJsonObject &object, QLatin1StringView key);
 class JsonLayout {
     friend class JsonReader;
     struct Place {
-        const char *asked;    // the reader's literal, to know it again without comparing texts
-        QByteArray name;      // the key as the reader asked for it
-        QCborValue key;       // the same, to compare with the object's key in place
+        const char *asked; // the reader's literal, to know it again without comparing texts
+        QByteArray name; // the key as the reader asked for it
+        QCborValue key; // the same, to compare with the object's key in place
         qsizetype index = -1; // where it stood; -1 when it was absent
     };
     std::vector<Place> places_; // in the order the reader asks
@@ -165,7 +164,7 @@ private:
     // are alike).
     struct Found {
         QJsonObject::const_iterator it; // Qt's object
-        quint32 node;                    // a tape
+        quint32 node; // a tape
         QJsonValue::Type type;
         bool missing() const { return type == QJsonValue::Undefined; }
     };
@@ -180,8 +179,7 @@ private:
     template <typename F>
     void eachOnTape(JsonKey key, quint32 first, quint32 n, JsonTape::Kind want, const char *expected, F &&fn) const {
         for (quint32 i = 0, e = first; i < n; ++i, e = tape_->next(e)) {
-            if (tape_->kind(e) != want)
-                failElement(key, i, expected, typeOf(tape_->kind(e)));
+            if (tape_->kind(e) != want) failElement(key, i, expected, typeOf(tape_->kind(e)));
             fn(i, e);
         }
     }
@@ -233,11 +231,9 @@ template <typename T> T readElement(QLatin1StringView key, qsizetype index, cons
 
 template <typename T> T JsonReader::required(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        failMissing(key, "object");
+    if (f.missing()) failMissing(key, "object");
     if (tape_) {
-        if (f.type != QJsonValue::Object)
-            failKind(key, "an object", f.type);
+        if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
         return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node));
     }
     return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
@@ -245,11 +241,9 @@ template <typename T> T JsonReader::required(JsonKey key) const {
 
 template <typename T> std::optional<T> JsonReader::optional(JsonKey key) const {
     const Found f = find(key);
-    if (f.missing())
-        return std::nullopt;
+    if (f.missing()) return std::nullopt;
     if (tape_) {
-        if (f.type != QJsonValue::Object)
-            failKind(key, "an object", f.type);
+        if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
         return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node));
     }
     return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
@@ -270,8 +264,7 @@ template <typename T> QList<T> JsonReader::list(JsonKey key) const {
     out.reserve(a.size());
     qsizetype i = 0;
     for (const auto &e : a) {
-        if (e.type() != QJsonValue::Object)
-            failElement(key, i, "an object", e.type());
+        if (e.type() != QJsonValue::Object) failElement(key, i, "an object", e.type());
         out.append(json_reader_detail::readElement<T>(key.name, i, e.toObject()));
         ++i;
     }
@@ -290,8 +283,7 @@ template <typename T> void JsonReader::checkList(JsonKey key) const {
     const QJsonArray a = arrayAt(key);
     qsizetype i = 0;
     for (const auto &e : a) {
-        if (e.type() != QJsonValue::Object)
-            failElement(key, i, "an object", e.type());
+        if (e.type() != QJsonValue::Object) failElement(key, i, "an object", e.type());
         (void)json_reader_detail::readElement<T>(key.name, i, e.toObject());
         ++i;
     }

@@ -29,8 +29,7 @@ inline qsizetype plainRun(const char *p, const char *end) {
         // Signed: the bytes from 0x80 up count as below a space too.
         const __m128i special =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), _mm_cmplt_epi8(v, space));
-        if (const int mask = _mm_movemask_epi8(special))
-            return (at - p) + __builtin_ctz(unsigned(mask));
+        if (const int mask = _mm_movemask_epi8(special)) return (at - p) + __builtin_ctz(unsigned(mask));
         at += 16;
     }
 #endif
@@ -88,10 +87,8 @@ public:
 
     bool run() {
         skipSpace();
-        if (p_ == end_ || (*p_ != '{' && *p_ != '['))
-            return false;
-        if (!value(0))
-            return false;
+        if (p_ == end_ || (*p_ != '{' && *p_ != '[')) return false;
+        if (!value(0)) return false;
         skipSpace();
         return p_ == end_;
     }
@@ -101,8 +98,7 @@ private:
     using Kind = JsonTape::Kind;
 
     void skipSpace() {
-        while (p_ != end_ && isSpace(*p_))
-            ++p_;
+        while (p_ != end_ && isSpace(*p_)) ++p_;
     }
 
     quint32 push(Kind kind) {
@@ -114,16 +110,14 @@ private:
     }
 
     bool literal(const char *word, size_t size, Kind kind) {
-        if (size_t(end_ - p_) < size || std::memcmp(p_, word, size) != 0)
-            return false;
+        if (size_t(end_ - p_) < size || std::memcmp(p_, word, size) != 0) return false;
         p_ += size;
         push(kind);
         return true;
     }
 
     bool value(int depth) {
-        if (p_ == end_)
-            return false;
+        if (p_ == end_) return false;
         switch (*p_) {
         case '{': return object(depth + 1);
         case '[': return array(depth + 1);
@@ -136,8 +130,7 @@ private:
     }
 
     bool object(int depth) {
-        if (depth > maxDepth)
-            return false;
+        if (depth > maxDepth) return false;
         const quint32 self = push(Kind::Object);
         const char *start = p_++;
         const size_t keysFrom = keys_.size();
@@ -150,11 +143,9 @@ private:
             ++p_;
         } else {
             for (;;) {
-                if (p_ == end_ || *p_ != '"')
-                    return false;
+                if (p_ == end_ || *p_ != '"') return false;
                 const quint32 key = quint32(t_.nodes_.size());
-                if (!string())
-                    return false;
+                if (!string()) return false;
                 const QByteArrayView name = t_.bytes(key);
                 const quint8 hash = keyHash(name);
                 quint64 &word = seen[hash >> 6];
@@ -172,19 +163,15 @@ private:
                     k.member = count;
                 }
                 skipSpace();
-                if (p_ == end_ || *p_ != ':')
-                    return false;
+                if (p_ == end_ || *p_ != ':') return false;
                 ++p_;
                 skipSpace();
                 const bool results = depth == 1 && p_ != end_ && *p_ == '[' && name == "results";
-                if (!(results ? array(depth + 1, mostResults_) : value(depth)))
-                    return false;
+                if (!(results ? array(depth + 1, mostResults_) : value(depth))) return false;
                 ++count;
                 const After after = afterItem('}');
-                if (after == After::Bad)
-                    return false;
-                if (after == After::End)
-                    break;
+                if (after == After::Bad) return false;
+                if (after == After::End) break;
             }
         }
         keys_.resize(keysFrom);
@@ -193,8 +180,7 @@ private:
     }
 
     bool array(int depth, quint32 most = std::numeric_limits<quint32>::max()) {
-        if (depth > maxDepth)
-            return false;
+        if (depth > maxDepth) return false;
         const quint32 self = push(Kind::Array);
         const char *start = p_++;
         quint32 count = 0;
@@ -204,23 +190,19 @@ private:
         } else {
             for (;;) {
                 if (count < most) {
-                    if (!value(depth))
-                        return false;
+                    if (!value(depth)) return false;
                     ++count;
                 } else {
                     // Past the kept elements: read, then forgotten.
                     const size_t nodes = t_.nodes_.size();
                     const qsizetype decoded = t_.decoded_.size();
-                    if (!value(depth))
-                        return false;
+                    if (!value(depth)) return false;
                     t_.nodes_.resize(nodes);
                     t_.decoded_.resize(decoded);
                 }
                 const After after = afterItem(']');
-                if (after == After::Bad)
-                    return false;
-                if (after == After::End)
-                    break;
+                if (after == After::Bad) return false;
+                if (after == After::End) break;
             }
         }
         close(self, start, count);
@@ -231,15 +213,13 @@ private:
     enum class After { More, End, Bad };
     After afterItem(char closing) {
         skipSpace();
-        if (p_ == end_)
-            return After::Bad;
+        if (p_ == end_) return After::Bad;
         if (*p_ == ',') {
             ++p_;
             skipSpace();
             return After::More;
         }
-        if (*p_ != closing)
-            return After::Bad;
+        if (*p_ != closing) return After::Bad;
         ++p_;
         return After::End;
     }
@@ -253,8 +233,7 @@ private:
     }
 
     static quint8 keyHash(QByteArrayView k) {
-        if (k.isEmpty())
-            return 0;
+        if (k.isEmpty()) return 0;
         const auto s = k.size();
         const quint32 h = quint32(s) * 0x9E3779B1u ^ quint32(quint8(k[0])) * 0x85EBCA77u ^
                           quint32(quint8(k[s - 1])) * 0xC2B2AE3Du ^ quint32(quint8(k[s / 2])) * 0x27D4EB2Fu ^
@@ -280,29 +259,24 @@ private:
         } else {
             return false;
         }
-        if (end_ - p_ <= more)
-            return false;
+        if (end_ - p_ <= more) return false;
         for (int i = 1; i <= more; ++i) {
             const auto b = quint8(p_[i]);
-            if ((b & 0xC0) != 0x80)
-                return false;
+            if ((b & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (b & 0x3F);
         }
         static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || nonCharacter(cp))
-            return false;
+        if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || nonCharacter(cp)) return false;
         p_ += more + 1;
         return true;
     }
 
     bool hex4(char32_t *out) {
-        if (end_ - p_ < 4)
-            return false;
+        if (end_ - p_ < 4) return false;
         char32_t v = 0;
         for (int i = 0; i < 4; ++i) {
             const int h = hexValue(p_[i]);
-            if (h < 0)
-                return false;
+            if (h < 0) return false;
             v = (v << 4) | char32_t(h);
         }
         p_ += 4;
@@ -312,8 +286,7 @@ private:
 
     // An escape after the backslash, appended to out as UTF-8.
     bool escape(QByteArray &out) {
-        if (p_ == end_)
-            return false;
+        if (p_ == end_) return false;
         const char c = *p_++;
         switch (c) {
         case '"': out.append('"'); return true;
@@ -328,21 +301,16 @@ private:
         default: return false;
         }
         char32_t cp;
-        if (!hex4(&cp))
-            return false;
-        if (cp >= 0xDC00 && cp <= 0xDFFF)
-            return false; // a low surrogate alone
+        if (!hex4(&cp)) return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return false; // a low surrogate alone
         if (cp >= 0xD800 && cp <= 0xDBFF) {
             char32_t low;
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
-                return false;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
             p_ += 2;
-            if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF)
-                return false;
+            if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF) return false;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (cp == 0 || nonCharacter(cp))
-            return false;
+        if (cp == 0 || nonCharacter(cp)) return false;
         appendUtf8(out, cp);
         return true;
     }
@@ -362,17 +330,14 @@ private:
                 ++p_;
                 return true;
             }
-            if (c == '\\')
-                break;
-            if (c < 0x20)
-                return false;
+            if (c == '\\') break;
+            if (c < 0x20) return false;
             if (c < 0x80)
                 ++p_;
             else if (!utf8Sequence())
                 return false;
         }
-        if (p_ == end_)
-            return false;
+        if (p_ == end_) return false;
         // Escapes: the text is decoded into the tape's own bytes.
         QByteArray &out = t_.decoded_;
         const auto from = out.size();
@@ -389,12 +354,10 @@ private:
             }
             if (c == '\\') {
                 ++p_;
-                if (!escape(out))
-                    return false;
+                if (!escape(out)) return false;
                 continue;
             }
-            if (c < 0x20)
-                return false;
+            if (c < 0x20) return false;
             const char *at = p_;
             if (c < 0x80)
                 ++p_;
@@ -412,49 +375,38 @@ private:
             negative = true;
             ++p_;
         }
-        if (p_ == end_ || !isDigit(*p_))
-            return false;
+        if (p_ == end_ || !isDigit(*p_)) return false;
         const char *digits = p_;
         if (*p_ == '0')
             ++p_;
         else
-            while (p_ != end_ && isDigit(*p_))
-                ++p_;
+            while (p_ != end_ && isDigit(*p_)) ++p_;
         const auto whole = p_ - digits;
         bool plain = true;
         if (p_ != end_ && *p_ == '.') {
             plain = false;
             ++p_;
-            if (p_ == end_ || !isDigit(*p_))
-                return false;
-            while (p_ != end_ && isDigit(*p_))
-                ++p_;
+            if (p_ == end_ || !isDigit(*p_)) return false;
+            while (p_ != end_ && isDigit(*p_)) ++p_;
         }
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
             plain = false;
             ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
-                ++p_;
-            if (p_ == end_ || !isDigit(*p_))
-                return false;
-            while (p_ != end_ && isDigit(*p_))
-                ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !isDigit(*p_)) return false;
+            while (p_ != end_ && isDigit(*p_)) ++p_;
         }
-        if (p_ != end_ && isDigit(*p_))
-            return false; // a leading zero
+        if (p_ != end_ && isDigit(*p_)) return false; // a leading zero
         double value;
         if (plain && whole <= 18) {
             qint64 v = 0;
-            for (const char *d = digits; d != p_; ++d)
-                v = v * 10 + (*d - '0');
+            for (const char *d = digits; d != p_; ++d) v = v * 10 + (*d - '0');
             value = double(negative ? -v : v); // "-0" is the whole number 0, as in Qt
         } else {
             // Correctly rounded and independent of the C locale, as Qt's own conversion.
             const auto r = std::from_chars(start, p_, value);
-            if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(value))
-                return false;
-            if (value != 0 && !std::isnormal(value))
-                return false;
+            if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(value)) return false;
+            if (value != 0 && !std::isnormal(value)) return false;
         }
         t_.nodes_[push(Kind::Number)].number = value;
         return true;
@@ -473,23 +425,20 @@ private:
 };
 
 std::optional<JsonTape> JsonTape::read(const QByteArray &json, quint32 mostResults) {
-    if (json.size() >= maxSize)
-        return std::nullopt;
+    if (json.size() >= maxSize) return std::nullopt;
     JsonTape tape;
     tape.json_ = json;
     // About one value for every eight bytes of a typical answer.
     tape.nodes_.reserve(size_t(json.size() / 8) + 4);
     JsonTapeParser parser(tape, mostResults);
-    if (!parser.run())
-        return std::nullopt;
+    if (!parser.run()) return std::nullopt;
     return tape;
 }
 
 quint32 JsonTape::member(quint32 object, QByteArrayView key) const {
     quint32 at = object + 1;
     for (quint32 i = 0; i < count(object); ++i, at = next(at + 1))
-        if (bytes(at) == key)
-            return at + 1;
+        if (bytes(at) == key) return at + 1;
     return 0;
 }
 

@@ -62,9 +62,9 @@ private:
         Kind kind = Kind::Null;
         bool decoded = false; // a string with escapes: its text is in decoded_
         quint32 end = 0;
-        quint32 count = 0;          // a key: its object's index + 1
+        quint32 count = 0; // a key: its object's index + 1
         quint32 from = 0, size = 0; // a string's text; a container's whole text
-        quint32 member = 0;         // a key: its member's ordinal in the object
+        quint32 member = 0; // a key: its member's ordinal in the object
         double number = 0;
     };
     QByteArray json_;

@@ -27,7 +27,7 @@ struct Api::Body {
 };
 
 struct Api::Outcome {
-    int status = 0;  // 0: no answer (refused, dropped, timed out)
+    int status = 0; // 0: no answer (refused, dropped, timed out)
     QByteArray body;
     bool ok() const { return status >= 200 && status <= 299; }
 };
@@ -66,8 +66,10 @@ public:
         if (sendsBody)
             connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
                 if (phase_ == Receiving || sent <= 0) return;
-                if (total > 0 && sent >= total) receiving();
-                else sending();
+                if (total > 0 && sent >= total)
+                    receiving();
+                else
+                    sending();
             });
         connect(reply, &QNetworkReply::requestSent, this, [this] {
             if (phase_ != Receiving) receiving();
@@ -88,7 +90,8 @@ public:
         if (!waiter_) return;
         *gone_ = true;
         const auto h = std::exchange(waiter_, {});
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
 
     bool ended() const { return ended_ || reply_->isFinished(); }
@@ -254,7 +257,8 @@ QJsonValue decodeBody(const QByteArray &raw) {
     if (apiBodyBlank(raw)) return QJsonValue(QJsonValue::Null);
     QJsonParseError err{};
     const auto doc = QJsonDocument::fromJson(raw, &err);
-    if (err.error == QJsonParseError::NoError) return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    if (err.error == QJsonParseError::NoError)
+        return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
     // A bare scalar ("ok", 3, true) is valid JSON that QJsonDocument will not take alone.
     const auto wrapped = QJsonDocument::fromJson("[" + raw + "]", &err);
     if (err.error == QJsonParseError::NoError && wrapped.array().size() == 1) return wrapped.array().at(0);
@@ -333,7 +337,8 @@ Api::~Api() {
     network_ = nullptr;
     // Renewals waiting for a hold end now: they find the client gone.
     for (std::coroutine_handle<> h : std::exchange(holdWaiters_, {}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 QByteArray Api::contentTypeFor(const QString &fileName) {
@@ -342,7 +347,8 @@ QByteArray Api::contentTypeFor(const QString &fileName) {
     const QString ext = fileName.mid(dot + 1).toLower();
     if (const auto known = fileTypeByExtension(ext)) return known->contentType;
     if (ext.isEmpty()) return "application/octet-stream";
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + ext, QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + ext, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return "application/octet-stream";
     return type.name().toLatin1();
 }
@@ -386,7 +392,8 @@ QUrl Api::urlFor(const QString &path, const QVariantMap &query) const {
         if (it->isNull()) continue;
         if (any) joined += QLatin1Char('&');
         any = true;
-        joined += QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it->toString()));
+        joined +=
+            QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it->toString()));
     }
     if (any) url.setQuery(joined, QUrl::StrictMode);
     return url;
@@ -528,8 +535,7 @@ QCoro::Task<QJsonValue> Api::del(QString path) {
     co_return decodeBody(raw);
 }
 
-QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field, QVariantMap fields,
-                                    Headers headers) {
+QCoro::Task<QJsonValue> Api::upload(QString path, UploadFile file, QString field, QVariantMap fields, Headers headers) {
     BodyBuilder build = [file, field, fields, headers]() -> Body {
         auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
@@ -671,7 +677,8 @@ void Api::endHold() {
     if (--holds_ > 0) return;
     // On the next turn: a hold often ends inside the frame of the call it covered.
     for (std::coroutine_handle<> h : std::exchange(holdWaiters_, {}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> Api::setTokens(QString access, QString refresh) {

@@ -169,7 +169,7 @@ private:
     QNetworkAccessManager *network_;
     Timeouts timeouts_;
     std::optional<QString> access_;
-    QByteArray authorization_;  // "Bearer <access>", made when the token changes
+    QByteArray authorization_; // "Bearer <access>", made when the token changes
     std::optional<QString> refresh_;
     std::shared_ptr<Renewal> renewal_;
     // Grows with every change of the tokens: a renewal whose answer comes after

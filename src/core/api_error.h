@@ -14,9 +14,9 @@ public:
     ApiError(int status, QString message, QVariantMap fields = {})
         : status(status), message(std::move(message)), fields(std::move(fields)) {}
 
-    int status = 0;       // HTTP status; 0 when no answer came
-    QString message;      // the sentence shown to the user
-    QVariantMap fields;   // per-field messages, a list of texts or a text per field
+    int status = 0; // HTTP status; 0 when no answer came
+    QString message; // the sentence shown to the user
+    QVariantMap fields; // per-field messages, a list of texts or a text per field
 
     // The first message for one form field, or none.
     std::optional<QString> field(const QString &name) const;
@@ -24,7 +24,9 @@ public:
     const char *what() const noexcept override;
 
     // The fixed messages.
-    static QString noAnswerMessage() { return QStringLiteral("Cannot reach the server. Check the connection and try again."); }
+    static QString noAnswerMessage() {
+        return QStringLiteral("Cannot reach the server. Check the connection and try again.");
+    }
     static QString tooBigMessage() { return QStringLiteral("This file is too big."); }
     static QString serverProblemMessage() { return QStringLiteral("The server had a problem. Try again in a moment."); }
     static QString somethingWrongMessage() { return QStringLiteral("Something went wrong."); }

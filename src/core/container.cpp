@@ -121,7 +121,7 @@ SessionController &Container::sessionController() {
 
 void Container::buildSession() {
     chain_.session = std::make_unique<SessionController>(*chain_.api, *chain_.realtime, *chain_.hub,
-                                                        SessionLinks{liveEvents_, topics_}, prefsProvider());
+                                                         SessionLinks{liveEvents_, topics_}, prefsProvider());
     session_.follow(chain_.session.get());
 }
 

@@ -36,8 +36,8 @@ QString withoutTrailingDotsAndSpaces(QString text) {
 // Windows opens a device for these names, whatever follows the first dot.
 bool isDeviceName(const QString &name) {
     static const QSet<QString> devices = [] {
-        QSet<QString> s{QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"), QStringLiteral("nul"),
-                        QStringLiteral("conin$"), QStringLiteral("conout$")};
+        QSet<QString> s{QStringLiteral("con"), QStringLiteral("prn"),    QStringLiteral("aux"),
+                        QStringLiteral("nul"), QStringLiteral("conin$"), QStringLiteral("conout$")};
         for (const QString &port : {QStringLiteral("com"), QStringLiteral("lpt")}) {
             for (char d = '0'; d <= '9'; ++d) s.insert(port + QChar(d));
             for (const char16_t sup : {u'\u00b9', u'\u00b2', u'\u00b3'}) s.insert(port + QChar(sup));
@@ -58,8 +58,8 @@ QString copyFolderName() {
 }
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                       QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions kOthers =
+    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 } // namespace
 
@@ -83,8 +83,7 @@ bool opensOnThisComputer(const QString &name) {
 }
 
 QString privateCopyFolder(const QString &tempFolder) {
-    if (tempFolder.isEmpty() || !QFileInfo(tempFolder).isDir())
-        throw LocalFileError("There is no temporary folder.");
+    if (tempFolder.isEmpty() || !QFileInfo(tempFolder).isDir()) throw LocalFileError("There is no temporary folder.");
     const QString path = QDir(tempFolder).filePath(copyFolderName());
 
     // Made with the owner's rights from the start, so there is no moment in

@@ -13,9 +13,11 @@ std::optional<KnownFileType> fileTypeByExtension(const QString &extension) {
         {QStringLiteral("txt"), {"text/plain", FileKind::document}},
         {QStringLiteral("csv"), {"text/csv", FileKind::document}},
         {QStringLiteral("doc"), {"application/msword", FileKind::document}},
-        {QStringLiteral("docx"), {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", FileKind::document}},
+        {QStringLiteral("docx"),
+         {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", FileKind::document}},
         {QStringLiteral("xls"), {"application/vnd.ms-excel", FileKind::document}},
-        {QStringLiteral("xlsx"), {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", FileKind::document}},
+        {QStringLiteral("xlsx"),
+         {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", FileKind::document}},
         {QStringLiteral("dwg"), {"application/acad", FileKind::document}},
         {QStringLiteral("dxf"), {"application/dxf", FileKind::document}},
         // Opening an archive shows what is inside, programs included.

@@ -11,21 +11,19 @@ namespace {
 
 const char *const kShortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 const char *const kLongDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-const char *const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char *const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char *const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
 // A decimal text split into its parts; digits only, no exponent.
 struct Decimal {
     bool negative = false;
-    QString whole;     // may be empty (".5")
-    QString fraction;  // may be empty ("5.")
+    QString whole; // may be empty (".5")
+    QString fraction; // may be empty ("5.")
 };
 
 std::optional<Decimal> parseDecimal(const std::optional<QString> &text) {
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     const QString t = text->trimmed();
     Decimal d;
     int i = 0;
@@ -37,8 +35,7 @@ std::optional<Decimal> parseDecimal(const std::optional<QString> &text) {
     for (; i < t.size(); ++i) {
         const QChar ch = t[i];
         if (ch == u'.') {
-            if (dot)
-                return std::nullopt;
+            if (dot) return std::nullopt;
             dot = true;
         } else if (ch >= u'0' && ch <= u'9') {
             (dot ? d.fraction : d.whole).append(ch);
@@ -46,8 +43,7 @@ std::optional<Decimal> parseDecimal(const std::optional<QString> &text) {
             return std::nullopt;
         }
     }
-    if (d.whole.isEmpty() && d.fraction.isEmpty())
-        return std::nullopt;
+    if (d.whole.isEmpty() && d.fraction.isEmpty()) return std::nullopt;
     return d;
 }
 
@@ -55,8 +51,7 @@ std::optional<Decimal> parseDecimal(const std::optional<QString> &text) {
 // rounded half away from zero.
 QString paiseDigits(const Decimal &d) {
     QString frac = d.fraction;
-    while (frac.size() < 3)
-        frac.append(u'0');
+    while (frac.size() < 3) frac.append(u'0');
     QString digits = d.whole + frac.left(2);
     const bool roundUp = frac[2] >= u'5';
     if (roundUp) {
@@ -69,31 +64,25 @@ QString paiseDigits(const Decimal &d) {
                 break;
             }
         }
-        if (k < 0)
-            digits.prepend(u'1');
+        if (k < 0) digits.prepend(u'1');
     }
     int lead = 0;
-    while (lead < digits.size() - 1 && digits[lead] == u'0')
-        ++lead;
+    while (lead < digits.size() - 1 && digits[lead] == u'0') ++lead;
     digits = digits.mid(lead);
-    if (digits.isEmpty())
-        digits = QStringLiteral("0");
+    if (digits.isEmpty()) digits = QStringLiteral("0");
     return digits;
 }
 
 QString groupIndian(const QString &digits) {
-    if (digits.size() <= 3)
-        return digits;
+    if (digits.size() <= 3) return digits;
     QString head = digits.left(digits.size() - 3);
     const QString tail = digits.right(3);
     QString out;
     // Pairs counted from the right of the head.
     const int first = head.size() % 2;
-    if (first)
-        out = head.left(1);
+    if (first) out = head.left(1);
     for (int i = first; i < head.size(); i += 2) {
-        if (!out.isEmpty())
-            out.append(u',');
+        if (!out.isEmpty()) out.append(u',');
         out.append(head.mid(i, 2));
     }
     return out + u',' + tail;
@@ -101,25 +90,21 @@ QString groupIndian(const QString &digits) {
 
 QString moneyFromDigits(bool negative, const QString &paise) {
     QString p = paise;
-    while (p.size() < 3)
-        p.prepend(u'0');
+    while (p.size() < 3) p.prepend(u'0');
     const QString rupees = p.left(p.size() - 2);
     const QString q = p.right(2);
     QString out;
-    if (negative && paise != QLatin1String("0"))
-        out.append(u'-');
+    if (negative && paise != QLatin1String("0")) out.append(u'-');
     out.append(QStringLiteral("₹"));
     out.append(groupIndian(rupees));
-    if (q != QLatin1String("00"))
-        out.append(u'.' + q);
+    if (q != QLatin1String("00")) out.append(u'.' + q);
     return out;
 }
 
 // The number as a double, 0 for anything that is not a finite decimal.
 double readNumber(const std::optional<QString> &text) {
     const auto d = parseDecimal(text);
-    if (!d)
-        return 0;
+    if (!d) return 0;
     const QString canonical = (d->negative ? QStringLiteral("-") : QString()) +
                               (d->whole.isEmpty() ? QStringLiteral("0") : d->whole) + u'.' +
                               (d->fraction.isEmpty() ? QStringLiteral("0") : d->fraction);
@@ -134,15 +119,12 @@ QDate localDate(const QDateTime &t) { return t.toLocalTime().date(); }
 
 std::optional<qint64> toPaise(const QString &text) {
     const auto d = parseDecimal(text);
-    if (!d)
-        return std::nullopt;
+    if (!d) return std::nullopt;
     const QString digits = paiseDigits(*d);
-    if (digits.size() > 18)
-        return std::nullopt;
+    if (digits.size() > 18) return std::nullopt;
     bool ok = false;
     const qint64 v = digits.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return d->negative ? -v : v;
 }
 
@@ -152,8 +134,7 @@ std::optional<QString> amountEntryError(const QString &typed) {
     static const QRegularExpression space(QStringLiteral("\\s"));
     t.remove(space);
     const auto d = parseDecimal(t);
-    if (d && d->fraction.size() > 2)
-        return tooManyDecimals;
+    if (d && d->fraction.size() > 2) return tooManyDecimals;
     return std::nullopt;
 }
 
@@ -161,8 +142,7 @@ QString sumAmounts(const QStringList &amounts) {
     qint64 sum = 0;
     for (const QString &a : amounts) {
         const qint64 p = toPaise(a).value_or(0);
-        if (__builtin_add_overflow(sum, p, &sum))
-            return QStringLiteral("0.00");
+        if (__builtin_add_overflow(sum, p, &sum)) return QStringLiteral("0.00");
     }
     const bool negative = sum < 0;
     const quint64 abs = negative ? quint64(0) - quint64(sum) : quint64(sum);
@@ -180,17 +160,14 @@ QString moneyFromPaise(qint64 paise) {
 
 QString money(const std::optional<QString> &text) {
     const auto d = parseDecimal(text);
-    if (!d)
-        return QStringLiteral("₹0");
+    if (!d) return QStringLiteral("₹0");
     return moneyFromDigits(d->negative, paiseDigits(*d));
 }
 
 QString quantity(const std::optional<QString> &text) {
     const double v = readNumber(text);
-    if (v == 0)
-        return QStringLiteral("0");
-    if (v == std::trunc(v) && std::fabs(v) < 1e18)
-        return QString::number(qint64(v));
+    if (v == 0) return QStringLiteral("0");
+    if (v == std::trunc(v) && std::fabs(v) < 1e18) return QString::number(qint64(v));
     return QString::number(v, 'f', QLocale::FloatingPointShortest);
 }
 
@@ -202,21 +179,18 @@ QString count(qint64 n, const QString &noun, const std::optional<QString> &plura
 }
 
 QString day(const QDate &date, const QDateTime &now) {
-    if (!date.isValid())
-        return {};
+    if (!date.isValid()) return {};
     QString out = QStringLiteral("%1 %2 %3")
                       .arg(QLatin1String(kShortDays[date.dayOfWeek() - 1]))
                       .arg(date.day())
                       .arg(QLatin1String(kShortMonths[date.month() - 1]));
-    if (date.year() != localDate(now).year())
-        out += u' ' + QString::number(date.year());
+    if (date.year() != localDate(now).year()) out += u' ' + QString::number(date.year());
     return out;
 }
 QString day(const QDateTime &date, const QDateTime &now) { return day(localDate(date), now); }
 
 QString longDay(const QDate &date) {
-    if (!date.isValid())
-        return {};
+    if (!date.isValid()) return {};
     return QStringLiteral("%1 %2 %3")
         .arg(QLatin1String(kLongDays[date.dayOfWeek() - 1]))
         .arg(date.day())
@@ -225,8 +199,7 @@ QString longDay(const QDate &date) {
 QString longDay(const QDateTime &date) { return longDay(localDate(date)); }
 
 QString isoDay(const QDate &date) {
-    if (!date.isValid())
-        return {};
+    if (!date.isValid()) return {};
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
@@ -254,10 +227,8 @@ QString nearDay(const QDateTime &date, const QDateTime &now) { return nearDay(lo
 QString stamp(const QDateTime &time, const QDateTime &now) {
     const QDateTime t = time.toLocalTime();
     const int d = daysFromToday(t, now);
-    if (d == 0)
-        return QStringLiteral("%1:%2").arg(t.time().hour()).arg(t.time().minute(), 2, 10, QLatin1Char('0'));
-    if (d >= -6 && d <= -1)
-        return QLatin1String(kShortDays[t.date().dayOfWeek() - 1]);
+    if (d == 0) return QStringLiteral("%1:%2").arg(t.time().hour()).arg(t.time().minute(), 2, 10, QLatin1Char('0'));
+    if (d >= -6 && d <= -1) return QLatin1String(kShortDays[t.date().dayOfWeek() - 1]);
     return QStringLiteral("%1 %2").arg(t.date().day()).arg(QLatin1String(kShortMonths[t.date().month() - 1]));
 }
 
@@ -277,8 +248,7 @@ QString dayAndTime(const QDateTime &time, const QDateTime &now) {
 
 QString timeOfDay(const QString &text) {
     const QStringList pieces = text.split(u':');
-    if (pieces.size() < 2)
-        return text;
+    if (pieces.size() < 2) return text;
     auto read = [](const QString &p) {
         bool ok = false;
         const qint64 v = p.toLongLong(&ok);
@@ -287,17 +257,14 @@ QString timeOfDay(const QString &text) {
     // Only the time of day matters: reduce before multiplying so that any
     // integer carries exactly, without overflow.
     qint64 inDay = ((read(pieces[0]) % 24) * 60 + read(pieces[1]) % 1440) % 1440 * 60;
-    if (inDay < 0)
-        inDay += 86400;
+    if (inDay < 0) inDay += 86400;
     return clock(QTime(0, 0).addSecs(int(inDay)));
 }
 
 QString ago(const QDateTime &time, const QDateTime &now) {
     const qint64 e = time.secsTo(now);
-    if (e < 60)
-        return QStringLiteral("just now");
-    if (e < 3600)
-        return QStringLiteral("%1 min ago").arg(e / 60);
+    if (e < 60) return QStringLiteral("just now");
+    if (e < 3600) return QStringLiteral("%1 min ago").arg(e / 60);
     const qint64 h = e / 3600;
     if (h < 24 && localDate(time) == localDate(now))
         return QStringLiteral("%1 %2 ago").arg(h).arg(h == 1 ? QStringLiteral("hour") : QStringLiteral("hours"));
@@ -305,10 +272,8 @@ QString ago(const QDateTime &time, const QDateTime &now) {
 }
 
 QString fileSize(qint64 bytes) {
-    if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" B");
-    if (bytes < 1024 * 1024)
-        return QString::number((bytes + 512) / 1024) + QStringLiteral(" KB");
+    if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes < 1024 * 1024) return QString::number((bytes + 512) / 1024) + QStringLiteral(" KB");
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
 }
 
@@ -333,10 +298,8 @@ QString firstName(const QString &name) {
 
 QString initials(const QString &name) {
     const QStringList w = words(name);
-    if (w.isEmpty())
-        return QStringLiteral("?");
-    if (w.size() == 1)
-        return firstChar(w.first()).toUpper();
+    if (w.isEmpty()) return QStringLiteral("?");
+    if (w.size() == 1) return firstChar(w.first()).toUpper();
     return (firstChar(w.first()) + firstChar(w.last())).toUpper();
 }
 
@@ -348,8 +311,7 @@ QString initial(const QString &name) {
 QString toneFor(const QString &text) {
     static const char *const tones[] = {"blue", "green", "grey", "amber"};
     quint64 sum = 0;
-    for (QChar c : text)
-        sum += c.unicode();
+    for (QChar c : text) sum += c.unicode();
     return QLatin1String(tones[sum % 4]);
 }
 

@@ -12,18 +12,15 @@ std::optional<QString> ApiLiveCredentials::refresh() const { return api_ ? api_-
 
 QCoro::Task<bool> ApiLiveCredentials::renew() {
     QPointer<Api> api = api_;
-    if (!api)
-        co_return false;
+    if (!api) co_return false;
     co_return co_await api->renew();
 }
 
 QCoro::Task<void> ApiLiveCredentials::clearTokens() {
     QPointer<Api> api = api_;
-    if (api)
-        co_await api->clearTokens();
+    if (api) co_await api->clearTokens();
 }
 
 void ApiLiveCredentials::signedOut() {
-    if (api_ && api_->onSignedOut)
-        api_->onSignedOut();
+    if (api_ && api_->onSignedOut) api_->onSignedOut();
 }

@@ -4,11 +4,9 @@
 
 std::optional<QString> LiveEvent::id(const QString &key) const {
     const QJsonValue v = data.value(key);
-    if (!v.isString())
-        return std::nullopt;
+    if (!v.isString()) return std::nullopt;
     QString s = v.toString();
-    if (s.isEmpty())
-        return std::nullopt;
+    if (s.isEmpty()) return std::nullopt;
     return s;
 }
 

@@ -13,8 +13,7 @@ struct LiveTopicLease::Shared {
 LiveTopicLease::~LiveTopicLease() {
     auto &v = shared_->leases;
     std::erase_if(v, [&](const auto &p) { return p.first == topic_; });
-    if (shared_->live)
-        shared_->live->unsubscribe(topic_);
+    if (shared_->live) shared_->live->unsubscribe(topic_);
 }
 
 LiveTopics::LiveTopics() : shared_(std::make_shared<LiveTopicLease::Shared>()) {}
@@ -24,33 +23,27 @@ LiveTopics::~LiveTopics() = default; // leases keep the shared part alive
 std::shared_ptr<LiveTopicLease> LiveTopics::lease(const QString &topic) {
     for (const auto &[t, weak] : shared_->leases)
         if (t == topic)
-            if (auto held = weak.lock())
-                return held;
+            if (auto held = weak.lock()) return held;
     std::shared_ptr<LiveTopicLease> lease(new LiveTopicLease(shared_, topic));
     shared_->leases.emplace_back(topic, lease);
-    if (shared_->live)
-        shared_->live->subscribe(topic);
+    if (shared_->live) shared_->live->subscribe(topic);
     return lease;
 }
 
 void LiveTopics::setRealtime(Realtime *live) {
-    if (shared_->live == live)
-        return;
+    if (shared_->live == live) return;
     const QStringList topics = held();
     if (shared_->live)
-        for (const QString &t : topics)
-            shared_->live->unsubscribe(t);
+        for (const QString &t : topics) shared_->live->unsubscribe(t);
     shared_->live = live;
     if (live)
-        for (const QString &t : topics)
-            live->subscribe(t);
+        for (const QString &t : topics) live->subscribe(t);
 }
 
 QStringList LiveTopics::held() const {
     QStringList out;
     for (const auto &[t, weak] : shared_->leases)
-        if (!weak.expired())
-            out << t;
+        if (!weak.expired()) out << t;
     return out;
 }
 
@@ -68,8 +61,7 @@ void LiveEvents::follow(Realtime *live) {
 }
 
 void LiveEvents::setConnected(bool on) {
-    if (connected_ == on)
-        return;
+    if (connected_ == on) return;
     connected_ = on;
     emit connectedChanged(on);
 }

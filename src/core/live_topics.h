@@ -21,7 +21,8 @@ public:
 private:
     friend class LiveTopics;
     struct Shared;
-    LiveTopicLease(std::shared_ptr<Shared> shared, QString topic) : shared_(std::move(shared)), topic_(std::move(topic)) {}
+    LiveTopicLease(std::shared_ptr<Shared> shared, QString topic)
+        : shared_(std::move(shared)), topic_(std::move(topic)) {}
     std::shared_ptr<Shared> shared_;
     QString topic_;
 };

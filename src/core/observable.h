@@ -16,7 +16,8 @@ signals:
 
 template <typename T, typename Same = std::equal_to<T>> class Observable : public ObservableBase {
 public:
-    explicit Observable(T initial = T{}, QObject *parent = nullptr) : ObservableBase(parent), value_(std::move(initial)) {}
+    explicit Observable(T initial = T{}, QObject *parent = nullptr)
+        : ObservableBase(parent), value_(std::move(initial)) {}
 
     const T &value() const { return value_; }
 

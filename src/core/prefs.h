@@ -21,8 +21,8 @@ public:
 
 class SettingsPrefs final : public Prefs {
 public:
-    SettingsPrefs();  // the application's own QSettings scope
-    explicit SettingsPrefs(const QString &fileName);  // an INI file (tests, second instances)
+    SettingsPrefs(); // the application's own QSettings scope
+    explicit SettingsPrefs(const QString &fileName); // an INI file (tests, second instances)
     std::optional<QString> get(const QString &key) const override;
     void set(const QString &key, const QString &value) override;
     void remove(const QString &key) override;

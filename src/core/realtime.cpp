@@ -27,8 +27,7 @@ QString textOf(const QJsonValue &v) {
 
 Realtime::Realtime(std::shared_ptr<LiveCredentials> credentials, RealtimeSettings settings, QObject *parent)
     : QObject(parent), creds_(std::move(credentials)), settings_(std::move(settings)) {
-    if (settings_.retryDelays.empty())
-        settings_.retryDelays.push_back(std::chrono::seconds(15));
+    if (settings_.retryDelays.empty()) settings_.retryDelays.push_back(std::chrono::seconds(15));
     heartbeat_.setInterval(settings_.heartbeat);
     connect(&heartbeat_, &QTimer::timeout, this, &Realtime::beat);
     retry_.setSingleShot(true);
@@ -41,14 +40,12 @@ Realtime::Realtime(std::shared_ptr<LiveCredentials> credentials, RealtimeSetting
     });
     resyncLater_.setSingleShot(true);
     connect(&resyncLater_, &QTimer::timeout, this, [this] {
-        if (connected_)
-            resync();
+        if (connected_) resync();
     });
     readyTimeout_.setSingleShot(true);
     readyTimeout_.setInterval(settings_.readyTimeout);
     connect(&readyTimeout_, &QTimer::timeout, this, [this] {
-        if (socket_ && !connected_)
-            lost(std::nullopt);
+        if (socket_ && !connected_) lost(std::nullopt);
     });
 }
 
@@ -67,21 +64,18 @@ QUrl Realtime::liveUrl(const QString &server) {
 
 QStringList Realtime::topics() const {
     QStringList out;
-    for (const auto &t : topics_)
-        out << t.first;
+    for (const auto &t : topics_) out << t.first;
     return out;
 }
 
 int Realtime::topicCount(const QString &topic) const {
     for (const auto &t : topics_)
-        if (t.first == topic)
-            return t.second;
+        if (t.first == topic) return t.second;
     return 0;
 }
 
 void Realtime::start() {
-    if (started_)
-        return;
+    if (started_) return;
     started_ = true;
     ++runs_;
     attempt_ = 0;
@@ -99,8 +93,7 @@ void Realtime::stop() {
 }
 
 void Realtime::wake() {
-    if (!started_)
-        return;
+    if (!started_) return;
     if (connected_) {
         say(u"ping");
         return;
@@ -118,8 +111,7 @@ void Realtime::subscribe(const QString &topic) {
         }
     }
     topics_.emplace_back(topic, 1);
-    if (connected_)
-        say(u"subscribe", {{QStringLiteral("topic"), topic}});
+    if (connected_) say(u"subscribe", {{QStringLiteral("topic"), topic}});
 }
 
 void Realtime::unsubscribe(const QString &topic) {
@@ -129,20 +121,16 @@ void Realtime::unsubscribe(const QString &topic) {
         it->second = n;
         return;
     }
-    if (it != topics_.end())
-        topics_.erase(it);
-    if (connected_)
-        say(u"unsubscribe", {{QStringLiteral("topic"), topic}});
+    if (it != topics_.end()) topics_.erase(it);
+    if (connected_) say(u"unsubscribe", {{QStringLiteral("topic"), topic}});
 }
 
 void Realtime::reauth(const QString &token) {
-    if (connected_)
-        say(u"auth", {{QStringLiteral("token"), token}});
+    if (connected_) say(u"auth", {{QStringLiteral("token"), token}});
 }
 
 void Realtime::connectSocket() {
-    if (!started_ || socket_ || renewing_)
-        return;
+    if (!started_ || socket_ || renewing_) return;
     if (renewFirst_ && creds_->access() == refusedToken_) {
         renewThenConnect();
         return;
@@ -162,13 +150,10 @@ QCoro::Task<void> Realtime::renewThenConnect() {
         renewed = co_await creds_->renew();
     } catch (const std::exception &e) {
         qWarning("Live connection: renewing a refused token failed: %s", e.what());
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
+    } catch (...) {}
+    if (!self) co_return;
     renewing_ = false;
-    if (!started_ || socket_)
-        co_return;
+    if (!started_ || socket_) co_return;
     if (run != runs_) {
         // Stopped and started again meanwhile: the new run's connect waited for this.
         connectSocket();
@@ -199,8 +184,7 @@ void Realtime::openSocket(bool freshToken) {
     auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket_ = ws;
     connect(ws, &QWebSocket::connected, this, [this, gen, t = *token] {
-        if (gen != gen_)
-            return;
+        if (gen != gen_) return;
         missed_ = 0;
         // The token held now: one renewed while the socket opened is newer.
         sentToken_ = creds_->access().value_or(t);
@@ -208,42 +192,37 @@ void Realtime::openSocket(bool freshToken) {
     });
     connect(ws, &QWebSocket::textMessageReceived, this, [this, gen](const QString &frame) { hear(gen, frame); });
     connect(ws, &QWebSocket::binaryMessageReceived, this, [this, gen](const QByteArray &) {
-        if (gen == gen_)
-            missed_ = 0; // not ours to read, but a sign of life
+        if (gen == gen_) missed_ = 0; // not ours to read, but a sign of life
     });
     connect(ws, &QWebSocket::disconnected, this, [this, gen, ws] {
-        if (gen != gen_)
-            return;
+        if (gen != gen_) return;
         // closeCode() is the normal code when the server sent none; only the
         // two refusal codes matter here.
         const int code = int(ws->closeCode());
         lost(code);
     });
-    connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, gen, ws](QAbstractSocket::SocketError) {
-        // A close frame may still be on its way with the socket's end: let the
-        // disconnect (and its close code) win when it follows at once.
-        QTimer::singleShot(0, this, [this, gen, ws] {
-            if (gen == gen_ && socket_ == ws)
-                lost(int(ws->closeCode()));
-        });
-    });
+    connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, gen, ws](QAbstractSocket::SocketError) {
+                // A close frame may still be on its way with the socket's end: let the
+                // disconnect (and its close code) win when it follows at once.
+                QTimer::singleShot(0, this, [this, gen, ws] {
+                    if (gen == gen_ && socket_ == ws) lost(int(ws->closeCode()));
+                });
+            });
     readyTimeout_.start();
     ws->open(liveUrl(creds_->server()));
 }
 
 void Realtime::hear(quint64 gen, const QString &frame) {
-    if (gen != gen_)
-        return;
+    if (gen != gen_) return;
     missed_ = 0;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(frame.toUtf8(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return;
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return;
     const QJsonObject msg = doc.object();
     const QString type = textOf(msg.value(QStringLiteral("type")));
     if (type == u"ready") {
-        if (connected_)
-            return;
+        if (connected_) return;
         readyTimeout_.stop();
         attempt_ = 0;
         upSince_.start();
@@ -260,26 +239,21 @@ void Realtime::hear(quint64 gen, const QString &frame) {
         // After a token's end the gap was short and its events are missed now:
         // that resync is never held back.
         const bool spaced = !resumes && !wasStable_;
-        if (!resumes)
-            wasStable_ = false;
+        if (!resumes) wasStable_ = false;
         QPointer<Realtime> self(this);
         emit connectedChanged(true);
-        if (!self || gen != gen_)
-            return;
-        if (!again)
-            return;
+        if (!self || gen != gen_) return;
+        if (!again) return;
         const qint64 since = lastResync_.isValid() ? lastResync_.elapsed() : -1;
         const qint64 spacing = settings_.resyncSpacing.count();
         if (spaced && since >= 0 && since < spacing) {
-            if (!resyncLater_.isActive())
-                resyncLater_.start(int(spacing - since));
+            if (!resyncLater_.isActive()) resyncLater_.start(int(spacing - since));
             return;
         }
         resync();
         return;
     }
-    if (type == u"pong" || type == u"subscribed" || type == u"unsubscribed" || type == u"error")
-        return;
+    if (type == u"pong" || type == u"subscribed" || type == u"unsubscribed" || type == u"error") return;
     const QJsonValue d = msg.value(QStringLiteral("data"));
     LiveEvent e{type, d.isObject() ? d.toObject() : QJsonObject{}};
     if (type == u"membership.changed" && e.data.value(QStringLiteral("resubscribe")) == QJsonValue(true))
@@ -294,8 +268,7 @@ void Realtime::resync() {
 }
 
 void Realtime::beat() {
-    if (!socket_)
-        return;
+    if (!socket_) return;
     if (missed_ < 2) {
         ++missed_;
         say(u"ping");
@@ -312,8 +285,7 @@ QCoro::Task<void> Realtime::lost(std::optional<int> code) {
     const bool freshToken = freshToken_;
     drop();
     resumes_ = false;
-    if (!started_)
-        co_return;
+    if (!started_) co_return;
     if (code == 4403) {
         QPointer<Realtime> self(this);
         started_ = false;
@@ -321,10 +293,8 @@ QCoro::Task<void> Realtime::lost(std::optional<int> code) {
             co_await creds_->clearTokens();
         } catch (const std::exception &e) {
             qWarning("Live connection: clearing a refused user's tokens failed: %s", e.what());
-        } catch (...) {
-        }
-        if (self)
-            creds_->signedOut();
+        } catch (...) {}
+        if (self) creds_->signedOut();
         co_return;
     }
     if (code == 4401) {
@@ -333,8 +303,7 @@ QCoro::Task<void> Realtime::lost(std::optional<int> code) {
         // The token ran out on a connection that served, or a token from before a
         // wait was refused: a new one at once. A token renewed just now and
         // refused, or a "ready" taken back at once, waits its turn below.
-        const bool tokenEnded =
-            wasUp ? upFor >= qint64(settings_.tokenEndAfter.count()) : !freshToken;
+        const bool tokenEnded = wasUp ? upFor >= qint64(settings_.tokenEndAfter.count()) : !freshToken;
         if (tokenEnded) {
             resumes_ = wasUp;
             stableLeft_ = stableLeft;
@@ -342,8 +311,7 @@ QCoro::Task<void> Realtime::lost(std::optional<int> code) {
             co_return;
         }
     }
-    if (stableLeft >= 0)
-        attempt_ = flaps_++; // lost before it got stable: one step up that ladder
+    if (stableLeft >= 0) attempt_ = flaps_++; // lost before it got stable: one step up that ladder
     scheduleRetry();
 }
 
@@ -371,8 +339,7 @@ void Realtime::drop() {
 }
 
 void Realtime::setConnected(bool on) {
-    if (connected_ == on)
-        return;
+    if (connected_ == on) return;
     connected_ = on;
     emit connectedChanged(on);
 }
@@ -380,17 +347,14 @@ void Realtime::setConnected(bool on) {
 void Realtime::sayTopics(QStringView type) {
     // A copy: sending never changes the map, but keep the walk independent of it.
     const auto held = topics_;
-    for (const auto &t : held)
-        say(type, {{QStringLiteral("topic"), t.first}});
+    for (const auto &t : held) say(type, {{QStringLiteral("topic"), t.first}});
 }
 
 void Realtime::say(QStringView type, const std::vector<std::pair<QString, QString>> &fields) {
-    if (!socket_)
-        return;
+    if (!socket_) return;
     // `type` first, as the server expects; QJsonObject would sort the keys.
     QString text = QStringLiteral("{\"type\":") + jsonString(type.toString());
-    for (const auto &[k, v] : fields)
-        text += QLatin1Char(',') + jsonString(k) + QLatin1Char(':') + jsonString(v);
+    for (const auto &[k, v] : fields) text += QLatin1Char(',') + jsonString(k) + QLatin1Char(':') + jsonString(v);
     text += QLatin1Char('}');
     socket_->sendTextMessage(text); // nothing is queued or retried
 }

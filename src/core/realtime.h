@@ -29,7 +29,7 @@ struct RealtimeSettings {
     // "ready" starts the delays over, but connections lost before they got
     // stable climb a ladder of their own, so a server that says "ready" and
     // drops is not called every second; a stable one sets it back.
-    std::optional<std::chrono::milliseconds> stableAfter{};  // none: the heartbeat
+    std::optional<std::chrono::milliseconds> stableAfter{}; // none: the heartbeat
     // A 4401 this long or longer after "ready" is the token's end: renewed and
     // reconnected at once. One sooner is a server that refuses at once, and
     // waits its turn like any connection lost before it got stable.
@@ -54,14 +54,14 @@ public:
     void start();
     // Closes the connection; the held topics stay and go out with the next one.
     void stop();
-    void wake();                      // the app came back to the foreground
+    void wake(); // the app came back to the foreground
     void subscribe(const QString &topic);
     void unsubscribe(const QString &topic);
     void reauth(const QString &token); // the REST client's onTokens
 
     bool isConnected() const { return connected_; }
     bool isStarted() const { return started_; }
-    QStringList topics() const;       // held topics, in the order they were added
+    QStringList topics() const; // held topics, in the order they were added
     int topicCount(const QString &topic) const;
 
     // The live address for a REST server address: ws (wss for https) on the
@@ -93,13 +93,13 @@ private:
     RealtimeSettings settings_;
     std::vector<std::pair<QString, int>> topics_;
     QPointer<QWebSocket> socket_;
-    quint64 gen_ = 0;      // bumped whenever the current socket is replaced or dropped
-    quint64 runs_ = 0;     // bumped at every start and stop
+    quint64 gen_ = 0; // bumped whenever the current socket is replaced or dropped
+    quint64 runs_ = 0; // bumped at every start and stop
     QTimer heartbeat_;
     QTimer retry_;
     QTimer readyTimeout_;
-    QTimer stable_;        // runs from "ready" until the connection counts as stable
-    QTimer resyncLater_;   // a resync held back by the spacing
+    QTimer stable_; // runs from "ready" until the connection counts as stable
+    QTimer resyncLater_; // a resync held back by the spacing
     QElapsedTimer lastResync_;
     bool wasStable_ = true; // the connection before this one got stable
     QElapsedTimer upSince_; // from the current socket's "ready"
@@ -107,7 +107,7 @@ private:
     bool started_ = false;
     bool readySeen_ = false;
     bool renewFirst_ = false; // the held token was refused
-    QString sentToken_;       // what the current socket's "auth" carried
+    QString sentToken_; // what the current socket's "auth" carried
     QString refusedToken_;
     bool renewing_ = false;
     bool freshToken_ = false; // the current socket's token was renewed right before it opened
@@ -117,6 +117,6 @@ private:
     bool resumes_ = false;
     int stableLeft_ = -1;
     int attempt_ = 0;
-    int flaps_ = 0;        // connections lost in a row before they got stable
+    int flaps_ = 0; // connections lost in a row before they got stable
     int missed_ = 0;
 };

@@ -66,8 +66,7 @@ SessionController::SessionController(Api &api, Realtime &realtime, SyncHub &hub,
             onLive(event);
         } catch (const std::exception &e) {
             qWarning("session: a live event failed: %s", e.what());
-        } catch (...) {
-        }
+        } catch (...) {}
     });
     startDetached(restore());
 }
@@ -91,8 +90,7 @@ QCoro::Task<void> SessionController::restore() {
         co_await api_->load();
     } catch (const std::exception &e) {
         qWarning("session: the stored tokens could not be read: %s", e.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     if (!self || !current(generation) || !api_) co_return;
     if (!api_->refresh()) {
         toSignedOut();
@@ -173,16 +171,11 @@ QCoro::Task<void> SessionController::failLoad(quint64 generation, std::optional<
     QPointer<SessionController> self(this);
     const bool refreshHeld = api_ && api_->refresh().has_value();
     switch (session_rules::classifyLoadFailure(status, refreshHeld)) {
-    case session_rules::LoadOutcome::signedOut:
-        toSignedOut();
-        break;
-    case session_rules::LoadOutcome::clearAndSignOut:
-        try {
-            co_await api_->clearTokens();
+    case session_rules::LoadOutcome::signedOut: toSignedOut(); break;
+    case session_rules::LoadOutcome::clearAndSignOut: try { co_await api_->clearTokens();
         } catch (const std::exception &e) {
             qWarning("session: the stored tokens could not be removed: %s", e.what());
-        } catch (...) {
-        }
+        } catch (...) {}
         if (!self || !current(generation)) co_return;
         toSignedOut();
         break;
@@ -256,14 +249,13 @@ QCoro::Task<void> SessionController::signOut() {
     // silent server cannot hold the user in.
     const std::optional<QString> refresh = api_->refresh();
     if (realtime_) realtime_->stop();
-    auto clear = api_->clearTokens();  // forgets the tokens in memory before it returns
+    auto clear = api_->clearTokens(); // forgets the tokens in memory before it returns
     toSignedOut();
     try {
         co_await std::move(clear);
     } catch (const std::exception &e) {
         qWarning("session: the stored tokens could not be removed: %s", e.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     if (!self || !api_ || !refresh) co_return;
     try {
         QJsonObject body;
@@ -315,12 +307,9 @@ void SessionController::signedOutByServer() { toSignedOut(); }
 void SessionController::onLive(const LiveEvent &event) {
     const std::optional<QString> myId =
         state_.me && !state_.me->id.isEmpty() ? std::optional<QString>(state_.me->id) : std::nullopt;
-    if (event.type == QLatin1String("membership.changed") && event.id(QStringLiteral("user_id")) == myId)
-        reloadSoon();
-    if (event.type == QLatin1String("notification.new") && state_.status == SessionStatus::noCompany)
-        reloadSoon();
-    if (event.type == QLatin1String("resync") && state_.status != SessionStatus::ready)
-        reloadSoon();
+    if (event.type == QLatin1String("membership.changed") && event.id(QStringLiteral("user_id")) == myId) reloadSoon();
+    if (event.type == QLatin1String("notification.new") && state_.status == SessionStatus::noCompany) reloadSoon();
+    if (event.type == QLatin1String("resync") && state_.status != SessionStatus::ready) reloadSoon();
 }
 
 void SessionController::toSignedOut() {

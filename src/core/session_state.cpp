@@ -14,9 +14,7 @@ QString sessionStatusName(SessionStatus status) {
     return {};
 }
 
-bool SessionState::isOwner() const {
-    return org && org->myRole && *org->myRole == Organisation::ownerRole;
-}
+bool SessionState::isOwner() const { return org && org->myRole && *org->myRole == Organisation::ownerRole; }
 
 QString SessionState::orgId() const { return org ? org->id : QString(); }
 

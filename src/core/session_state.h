@@ -16,11 +16,11 @@ QString sessionStatusName(SessionStatus status);
 
 struct SessionState {
     SessionStatus status = SessionStatus::starting;
-    std::optional<Me> me;                 // the signed-in user
-    QList<Organisation> orgs;             // the user's companies
-    std::optional<Organisation> org;      // the chosen company, one of orgs
-    QList<JoinRequest> joinRequests;      // only in noCompany
-    bool unreadable = false;              // offline because the server answered what cannot be read
+    std::optional<Me> me; // the signed-in user
+    QList<Organisation> orgs; // the user's companies
+    std::optional<Organisation> org; // the chosen company, one of orgs
+    QList<JoinRequest> joinRequests; // only in noCompany
+    bool unreadable = false; // offline because the server answered what cannot be read
 
     // The user owns the chosen company.
     bool isOwner() const;
@@ -41,9 +41,9 @@ namespace session_rules {
 
 // What a failed load leaves behind.
 enum class LoadOutcome {
-    signedOut,          // the tokens are gone already (a refused renewal)
-    clearAndSignOut,    // the server refused us: clear the tokens, then sign out
-    offline,            // no answer, a server fault, "not now" (408, 429, 3xx) or an answer we cannot read
+    signedOut, // the tokens are gone already (a refused renewal)
+    clearAndSignOut, // the server refused us: clear the tokens, then sign out
+    offline, // no answer, a server fault, "not now" (408, 429, 3xx) or an answer we cannot read
 };
 
 // `status` is the ApiError's status, or none when the answer could not be

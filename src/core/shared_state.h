@@ -22,7 +22,7 @@
 template <typename T> struct StateKey {
     const char *name;
     T initial{};
-    bool wholeRun = false;  // kept for the container's life, held or not
+    bool wholeRun = false; // kept for the container's life, held or not
     // The preference the value starts from and is written to (text values
     // only); `readPref` turns a stored text into a value (anything it does not
     // know into the initial one).

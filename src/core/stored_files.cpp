@@ -74,7 +74,8 @@ QCoro::Task<QString> saveStoredFile(Api &api, StoredFile file, QString folder, q
         auto download = api.download(file.url, std::move(sink));
         co_await std::move(download);
     } catch (const ApiError &) {
-        if (copy->tooBig) throw ApiError(0, QStringLiteral("%1 is larger than 1 GB, too big to open here.").arg(file.name));
+        if (copy->tooBig)
+            throw ApiError(0, QStringLiteral("%1 is larger than 1 GB, too big to open here.").arg(file.name));
         if (copy->writeFailed)
             throw LocalFileError(("The copy cannot be written: " + copy->file.errorString()).toStdString());
         throw;
@@ -95,8 +96,7 @@ QCoro::Task<void> openStoredFile(Container &ref, StoredFile file) {
     const QString path = co_await std::move(saving);
     // Marked before anything can open it. A volume that keeps no marks (FAT)
     // still gets the copy, as a browser's download would.
-    if (!marker->markFromOtherComputer(path, zone))
-        qWarning("the opened copy could not be marked as downloaded");
+    if (!marker->markFromOtherComputer(path, zone)) qWarning("the opened copy could not be marked as downloaded");
     // Only documents and images go to the system's opener; anything else could
     // run, so it is left where the user can find it.
     if (!opensOnThisComputer(QFileInfo(path).fileName()))

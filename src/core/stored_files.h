@@ -25,8 +25,7 @@ QCoro::Task<std::optional<UploadFile>> pickFile(Container &ref, QStringList exte
 // (and an earlier copy as it was). Gives the copy's path. Throws the
 // download's ApiError; ApiError (status 0) when the file is over mostBytes;
 // LocalFileError when the copy cannot be written.
-QCoro::Task<QString> saveStoredFile(Api &api, StoredFile file, QString folder,
-                                    qint64 mostBytes = kMostStoredFileBytes);
+QCoro::Task<QString> saveStoredFile(Api &api, StoredFile file, QString folder, qint64 mostBytes = kMostStoredFileBytes);
 
 // Saves file (saveStoredFile) into this user's folder inside the temporary
 // folder, marks it as coming from another computer (the container's

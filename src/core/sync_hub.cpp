@@ -6,8 +6,7 @@
 quint64 ChangeTicks::value(const QString &key) const { return values_.value(key); }
 
 void ChangeTicks::increment(const QStringList &keys, bool local) {
-    if (keys.isEmpty())
-        return;
+    if (keys.isEmpty()) return;
     for (const QString &key : keys) {
         ++values_[key];
         emit ticked(key);
@@ -22,8 +21,7 @@ SyncHub::SyncHub(Realtime *live, ChangeTicks *ticks, SyncHubSettings settings, Q
     gather_.setSingleShot(true);
     gather_.setInterval(settings.gather);
     connect(&gather_, &QTimer::timeout, this, &SyncHub::flush);
-    if (live)
-        connect(live, &Realtime::event, this, &SyncHub::onEvent);
+    if (live) connect(live, &Realtime::event, this, &SyncHub::onEvent);
 }
 
 SyncHub::~SyncHub() {
@@ -36,18 +34,15 @@ void SyncHub::changed(const QStringList &keys) { gather(keys, true); }
 void SyncHub::gather(const QStringList &keys, bool local) {
     pendingLocal_ = pendingLocal_ || local;
     for (const QString &key : keys)
-        if (!pending_.contains(key))
-            pending_.append(key);
-    if (windowOpen_)
-        return;
+        if (!pending_.contains(key)) pending_.append(key);
+    if (windowOpen_) return;
     windowOpen_ = true;
     if (!window_) {
         gather_.start();
         return;
     }
     window_([self = QPointer<SyncHub>(this), window = ++windows_] {
-        if (self && self->windowOpen_ && self->windows_ == window)
-            self->flush();
+        if (self && self->windowOpen_ && self->windows_ == window) self->flush();
     });
 }
 
@@ -56,8 +51,7 @@ void SyncHub::flush() {
     windowOpen_ = false;
     const QStringList keys = std::exchange(pending_, {});
     const bool local = std::exchange(pendingLocal_, false);
-    if (ticks_)
-        ticks_->increment(keys, local);
+    if (ticks_) ticks_->increment(keys, local);
 }
 
 namespace {
@@ -94,15 +88,12 @@ const EventKeys kEvents[] = {
 QStringList SyncHub::keysFor(const LiveEvent &e) {
     QStringList out;
     for (const EventKeys &row : kEvents) {
-        if (e.type != QLatin1String(row.type))
-            continue;
+        if (e.type != QLatin1String(row.type)) continue;
         out << row.kind();
         if (row.record)
-            if (auto id = e.id(QLatin1String(row.idField)))
-                out << row.record(*id);
+            if (auto id = e.id(QLatin1String(row.idField))) out << row.record(*id);
         if (row.project)
-            if (auto id = e.id(QStringLiteral("project_id")))
-                out << keys::project(*id);
+            if (auto id = e.id(QStringLiteral("project_id"))) out << keys::project(*id);
         break;
     }
     return out;
@@ -110,13 +101,11 @@ QStringList SyncHub::keysFor(const LiveEvent &e) {
 
 QStringList SyncHub::eventTypes() {
     QStringList out;
-    for (const EventKeys &row : kEvents)
-        out << QLatin1String(row.type);
+    for (const EventKeys &row : kEvents) out << QLatin1String(row.type);
     return out;
 }
 
 void SyncHub::onEvent(const LiveEvent &event) {
     const QStringList keys = keysFor(event);
-    if (!keys.isEmpty())
-        gather(keys, false);
+    if (!keys.isEmpty()) gather(keys, false);
 }

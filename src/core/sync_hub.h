@@ -83,7 +83,7 @@ private:
     bool pendingLocal_ = false;
     std::function<void(std::function<void()>)> window_;
     bool windowOpen_ = false;
-    quint64 windows_ = 0;  // which window a handed-out close belongs to
+    quint64 windows_ = 0; // which window a handed-out close belongs to
     QTimer gather_;
 };
 
@@ -98,8 +98,7 @@ public:
 
     // Hands the keys of a successful change to the current hub.
     void changed(const QStringList &keys) const {
-        if (SyncHub *h = hub_())
-            h->changed(keys);
+        if (SyncHub *h = hub_()) h->changed(keys);
     }
 
 private:

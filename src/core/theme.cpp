@@ -39,14 +39,10 @@ ZdColors makeLight() {
     z.onBand = c(0xFFFFFFFF);
     z.bandMuted = c(0xFFB9C6D3);
     z.lamps = {
-        {"todo", l(0xFF8593A1, 0xFF4A5663, 0xFFEAEEF2)},
-        {"working", l(0xFF2167D1, 0xFF1A55AE, 0xFFE3EDFB)},
-        {"waiting", l(0xFFE39A0B, 0xFF8A5300, 0xFFFCEFD3)},
-        {"hold", l(0xFF4E5A67, 0xFF3B4651, 0xFFE1E6EB)},
-        {"late", l(0xFFD92D20, 0xFFB42318, 0xFFFDE7E5)},
-        {"done", l(0xFF1E9E5A, 0xFF127042, 0xFFE0F3E8)},
-        {"rejected", l(0xFFD92D20, 0xFFB42318, 0xFFFDE7E5)},
-        {"cancelled", l(0xFF6B7783, 0xFF4A5663, 0xFFEAEEF2)},
+        {"todo", l(0xFF8593A1, 0xFF4A5663, 0xFFEAEEF2)},     {"working", l(0xFF2167D1, 0xFF1A55AE, 0xFFE3EDFB)},
+        {"waiting", l(0xFFE39A0B, 0xFF8A5300, 0xFFFCEFD3)},  {"hold", l(0xFF4E5A67, 0xFF3B4651, 0xFFE1E6EB)},
+        {"late", l(0xFFD92D20, 0xFFB42318, 0xFFFDE7E5)},     {"done", l(0xFF1E9E5A, 0xFF127042, 0xFFE0F3E8)},
+        {"rejected", l(0xFFD92D20, 0xFFB42318, 0xFFFDE7E5)}, {"cancelled", l(0xFF6B7783, 0xFF4A5663, 0xFFEAEEF2)},
         {"off", l(0xFFA9B4BF, 0xFF56626F, 0xFFEEF1F4)},
     };
     return z;
@@ -83,14 +79,10 @@ ZdColors makeDark() {
     z.onBand = c(0xFFFFFFFF);
     z.bandMuted = c(0xFFB7C3CE);
     z.lamps = {
-        {"todo", l(0xFF8593A1, 0xFFB7C3CE, 0xFF222C36)},
-        {"working", l(0xFF4C8DF0, 0xFF8DBBFF, 0xFF15284A)},
-        {"waiting", l(0xFFF2B13A, 0xFFF5C46A, 0xFF3A2B0C)},
-        {"hold", l(0xFF8C99A6, 0xFFC9D2DB, 0xFF29323C)},
-        {"late", l(0xFFF0605A, 0xFFFF9A93, 0xFF43181A)},
-        {"done", l(0xFF3CBF7A, 0xFF6FD9A0, 0xFF10311F)},
-        {"rejected", l(0xFFF0605A, 0xFFFF9A93, 0xFF43181A)},
-        {"cancelled", l(0xFF7D8A97, 0xFFB7C3CE, 0xFF222C36)},
+        {"todo", l(0xFF8593A1, 0xFFB7C3CE, 0xFF222C36)},     {"working", l(0xFF4C8DF0, 0xFF8DBBFF, 0xFF15284A)},
+        {"waiting", l(0xFFF2B13A, 0xFFF5C46A, 0xFF3A2B0C)},  {"hold", l(0xFF8C99A6, 0xFFC9D2DB, 0xFF29323C)},
+        {"late", l(0xFFF0605A, 0xFFFF9A93, 0xFF43181A)},     {"done", l(0xFF3CBF7A, 0xFF6FD9A0, 0xFF10311F)},
+        {"rejected", l(0xFFF0605A, 0xFFFF9A93, 0xFF43181A)}, {"cancelled", l(0xFF7D8A97, 0xFFB7C3CE, 0xFF222C36)},
         {"off", l(0xFF5A6774, 0xFF94A3B1, 0xFF1A242E)},
     };
     return z;
@@ -108,14 +100,10 @@ ToneColors ZdColors::tone(const QString &name) const {
         const LampColors lc = lamp(QLatin1String(key));
         return ToneColors{lc.tint, lc.text};
     };
-    if (name == QLatin1String("blue"))
-        return from("working");
-    if (name == QLatin1String("red"))
-        return from("late");
-    if (name == QLatin1String("amber"))
-        return from("waiting");
-    if (name == QLatin1String("green"))
-        return from("done");
+    if (name == QLatin1String("blue")) return from("working");
+    if (name == QLatin1String("red")) return from("late");
+    if (name == QLatin1String("amber")) return from("waiting");
+    if (name == QLatin1String("green")) return from("done");
     return {chip, ink};
 }
 
@@ -130,7 +118,7 @@ const ZdColors &ZdColors::dark() {
 }
 
 const QStringList &ZdColors::lampKeys() {
-    static const QStringList keys = {"todo", "working", "waiting", "hold", "late",
+    static const QStringList keys = {"todo", "working",  "waiting",   "hold", "late",
                                      "done", "rejected", "cancelled", "off"};
     return keys;
 }
@@ -145,10 +133,8 @@ QString themeModeName(ThemeMode mode) {
 }
 
 ThemeMode themeModeFromName(const QString &name) {
-    if (name == QLatin1String("light"))
-        return ThemeMode::light;
-    if (name == QLatin1String("dark"))
-        return ThemeMode::dark;
+    if (name == QLatin1String("light")) return ThemeMode::light;
+    if (name == QLatin1String("dark")) return ThemeMode::dark;
     return ThemeMode::system;
 }
 
@@ -173,10 +159,8 @@ void ThemeModeController::set(ThemeMode mode) {
     const bool dark = resolve();
     const bool darkDiffers = dark != dark_;
     dark_ = dark;
-    if (modeDiffers)
-        emit modeChanged(mode_);
-    if (darkDiffers)
-        emit darkChanged(dark_);
+    if (modeDiffers) emit modeChanged(mode_);
+    if (darkDiffers) emit darkChanged(dark_);
     prefs_.set(QStringLiteral("theme"), themeModeName(mode));
 }
 

@@ -11,9 +11,9 @@
 class Prefs;
 
 struct LampColors {
-    QColor strong;  // dot, bar segment, filled icon
-    QColor text;    // the lamp's words
-    QColor tint;    // face behind them
+    QColor strong; // dot, bar segment, filled icon
+    QColor text; // the lamp's words
+    QColor tint; // face behind them
     bool operator==(const LampColors &) const = default;
 };
 
@@ -26,9 +26,9 @@ struct ToneColors {
 struct ZdColors {
     bool isDark = false;
 
-    QColor page, surface, surfaceSoft, fill, line, ink, inkSoft, muted, outline, primary, onPrimary, accent,
-        ownBubble, danger, dangerTint, warn, warnTint, ok, okTint, chip, inverse, onInverse, disabled, onDisabled,
-        band, onBand, bandMuted;
+    QColor page, surface, surfaceSoft, fill, line, ink, inkSoft, muted, outline, primary, onPrimary, accent, ownBubble,
+        danger, dangerTint, warn, warnTint, ok, okTint, chip, inverse, onInverse, disabled, onDisabled, band, onBand,
+        bandMuted;
 
     QHash<QString, LampColors> lamps;
 
@@ -48,8 +48,8 @@ struct ZdColors {
 
 enum class ThemeMode { light, dark, system };
 
-QString themeModeName(ThemeMode mode);         // "light", "dark", "system"
-ThemeMode themeModeFromName(const QString &);  // anything but "light"/"dark" is system
+QString themeModeName(ThemeMode mode); // "light", "dark", "system"
+ThemeMode themeModeFromName(const QString &); // anything but "light"/"dark" is system
 
 // The theme mode, read from and written to the preference "theme". It emits
 // only when a value really changes. `isDark()` resolves "system" through the

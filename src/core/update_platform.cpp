@@ -79,14 +79,17 @@ bool carriesAuthenticodeSignature(QIODevice &file) {
     if (peRead(file, 0, 2) != 0x5A4Du) return false;
     const std::optional<quint32> pe = peRead(file, 0x3C, 4);
     if (!pe || peRead(file, *pe, 4) != 0x00004550u) return false;
-    const qint64 optionalHeader = qint64(*pe) + 4 + 20;  // after the COFF header
+    const qint64 optionalHeader = qint64(*pe) + 4 + 20; // after the COFF header
     const std::optional<quint32> magic = peRead(file, optionalHeader, 2);
     // The data directories follow the optional header's fixed part, which is
     // longer for 64-bit images; the certificate table is their fifth entry.
     qint64 directories = 0;
-    if (magic == 0x10Bu) directories = optionalHeader + 96;
-    else if (magic == 0x20Bu) directories = optionalHeader + 112;
-    else return false;
+    if (magic == 0x10Bu)
+        directories = optionalHeader + 96;
+    else if (magic == 0x20Bu)
+        directories = optionalHeader + 112;
+    else
+        return false;
     const std::optional<quint32> count = peRead(file, directories - 4, 4);
     if (!count || *count < 5) return false;
     const std::optional<quint32> where = peRead(file, directories + 4 * 8, 4);

@@ -15,7 +15,8 @@ QString powerShellQuote(const QString &text) {
 QString updateScript(const UpdateScriptPaths &p) {
     const QStringList lines{
         QStringLiteral("$ErrorActionPreference = 'Stop'"),
-        QStringLiteral("try { Wait-Process -Id %1 -Timeout 60 -ErrorAction SilentlyContinue } catch {}").arg(p.processId),
+        QStringLiteral("try { Wait-Process -Id %1 -Timeout 60 -ErrorAction SilentlyContinue } catch {}")
+            .arg(p.processId),
         QStringLiteral("Start-Sleep -Milliseconds 500"),
         QStringLiteral("$archive = ") + powerShellQuote(p.archive),
         QStringLiteral("$work = ") + powerShellQuote(p.work),
@@ -27,7 +28,8 @@ QString updateScript(const UpdateScriptPaths &p) {
         QStringLiteral("function Copy-Tree([string]$from, [string]$to) {"),
         QStringLiteral("  [void][System.IO.Directory]::CreateDirectory($to)"),
         QStringLiteral("  foreach ($file in [System.IO.Directory]::GetFiles($from)) {"),
-        QStringLiteral("    [System.IO.File]::Copy($file, [System.IO.Path]::Combine($to, [System.IO.Path]::GetFileName($file)), $true)"),
+        QStringLiteral("    [System.IO.File]::Copy($file, [System.IO.Path]::Combine($to, "
+                       "[System.IO.Path]::GetFileName($file)), $true)"),
         QStringLiteral("  }"),
         QStringLiteral("  foreach ($dir in [System.IO.Directory]::GetDirectories($from)) {"),
         QStringLiteral("    Copy-Tree $dir ([System.IO.Path]::Combine($to, [System.IO.Path]::GetFileName($dir)))"),
@@ -51,7 +53,8 @@ QString updateScript(const UpdateScriptPaths &p) {
                        " cannot be checked. Install the new version by hand.'"),
         QStringLiteral("  } elseif (-not (Test-Path -LiteralPath ([System.IO.Path]::Combine($from,"
                        " [System.IO.Path]::GetFileName($exe))))) {"),
-        QStringLiteral("    $refused = 'The update was not installed: it holds no program. The current version stays.'"),
+        QStringLiteral(
+            "    $refused = 'The update was not installed: it holds no program. The current version stays.'"),
         QStringLiteral("  } else {"),
         QStringLiteral("    $publisher = $running.SignerCertificate.Thumbprint"),
         QStringLiteral("    foreach ($part in @(Get-ChildItem -LiteralPath $from -Recurse -Force -File)) {"),
@@ -59,8 +62,9 @@ QString updateScript(const UpdateScriptPaths &p) {
         QStringLiteral("      $next = Get-AuthenticodeSignature -LiteralPath $part.FullName"),
         QStringLiteral("      if ($next.Status -ne 'Valid' -or -not $next.SignerCertificate -or"
                        " $next.SignerCertificate.Thumbprint -ne $publisher) {"),
-        QStringLiteral("        $refused = 'The update was not installed: ' + $part.Name + ' does not carry a valid signature"
-                       " of the same publisher (' + $next.Status + '). The current version stays.'"),
+        QStringLiteral(
+            "        $refused = 'The update was not installed: ' + $part.Name + ' does not carry a valid signature"
+            " of the same publisher (' + $next.Status + '). The current version stays.'"),
         QStringLiteral("        break"),
         QStringLiteral("      }"),
         QStringLiteral("    }"),

@@ -7,12 +7,12 @@
 // literal and is only ever used through literal-path APIs.
 
 struct UpdateScriptPaths {
-    QString archive;  // the downloaded zip
-    QString work;     // the folder the zip is unpacked into
-    QString backup;   // a copy of the application folder, put back when copying fails
-    QString app;      // the folder that holds the executable
-    QString exe;      // the executable, started again at the end
-    qint64 processId = 0;  // the client's process, awaited before anything is touched
+    QString archive; // the downloaded zip
+    QString work; // the folder the zip is unpacked into
+    QString backup; // a copy of the application folder, put back when copying fails
+    QString app; // the folder that holds the executable
+    QString exe; // the executable, started again at the end
+    qint64 processId = 0; // the client's process, awaited before anything is touched
 };
 
 inline constexpr auto kUpdateScriptName = "zandrel-update.ps1";

@@ -77,7 +77,8 @@ QList<qint64> versionParts(const QString &version) {
         bool ok = false;
         qint64 n = 0;
         // Only plain decimal digits: toLongLong would also accept a sign.
-        if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        if (!digits.isEmpty() &&
+            std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
             n = digits.toLongLong(&ok);
         parts.append(ok ? n : 0);
     }
@@ -133,7 +134,8 @@ std::optional<Release> readManifest(int status, const QByteArray &body, const QS
                                     const QString &installed) {
     if (status == 404) return std::nullopt;
     if (status >= 500) throw UpdateError(QStringLiteral("The update server failed with status %1.").arg(status));
-    if (status != 200 || body.isEmpty()) throw UpdateError(QStringLiteral("The update address answered %1").arg(status));
+    if (status != 200 || body.isEmpty())
+        throw UpdateError(QStringLiteral("The update address answered %1").arg(status));
 
     // Only one byte-order mark, and only at the start (QString::fromUtf8 would
     // drop one by itself, so the bytes are cut instead).
@@ -149,7 +151,8 @@ std::optional<Release> readManifest(int status, const QByteArray &body, const QS
     const QString file = textOf(manifest.value(QLatin1String("file"))).trimmed();
     if (version.isEmpty() || file.isEmpty()) return std::nullopt;
     const bool fullAddress = file.startsWith(QLatin1String("http"));
-    if (fullAddress && (!file.startsWith(QLatin1String("https://")) || !onUpdateHost(file, baseUrl))) return std::nullopt;
+    if (fullAddress && (!file.startsWith(QLatin1String("https://")) || !onUpdateHost(file, baseUrl)))
+        return std::nullopt;
     if (!updateBaseIsSecure(baseUrl)) return std::nullopt;
     if (!isNewer(version, installed)) return std::nullopt;
 
@@ -157,7 +160,9 @@ std::optional<Release> readManifest(int status, const QByteArray &body, const QS
     const QJsonValue sizeValue = manifest.value(QLatin1String("size"));
     if (sizeValue.isDouble()) {
         const double d = std::trunc(sizeValue.toDouble());
-        size = d >= 9.2e18 ? std::numeric_limits<qint64>::max() : d <= -9.2e18 ? std::numeric_limits<qint64>::min() : qint64(d);
+        size = d >= 9.2e18    ? std::numeric_limits<qint64>::max()
+               : d <= -9.2e18 ? std::numeric_limits<qint64>::min()
+                              : qint64(d);
     } else if (!sizeValue.isUndefined() && !sizeValue.isNull()) {
         throw UpdateError(QStringLiteral("The release manifest's size is not a number."));
     }
@@ -176,8 +181,9 @@ std::optional<Release> readManifest(int status, const QByteArray &body, const QS
     release.version = withoutLeadingV(version);
     release.notes = textOf(manifest.value(QLatin1String("notes"))).trimmed();
     release.fileName = archiveFileName(file);
-    release.url = fullAddress ? file
-                              : trimmedBase(baseUrl) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(file));
+    release.url = fullAddress
+                      ? file
+                      : trimmedBase(baseUrl) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(file));
     release.size = size;
     release.sha256 = sha256;
     return release;
@@ -252,7 +258,7 @@ QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QS
     ReplyGuard guard{network.get(request)};
     QNetworkReply *reply = guard.reply;
 
-    QString failure;  // set when the download is stopped on purpose
+    QString failure; // set when the download is stopped on purpose
     qint64 written = 0;
     // Declared last so that it goes first: no handler outlives the locals it uses.
     QObject handlers;
@@ -273,11 +279,12 @@ QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QS
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &handlers, [&, reply] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299) return;  // a redirect's own length says nothing
+        if (status < 200 || status > 299) return; // a redirect's own length says nothing
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (announced > 0 && expectedSize > 0 && announced != expectedSize)
             stop(QStringLiteral("The update's size does not match the release (%1 bytes announced, %2 expected).")
-                     .arg(announced).arg(expectedSize));
+                     .arg(announced)
+                     .arg(expectedSize));
     });
     QObject::connect(reply, &QIODevice::readyRead, &handlers, [&, reply] {
         if (!failure.isEmpty()) return;
@@ -319,9 +326,11 @@ QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QS
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (written == 0) throw UpdateError(QStringLiteral("The download was empty."));
     if (expectedSize > 0 && written != expectedSize)
-        throw UpdateError(QStringLiteral("The update has %1 bytes, the release says %2.").arg(written).arg(expectedSize));
+        throw UpdateError(
+            QStringLiteral("The update has %1 bytes, the release says %2.").arg(written).arg(expectedSize));
     if (announced > 0 && written != announced)
-        throw UpdateError(QStringLiteral("The update has %1 bytes, the server announced %2.").arg(written).arg(announced));
+        throw UpdateError(
+            QStringLiteral("The update has %1 bytes, the server announced %2.").arg(written).arg(announced));
     // Checked before the commit: a wrong archive never takes the file's place.
     if (!expectedSha256.isEmpty() &&
         QString::fromLatin1(digest.result().toHex()).compare(expectedSha256.trimmed(), Qt::CaseInsensitive) != 0)

@@ -40,12 +40,12 @@ inline constexpr auto kUnsignedUpdateRefusal =
 
 // A newer release offered by the update server.
 struct Release {
-    QString version;   // without a leading "v"
-    QString notes;     // lines separated by line feeds
-    QString fileName;  // a safe file name for the archive in the temporary folder
-    QString url;       // always an https address once the release is offered
-    qint64 size = 0;   // bytes; 0 when the manifest gives none
-    QString sha256;    // the archive's digest in lower-case hex; empty when the manifest gives none
+    QString version; // without a leading "v"
+    QString notes; // lines separated by line feeds
+    QString fileName; // a safe file name for the archive in the temporary folder
+    QString url; // always an https address once the release is offered
+    qint64 size = 0; // bytes; 0 when the manifest gives none
+    QString sha256; // the archive's digest in lower-case hex; empty when the manifest gives none
     bool operator==(const Release &) const = default;
 };
 

@@ -19,8 +19,8 @@ struct LiveEvent;
 
 struct ChatState {
     QList<ChatMessage> messages; // oldest first
-    bool loading = true;         // only before the first load has ended
-    bool hasMore = false;        // older messages exist before the first one held
+    bool loading = true; // only before the first load has ended
+    bool hasMore = false; // older messages exist before the first one held
     std::optional<QString> error;
 };
 
@@ -77,14 +77,14 @@ private:
     std::shared_ptr<LiveTopicLease> topic_;
     ChatState state_;
 
-    quint64 roomGen_ = 0;  // grows when the room starts over
-    quint64 loadGen_ = 0;  // grows with every load; older pages of an earlier one are dropped
+    quint64 roomGen_ = 0; // grows when the room starts over
+    quint64 loadGen_ = 0; // grows with every load; older pages of an earlier one are dropped
     bool loadRunning_ = false;
     // What arrived while a load ran, so its page does not lose it.
     QList<ChatMessage> addedDuringLoad_;
     QHash<QString, ChatMessage> changedDuringLoad_;
     int onScreen_ = 0;
-    bool owesReadMark_ = false;  // loaded or heard something while off screen
+    bool owesReadMark_ = false; // loaded or heard something while off screen
     bool olderRunning_ = false;
     quint64 olderTicket_ = 0;
 };

@@ -14,8 +14,8 @@ QCoro::Task<void> create(Doing doing, QString orgId, QJsonObject fields, std::op
                          Api::Headers key) {
     const QString path = serverPath("/orgs/", orgId, "/expenses/");
     if (receipt) {
-        auto up = writes::upload(doing, path, *receipt, QStringLiteral("receipt"), fields.toVariantMap(), changeKeys(),
-                                 key);
+        auto up =
+            writes::upload(doing, path, *receipt, QStringLiteral("receipt"), fields.toVariantMap(), changeKeys(), key);
         co_await std::move(up);
     } else {
         auto post = writes::post(doing, path, fields, changeKeys(), key);
@@ -30,14 +30,14 @@ QCoro::Task<void> addReceipt(Doing doing, QString id, UploadFile file) {
 }
 
 QCoro::Task<void> correct(Doing doing, QString id, QVariantMap values) {
-    auto patch = writes::patch(doing, serverPath("/expenses/", id, "/"), QJsonObject::fromVariantMap(values),
-                               changeKeys());
+    auto patch =
+        writes::patch(doing, serverPath("/expenses/", id, "/"), QJsonObject::fromVariantMap(values), changeKeys());
     co_await std::move(patch);
 }
 
 QCoro::Task<void> reject(Doing doing, QString id, QString reason) {
-    auto post = writes::post(doing, serverPath("/expenses/", id, "/reject/"), QJsonObject{{"reason", reason}},
-                             changeKeys());
+    auto post =
+        writes::post(doing, serverPath("/expenses/", id, "/reject/"), QJsonObject{{"reason", reason}}, changeKeys());
     co_await std::move(post);
 }
 

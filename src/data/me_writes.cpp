@@ -9,9 +9,9 @@
 namespace me_writes {
 
 QCoro::Task<void> markRead(Doing doing, QStringList noticeIds) {
-    auto sent = writes::post(doing, serverPath("/me/notifications/read/"),
-                             QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(noticeIds)}},
-                             {keys::inbox()});
+    auto sent =
+        writes::post(doing, serverPath("/me/notifications/read/"),
+                     QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(noticeIds)}}, {keys::inbox()});
     co_await std::move(sent);
 }
 

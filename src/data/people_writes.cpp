@@ -15,9 +15,9 @@ QStringList peopleChanges() { return {keys::org(), keys::inbox()}; }
 } // namespace
 
 QCoro::Task<void> decide(Doing doing, QString orgId, QString requestId, bool approve) {
-    auto sent = writes::post(doing, serverPath("/orgs/", orgId, "/join-requests/", requestId,
-                                               approve ? "/approve/" : "/reject/"),
-                             QJsonObject{}, peopleChanges());
+    auto sent = writes::post(
+        doing, serverPath("/orgs/", orgId, "/join-requests/", requestId, approve ? "/approve/" : "/reject/"),
+        QJsonObject{}, peopleChanges());
     co_await std::move(sent);
 }
 

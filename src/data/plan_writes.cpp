@@ -48,8 +48,8 @@ QCoro::Task<void> addMeeting(Doing doing, QString projectId, QJsonObject body, A
 }
 
 QCoro::Task<void> changeMeeting(Doing doing, QString projectId, QString meetingId, QJsonObject body) {
-    auto sent = writes::patch(doing, serverPath("/meetings/", meetingId, "/"), std::move(body),
-                              {keys::project(projectId)});
+    auto sent =
+        writes::patch(doing, serverPath("/meetings/", meetingId, "/"), std::move(body), {keys::project(projectId)});
     co_await std::move(sent);
 }
 

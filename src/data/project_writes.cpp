@@ -36,8 +36,8 @@ QCoro::Task<void> removeLine(Doing doing, QString projectId, QString lineId) {
 }
 
 QCoro::Task<void> changeOrder(Doing doing, QString projectId, QJsonObject fields) {
-    auto sent = writes::patch(doing, serverPath("/projects/", projectId, "/finance/"), std::move(fields),
-                              changes(projectId));
+    auto sent =
+        writes::patch(doing, serverPath("/projects/", projectId, "/finance/"), std::move(fields), changes(projectId));
     co_await std::move(sent);
 }
 
@@ -48,8 +48,8 @@ QCoro::Task<void> addOrderFile(Doing doing, QString projectId, UploadFile file) 
 }
 
 QCoro::Task<void> addPayment(Doing doing, QString projectId, QJsonObject body, Api::Headers createKey) {
-    auto sent = writes::post(doing, serverPath("/projects/", projectId, "/finance/payments/"), body,
-                             changes(projectId), std::move(createKey));
+    auto sent = writes::post(doing, serverPath("/projects/", projectId, "/finance/payments/"), body, changes(projectId),
+                             std::move(createKey));
     co_await std::move(sent);
 }
 
@@ -66,24 +66,23 @@ QCoro::Task<QJsonValue> start(Doing doing, QString orgId, QJsonObject body, Api:
     co_return answer;
 }
 
-QCoro::Task<QJsonValue> startFromQuotation(Doing doing, QString quotationId, QJsonObject body,
-                                           Api::Headers createKey) {
-    auto sent = writes::post(doing, serverPath("/quotations/", quotationId, "/start-project/"), body,
-                             {keys::projects(), keys::quotations(), keys::quotation(quotationId)},
-                             std::move(createKey));
+QCoro::Task<QJsonValue> startFromQuotation(Doing doing, QString quotationId, QJsonObject body, Api::Headers createKey) {
+    auto sent =
+        writes::post(doing, serverPath("/quotations/", quotationId, "/start-project/"), body,
+                     {keys::projects(), keys::quotations(), keys::quotation(quotationId)}, std::move(createKey));
     QJsonValue answer = co_await std::move(sent);
     co_return answer;
 }
 
 QCoro::Task<void> addStepTemplate(Doing doing, QString orgId, QJsonObject body, Api::Headers createKey) {
-    auto sent = writes::post(doing, serverPath("/orgs/", orgId, "/step-template/"), body, {keys::org()},
-                             std::move(createKey));
+    auto sent =
+        writes::post(doing, serverPath("/orgs/", orgId, "/step-template/"), body, {keys::org()}, std::move(createKey));
     co_await std::move(sent);
 }
 
 QCoro::Task<void> changeStepTemplate(Doing doing, QString orgId, QString templateId, QJsonObject fields) {
-    auto sent = writes::patch(doing, serverPath("/orgs/", orgId, "/step-template/", templateId, "/"),
-                              std::move(fields), {keys::org()});
+    auto sent = writes::patch(doing, serverPath("/orgs/", orgId, "/step-template/", templateId, "/"), std::move(fields),
+                              {keys::org()});
     co_await std::move(sent);
 }
 

@@ -43,8 +43,7 @@ QCoro::Task<void> changePayment(Doing doing, QString projectId, QString paymentI
 QCoro::Task<QJsonValue> start(Doing doing, QString orgId, QJsonObject body, Api::Headers createKey);
 // A project from a won quotation: POST "/quotations/<id>/start-project/".
 // Keys: every project and quotation, and this quotation.
-QCoro::Task<QJsonValue> startFromQuotation(Doing doing, QString quotationId, QJsonObject body,
-                                           Api::Headers createKey);
+QCoro::Task<QJsonValue> startFromQuotation(Doing doing, QString quotationId, QJsonObject body, Api::Headers createKey);
 
 // The standard steps, "/orgs/<id>/step-template/": add, change, remove. Keys:
 // the company's set-up.

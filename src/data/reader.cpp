@@ -67,7 +67,8 @@ void ReaderBase::onOrgChanged() {
 
 void ReaderBase::onFlushed(const QStringList &keys) {
     for (const QString &key : keys) {
-        if ((deps_.watchesAll && key == QLatin1String("all")) || deps_.keys.contains(key) || learnedKeys_.contains(key)) {
+        if ((deps_.watchesAll && key == QLatin1String("all")) || deps_.keys.contains(key) ||
+            learnedKeys_.contains(key)) {
             // The user's own change shows at once; only live news is paced.
             if (container_.changeTicks().batchIsLocal()) {
                 if (paced_) paced_->stop();
@@ -126,7 +127,7 @@ QCoro::Task<void> ReaderBase::run() {
     runOrg_ = org;
     ++runs_;
     lastRunAt_ = ReaderRegistry::of(container_).pace().now();
-    if (paced_) paced_->stop();  // this run takes what it waited for
+    if (paced_) paced_->stop(); // this run takes what it waited for
     running_ = true;
     emit changed();
     std::exception_ptr failure;
@@ -168,4 +169,3 @@ void ReaderRegistry::setOrgId(Observable<QString> *orgId) {
 }
 
 QString ReaderRegistry::currentOrgId() const { return orgId_ ? orgId_->value() : QString(); }
-

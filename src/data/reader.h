@@ -39,7 +39,7 @@ struct ReaderDeps {
     QStringList keys;
     QString topic;
     bool watchesOrg = false;
-    bool watchesAll = true;  // every reader but the notification settings
+    bool watchesAll = true; // every reader but the notification settings
 };
 
 class ReaderBase : public QObject {
@@ -90,9 +90,9 @@ private:
     ReaderDeps deps_;
     QStringList learnedKeys_;
     std::shared_ptr<LiveTopicLease> topic_, learnedTopic_;
-    QString runOrg_, heldOrg_;  // the company of the latest run, and of the value or failure held
+    QString runOrg_, heldOrg_; // the company of the latest run, and of the value or failure held
     qint64 lastRunAt_ = std::numeric_limits<qint64>::min() / 2;
-    QTimer *paced_ = nullptr;  // the run held back to the end of the gap
+    QTimer *paced_ = nullptr; // the run held back to the end of the gap
     bool scheduled_ = false;
     bool running_ = false;
     bool hasValue_ = false;
@@ -150,8 +150,7 @@ public:
 
     static ReaderRegistry &of(Container &container);
 
-    template <typename T>
-    ReaderHandle<T> obtain(const QString &id, const std::function<Reader<T> *()> &make) {
+    template <typename T> ReaderHandle<T> obtain(const QString &id, const std::function<Reader<T> *()> &make) {
         return std::static_pointer_cast<Reader<T>>(KeyedRegistry<ReaderBase>::obtain(id, make));
     }
 

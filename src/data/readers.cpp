@@ -11,15 +11,13 @@ using answers::many;
 using answers::one;
 using answers::paged;
 
-
 // --- Projects and plans -----------------------------------------------------
 
 ReaderHandle<QList<Project>> projectsProvider(Container &c, const QString &status) {
-    return make<QList<Project>>(c, "projects", status, {{keys::projects(), keys::tasks()}, {}, true},
-                                [status](Api &api, const QString &orgId) {
-                                    return getAs(api, org(orgId) + "/projects/",
-                                                 pageQuery({{"status", status}}), &paged<Project>);
-                                });
+    return make<QList<Project>>(
+        c, "projects", status, {{keys::projects(), keys::tasks()}, {}, true}, [status](Api &api, const QString &orgId) {
+            return getAs(api, org(orgId) + "/projects/", pageQuery({{"status", status}}), &paged<Project>);
+        });
 }
 
 ReaderHandle<Project> projectProvider(Container &c, const QString &id) {
@@ -29,11 +27,11 @@ ReaderHandle<Project> projectProvider(Container &c, const QString &id) {
 }
 
 ReaderHandle<ProjectOverview> projectOverviewProvider(Container &c, const QString &id) {
-    return make<ProjectOverview>(c, "projectOverview", id, {{keys::project(id), keys::tasks()}, topics::project(id), false},
-                                 [id](Api &api, const QString &) {
-                                     return getAs(api, "/projects/" + pathSegment(id) + "/overview/", {},
-                                                  &one<ProjectOverview>);
-                                 });
+    return make<ProjectOverview>(
+        c, "projectOverview", id, {{keys::project(id), keys::tasks()}, topics::project(id), false},
+        [id](Api &api, const QString &) {
+            return getAs(api, "/projects/" + pathSegment(id) + "/overview/", {}, &one<ProjectOverview>);
+        });
 }
 
 ReaderHandle<Project> generalProjectProvider(Container &c) {
@@ -45,8 +43,7 @@ ReaderHandle<Project> generalProjectProvider(Container &c) {
 ReaderHandle<QList<PlanStep>> stepsProvider(Container &c, const QString &id) {
     return make<QList<PlanStep>>(c, "steps", id, {{keys::project(id)}, topics::project(id), false},
                                  [id](Api &api, const QString &) {
-                                     return getAs(api, "/projects/" + pathSegment(id) + "/steps/", {},
-                                                  &many<PlanStep>);
+                                     return getAs(api, "/projects/" + pathSegment(id) + "/steps/", {}, &many<PlanStep>);
                                  });
 }
 
@@ -63,27 +60,24 @@ ReaderHandle<PlanStep> stepProvider(Container &c, const QString &id) {
 }
 
 ReaderHandle<QList<PlanEvent>> planEventsProvider(Container &c, const QString &id) {
-    return make<QList<PlanEvent>>(c, "planEvents", id, {{keys::project(id)}, {}, false},
-                                  [id](Api &api, const QString &) {
-                                      return getAs(api, "/projects/" + pathSegment(id) + "/plan-events/",
-                                                   pageQuery(), &paged<PlanEvent>);
-                                  });
+    return make<QList<PlanEvent>>(
+        c, "planEvents", id, {{keys::project(id)}, {}, false}, [id](Api &api, const QString &) {
+            return getAs(api, "/projects/" + pathSegment(id) + "/plan-events/", pageQuery(), &paged<PlanEvent>);
+        });
 }
 
 ReaderHandle<QList<MaterialLine>> materialsProvider(Container &c, const QString &id) {
-    return make<QList<MaterialLine>>(c, "materials", id, {{keys::project(id)}, topics::project(id), false},
-                                     [id](Api &api, const QString &) {
-                                         return getAs(api, "/projects/" + pathSegment(id) + "/materials/", {},
-                                                      &many<MaterialLine>);
-                                     });
+    return make<QList<MaterialLine>>(
+        c, "materials", id, {{keys::project(id)}, topics::project(id), false}, [id](Api &api, const QString &) {
+            return getAs(api, "/projects/" + pathSegment(id) + "/materials/", {}, &many<MaterialLine>);
+        });
 }
 
 ReaderHandle<QList<Meeting>> meetingsProvider(Container &c, const QString &id) {
-    return make<QList<Meeting>>(c, "meetings", id, {{keys::project(id)}, topics::project(id), false},
-                                [id](Api &api, const QString &) {
-                                    return getAs(api, "/projects/" + pathSegment(id) + "/meetings/", pageQuery(),
-                                                 &paged<Meeting>);
-                                });
+    return make<QList<Meeting>>(
+        c, "meetings", id, {{keys::project(id)}, topics::project(id), false}, [id](Api &api, const QString &) {
+            return getAs(api, "/projects/" + pathSegment(id) + "/meetings/", pageQuery(), &paged<Meeting>);
+        });
 }
 
 ReaderHandle<FinanceDetail> financeProvider(Container &c, const QString &id) {
@@ -95,17 +89,19 @@ ReaderHandle<FinanceDetail> financeProvider(Container &c, const QString &id) {
 }
 
 ReaderHandle<QList<StepTemplate>> stepTemplateProvider(Container &c) {
-    return make<QList<StepTemplate>>(c, "stepTemplate", {}, {{keys::org()}, {}, true}, [](Api &api, const QString &orgId) {
-        return getAs(api, org(orgId) + "/step-template/", {}, &many<StepTemplate>);
-    });
+    return make<QList<StepTemplate>>(c, "stepTemplate", {}, {{keys::org()}, {}, true},
+                                     [](Api &api, const QString &orgId) {
+                                         return getAs(api, org(orgId) + "/step-template/", {}, &many<StepTemplate>);
+                                     });
 }
 
 // --- Tasks and home ---------------------------------------------------------
 
 ReaderHandle<TaskDetail> taskProvider(Container &c, const QString &id) {
-    return make<TaskDetail>(c, "task", id, {{keys::task(id)}, topics::task(id), false}, [id](Api &api, const QString &) {
-        return getAs(api, "/tasks/" + pathSegment(id) + "/", {}, &one<TaskDetail>);
-    });
+    return make<TaskDetail>(c, "task", id, {{keys::task(id)}, topics::task(id), false},
+                            [id](Api &api, const QString &) {
+                                return getAs(api, "/tasks/" + pathSegment(id) + "/", {}, &one<TaskDetail>);
+                            });
 }
 
 ReaderHandle<QList<Comment>> taskCommentsProvider(Container &c, const QString &id) {
@@ -122,9 +118,8 @@ ReaderHandle<QList<TaskEvent>> taskEventsProvider(Container &c, const QString &i
 
 ReaderHandle<QList<TaskCard>> taskListProvider(Container &c, const QString &path) {
     const QString full = path + (path.contains(QLatin1Char('?')) ? "&" : "?") + "page_size=100";
-    return make<QList<TaskCard>>(c, "taskList", path, {{keys::tasks()}, {}, false}, [full](Api &api, const QString &) {
-        return getAs(api, full, {}, &paged<TaskCard>);
-    });
+    return make<QList<TaskCard>>(c, "taskList", path, {{keys::tasks()}, {}, false},
+                                 [full](Api &api, const QString &) { return getAs(api, full, {}, &paged<TaskCard>); });
 }
 
 ReaderHandle<MyWork> myWorkProvider(Container &c) {
@@ -134,10 +129,9 @@ ReaderHandle<MyWork> myWorkProvider(Container &c) {
 }
 
 ReaderHandle<OrgOverview> overviewProvider(Container &c) {
-    return make<OrgOverview>(c, "overview", {}, {{keys::tasks(), keys::projects(), keys::purchases(), keys::quotations()}, {}, true},
-                             [](Api &api, const QString &orgId) {
-                                 return getAs(api, org(orgId) + "/overview/", {}, &one<OrgOverview>);
-                             });
+    return make<OrgOverview>(
+        c, "overview", {}, {{keys::tasks(), keys::projects(), keys::purchases(), keys::quotations()}, {}, true},
+        [](Api &api, const QString &orgId) { return getAs(api, org(orgId) + "/overview/", {}, &one<OrgOverview>); });
 }
 
 // --- Purchases, quotations and expenses ---------------------------------------
@@ -149,21 +143,19 @@ ReaderHandle<PurchaseDetail> purchaseProvider(Container &c, const QString &id) {
 }
 
 ReaderHandle<QList<PurchaseEvent>> purchaseEventsProvider(Container &c, const QString &id) {
-    return make<QList<PurchaseEvent>>(c, "purchaseEvents", id, {{keys::purchase(id)}, {}, false},
-                                      [id](Api &api, const QString &) {
-                                          return getAs(api, "/purchases/" + pathSegment(id) + "/events/", {},
-                                                       &many<PurchaseEvent>);
-                                      });
+    return make<QList<PurchaseEvent>>(
+        c, "purchaseEvents", id, {{keys::purchase(id)}, {}, false}, [id](Api &api, const QString &) {
+            return getAs(api, "/purchases/" + pathSegment(id) + "/events/", {}, &many<PurchaseEvent>);
+        });
 }
 
 // The query keys are ready-made queries that the screens build; they go into
 // the path as they are.
 ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString &query) {
-    return make<QList<PurchaseCard>>(c, "purchases", query, {{keys::purchases()}, {}, true},
-                                     [query](Api &api, const QString &orgId) {
-                                         return getAs(api, org(orgId) + "/purchases/?" + query + "&page_size=100", {},
-                                                      &paged<PurchaseCard>);
-                                     });
+    return make<QList<PurchaseCard>>(
+        c, "purchases", query, {{keys::purchases()}, {}, true}, [query](Api &api, const QString &orgId) {
+            return getAs(api, org(orgId) + "/purchases/?" + query + "&page_size=100", {}, &paged<PurchaseCard>);
+        });
 }
 
 ReaderHandle<QList<PurchaseCard>> projectPurchasesProvider(Container &c, const QString &projectId) {
@@ -175,18 +167,17 @@ ReaderHandle<QList<PurchaseCard>> purchasesToApproveProvider(Container &c) {
 }
 
 ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &id) {
-    return make<QuotationDetail>(c, "quotation", id, {{keys::quotation(id), keys::projects()}, {}, false},
-                                 [id](Api &api, const QString &) {
-                                     return getAs(api, "/quotations/" + pathSegment(id) + "/", {},
-                                                  &one<QuotationDetail>);
-                                 });
+    return make<QuotationDetail>(
+        c, "quotation", id, {{keys::quotation(id), keys::projects()}, {}, false}, [id](Api &api, const QString &) {
+            return getAs(api, "/quotations/" + pathSegment(id) + "/", {}, &one<QuotationDetail>);
+        });
 }
 
 ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QString &query) {
     return make<QList<QuotationCard>>(c, "quotations", query, {{keys::quotations(), keys::projects()}, {}, true},
                                       [query](Api &api, const QString &orgId) {
-                                          return getAs(api, org(orgId) + "/quotations/?" + query + "&page_size=100",
-                                                       {}, &paged<QuotationCard>);
+                                          return getAs(api, org(orgId) + "/quotations/?" + query + "&page_size=100", {},
+                                                       &paged<QuotationCard>);
                                       });
 }
 
@@ -195,26 +186,30 @@ ReaderHandle<QList<TaskCard>> quotationTasksProvider(Container &c, const QString
 }
 
 ReaderHandle<QList<Expense>> expensesProvider(Container &c, const QString &query) {
-    return make<QList<Expense>>(c, "expenses", query, {{keys::expenses()}, {}, true}, [query](Api &api, const QString &orgId) {
-        return getAs(api, org(orgId) + "/expenses/?" + query + "&page_size=100", {}, &paged<Expense>);
-    });
+    return make<QList<Expense>>(
+        c, "expenses", query, {{keys::expenses()}, {}, true}, [query](Api &api, const QString &orgId) {
+            return getAs(api, org(orgId) + "/expenses/?" + query + "&page_size=100", {}, &paged<Expense>);
+        });
 }
 
 ReaderHandle<ExpenseSummary> expenseSummaryProvider(Container &c) {
-    return make<ExpenseSummary>(c, "expenseSummary", {}, {{keys::expenses()}, {}, true}, [](Api &api, const QString &orgId) {
-        return getAs(api, org(orgId) + "/expenses/summary/", {}, &one<ExpenseSummary>);
-    });
+    return make<ExpenseSummary>(c, "expenseSummary", {}, {{keys::expenses()}, {}, true},
+                                [](Api &api, const QString &orgId) {
+                                    return getAs(api, org(orgId) + "/expenses/summary/", {}, &one<ExpenseSummary>);
+                                });
 }
 
 ReaderHandle<FinanceSummary> financeSummaryProvider(Container &c) {
-    return make<FinanceSummary>(c, "financeSummary", {}, {{keys::projects(), keys::purchases(), keys::expenses()}, {}, true},
+    return make<FinanceSummary>(c, "financeSummary", {},
+                                {{keys::projects(), keys::purchases(), keys::expenses()}, {}, true},
                                 [](Api &api, const QString &orgId) {
                                     return getAs(api, org(orgId) + "/finance/summary/", {}, &one<FinanceSummary>);
                                 });
 }
 
 ReaderHandle<QList<FinanceRow>> financeListProvider(Container &c) {
-    return make<QList<FinanceRow>>(c, "financeList", {}, {{keys::projects(), keys::purchases(), keys::expenses()}, {}, true},
+    return make<QList<FinanceRow>>(c, "financeList", {},
+                                   {{keys::projects(), keys::purchases(), keys::expenses()}, {}, true},
                                    [](Api &api, const QString &orgId) {
                                        return getAs(api, org(orgId) + "/finance/", pageQuery(), &paged<FinanceRow>);
                                    });
@@ -229,15 +224,18 @@ ReaderHandle<QList<Membership>> membersProvider(Container &c) {
 }
 
 ReaderHandle<QList<JoinRequest>> joinRequestsProvider(Container &c) {
-    return make<QList<JoinRequest>>(c, "joinRequests", {}, {{keys::org(), keys::inbox()}, {}, true},
-                                    [](Api &api, const QString &orgId) {
-                                        return getAs(api, org(orgId) + "/join-requests/",
-                                                     pageQuery({{"status", "pending"}}), &paged<JoinRequest>);
-                                    });
+    return make<QList<JoinRequest>>(
+        c, "joinRequests", {}, {{keys::org(), keys::inbox()}, {}, true}, [](Api &api, const QString &orgId) {
+            return getAs(api, org(orgId) + "/join-requests/", pageQuery({{"status", "pending"}}), &paged<JoinRequest>);
+        });
 }
 
 ReaderHandle<Badges> badgesProvider(Container &c) {
-    return make<Badges>(c, "badges", {}, {{keys::tasks(), keys::projects(), keys::purchases(), keys::expenses(), keys::inbox(), keys::chat(), keys::org()}, {}, true},
+    return make<Badges>(c, "badges", {},
+                        {{keys::tasks(), keys::projects(), keys::purchases(), keys::expenses(), keys::inbox(),
+                          keys::chat(), keys::org()},
+                         {},
+                         true},
                         [](Api &api, const QString &orgId) {
                             return getAs(api, "/me/badges/", {{"org", orgId}}, &one<Badges>);
                         });
@@ -273,20 +271,23 @@ ReaderHandle<SearchResults> searchProvider(Container &c, const QString &text) {
 }
 
 ReaderHandle<QList<ChatRoom>> chatRoomsProvider(Container &c) {
-    return make<QList<ChatRoom>>(c, "chatRooms", {}, {{keys::chat(), keys::projects()}, {}, true}, [](Api &api, const QString &orgId) {
-        return getAs(api, "/me/chat/rooms/", {{"org", orgId}}, &many<ChatRoom>);
-    });
+    return make<QList<ChatRoom>>(c, "chatRooms", {}, {{keys::chat(), keys::projects()}, {}, true},
+                                 [](Api &api, const QString &orgId) {
+                                     return getAs(api, "/me/chat/rooms/", {{"org", orgId}}, &many<ChatRoom>);
+                                 });
 }
 
 ReaderHandle<PersonStats> myStatsProvider(Container &c, const QString &period) {
     return make<PersonStats>(c, "myStats", period, {{keys::tasks(), keys::expenses()}, {}, true},
                              [period, &c](Api &api, const QString &orgId) {
-                                 return getAs(api, org(orgId) + "/stats/me/", periodQuery(period, c.today()), &one<PersonStats>);
+                                 return getAs(api, org(orgId) + "/stats/me/", periodQuery(period, c.today()),
+                                              &one<PersonStats>);
                              });
 }
 
 ReaderHandle<PersonStats> personStatsProvider(Container &c, const QString &personId, const QString &period) {
-    return make<PersonStats>(c, "personStats", personId + QChar(0x1f) + period, {{keys::tasks(), keys::expenses()}, {}, true},
+    return make<PersonStats>(c, "personStats", personId + QChar(0x1f) + period,
+                             {{keys::tasks(), keys::expenses()}, {}, true},
                              [personId, period, &c](Api &api, const QString &orgId) {
                                  return getAs(api, org(orgId) + "/stats/people/" + pathSegment(personId) + "/",
                                               periodQuery(period, c.today()), &one<PersonStats>);
@@ -315,7 +316,8 @@ std::shared_ptr<Observable<QString>> ceoNameProvider(Container &c) {
     using Members = Reader<QList<Membership>>;
     const auto of = [](const Members &r) { return ceoNameOf(r.value().value_or(QList<Membership>{})); };
     struct Held {
-        explicit Held(ReaderHandle<QList<Membership>> m, QString first) : members(std::move(m)), name(std::move(first)) {}
+        explicit Held(ReaderHandle<QList<Membership>> m, QString first)
+            : members(std::move(m)), name(std::move(first)) {}
         ReaderHandle<QList<Membership>> members;
         Observable<QString> name;
     };

@@ -15,8 +15,7 @@ inline QVariantMap pageQuery(QVariantMap query = {}) {
 
 // The coroutine side of every fetch; it takes everything by value, so it may
 // outlive the reader that started it.
-template <typename R>
-QCoro::Task<R> getAs(Api &api, QString path, QVariantMap query, R (*read)(const QByteArray &)) {
+template <typename R> QCoro::Task<R> getAs(Api &api, QString path, QVariantMap query, R (*read)(const QByteArray &)) {
     auto call = api.getRaw(std::move(path), std::move(query));
     const QByteArray answer = co_await std::move(call);
     co_return read(answer);

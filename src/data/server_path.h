@@ -13,8 +13,7 @@ inline void append(QString &path, QLatin1String fixed) { path += fixed; }
 inline void append(QString &path, const QString &segment) { path += pathSegment(segment); }
 } // namespace server_path_detail
 
-template <typename... Parts>
-QString serverPath(const char *start, const Parts &...parts) {
+template <typename... Parts> QString serverPath(const char *start, const Parts &...parts) {
     QString path = QLatin1String(start);
     (server_path_detail::append(path, parts), ...);
     return path;

@@ -17,8 +17,7 @@ QString orgOpen(const QString &orgId) { return serverPath("/orgs/", orgId, "/tas
 QString projectOpen(const QString &projectId) { return serverPath("/projects/", projectId, "/tasks/?state=open"); }
 
 QString projectIn(const QString &projectId, const QString &filter) {
-    if (filter == QLatin1String("done"))
-        return serverPath("/projects/", projectId, "/tasks/?status=done");
+    if (filter == QLatin1String("done")) return serverPath("/projects/", projectId, "/tasks/?status=done");
     return projectOpen(projectId);
 }
 

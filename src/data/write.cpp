@@ -25,8 +25,8 @@ QCoro::Task<QJsonValue> del(Doing doing, QString path, QStringList changes) {
 
 QCoro::Task<QJsonValue> upload(Doing doing, QString path, UploadFile file, QString field, QVariantMap fields,
                                QStringList changes, Api::Headers headers) {
-    auto sent = doing.api().upload(std::move(path), std::move(file), std::move(field), std::move(fields),
-                                   std::move(headers));
+    auto sent =
+        doing.api().upload(std::move(path), std::move(file), std::move(field), std::move(fields), std::move(headers));
     QJsonValue answer = co_await std::move(sent);
     doing.changed(changes);
     co_return answer;

@@ -45,14 +45,8 @@ TEST(ServerAddress, DefaultUntilSetAndStoredPreferenceUsedAsIs) {
 
 TEST(ApiPaths, SegmentsAreEncoded) {
     const std::pair<const char *, const char *> cases[] = {
-        {"3f2a-9_b.c~", "3f2a-9_b.c~"},
-        {"a/b", "a%2Fb"},
-        {"x?y=1#z", "x%3Fy%3D1%23z"},
-        {"..", "%2E%2E"},
-        {".", "%2E"},
-        {"with space", "with%20space"},
-        {"é", "%C3%A9"},
-        {"100%", "100%25"},
+        {"3f2a-9_b.c~", "3f2a-9_b.c~"}, {"a/b", "a%2Fb"}, {"x?y=1#z", "x%3Fy%3D1%23z"}, {"..", "%2E%2E"}, {".", "%2E"},
+        {"with space", "with%20space"}, {"é", "%C3%A9"},  {"100%", "100%25"},
     };
     for (const auto &[raw, want] : cases) EXPECT_EQ(pathSegment(raw), want) << raw;
 
@@ -64,8 +58,9 @@ TEST(ApiPaths, SegmentsAreEncoded) {
     // An id stays one segment of the path and one value of the query, whatever it
     // holds (".." as a segment is refused below).
     for (const QString &id : {QStringLiteral("a/b"), QStringLiteral("7?x=1"), QStringLiteral("x#top"),
-                             QStringLiteral("two words"), QStringLiteral("a&b=c+d")}) {
-        const QUrl url = api.urlFor("/projects/" + pathSegment(id) + "/tasks/?step=" + pathSegment(id) + "&page_size=100");
+                              QStringLiteral("two words"), QStringLiteral("a&b=c+d")}) {
+        const QUrl url =
+            api.urlFor("/projects/" + pathSegment(id) + "/tasks/?step=" + pathSegment(id) + "&page_size=100");
         const QStringList segments = url.path(QUrl::FullyEncoded).split('/');
         ASSERT_EQ(segments.size(), 7) << url.toEncoded().toStdString();
         EXPECT_EQ(QUrl::fromPercentEncoding(segments[4].toUtf8()), id);
@@ -74,8 +69,8 @@ TEST(ApiPaths, SegmentsAreEncoded) {
         EXPECT_EQ(query.queryItems().size(), 2) << url.toEncoded().toStdString();
     }
     // Dots cannot climb out of the API, encoded or not.
-    for (const QString &bad : QStringList{"//other.example/x", "http://other.example/x", "x/", "", "/tasks/../../admin/",
-                                           "/tasks/" + pathSegment("..") + "/", "/a/./b/"})
+    for (const QString &bad : QStringList{"//other.example/x", "http://other.example/x", "x/", "",
+                                          "/tasks/../../admin/", "/tasks/" + pathSegment("..") + "/", "/a/./b/"})
         EXPECT_THROW(api.urlFor(bad), ApiError) << bad.toStdString();
 }
 

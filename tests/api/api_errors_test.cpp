@@ -8,7 +8,7 @@ namespace {
 
 struct ErrorCase {
     const char *name;
-    int status;        // injected status; 0: the connection is dropped
+    int status; // injected status; 0: the connection is dropped
     QByteArray body;
     int wantStatus;
     QString wantMessage;
@@ -25,22 +25,32 @@ TEST_F(ApiFixture, FailuresBecomeOneApiError) {
          "Files up to 10 MB."},
         {"500 without error body", 500, " ", 500, ApiError::serverProblemMessage()},
         {"502 with a proxy page", 502, "<html>Bad Gateway</html>", 502, ApiError::serverProblemMessage()},
-        {"error without message", 409, R"({"error": {"code": "conflict", "fields": {"title": ["Taken."]}}})", 409,
-         ApiError::somethingWrongMessage(), {{"title", QVariantList{"Taken."}}}},
+        {"error without message",
+         409,
+         R"({"error": {"code": "conflict", "fields": {"title": ["Taken."]}}})",
+         409,
+         ApiError::somethingWrongMessage(),
+         {{"title", QVariantList{"Taken."}}}},
         {"error with null message and non-map fields", 400, R"({"error": {"message": null, "fields": ["x"]}})", 400,
          ApiError::somethingWrongMessage()},
         {"error that is not a map", 400, R"({"error": "bad"})", 400, ApiError::serverProblemMessage()},
-        {"fields as text and list", 400,
+        {"fields as text and list",
+         400,
          R"({"error": {"code": "invalid", "message": "Please check the form.",
                        "fields": {"name": "Too long.", "email": ["Enter a valid email address.", "Second."], "n": []}}})",
-         400, "Please check the form.",
-         {{"name", "Too long."}, {"email", QVariantList{"Enter a valid email address.", "Second."}}, {"n", QVariantList{}}}},
+         400,
+         "Please check the form.",
+         {{"name", "Too long."},
+          {"email", QVariantList{"Enter a valid email address.", "Second."}},
+          {"n", QVariantList{}}}},
     };
     signIn();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.status == 0) server->faults().dropNext("GET", "/me/");
-        else server->faults().failNext("GET", "/me/", c.status, c.body);
+        if (c.status == 0)
+            server->faults().dropNext("GET", "/me/");
+        else
+            server->faults().failNext("GET", "/me/", c.status, c.body);
         const auto r = finish(api->get("/me/"));
         ASSERT_TRUE(r.error);
         EXPECT_EQ(r.error->status, c.wantStatus);
@@ -86,8 +96,9 @@ TEST(ApiByHand, TheAnswerComesWholeAcrossChunksAndNoRedirectBodyStaysInIt) {
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &answer] {
                 const QByteArray request = socket->readAll();
                 if (request.startsWith("GET /api/v1/old/")) {
-                    socket->write("HTTP/1.1 301 Moved Permanently\r\nLocation: /api/v1/new/\r\nContent-Length: 14\r\n\r\n"
-                                  "not the answer");
+                    socket->write(
+                        "HTTP/1.1 301 Moved Permanently\r\nLocation: /api/v1/new/\r\nContent-Length: 14\r\n\r\n"
+                        "not the answer");
                     return;
                 }
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +

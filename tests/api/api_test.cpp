@@ -118,8 +118,10 @@ TEST_F(ApiFixture, RenewalWithoutAnswerOrWithoutAccessKeepsTokens) {
     for (const bool drop : {true, false}) {
         SCOPED_TRACE(drop ? "no answer" : "answer without access");
         server->faults().failNext("GET", "/me/", 401);
-        if (drop) server->faults().dropNext("POST", "/auth/refresh/");
-        else server->faults().failNext("POST", "/auth/refresh/", 200, R"({"refresh": "x"})");
+        if (drop)
+            server->faults().dropNext("POST", "/auth/refresh/");
+        else
+            server->faults().failNext("POST", "/auth/refresh/", 200, R"({"refresh": "x"})");
         int signedOut = 0;
         api->onSignedOut = [&] { ++signedOut; };
         const auto r = finish(api->get("/me/"));
@@ -139,7 +141,8 @@ TEST_F(ApiFixture, RenewalAnswerWithoutRefreshKeepsTheOldOne) {
     const auto pair = signIn();
     const auto fresh = server->signIn(userId);
     server->faults().failNext("GET", "/me/", 401);
-    server->faults().failNext("POST", "/auth/refresh/", 200, QJsonDocument(QJsonObject{{"access", fresh.access}}).toJson());
+    server->faults().failNext("POST", "/auth/refresh/", 200,
+                              QJsonDocument(QJsonObject{{"access", fresh.access}}).toJson());
     EXPECT_TRUE(finish(api->get("/me/")).value);
     EXPECT_EQ(api->access(), fresh.access);
     EXPECT_EQ(api->refresh(), pair.refresh);
@@ -198,7 +201,6 @@ TEST_F(ApiFixture, RequestShape) {
     EXPECT_EQ(logged->body, "{}");
     EXPECT_EQ(logged->header("Authorization"), "Bearer " + api->access()->toUtf8());
     EXPECT_TRUE(logged->header("Content-Type").startsWith("application/json"));
-
 
     finish(api->get("/orgs/", {{"page_size", 100}, {"status", QVariant()}, {"q", "a+b&c=d é"}}));
     logged = server->faults().last("GET", "/orgs/");
@@ -262,8 +264,8 @@ TEST_F(ApiFixture, UploadSendsTypeAndNameAndTheWholeFileAgainAfter401) {
 
     signIn();
     server->faults().failNext("POST", "/test-upload/", 401);
-    const auto r = finish(api->upload("/test-upload/", UploadFile{"Site \"A\" Plan.DWG", path}, "file",
-                                      {{"is_bill", "true"}}));
+    const auto r =
+        finish(api->upload("/test-upload/", UploadFile{"Site \"A\" Plan.DWG", path}, "file", {{"is_bill", "true"}}));
     ASSERT_TRUE(r.value) << (r.error ? r.error->message.toStdString() : "other error");
     EXPECT_EQ(count("POST", "/test-upload/"), 2);
     EXPECT_EQ(count("POST", "/auth/refresh/"), 1);
@@ -276,7 +278,8 @@ TEST_F(ApiFixture, UploadSendsTypeAndNameAndTheWholeFileAgainAfter401) {
     EXPECT_EQ(parts[1]["file_name"].toString(), "Site %22A%22 Plan.DWG");
     EXPECT_EQ(parts[1]["type"].toString(), "application/acad");
     EXPECT_EQ(parts[1]["sha"].toString(), QString::fromLatin1(sha256Hex(content)));
-    EXPECT_TRUE(server->faults().last("POST", "/test-upload/")->header("Content-Type").startsWith("multipart/form-data"));
+    EXPECT_TRUE(
+        server->faults().last("POST", "/test-upload/")->header("Content-Type").startsWith("multipart/form-data"));
 }
 
 TEST_F(ApiFixture, UnreadableUploadIsNotAnApiErrorAndSendsNothing) {
@@ -313,7 +316,8 @@ TEST_F(ApiFixture, BytesGivesTheRawAnswer) {
 
 TEST_F(ApiFixture, SilentServerGivesNoAnswerAfterTheReceiveLimit) {
     signIn();
-    api->setTimeouts({.connect = std::chrono::seconds(5), .receive = std::chrono::milliseconds(300),
+    api->setTimeouts({.connect = std::chrono::seconds(5),
+                      .receive = std::chrono::milliseconds(300),
                       .send = std::chrono::seconds(5)});
     server->faults().stallNext("GET", "/me/");
     const auto r = finish(api->get("/me/"));
@@ -340,7 +344,8 @@ TEST_F(ApiFixture, DroppingTheClientMidCallEndsTheCall) {
 TEST_F(ApiFixture, StoreFailureKeepsTokensAndWarnsWithoutSecrets) {
     static QStringList warnings;
     warnings.clear();
-    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { warnings << m; });
+    const auto previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { warnings << m; });
     store->failWrites = true;
     QStringList announced;
     api->onTokens = [&](const QString &t) { announced << t; };
@@ -369,7 +374,8 @@ TEST_F(ApiFixture, LoadTakesBothTokensOrNone) {
 
 TEST_F(ApiFixture, ATrickledAnswerEndsAtTheReceiveLimitExceptForFiles) {
     signIn();
-    api->setTimeouts({.connect = std::chrono::seconds(10), .receive = std::chrono::milliseconds(400),
+    api->setTimeouts({.connect = std::chrono::seconds(10),
+                      .receive = std::chrono::milliseconds(400),
                       .send = std::chrono::seconds(60)});
     // One byte every 20 ms keeps restarting a per-chunk limit; a JSON call's whole answer has 400 ms.
     server->faults().trickleNext("GET", "/me/", 20);

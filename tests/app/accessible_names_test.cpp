@@ -22,10 +22,11 @@ bool hasTableRows(QWidget *root) {
 }
 
 TEST_F(AccessibleNames, NoAreaHasAnUnnamedControl) {
-    const QString project = server->scalar("SELECT project_id FROM material_lines WHERE kind = 'material' LIMIT 1").toString();
+    const QString project =
+        server->scalar("SELECT project_id FROM material_lines WHERE kind = 'material' LIMIT 1").toString();
     struct Case {
         QString path;
-        bool table;  // wait for a table with rows
+        bool table; // wait for a table with rows
     };
     const Case cases[] = {
         {"/home", false},
@@ -48,7 +49,9 @@ TEST_F(AccessibleNames, NoAreaHasAnUnnamedControl) {
         for (const Case &k : cases) {
             SCOPED_TRACE(QStringLiteral("%1 at %2x%3").arg(k.path).arg(size.width()).arg(size.height()).toStdString());
             open<QWidget>(k.path);
-            if (k.table && size.width() >= 900) { ASSERT_TRUE(waitUntil([&] { return hasTableRows(app.get()); })); }
+            if (k.table && size.width() >= 900) {
+                ASSERT_TRUE(waitUntil([&] { return hasTableRows(app.get()); }));
+            }
             testing_support::settle(10);
             EXPECT_GT(interactiveCount(app.get()), 5);
             const QStringList unnamed = unnamedControls(app.get());

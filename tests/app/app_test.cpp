@@ -105,7 +105,13 @@ TEST_F(App, SearchChordIsTakenOnlyWhenWideEnoughAndReady) {
         bool expected;
     } cases[] = {
         {"ctrl+k at 900", {900, 700}, QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, false, true},
-        {"ctrl+k at 900 but low: height does not count", {900, 400}, QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, false, true},
+        {"ctrl+k at 900 but low: height does not count",
+         {900, 400},
+         QEvent::KeyPress,
+         Qt::Key_K,
+         Qt::ControlModifier,
+         false,
+         true},
         {"ctrl+k at 899", {899, 700}, QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, false, false},
         {"key repeat", {1000, 700}, QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, true, false},
         {"key release", {1000, 700}, QEvent::KeyRelease, Qt::Key_K, Qt::ControlModifier, false, false},
@@ -174,10 +180,11 @@ TEST_F(App, EverySideBarEntryKeepsAWayBack) {
         } else {
             // A branch root: the shell's tabs stay under it.
             bool tabs = false;
-            for (Shell *shell : app->findChildren<Shell *>()) tabs = tabs || (shell->isVisible() && shell->navigation());
+            for (Shell *shell : app->findChildren<Shell *>())
+                tabs = tabs || (shell->isVisible() && shell->navigation());
             EXPECT_TRUE(tabs) << path.toStdString();
         }
     }
 }
 
-}  // namespace
+} // namespace

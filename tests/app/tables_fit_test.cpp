@@ -32,20 +32,21 @@ QStringList sidewaysBars(QWidget *root) {
 class TablesFit : public WholeWindow {};
 
 TEST_F(TablesFit, EveryAreaTableBesideTheSideBar) {
-    const QString project = server->scalar("SELECT project_id FROM material_lines WHERE kind = 'material' LIMIT 1").toString();
+    const QString project =
+        server->scalar("SELECT project_id FROM material_lines WHERE kind = 'material' LIMIT 1").toString();
     ASSERT_FALSE(project.isEmpty());
     struct Case {
         QString path;
-        int tables;   // how many tables with rows the page shows
-        int columns;  // of its first table, once every reader has answered
+        int tables; // how many tables with rows the page shows
+        int columns; // of its first table, once every reader has answered
     };
     const Case cases[] = {
-        {"/projects", 1, 6},                                   // with the money columns
+        {"/projects", 1, 6}, // with the money columns
         {"/project/" + project + "/lists", 1, 0},
         {"/buying", 1, 4},
         {"/quotations", 1, 3},
-        {"/expenses", 1, 5},                                   // the owner's ticks, beside or above the pay-back
-        {"/stats/people", 1, 5},                               // beside the chosen person's numbers
+        {"/expenses", 1, 5}, // the owner's ticks, beside or above the pay-back
+        {"/stats/people", 1, 5}, // beside the chosen person's numbers
         {"/people", 1, 3},
     };
     for (QSize size : {QSize(1280, 800), QSize(1400, 900)}) {
@@ -58,7 +59,8 @@ TEST_F(TablesFit, EveryAreaTableBesideTheSideBar) {
                 return tables.size() >= k.tables && (!k.columns || tables.first()->columns().size() == k.columns);
             });
             EXPECT_TRUE(shown) << shownTables(app.get()).size() << " tables, the first of "
-                               << (shownTables(app.get()).isEmpty() ? 0 : shownTables(app.get()).first()->columns().size());
+                               << (shownTables(app.get()).isEmpty() ? 0
+                                                                    : shownTables(app.get()).first()->columns().size());
             if (!shown) continue;
             testing_support::settle(10);
             for (ZdTable *t : shownTables(app.get())) {

@@ -42,7 +42,8 @@ protected:
     // for its shown screen of type S that `ready` accepts.
     template <typename S> S *open(const QString &location, const std::function<bool(S *)> &ready = {}) {
         static const QStringList branches{"/home", "/projects", "/buying", "/chat", "/more"};
-        if (branches.contains(location)) router().go(location);
+        if (branches.contains(location))
+            router().go(location);
         else {
             router().go(QStringLiteral("/home"));
             testing_support::settle();

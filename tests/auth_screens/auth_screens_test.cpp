@@ -38,7 +38,9 @@ namespace {
 const QString kPassword = QStringLiteral("long enough 1");
 
 // A stand-in with no demo company: each test makes the people it signs in.
-std::unique_ptr<DemoStandin> emptyStandin() { return std::make_unique<DemoStandin>(kPassword, DemoStandin::emptyStore); }
+std::unique_ptr<DemoStandin> emptyStandin() {
+    return std::make_unique<DemoStandin>(kPassword, DemoStandin::emptyStore);
+}
 
 QString joinCode(const DemoStandin &server, const QString &orgId) {
     return server.scalar(QStringLiteral("SELECT join_code FROM orgs WHERE id = ?"), {orgId}).toString();
@@ -46,8 +48,11 @@ QString joinCode(const DemoStandin &server, const QString &orgId) {
 
 // The owner lets the one waiting user of the company in.
 void admitWaiting(DemoStandin &server, const QString &orgId) {
-    const QString user = server.scalar(QStringLiteral("SELECT user_id FROM join_requests WHERE org_id = ? AND "
-                                                      "status = 'pending'"), {orgId}).toString();
+    const QString user = server
+                             .scalar(QStringLiteral("SELECT user_id FROM join_requests WHERE org_id = ? AND "
+                                                    "status = 'pending'"),
+                                     {orgId})
+                             .toString();
     ASSERT_FALSE(user.isEmpty());
     server.run(QStringLiteral("UPDATE join_requests SET status = 'approved' WHERE org_id = ?"), {orgId});
     server.addMember(orgId, user);
@@ -319,7 +324,8 @@ TEST_F(AuthScreens, AnUnreadableAnswerIsNotAnUnreachableServer) {
     ASSERT_TRUE(offline);
     QStringList shown;
     for (ZdText *t : offline->findChildren<ZdText *>()) shown << t->text();
-    EXPECT_TRUE(shown.contains(QString::fromUtf8("The server’s answer could not be read"))) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("The server’s answer could not be read")))
+        << shown.join(" | ").toStdString();
     EXPECT_FALSE(shown.contains("Cannot reach the server"));
     offline->retryButton()->click();
     EXPECT_TRUE(reaches("/home"));
@@ -327,8 +333,8 @@ TEST_F(AuthScreens, AnUnreadableAnswerIsNotAnUnreachableServer) {
 
 TEST_F(AuthScreens, ChangingTheServerOnTheSignInScreenStartsTheSessionAgainstIt) {
     DemoStandin other(kPassword, DemoStandin::emptyStore);
-    const QString bina = other.createUser(QStringLiteral("bina@example.com"), kPassword, QStringLiteral("Bina"),
-                                          QStringLiteral("Roy"));
+    const QString bina =
+        other.createUser(QStringLiteral("bina@example.com"), kPassword, QStringLiteral("Bina"), QStringLiteral("Roy"));
     other.addCompany(QStringLiteral("Roy Electricals"), bina);
 
     auto *screen = waitFor<SignInScreen>();
@@ -451,7 +457,7 @@ TEST_F(AuthScreens, AFieldErrorOfTwoLinesSqueezesNothing) {
             EXPECT_GE(part->y(), bottom) << part->metaObject()->className();
             bottom = part->geometry().bottom();
             EXPECT_GE(part->height(), part->hasHeightForWidth() ? part->heightForWidth(part->width())
-                                                                 : part->minimumSizeHint().height())
+                                                                : part->minimumSizeHint().height())
                 << part->metaObject()->className();
         }
         EXPECT_LE(bottom, body->height());
@@ -581,9 +587,9 @@ TEST_F(AuthScreens, Pictures) {
                 window->resize(size);
                 w->setGeometry(0, 0, size.width(), size.height());
                 testing_support::settleForPicture(window.get());
-                const QString file = QStringLiteral("gate_%1_%2_%3.png")
-                                         .arg(QString::fromLatin1(name), size.width() > 900 ? "wide" : "phone",
-                                              dark ? "dark" : "light");
+                const QString file =
+                    QStringLiteral("gate_%1_%2_%3.png")
+                        .arg(QString::fromLatin1(name), size.width() > 900 ? "wide" : "phone", dark ? "dark" : "light");
                 EXPECT_TRUE(w->grab().save(testing_support::outputPath(file)));
             }
         applyZdTheme(false);

@@ -14,8 +14,8 @@ TEST(AskToBuyRules, AmountsInPaise) {
         const char *sent;
     };
     const Case cases[] = {
-        {"₹ 1,250.5", 125050, "1250.50"}, {"abc", 0, "0.00"},     {"", 0, "0.00"},
-        {"1500", 150000, "1500.00"},      {"0.005", 1, "0.01"},   {"12,34,567.25", 123456725, "1234567.25"},
+        {"₹ 1,250.5", 125050, "1250.50"}, {"abc", 0, "0.00"},   {"", 0, "0.00"},
+        {"1500", 150000, "1500.00"},      {"0.005", 1, "0.01"}, {"12,34,567.25", 123456725, "1234567.25"},
         {" ₹99.999 ", 10000, "100.00"},
     };
     for (const Case &c : cases) {
@@ -32,9 +32,15 @@ TEST(AskToBuyRules, HowManyAsQuantityAndUnit) {
         const char *text, *quantity, *unit;
     };
     const Case cases[] = {
-        {"2 kg", "2", "kg"},       {"2,5kg", "2.5", "kg"},        {"10", "10", ""},
-        {"a box", "1", "a box"},   {"", "1", ""},                 {"  3.75 m ", "3.75", "m"},
-        {"1,000 nos", "1000", "nos"}, {"1,00,000", "100000", ""}, {"2,5 kg", "2.5", "kg"},
+        {"2 kg", "2", "kg"},
+        {"2,5kg", "2.5", "kg"},
+        {"10", "10", ""},
+        {"a box", "1", "a box"},
+        {"", "1", ""},
+        {"  3.75 m ", "3.75", "m"},
+        {"1,000 nos", "1000", "nos"},
+        {"1,00,000", "100000", ""},
+        {"2,5 kg", "2.5", "kg"},
         {"१२ kg", "1", "१२ kg"},
     };
     for (const Case &c : cases) {
@@ -82,11 +88,13 @@ TEST(PurchaseListRules, WhereFilterTakesRejectedAndCancelledTogether) {
         const char *where, *status;
         bool passes;
     };
-    const Case cases[] = {{"wait", "requested", true}, {"wait", "returned", false}, {"back", "returned", true},
-                          {"order", "approved", true}, {"way", "ordered", true},    {"received", "received", true},
-                          {"rejected", "rejected", true}, {"rejected", "cancelled", true}, {"all", "cancelled", true},
-                          {"way", "approved", false}};
-    for (const Case &c : cases) EXPECT_EQ(purchaseWherePasses(card("1", c.status), c.where), c.passes) << c.where << c.status;
+    const Case cases[] = {{"wait", "requested", true},    {"wait", "returned", false},
+                          {"back", "returned", true},     {"order", "approved", true},
+                          {"way", "ordered", true},       {"received", "received", true},
+                          {"rejected", "rejected", true}, {"rejected", "cancelled", true},
+                          {"all", "cancelled", true},     {"way", "approved", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(purchaseWherePasses(card("1", c.status), c.where), c.passes) << c.where << c.status;
     EXPECT_TRUE(purchaseKindPasses(card("1", "requested", "general"), ""));
     EXPECT_FALSE(purchaseKindPasses(card("1", "requested", "general"), "company"));
 }

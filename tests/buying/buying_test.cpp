@@ -89,7 +89,9 @@ protected:
     static ZdButton *button(QWidget *in, const QString &label) { return buttonIn(in, label); }
     QString snack() { return waitForSnack(w->window.get()); }
     static void type(ZdField *f, const QString &text) { typeInto(f, text); }
-    QString status(const QString &id) { return server->scalar("SELECT status FROM purchases WHERE id = ?", {id}).toString(); }
+    QString status(const QString &id) {
+        return server->scalar("SELECT status FROM purchases WHERE id = ?", {id}).toString();
+    }
     QString purchaseByTitle(const QString &title) {
         return server->scalar("SELECT id FROM purchases WHERE title = ?", {title}).toString();
     }
@@ -197,8 +199,12 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     EXPECT_EQ(snack(), "Approved. Asha has been told");
     EXPECT_EQ(server->count("POST", "/purchases/" + id + "/approve/"), 1);
     EXPECT_EQ(status(id), "approved");
-    EXPECT_TRUE(waitUntil([&] { return pane && shows(pane, "Sharma residence money") && !shows(pane, "After this request"); }));
-    EXPECT_GE(server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'purchase_approved'", {id}).toInt(), 1);
+    EXPECT_TRUE(
+        waitUntil([&] { return pane && shows(pane, "Sharma residence money") && !shows(pane, "After this request"); }));
+    EXPECT_GE(
+        server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'purchase_approved'", {id})
+            .toInt(),
+        1);
 
     open(kAsha);
     server->clearLog();
@@ -208,7 +214,8 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     ASSERT_TRUE(waitUntil([&] { return s->footButtons().size() == 2 && shows(s, "What happened"); }));
     EXPECT_EQ(s->footButtons()[0]->label(), "Mark as ordered");
     const QString project = server->scalar("SELECT project_id FROM purchases WHERE id = ?", {id}).toString();
-    EXPECT_EQ(server->count("GET", "/projects/" + project + "/finance/"), 0) << "managing the project is not enough without approving";
+    EXPECT_EQ(server->count("GET", "/projects/" + project + "/finance/"), 0)
+        << "managing the project is not enough without approving";
     EXPECT_FALSE(shows(s, "Sharma residence money"));
     s->footButtons()[0]->click();
     Sheet *order = sheet();
@@ -248,7 +255,8 @@ TEST_F(BuyingScreens, OwnerApprovesInThePaneThenTheMemberOrdersAndReceivesWithAB
     add->click();
     EXPECT_EQ(snack(), "Added");
     ASSERT_TRUE(waitUntil([&] {
-        return server->scalar("SELECT COUNT(*) FROM record_files WHERE owner_id = ? AND is_bill = 1", {id}).toInt() == 1;
+        return server->scalar("SELECT COUNT(*) FROM record_files WHERE owner_id = ? AND is_bill = 1", {id}).toInt() ==
+               1;
     }));
     // History, newest first, and no foot bar any more.
     ASSERT_TRUE(waitUntil([&] {
@@ -335,16 +343,19 @@ TEST_F(BuyingScreens, APressAgainAfterALostAnswerApprovesNothingElse) {
         pane = id.isEmpty() ? nullptr : purchaseScreen(id);
         return pane && !pane->footButtons().isEmpty() && pane->footButtons().first()->label().startsWith("Approve");
     }));
-    const QString requester = server->scalar("SELECT u.first_name FROM purchases p JOIN users u ON u.id = p.requested_by"
-                                             " WHERE p.id = ?", {id}).toString();
+    const QString requester = server
+                                  ->scalar("SELECT u.first_name FROM purchases p JOIN users u ON u.id = p.requested_by"
+                                           " WHERE p.id = ?",
+                                           {id})
+                                  .toString();
     const auto before = statusesIn(*server, "purchases");
     auto everyone = purchasesProvider(*c, QString());
-    const auto press = pressLosingTheAnswerThenAgain(*server, pane->footButtons().first(), "POST",
-                                                     "/purchases/" + id + "/approve/", [&] {
-        for (const PurchaseCard &p : everyone->value().value_or(QList<PurchaseCard>()))
-            if (p.id == id) return p.status == "approved";
-        return false;
-    });
+    const auto press = pressLosingTheAnswerThenAgain(
+        *server, pane->footButtons().first(), "POST", "/purchases/" + id + "/approve/", [&] {
+            for (const PurchaseCard &p : everyone->value().value_or(QList<PurchaseCard>()))
+                if (p.id == id) return p.status == "approved";
+            return false;
+        });
     EXPECT_TRUE(press.meanwhile) << "the live change reached the list";
     EXPECT_EQ(press.told, "Approved. " + requester + " has been told");
     EXPECT_EQ(changedBetween(before, statusesIn(*server, "purchases")), QStringList{id});
@@ -434,8 +445,9 @@ TEST_F(BuyingScreens, FormRefusalsShowUnderTheirFieldsAndTheRestAsASnackBar) {
     f->setMoreOpen(true);
     type(f->linkField(), "ftp://shop.example");
     type(f->vendorField(), "Hardware Hub");
-    server->failNext("POST", "/orgs/" + org + "/purchases/", 400,
-                     R"({"error":{"code":"invalid","message":"Please check the form.","fields":{"vendor":["Too long."]}}})");
+    server->failNext(
+        "POST", "/orgs/" + org + "/purchases/", 400,
+        R"({"error":{"code":"invalid","message":"Please check the form.","fields":{"vendor":["Too long."]}}})");
     f->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f->vendorField()->error().has_value(); }));
     EXPECT_EQ(*f->vendorField()->error(), "Too long.");
@@ -511,14 +523,18 @@ TEST_F(BuyingScreens, TheFormWaitsForTheRequestItChangesAndTheMenuDeletes) {
     ASSERT_TRUE(del) << entries.join(", ").toStdString();
     EXPECT_EQ(entries, (QStringList{"Change the items", "Cancel the request", "Delete"}));
     del->click();
-    ASSERT_TRUE(waitUntil([&] { return Sheet::open(w->window.get()).size() == 1 && Sheet::open(w->window.get()).last() != menu; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return Sheet::open(w->window.get()).size() == 1 && Sheet::open(w->window.get()).last() != menu; }));
     Sheet *ask = sheet();
     button(ask, "Delete")->click();
-    ASSERT_TRUE(waitUntil([&] { return server->scalar("SELECT COUNT(*) FROM purchases WHERE id = ?", {id}).toInt() == 0; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return server->scalar("SELECT COUNT(*) FROM purchases WHERE id = ?", {id}).toInt() == 0; }));
     ASSERT_TRUE(waitUntil([&] { return w->router->path() == "/buying"; })) << "the screen closes itself";
     EXPECT_TRUE(waitUntil([&] { return ticks("purchases") > listTicks; }));
     // Its list line is free again.
-    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM purchase_lines WHERE material_line = ?", {lineId("Drawer channels")}).toInt(), 0);
+    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM purchase_lines WHERE material_line = ?", {lineId("Drawer channels")})
+                  .toInt(),
+              0);
     Q_UNUSED(requestTicks);
 }
 
@@ -546,9 +562,9 @@ TEST_F(BuyingScreens, TheRightsTableDecidesEveryMove) {
             await(c->apiProvider().setTokens(t.first, t.second));
             for (const QString &action : actions) {
                 server->run("UPDATE purchases SET status = ? WHERE id = ?", {st.key(), id});
-                bool expected = st.value().value(role).contains(action) || (action == "cancel" && role != "other" &&
-                                                                            cancellable.contains(st.key()) &&
-                                                                            !(role == "owner" && false));
+                bool expected = st.value().value(role).contains(action) ||
+                                (action == "cancel" && role != "other" && cancellable.contains(st.key()) &&
+                                 !(role == "owner" && false));
                 int code = 200;
                 try {
                     await(c->apiProvider().post("/purchases/" + id + "/" + action + "/",
@@ -575,8 +591,10 @@ TEST_F(BuyingScreens, TheRightsTableDecidesEveryMove) {
     for (const auto &[user, some] : {std::pair{owner, true}, std::pair{asha, false}}) {
         const auto tk = server->tokens(user);
         await(c->apiProvider().setTokens(tk.first, tk.second));
-        const QJsonArray waiting =
-            await(c->apiProvider().get("/orgs/" + org + "/purchases/", {{"to_approve", "true"}})).toObject().value("results").toArray();
+        const QJsonArray waiting = await(c->apiProvider().get("/orgs/" + org + "/purchases/", {{"to_approve", "true"}}))
+                                       .toObject()
+                                       .value("results")
+                                       .toArray();
         EXPECT_EQ(!waiting.isEmpty(), some);
         for (const QJsonValue &p : waiting) EXPECT_EQ(p.toObject().value("status").toString(), "requested");
     }

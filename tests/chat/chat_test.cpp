@@ -121,7 +121,9 @@ protected:
     static bool settled(const std::shared_ptr<ChatController> &chat) {
         return waitUntil([&] { return !chat->state().loading; });
     }
-    std::function<int()> arrivals(const QString &path) { return testing_support::answersArriving(&c->apiProvider(), path); }
+    std::function<int()> arrivals(const QString &path) {
+        return testing_support::answersArriving(&c->apiProvider(), path);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;
@@ -137,7 +139,7 @@ protected:
 TEST_F(ChatTest, LoadsTheNewestPageAndPagesBack) {
     seed({}, 0, 64);
     auto chat = chatProvider(*c, "org");
-    const auto shown = chat->onScreen();  // a pane shows the room: it is read
+    const auto shown = chat->onScreen(); // a pane shows the room: it is read
     ASSERT_TRUE(settled(chat));
     EXPECT_EQ(bodies(chat->state()), numbered(35, 64)); // oldest first
     EXPECT_TRUE(chat->state().hasMore);
@@ -187,7 +189,10 @@ TEST_F(ChatTest, SendsTextAndFiles) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("floor plan, rev 2\n");
     }
-    struct Case { QString text; bool bodyPart; };
+    struct Case {
+        QString text;
+        bool bodyPart;
+    };
     for (const Case &k : {Case{"", false}, Case{"See the plan", true}}) {
         await(chat->send(k.text, UploadFile{"plan.txt", path}));
         const QByteArray raw = server->faults().last("POST", room(p1) + "/messages/")->body;
@@ -242,13 +247,12 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     EXPECT_EQ(unread(), 0);
 
     // A refused read mark is swallowed and announces nothing.
-    ASSERT_TRUE(waitUntil([&] {
-        return ownMarkCounted && readHeard == 1 && c->syncHubProvider().pendingKeys().isEmpty();
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return ownMarkCounted && readHeard == 1 && c->syncHubProvider().pendingKeys().isEmpty(); }));
     const quint64 ticks = c->changeTicks().value("chat");
     server->faults().failNext("POST", room("org") + "/read/", 503);
     await(chat->markRead());
-    QTest::qWait(300);  // past the gathering window: nothing is counted
+    QTest::qWait(300); // past the gathering window: nothing is counted
     EXPECT_EQ(c->changeTicks().value("chat"), ticks);
 
     // A message that comes while a room's first page is on its way waits for
@@ -261,7 +265,7 @@ TEST_F(ChatTest, OpeningARoomMarksItRead) {
     EXPECT_TRUE(lotus->state().messages.isEmpty());
     ASSERT_TRUE(settled(lotus));
     EXPECT_EQ(bodies(lotus->state()), QStringList({"live"}));
-    QTest::qWait(300);  // a second read mark would be on its way by now
+    QTest::qWait(300); // a second read mark would be on its way by now
     EXPECT_EQ(requests("POST", room(p1) + "/read/"), 1);
 }
 
@@ -271,7 +275,7 @@ TEST_F(ChatTest, ARoomIsMarkedReadOnlyWhileItIsOnScreen) {
     ASSERT_TRUE(settled(chat));
     post(*raviApi, room("org") + "/messages/", "Nobody looks");
     ASSERT_TRUE(waitUntil([&] { return chat->state().messages.size() == 1; }));
-    QTest::qWait(300);  // a read mark would be on its way by now
+    QTest::qWait(300); // a read mark would be on its way by now
     EXPECT_EQ(requests("POST", room("org") + "/read/"), 0);
 
     auto shown = chat->onScreen();
@@ -282,7 +286,7 @@ TEST_F(ChatTest, ARoomIsMarkedReadOnlyWhileItIsOnScreen) {
     shown.reset();
     post(*raviApi, room("org") + "/messages/", "Hidden again");
     ASSERT_TRUE(waitUntil([&] { return chat->state().messages.size() == 3; }));
-    QTest::qWait(300);  // a read mark would be on its way by now
+    QTest::qWait(300); // a read mark would be on its way by now
     EXPECT_EQ(requests("POST", room("org") + "/read/"), 2);
 }
 
@@ -300,7 +304,8 @@ TEST_F(ChatTest, LiveMessagesReachOnlyTheirRoom) {
     const QString inCompany = post(*raviApi, room("org") + "/messages/", "Company").value("id").toString();
     // Live news comes in order on one socket: whatever the two posts before
     // sent has come by the time the last two are in.
-    ASSERT_TRUE(waitUntil([&] { return company->state().messages.size() == 1 && lotus->state().messages.size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return company->state().messages.size() == 1 && lotus->state().messages.size() == 1; }));
     EXPECT_EQ(bodies(company->state()), QStringList({"Company"}));
     EXPECT_EQ(bodies(lotus->state()), QStringList({"Lotus"}));
     EXPECT_TRUE(waitUntil([&] { return requests("POST", room(p1) + "/read/") == 2; })); // the load, the message
@@ -343,12 +348,21 @@ TEST_F(ChatTest, LiveEventsOutsideTheRoomChangeNothing) {
         {"no company", "chat.message", {{"message", message}}, false, false},
         {"company as a number", "chat.message", {{"org_id", 7}, {"message", message}}, false, false},
         {"empty project", "chat.message", {{"org_id", acme}, {"project_id", ""}, {"message", message}}, true, false},
-        {"message not an object", "chat.message", {{"org_id", acme}, {"project_id", p1}, {"message", "hi"}}, false, false},
-        {"message without author", "chat.message", {{"org_id", acme}, {"project_id", p1}, {"message", noAuthor}}, false, false},
+        {"message not an object",
+         "chat.message",
+         {{"org_id", acme}, {"project_id", p1}, {"message", "hi"}},
+         false,
+         false},
+        {"message without author",
+         "chat.message",
+         {{"org_id", acme}, {"project_id", p1}, {"message", noAuthor}},
+         false,
+         false},
         {"read mark", "chat.read", {{"org_id", acme}, {"project_id", p1}, {"message", message}}, false, false},
         {"other kind", "task.changed", {{"org_id", acme}, {"message", message}}, false, false},
     };
-    QSignalSpy companyStates(company.get(), &ChatController::changed), lotusStates(lotus.get(), &ChatController::changed);
+    QSignalSpy companyStates(company.get(), &ChatController::changed),
+        lotusStates(lotus.get(), &ChatController::changed);
     for (const Row &row : rows) {
         live(row.type, row.data);
         EXPECT_EQ(company->state().messages.size(), row.company ? 1 : 0) << row.name;
@@ -421,7 +435,7 @@ TEST_F(ChatTest, OlderPagesOverlappingALoad) {
     auto first = chat->older();
     await(chat->older());
     ASSERT_TRUE(waitUntil([&] { return requests("GET", messages) == gets + 1; }));
-    QTest::qWait(50);  // a second request would have gone by now
+    QTest::qWait(50); // a second request would have gone by now
     EXPECT_EQ(requests("GET", messages), gets + 1);
 
     // The slow page comes back after a new load: it is dropped.
@@ -548,7 +562,8 @@ TEST_F(ChatTest, CompanyChangeStartsTheRoomOver) {
 TEST_F(ChatTest, APageKeepsItsNewestMessagesWhateverComes) {
     QJsonArray newestFirst;
     for (int i = 4999; i >= 0; --i) newestFirst.append(messageJson(newId(), "m" + QString::number(i)));
-    const QByteArray page = QJsonDocument(QJsonObject{{"results", newestFirst}, {"has_more", false}}).toJson(QJsonDocument::Compact);
+    const QByteArray page =
+        QJsonDocument(QJsonObject{{"results", newestFirst}, {"has_more", false}}).toJson(QJsonDocument::Compact);
     server->faults().failNext("GET", room("org") + "/messages/", 200, page);
     auto chat = chatProvider(*c, "org");
     ASSERT_TRUE(settled(chat));

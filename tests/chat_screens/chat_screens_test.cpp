@@ -55,8 +55,7 @@ class PickedFile : public FilePicker {
 public:
     QString path;
     QCoro::Task<std::optional<QString>> chooseFile(QStringList) override {
-        if (path.isEmpty())
-            co_return std::nullopt;
+        if (path.isEmpty()) co_return std::nullopt;
         co_return path;
     }
 };
@@ -91,8 +90,7 @@ struct Person : testing_support::DemoPerson {
         return widget;
     }
     static void settle() {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     }
 };
 
@@ -102,8 +100,7 @@ protected:
 
     // The person's client, whose file picker chooses what the test put in `picker->path`.
     Person &as(const QString &name) {
-        if (auto it = people.find(testing_support::demoEmail(name)); it != people.end())
-            return *it->second;
+        if (auto it = people.find(testing_support::demoEmail(name)); it != people.end()) return *it->second;
         auto picked = std::make_shared<PickedFile>();
         Person &p = DemoCompanyTest::as(name, {.filePicker = picked});
         p.picker = picked;
@@ -116,8 +113,7 @@ protected:
     static int countOf(ChatPane *pane, const QString &body) {
         int n = 0;
         for (const ZdText *t : pane->findChildren<ZdText *>(QStringLiteral("body")))
-            if (t->text() == body)
-                ++n;
+            if (t->text() == body) ++n;
         return n;
     }
     static void type(ChatPane *pane, const QString &text) { pane->input()->setPlainText(text); }
@@ -135,15 +131,13 @@ protected:
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(img.save(outputPath(name + ".png"))) << name.toStdString();
     }
-
 };
 
 struct TestText {
     static QStringList shown(const QWidget *root) {
         QStringList out;
         for (const ZdText *t : root->findChildren<ZdText *>())
-            if (t->isVisibleTo(root->window()))
-                out << t->text();
+            if (t->isVisibleTo(root->window())) out << t->text();
         return out;
     }
 };
@@ -151,18 +145,15 @@ struct TestText {
 // The row shown now (the phone list and the wide list both exist).
 ZdRow *shownRow(const QWidget *root, const QString &key) {
     for (ZdRow *row : root->findChildren<ZdRow *>(QStringLiteral("room:") + key))
-        if (row->isVisibleTo(root->window()))
-            return row;
+        if (row->isVisibleTo(root->window())) return row;
     return nullptr;
 }
 
 std::optional<ChatRoom> roomIn(Container &c, const QString &key) {
     auto rooms = chatRoomsProvider(c);
-    if (!rooms->value())
-        return std::nullopt;
+    if (!rooms->value()) return std::nullopt;
     for (const ChatRoom &r : *rooms->value())
-        if (roomKey(r) == key)
-            return r;
+        if (roomKey(r) == key) return r;
     return std::nullopt;
 }
 
@@ -190,7 +181,10 @@ TEST_F(ChatScreens, PhoneListOpensTheRoomAndSendingPostsOnceAndClearsTheUnreadCo
     EXPECT_EQ(posts() - before, 1);
     EXPECT_EQ(countOf(pane, "Hello from the test"), 1);
     EXPECT_TRUE(pane->input()->toPlainText().isEmpty());
-    EXPECT_TRUE(waitUntil([&] { auto r = roomIn(*owner.c, "org"); return r && r->unread == 0; }));
+    EXPECT_TRUE(waitUntil([&] {
+        auto r = roomIn(*owner.c, "org");
+        return r && r->unread == 0;
+    }));
 
     // Only white space: nothing goes out and nothing is cleared.
     type(pane, "   ");
@@ -293,7 +287,8 @@ TEST_F(ChatScreens, AFileGoesWithoutABodyAndACancelledPickerSendsTheTextAlone) {
     await(pane->send(true));
     auto sent = server->faults().last("POST", path);
     ASSERT_TRUE(sent);
-    EXPECT_TRUE(sent->header("content-type").startsWith("multipart/form-data")) << sent->header("content-type").constData();
+    EXPECT_TRUE(sent->header("content-type").startsWith("multipart/form-data"))
+        << sent->header("content-type").constData();
     EXPECT_FALSE(sent->body.contains("name=\"body\""));
     EXPECT_TRUE(sent->body.contains("plan.pdf"));
 
@@ -314,8 +309,7 @@ TEST_F(ChatScreens, MarkupInABodyShowsLiterally) {
     type(pane, markup);
     pane->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return countOf(pane, markup) == 1; }));
-    for (const QLabel *label : pane->findChildren<QLabel *>())
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    for (const QLabel *label : pane->findChildren<QLabel *>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 TEST_F(ChatScreens, WideShowsThePlaceholderUntilAPickAndTheFactsOnlyAtFullWidth) {
@@ -352,8 +346,8 @@ TEST_F(ChatScreens, LeavingTheWideChatClosesTheRoomAndLeavesNewMessagesUnread) {
     Person &owner = as("owner");
     Person &ravi = as("ravi");
     testing_support::RoutedWindow w(*owner.c, registerChatScreens, {1280, 800}, "/chat");
-    auto *rooms = w.find<ChatRoomsScreen>(
-        [](ChatRoomsScreen *s) { return s->wideList()->showing() == Loaded::Showing::data; });
+    auto *rooms =
+        w.find<ChatRoomsScreen>([](ChatRoomsScreen *s) { return s->wideList()->showing() == Loaded::Showing::data; });
     ASSERT_TRUE(rooms);
     ZdRow *company = shownRow(rooms, "org");
     ASSERT_TRUE(company);
@@ -371,7 +365,7 @@ TEST_F(ChatScreens, LeavingTheWideChatClosesTheRoomAndLeavesNewMessagesUnread) {
     await(ravi.c->apiProvider().post("/orgs/" + orgId() + "/chat/messages/",
                                      QJsonObject{{"body", "While you were away"}}));
     ASSERT_TRUE(waitUntil([&] { return roomIn(*owner.c, "org") && roomIn(*owner.c, "org")->unread == 1; }));
-    QTest::qWait(200);  // a read mark would be on its way by now
+    QTest::qWait(200); // a read mark would be on its way by now
     EXPECT_EQ(server->faults().count("POST", read), reads);
     EXPECT_EQ(roomIn(*owner.c, "org")->unread, 1);
 
@@ -390,8 +384,8 @@ TEST_F(ChatScreens, LeavingTheWideChatClosesTheRoomAndLeavesNewMessagesUnread) {
 TEST_F(ChatScreens, AfterAResizeNoRoomRowShowsAFocusRing) {
     Person &owner = as("owner");
     testing_support::RoutedWindow w(*owner.c, registerChatScreens, {1280, 800}, "/chat");
-    auto *rooms = w.find<ChatRoomsScreen>(
-        [](ChatRoomsScreen *s) { return s->wideList()->showing() == Loaded::Showing::data; });
+    auto *rooms =
+        w.find<ChatRoomsScreen>([](ChatRoomsScreen *s) { return s->wideList()->showing() == Loaded::Showing::data; });
     ASSERT_TRUE(rooms);
     QApplication::setActiveWindow(w.window.get());
     QStringList keys;
@@ -410,7 +404,9 @@ TEST_F(ChatScreens, AfterAResizeNoRoomRowShowsAFocusRing) {
         testing_support::settle();
         if (size.width() < 900) continue;
         for (ZdRow *row : rooms->findChildren<ZdRow *>())
-            if (row->isVisible()) { EXPECT_FALSE(row->showsFocusRing()) << row->objectName().toStdString() << " at " << size.width(); }
+            if (row->isVisible()) {
+                EXPECT_FALSE(row->showsFocusRing()) << row->objectName().toStdString() << " at " << size.width();
+            }
     }
 }
 
@@ -428,12 +424,11 @@ TEST_F(ChatScreens, LiveMessagesAreAddedOnceThenChangedInPlaceThenRemoved) {
     }
     auto fileLines = [](QWidget *item) {
         int n = 0;
-        for (ZdTappable *t : item->findChildren<ZdTappable *>())
-            n += t->text().startsWith("site-photo.pdf") ? 1 : 0;
+        for (ZdTappable *t : item->findChildren<ZdTappable *>()) n += t->text().startsWith("site-photo.pdf") ? 1 : 0;
         return n;
     };
-    const QJsonValue made = await(kabir.c->doing().api().upload(base, UploadFile{"site-photo.pdf", file}, "file",
-                                                                {{"body", "Live one"}}));
+    const QJsonValue made =
+        await(kabir.c->doing().api().upload(base, UploadFile{"site-photo.pdf", file}, "file", {{"body", "Live one"}}));
     const QString id = made.toObject().value("id").toString();
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return countOf(pane, "Live one") == 1; }));
@@ -563,12 +558,15 @@ TEST_F(ChatScreens, TheReadersPlaceStaysAsPagesAndLiveMessagesArrive) {
 TEST_F(ChatScreens, BadAnswersShowTheirErrors) {
     Person &owner = as("owner");
     const QString base = "/orgs/" + orgId() + "/chat/messages/";
-    server->faults().answerLate("GET", base, 0, 200, R"({"results":[{"id":"m1","body":"x","created_at":"2026-01-01T10:00:00Z"}],"has_more":false})");
+    server->faults().answerLate(
+        "GET", base, 0, 200,
+        R"({"results":[{"id":"m1","body":"x","created_at":"2026-01-01T10:00:00Z"}],"has_more":false})");
     auto *pane = owner.show(new ChatPane(*owner.c, "org", "Company", 300), {390, 844});
     ASSERT_TRUE(waitUntil([&] { return pane->showing() == QLatin1String("error"); }));
     EXPECT_FALSE(TestText::shown(pane).isEmpty());
 
-    server->faults().answerLate("GET", "/me/chat/rooms/", 0, 200, R"([{"project":{"id":7,"name":"P","color":"#112233"},"title":"P","unread":0}])");
+    server->faults().answerLate("GET", "/me/chat/rooms/", 0, 200,
+                                R"([{"project":{"id":7,"name":"P","color":"#112233"},"title":"P","unread":0}])");
     Person &kabir = as("kabir");
     auto *rooms = kabir.show(new ChatRoomsScreen(*kabir.c), {390, 844});
     ASSERT_TRUE(waitUntil([&] { return rooms->phoneList()->showing() == Loaded::Showing::error; }));
@@ -581,18 +579,22 @@ TEST_F(ChatScreens, BadAnswersShowTheirErrors) {
 
 TEST_F(ChatScreens, RoomFactsListThePeopleInOrderAndTheNewestFourFiles) {
     Person &owner = as("owner");
-    const QString pid = server->raw().addProject(orgId(), "Facts room", userId("asha"), {userId("kabir"), userId("meera")});
+    const QString pid =
+        server->raw().addProject(orgId(), "Facts room", userId("asha"), {userId("kabir"), userId("meera")});
     const QString base = "/projects/" + pid + "/chat/messages/";
     for (int i = 1; i <= 6; ++i) {
-        server->db().run("INSERT INTO files (id, org_id, name, size, content_type, stored_name, uploaded_by, created_at)"
-                         " SELECT id || ?, org_id, ?, size, content_type, stored_name, uploaded_by, created_at FROM files"
-                         " WHERE org_id IS NOT NULL LIMIT 1",
-                         {QString::number(i), QString("file-%1.pdf").arg(i)});
+        server->db().run(
+            "INSERT INTO files (id, org_id, name, size, content_type, stored_name, uploaded_by, created_at)"
+            " SELECT id || ?, org_id, ?, size, content_type, stored_name, uploaded_by, created_at FROM files"
+            " WHERE org_id IS NOT NULL LIMIT 1",
+            {QString::number(i), QString("file-%1.pdf").arg(i)});
     }
     const QStringList fileIds = [&] {
         QStringList out;
         for (int i = 1; i <= 6; ++i)
-            out << server->db().scalar("SELECT id FROM files WHERE name = ?", {QString("file-%1.pdf").arg(i)}).toString();
+            out << server->db()
+                       .scalar("SELECT id FROM files WHERE name = ?", {QString("file-%1.pdf").arg(i)})
+                       .toString();
         return out;
     }();
     for (int i = 0; i < 6; ++i)
@@ -604,7 +606,8 @@ TEST_F(ChatScreens, RoomFactsListThePeopleInOrderAndTheNewestFourFiles) {
     room.title = "Facts room";
     room.project = ProjectRef{pid, "Facts room", "#3F6BB5"};
     auto *info = owner.show(new RoomInfo(*owner.c, room), {300, 800});
-    ASSERT_TRUE(waitUntil([&] { return info->findChild<QWidget *>("people") && info->findChild<QWidget *>("file:fm5"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return info->findChild<QWidget *>("people") && info->findChild<QWidget *>("file:fm5"); }));
     const QStringList shown = TestText::shown(info);
     EXPECT_TRUE(shown.contains("Files in this chat · 4"));
     for (const char *name : {"file-6.pdf", "file-5.pdf", "file-4.pdf", "file-3.pdf"})
@@ -613,8 +616,7 @@ TEST_F(ChatScreens, RoomFactsListThePeopleInOrderAndTheNewestFourFiles) {
     const QStringList roles{"Manager", "Helper", "Helper"};
     QStringList got;
     for (const QString &t : shown)
-        if (t == "Manager" || t == "Helper" || t == "Checker")
-            got << t;
+        if (t == "Manager" || t == "Helper" || t == "Checker") got << t;
     EXPECT_EQ(got, roles);
     EXPECT_TRUE(shown.contains("running"));
     Q_UNUSED(base);
@@ -695,8 +697,7 @@ TEST_F(ChatScreens, RoomRowRules) {
         std::unique_ptr<ZdRow> row(chatRoomRow(room, me, false, {}));
         EXPECT_EQ(row->findChildren<CountBadge *>().size(), c.badge ? 1 : 0) << c.name;
         QStringList texts;
-        for (ZdText *t : row->findChildren<ZdText *>())
-            texts << t->text();
+        for (ZdText *t : row->findChildren<ZdText *>()) texts << t->text();
         EXPECT_EQ(texts.size(), 2 + (c.stamp ? 1 : 0)) << c.name;
         EXPECT_FALSE(row->showsChevron()) << c.name;
     }
@@ -710,8 +711,7 @@ TEST_F(ChatScreens, RoomRowRules) {
     }
     list.insert(3, message("u-k", "text only", false, std::nullopt));
     QStringList names;
-    for (const ChatMessage &m : filesInChat(list))
-        names << m.file->name;
+    for (const ChatMessage &m : filesInChat(list)) names << m.file->name;
     EXPECT_EQ(names, (QStringList{"f6.pdf", "f4.pdf", "f3.pdf", "f2.pdf"}));
 }
 

@@ -63,7 +63,7 @@ TEST(ExpenseFilters, WhoseByPersonByMonth) {
     const Expense r1 = claim("r1", "Ravi", QDate(2026, 3, 1), "1");
     const Expense a2 = claim("a2", "Asha", QDate(2026, 2, 20), "1");
     const QList<Expense> everyone{a1, r1, a2};
-    const QList<Expense> mine{a1, a2};  // "Mine" for Asha
+    const QList<Expense> mine{a1, a2}; // "Mine" for Asha
     struct Case {
         const char *what;
         QList<Expense> list;
@@ -110,7 +110,7 @@ TEST(PayTicksRule, LaterClaimsStartUnticked) {
     PayTicks t;
     EXPECT_TRUE(t.tickedOf({a, b}).isEmpty());
     t.seed({a, b});
-    t.seed({a, b, c});  // a later list, with c arrived live
+    t.seed({a, b, c}); // a later list, with c arrived live
     EXPECT_TRUE(t.isTicked("a"));
     EXPECT_FALSE(t.isTicked("c"));
     t.toggle("c");
@@ -151,7 +151,8 @@ TEST(ExpenseSheetChoices, FollowTheAllowedActions) {
     e.allowedActions = {"edit", "delete"};
     QStringList labels;
     for (const auto &[value, label] : sheetChoices(e)) labels << value + "=" + label;
-    EXPECT_EQ(labels, (QStringList{"file:r9=Open bill.pdf", "receipt=Add a receipt", "edit=Correct it", "delete=Remove it"}));
+    EXPECT_EQ(labels,
+              (QStringList{"file:r9=Open bill.pdf", "receipt=Add a receipt", "edit=Correct it", "delete=Remove it"}));
     e.allowedActions = {"reject"};
     e.receipts.clear();
     ASSERT_EQ(sheetChoices(e).size(), 1);

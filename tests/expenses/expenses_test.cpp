@@ -144,7 +144,8 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     EXPECT_EQ(server->count("POST", path), 1) << "a double press sends once";
     const QByteArray raw = server->lastRaw("POST", path);
     EXPECT_TRUE(raw.contains("multipart/form-data"));
-    for (const char *part : {"name=\"amount\"", "name=\"spent_on\"", "name=\"description\"", "name=\"receipt\"; filename=\"taxi-bill.png\""})
+    for (const char *part : {"name=\"amount\"", "name=\"spent_on\"", "name=\"description\"",
+                             "name=\"receipt\"; filename=\"taxi-bill.png\""})
         EXPECT_TRUE(raw.contains(part)) << part;
     EXPECT_FALSE(raw.contains("name=\"project_id\"")) << "no project, no key";
     const QString taxi = idOf("Taxi to the client site");
@@ -155,8 +156,8 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     auto *list = find<ExpensesScreen>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->whose(), "mine");
-    const QString thisMonth = QLocale(QLocale::English).standaloneMonthName(today().month()) + " " +
-                              QString::number(today().year());
+    const QString thisMonth =
+        QLocale(QLocale::English).standaloneMonthName(today().month()) + " " + QString::number(today().year());
     ASSERT_TRUE(waitUntil([&] { return shows(list->phoneList(), "Taxi to the client site"); }));
     EXPECT_TRUE(shows(list->phoneList(), thisMonth));
     EXPECT_TRUE(shows(list->phoneList(), fmt::day(today()) + " · 1 receipt"));
@@ -212,11 +213,12 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     open(kAsha);
     list = find<ExpensesScreen>();
     ASSERT_TRUE(list);
-    EXPECT_TRUE(waitUntil([&] { return shows(list->phoneList(), fmt::day(today()) + " · paid by Cash on " + fmt::day(today())); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return shows(list->phoneList(), fmt::day(today()) + " · paid by Cash on " + fmt::day(today())); }));
 }
 
 TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
-    const QString sanding = idOf("Sanding discs");  // Kabir's, waiting
+    const QString sanding = idOf("Sanding discs"); // Kabir's, waiting
     open(kOwner);
     auto *list = find<ExpensesScreen>();
     ASSERT_TRUE(list);
@@ -241,12 +243,15 @@ TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
     list = find<ExpensesScreen>();
     ASSERT_TRUE(list);
     const QString reason = QString::fromUtf8("rejected: “Send the shop's bill”");
-    ASSERT_TRUE(waitUntil([&] { return showsStart(list->phoneList(), fmt::day(today().addDays(-3))) && [&] {
-        for (ZdText *t : list->phoneList()->findChildren<ZdText *>())
-            if (t->text().endsWith(reason)) return true;
-        return false;
-    }(); }));
-    for (const Expense &x : expensesProvider(*c, "user=" + c->myIdProvider().value())->value().value_or(QList<Expense>()))
+    ASSERT_TRUE(waitUntil([&] {
+        return showsStart(list->phoneList(), fmt::day(today().addDays(-3))) && [&] {
+            for (ZdText *t : list->phoneList()->findChildren<ZdText *>())
+                if (t->text().endsWith(reason)) return true;
+            return false;
+        }();
+    }));
+    for (const Expense &x :
+         expensesProvider(*c, "user=" + c->myIdProvider().value())->value().value_or(QList<Expense>()))
         if (x.id == sanding) e = x;
     list->open(e);
     ASSERT_TRUE(pickRow("Correct it"));
@@ -293,7 +298,7 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
         const char *what;
         QString whose;
         std::optional<QString> person, month;
-        int rows;            // -1: the "nothing for this person and month" note
+        int rows; // -1: the "nothing for this person and month" note
         QString personValue; // empty: no person filter shown
         bool monthShown;
     };
@@ -328,8 +333,9 @@ TEST_F(ExpenseScreens, WideFiltersAsOneTable) {
             for (int i = 0; i < t->rowCount(); ++i) n += t->groupText(i).isEmpty();
             return n == k.rows;
         })) << k.what;
-        if (k.personValue.isEmpty()) { EXPECT_FALSE(list->personFilter()) << k.what; }
-        else {
+        if (k.personValue.isEmpty()) {
+            EXPECT_FALSE(list->personFilter()) << k.what;
+        } else {
             ASSERT_TRUE(list->personFilter()) << k.what;
             EXPECT_EQ(list->personFilter()->valueText()->text(), k.personValue) << k.what;
         }
@@ -419,7 +425,8 @@ TEST_F(ExpenseScreens, OnePaymentPerPressAndARefusalKeepsTheChoices) {
 
     // A refusal: ticks and way stay.
     pay->setPaidHow("Bank transfer");
-    server->failNext("POST", path, 409, R"({"error":{"code":"conflict","message":"Some of these expenses are no longer waiting."}})");
+    server->failNext("POST", path, 409,
+                     R"({"error":{"code":"conflict","message":"Some of these expenses are no longer waiting."}})");
     pay->payButton()->click();
     EXPECT_EQ(snack(), "Some of these expenses are no longer waiting.");
     ASSERT_TRUE(waitUntil([&] { return !pay->payButton()->busy(); }));
@@ -502,7 +509,8 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     EXPECT_EQ(form->receipt()->name, "second.pdf");
     EXPECT_TRUE(shows(form, "second.pdf"));
     EXPECT_FALSE(shows(form, "first.pdf"));
-    auto *remove = find<ZdTappable>([&](ZdTappable *t) { return form->isAncestorOf(t) && t->accessibleName() == "Remove"; });
+    auto *remove =
+        find<ZdTappable>([&](ZdTappable *t) { return form->isAncestorOf(t) && t->accessibleName() == "Remove"; });
     ASSERT_TRUE(remove);
     remove->click();
     settle();
@@ -511,8 +519,7 @@ TEST_F(ExpenseScreens, TheAddFormShowsWhatTheServerRefuses) {
     server->clearLog();
     form->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == 1; }));
-    EXPECT_EQ(server->lastBody("POST", path).value("spent_on").toString(),
-              today().addDays(-1).toString(Qt::ISODate));
+    EXPECT_EQ(server->lastBody("POST", path).value("spent_on").toString(), today().addDays(-1).toString(Qt::ISODate));
     EXPECT_FALSE(server->lastRaw("POST", path).contains("multipart/form-data"));
 }
 
@@ -591,8 +598,8 @@ TEST_F(ExpenseScreens, TheFormsDayIsTheCompanysToday) {
     auto client = testing_support::signedInClient(server->baseUrl(), kAsha, kPassword,
                                                   {.filePicker = picker, .clock = [moment] { return moment; }});
     c = client.get();
-    auto window = std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, QSize(390, 844),
-                                                                  "/expenses/add");
+    auto window =
+        std::make_unique<testing_support::RoutedWindow>(*c, registerExpenseScreens, QSize(390, 844), "/expenses/add");
     w = window.get();
     struct Unborrow {
         std::function<void()> done;
@@ -685,8 +692,9 @@ TEST_F(ExpenseScreens, UnreadableMoneyShowsTheErrorState) {
         open(kOwner, {1280, 800});
         auto *list = find<ExpensesScreen>();
         ASSERT_TRUE(list);
-        ASSERT_TRUE(waitUntil([&] { return list->payPane() && shows(list->payPane(), "Something went wrong on this screen."); }))
-            << amount;
+        ASSERT_TRUE(waitUntil([&] {
+            return list->payPane() && shows(list->payPane(), "Something went wrong on this screen.");
+        })) << amount;
         EXPECT_TRUE(testing_support::buttonIn(list->payPane(), "Try again")) << amount;
         EXPECT_FALSE(shows(list->payPane(), "Nothing to pay. Every expense is settled.")) << amount;
         EXPECT_FALSE(list->payButton()->isVisibleTo(list)) << amount;

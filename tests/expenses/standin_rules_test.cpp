@@ -2,7 +2,6 @@
 // (which pay nothing), who may do what, and what a correction of a rejection does.
 #include "expenses_fixture.h"
 
-
 namespace expenses_test {
 namespace {
 
@@ -21,7 +20,7 @@ TEST_F(ExpenseWrites, ANewClaimIsCheckedFieldByField) {
     struct Case {
         const char *what;
         QJsonObject body;
-        QString field;  // empty: accepted
+        QString field; // empty: accepted
     };
     QJsonObject withClosed = claim("10", today, "Tea");
     withClosed.insert("project_id", closed);
@@ -90,7 +89,9 @@ TEST_F(ExpenseWrites, PayingIsTheOwnersAndAllOrNothing) {
     for (const Case &k : cases) {
         const auto [status, fields] = k.who->refusal([&] { return k.who->api().post(path, k.body); });
         EXPECT_EQ(status, k.status) << k.what;
-        if (!k.field.isEmpty()) { EXPECT_TRUE(fields.contains(k.field)) << k.what; }
+        if (!k.field.isEmpty()) {
+            EXPECT_TRUE(fields.contains(k.field)) << k.what;
+        }
         EXPECT_EQ(statusOf(auto_), "submitted") << k.what << ": nothing is paid";
     }
 
@@ -101,11 +102,13 @@ TEST_F(ExpenseWrites, PayingIsTheOwnersAndAllOrNothing) {
         EXPECT_EQ(server->scalar("SELECT paid_on FROM expenses WHERE id = ?", {id}).toString(),
                   owner.c->today().toString(Qt::ISODate));
     }
-    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM notifications WHERE type = 'expense_paid' AND user_id = ? AND body LIKE "
-                             "'2 expenses%'",
-                             {server->userId(kRavi)})
-                  .toInt(),
-              1)
+    EXPECT_EQ(
+        server
+            ->scalar("SELECT COUNT(*) FROM notifications WHERE type = 'expense_paid' AND user_id = ? AND body LIKE "
+                     "'2 expenses%'",
+                     {server->userId(kRavi)})
+            .toInt(),
+        1)
         << "each person is told once";
 }
 
@@ -113,10 +116,11 @@ TEST_F(ExpenseWrites, RightsFollowTheTableAndACorrectedRejectionWaitsAgain) {
     Person &owner = person(kOwner);
     Person &meera = person(kMeera);
     Person &ravi = person(kRavi);
-    const QString courier = idOf("Courier of samples");  // Meera's, rejected
-    const QString autoFare = idOf("Auto fare to the cafe site");  // Ravi's, waiting
+    const QString courier = idOf("Courier of samples"); // Meera's, rejected
+    const QString autoFare = idOf("Auto fare to the cafe site"); // Ravi's, waiting
     auto actions = [&](Person &p, const QString &id) {
-        const QJsonArray list = await(p.api().get("/orgs/" + p.org() + "/expenses/")).toObject().value("results").toArray();
+        const QJsonArray list =
+            await(p.api().get("/orgs/" + p.org() + "/expenses/")).toObject().value("results").toArray();
         for (const QJsonValue &v : list)
             if (v.toObject().value("id").toString() == id) {
                 QStringList out;
@@ -135,43 +139,59 @@ TEST_F(ExpenseWrites, RightsFollowTheTableAndACorrectedRejectionWaitsAgain) {
                                  .toObject()
                                  .value("results")
                                  .toArray();
-    EXPECT_EQ(ravis.size(), server->scalar("SELECT COUNT(*) FROM expenses WHERE user_id = ?", {server->userId(kRavi)}).toInt());
-    const QJsonArray widened = await(meera.api().get("/orgs/" + meera.org() + "/expenses/?user=" + server->userId(kRavi)))
-                                   .toObject()
-                                   .value("results")
-                                   .toArray();
+    EXPECT_EQ(ravis.size(),
+              server->scalar("SELECT COUNT(*) FROM expenses WHERE user_id = ?", {server->userId(kRavi)}).toInt());
+    const QJsonArray widened =
+        await(meera.api().get("/orgs/" + meera.org() + "/expenses/?user=" + server->userId(kRavi)))
+            .toObject()
+            .value("results")
+            .toArray();
     EXPECT_TRUE(widened.isEmpty());
 
     // Refused by the table: the owner corrects or removes someone's claim, a member rejects.
-    EXPECT_EQ(owner.refusal([&] { return owner.api().patch("/expenses/" + autoFare + "/", {{"amount", "1"}}); }).first, 403);
+    EXPECT_EQ(owner.refusal([&] {
+                       return owner.api().patch("/expenses/" + autoFare + "/", {{"amount", "1"}});
+                   })
+                  .first,
+              403);
     EXPECT_EQ(owner.refusal([&] { return owner.api().del("/expenses/" + autoFare + "/"); }).first, 403);
-    EXPECT_EQ(ravi.refusal([&] { return ravi.api().post("/expenses/" + autoFare + "/reject/", QJsonObject{{"reason", "x"}}); })
+    EXPECT_EQ(ravi.refusal([&] {
+                      return ravi.api().post("/expenses/" + autoFare + "/reject/", QJsonObject{{"reason", "x"}});
+                  })
                   .first,
               403);
     EXPECT_EQ(meera.refusal([&] { return meera.api().del("/expenses/" + autoFare + "/"); }).first, 403);
     // A rejection needs its reason.
-    const auto noReason =
-        owner.refusal([&] { return owner.api().post("/expenses/" + autoFare + "/reject/", QJsonObject{{"reason", " "}}); });
+    const auto noReason = owner.refusal([&] {
+        return owner.api().post("/expenses/" + autoFare + "/reject/", QJsonObject{{"reason", " "}});
+    });
     EXPECT_EQ(noReason.first, 400);
     EXPECT_TRUE(noReason.second.contains("reason"));
 
     // A future day in a correction is refused under its key; a good one sends it to the owner again.
     const QString tomorrow = meera.c->today().addDays(1).toString(Qt::ISODate);
-    const auto future =
-        meera.refusal([&] { return meera.api().patch("/expenses/" + courier + "/", {{"spent_on", tomorrow}}); });
+    const auto future = meera.refusal([&] {
+        return meera.api().patch("/expenses/" + courier + "/", {{"spent_on", tomorrow}});
+    });
     EXPECT_EQ(future.first, 400);
     EXPECT_EQ(future.second.keys(), QStringList{"spent_on"});
     const int toldBefore =
-        server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'expense_submitted'", {courier}).toInt();
-    await(meera.api().patch("/expenses/" + courier + "/", {{"amount", "1999.5"}, {"description", "Courier of samples"}}));
+        server
+            ->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'expense_submitted'", {courier})
+            .toInt();
+    await(
+        meera.api().patch("/expenses/" + courier + "/", {{"amount", "1999.5"}, {"description", "Courier of samples"}}));
     EXPECT_EQ(statusOf(courier), "submitted");
     EXPECT_EQ(server->scalar("SELECT decision_note FROM expenses WHERE id = ?", {courier}).toString(), "");
     EXPECT_EQ(server->scalar("SELECT amount FROM expenses WHERE id = ?", {courier}).toString(), "1999.50");
     EXPECT_EQ(
-        server->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'expense_submitted'", {courier}).toInt(),
+        server
+            ->scalar("SELECT COUNT(*) FROM notifications WHERE target_id = ? AND type = 'expense_submitted'", {courier})
+            .toInt(),
         toldBefore + 1);
     // Once paid, nobody changes it any more: for its claimant it moved on.
-    owner.post("/orgs/" + owner.org() + "/expenses/pay/", QJsonObject{{"ids", QJsonArray{courier}}, {"paid_how", "UPI"}});
+    owner.post("/orgs/" + owner.org() + "/expenses/pay/",
+               QJsonObject{{"ids", QJsonArray{courier}}, {"paid_how", "UPI"}});
     EXPECT_EQ(meera.refusal([&] { return meera.api().del("/expenses/" + courier + "/"); }).first, 409);
     EXPECT_EQ(actions(meera, courier), QStringList{});
 }

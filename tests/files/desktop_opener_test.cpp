@@ -63,14 +63,15 @@ TEST_F(OpenerScripts, TheOutcomeIsTheOpenersExitStatus) {
 // still running after the settle time, it counts as opened, and the caller
 // does not wait for the viewer to close.
 TEST_F(OpenerScripts, AnOpenerThatStaysRunningHasOpenedTheFile) {
-    DesktopFileOpener opener(script("viewer", "while [ ! -e \"$(dirname \"$0\")/close\" ]; do sleep 0.05; done; exit 4"),
-                             std::chrono::milliseconds(200));
+    DesktopFileOpener opener(
+        script("viewer", "while [ ! -e \"$(dirname \"$0\")/close\" ]; do sleep 0.05; done; exit 4"),
+        std::chrono::milliseconds(200));
     EXPECT_TRUE(await(opener.openFile(dir.filePath(QStringLiteral("plan.pdf")))));
     EXPECT_TRUE(runsLeft());
     QFile close(dir.filePath(QStringLiteral("close")));
     ASSERT_TRUE(close.open(QIODevice::WriteOnly));
     close.close();
-    EXPECT_TRUE(waitUntil([] { return !runsLeft(); }));  // gone with its process
+    EXPECT_TRUE(waitUntil([] { return !runsLeft(); })); // gone with its process
 }
 
 } // namespace

@@ -28,19 +28,19 @@ const QString kLoneSurrogate = QString(QChar(0xD800)) + QStringLiteral("a");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SafeNamePart,
-    ::testing::Values(
-        NameCase{"report.pdf", "report.pdf"}, NameCase{"a:b?.txt", "a_b_.txt"},
-        NameCase{"<>|*\"", "_____"}, NameCase{"..\\..\\evil.txt", ".._.._evil.txt"},
-        NameCase{"../../etc/passwd", ".._.._etc_passwd"}, NameCase{"..", "file"}, NameCase{".", "file"},
-        NameCase{"", "file"}, NameCase{"   ", "file"}, NameCase{"notes.txt. . ", "notes.txt"},
-        NameCase{"a\tb\nc\x7f", "a_b_c_"}, NameCase{kBidiExe, "x_gpj.exe"}, NameCase{kLoneSurrogate, "_a"},
-        NameCase{QStringLiteral("Квитанция №5.pdf"), QStringLiteral("Квитанция №5.pdf")},
-        NameCase{QStringLiteral("📎 plan.pdf"), QStringLiteral("📎 plan.pdf")},
-        // Device names, whatever follows the first dot and in any case.
-        NameCase{"CON", "_CON"}, NameCase{"nul.txt", "_nul.txt"}, NameCase{"Com1.log", "_Com1.log"},
-        NameCase{"lpt9", "_lpt9"}, NameCase{"con .txt", "_con .txt"}, NameCase{"AUX.", "_AUX"},
-        NameCase{"CONOUT$", "_CONOUT$"}, NameCase{QStringLiteral("com¹"), QStringLiteral("_com¹")},
-        NameCase{"console.txt", "console.txt"}, NameCase{"com10", "com10"}, NameCase{"nully", "nully"}));
+    ::testing::Values(NameCase{"report.pdf", "report.pdf"}, NameCase{"a:b?.txt", "a_b_.txt"},
+                      NameCase{"<>|*\"", "_____"}, NameCase{"..\\..\\evil.txt", ".._.._evil.txt"},
+                      NameCase{"../../etc/passwd", ".._.._etc_passwd"}, NameCase{"..", "file"}, NameCase{".", "file"},
+                      NameCase{"", "file"}, NameCase{"   ", "file"}, NameCase{"notes.txt. . ", "notes.txt"},
+                      NameCase{"a\tb\nc\x7f", "a_b_c_"}, NameCase{kBidiExe, "x_gpj.exe"},
+                      NameCase{kLoneSurrogate, "_a"},
+                      NameCase{QStringLiteral("Квитанция №5.pdf"), QStringLiteral("Квитанция №5.pdf")},
+                      NameCase{QStringLiteral("📎 plan.pdf"), QStringLiteral("📎 plan.pdf")},
+                      // Device names, whatever follows the first dot and in any case.
+                      NameCase{"CON", "_CON"}, NameCase{"nul.txt", "_nul.txt"}, NameCase{"Com1.log", "_Com1.log"},
+                      NameCase{"lpt9", "_lpt9"}, NameCase{"con .txt", "_con .txt"}, NameCase{"AUX.", "_AUX"},
+                      NameCase{"CONOUT$", "_CONOUT$"}, NameCase{QStringLiteral("com¹"), QStringLiteral("_com¹")},
+                      NameCase{"console.txt", "console.txt"}, NameCase{"com10", "com10"}, NameCase{"nully", "nully"}));
 
 TEST(StoredCopyName, EightCharactersOfTheIdThenTheNameEachMadeSafe) {
     const struct {

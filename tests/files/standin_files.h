@@ -9,11 +9,11 @@
 
 class FileServer {
 public:
-    FileServer();  // a fresh data folder, port 0, one company with one member
+    FileServer(); // a fresh data folder, port 0, one company with one member
     ~FileServer();
 
     QString baseUrl() const;
-    std::pair<QString, QString> memberTokens();  // a fresh (access, refresh)
+    std::pair<QString, QString> memberTokens(); // a fresh (access, refresh)
 
     // Keeps a file in the company; gives its record as the server sends it.
     QJsonObject storeFile(const QString &name, const QByteArray &data);

@@ -91,8 +91,10 @@ public:
         qputenv("TMPDIR", QFile::encodeName(dir_.path()));
     }
     ~TempFolderOverride() {
-        if (hadOld_) qputenv("TMPDIR", old_);
-        else qunsetenv("TMPDIR");
+        if (hadOld_)
+            qputenv("TMPDIR", old_);
+        else
+            qunsetenv("TMPDIR");
     }
     QString path() const { return dir_.path(); }
     void pointAt(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
@@ -177,8 +179,9 @@ TEST_F(StoredFilesTest, OpeningAgainWritesTheCopyAnewAndOtherIdsGetTheirOwn) {
 // Anything but a known document or image is only saved: the user is told
 // where, and nothing is handed to the opener.
 TEST_F(StoredFilesTest, WhatIsNotADocumentOrImageIsSavedNotOpened) {
-    for (const QString &name : {QStringLiteral("setup.exe"), QStringLiteral("Run.BAT. ."), QStringLiteral("tool.msc"),
-                                QStringLiteral("page.html"), QStringLiteral("drawing.svg"), QStringLiteral("macro.docm")}) {
+    for (const QString &name :
+         {QStringLiteral("setup.exe"), QStringLiteral("Run.BAT. ."), QStringLiteral("tool.msc"),
+          QStringLiteral("page.html"), QStringLiteral("drawing.svg"), QStringLiteral("macro.docm")}) {
         const StoredFile odd = stored(name, "MZ");
         const auto error = await(apiErrorOf(openStoredFile(*container, odd)));
         ASSERT_TRUE(error.has_value()) << name.toStdString();
@@ -248,7 +251,7 @@ TEST_F(StoredFilesTest, ADownloadIsStreamedAndOneOverTheLimitLeavesNothing) {
     const QString folder = privateCopyFolder(temp.path());
     Api &api = container->apiProvider();
 
-    EXPECT_EQ(await(saveStoredFile(api, scan, folder, big.size())), copyPath(scan));  // exactly the limit
+    EXPECT_EQ(await(saveStoredFile(api, scan, folder, big.size())), copyPath(scan)); // exactly the limit
     QFile whole(copyPath(scan));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     EXPECT_EQ(whole.readAll(), big);
@@ -258,7 +261,7 @@ TEST_F(StoredFilesTest, ADownloadIsStreamedAndOneOverTheLimitLeavesNothing) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->status, 0);
     EXPECT_EQ(error->message, QStringLiteral("scan.png is larger than 1 GB, too big to open here."));
-    EXPECT_EQ(copies(), QStringList{QFileInfo(copyPath(scan)).fileName()});  // no part file
+    EXPECT_EQ(copies(), QStringList{QFileInfo(copyPath(scan)).fileName()}); // no part file
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     EXPECT_EQ(whole.readAll(), big);
 }
@@ -290,7 +293,7 @@ TEST_F(StoredFilesTest, PickFileTakesWhatThePickerChoseWithinTheExtensions) {
     const struct {
         std::optional<QString> answer;
         QStringList extensions;
-        std::optional<QString> name;  // none: nothing chosen
+        std::optional<QString> name; // none: nothing chosen
     } cases[] = {
         {std::nullopt, {}, std::nullopt},
         {QString(), {}, std::nullopt},
@@ -361,7 +364,7 @@ TEST(DialogFilePicker, OffersOnlyTheExtensionsAndGivesTheChosenPath) {
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("*.pdf *.PDF")});
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     dialog->selectFile(pdf);
-    static_cast<QDialog *>(dialog)->accept();  // QFileDialog hides its override
+    static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides its override
     ASSERT_TRUE(waitUntil([&] { return out->done; }));
     EXPECT_EQ(out->path, pdf);
     EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
@@ -373,7 +376,7 @@ TEST(DialogFilePicker, CancelOrAWindowThatGoesGivesNothing) {
         auto out = std::make_shared<PickOutcome>();
         auto run = pickInto(&picker, {}, out);
         ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
-        EXPECT_TRUE(openDialog()->nameFilters().value(0).contains(u'*'));  // any file
+        EXPECT_TRUE(openDialog()->nameFilters().value(0).contains(u'*')); // any file
         openDialog()->reject();
         ASSERT_TRUE(waitUntil([&] { return out->done; }));
         EXPECT_EQ(out->path, std::nullopt);

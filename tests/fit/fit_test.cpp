@@ -41,8 +41,10 @@ bool isFigureText(const QString &text) {
 QString describe(const QWidget *w, const QWidget *window) {
     const QRect r(w->mapTo(window, QPoint()), w->size());
     QString name = QString::fromLatin1(w->metaObject()->className());
-    if (const auto *t = qobject_cast<const ZdText *>(w)) name += QStringLiteral(" \"%1\"").arg(t->text().left(60));
-    else if (!w->objectName().isEmpty()) name += QStringLiteral(" #") + w->objectName();
+    if (const auto *t = qobject_cast<const ZdText *>(w))
+        name += QStringLiteral(" \"%1\"").arg(t->text().left(60));
+    else if (!w->objectName().isEmpty())
+        name += QStringLiteral(" #") + w->objectName();
     for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (!p->accessibleName().isEmpty()) {
             name += QStringLiteral(" in \"%1\"").arg(p->accessibleName().left(40));
@@ -71,13 +73,15 @@ QStringList misfits(QWidget *window) {
         if (auto *t = qobject_cast<ZdText *>(w); t && !t->text().isEmpty()) {
             const int line = int(std::ceil(t->style().height));
             const int needs = t->hasHeightForWidth() ? t->heightForWidth(t->width()) : line;
-            if (t->height() < needs)
-                out << QStringLiteral("%1 needs %2 px high").arg(describe(w, window)).arg(needs);
+            if (t->height() < needs) out << QStringLiteral("%1 needs %2 px high").arg(describe(w, window)).arg(needs);
             if (isFigureText(t->text()) && (t->elided() || t->lineRects().size() > 1))
                 out << QStringLiteral("%1 is cut short or broken").arg(describe(w, window));
             for (const QRectF &l : t->lineRects())
                 if (l.left() < 0 || l.right() > t->width() + 0.5) {
-                    out << QStringLiteral("%1 draws a line at %2..%3").arg(describe(w, window)).arg(l.left()).arg(l.right());
+                    out << QStringLiteral("%1 draws a line at %2..%3")
+                               .arg(describe(w, window))
+                               .arg(l.left())
+                               .arg(l.right());
                     break;
                 }
         }
@@ -94,7 +98,8 @@ QStringList misfits(QWidget *window) {
         if (!parent || isViewport(parent)) continue;
         if (!inViewport(w, window)) {
             const QRect r(w->mapTo(window, QPoint()), w->size());
-            if (!window->rect().contains(r)) out << QStringLiteral("%1 reaches outside the window").arg(describe(w, window));
+            if (!window->rect().contains(r))
+                out << QStringLiteral("%1 reaches outside the window").arg(describe(w, window));
         }
         if (w->x() < 0 || w->x() + w->width() > parent->width())
             out << QStringLiteral("%1 reaches past the sides of its parent (%2 wide)")
@@ -146,16 +151,41 @@ protected:
         const QString person = one("SELECT user_id FROM memberships WHERE role <> 'owner' LIMIT 1");
         ASSERT_FALSE(project.isEmpty() || task.isEmpty() || step.isEmpty() || quotation.isEmpty() ||
                      purchase.isEmpty() || person.isEmpty());
-        const QStringList places{
-            "/home", "/projects", "/buying", "/chat", "/more", "/inbox", "/profile",
-            "/project/" + project, "/project/" + project + "?tab=plan", "/project/" + project + "?tab=tasks",
-            "/project/" + project + "?tab=purchase", "/project/" + project + "/meetings",
-            "/project/" + project + "/lists", "/project/" + project + "/money", "/project/" + project + "/history",
-            "/step/" + step, "/task/" + task, "/task/new", "/task/new?project=" + project, "/quotations",
-            "/quotation/" + quotation, "/purchase/" + purchase, "/buy?project=" + project, "/expenses",
-            "/expenses/add", "/expenses/pay", "/stats/me", "/stats/people", "/stats/person/" + person, "/money",
-            "/people", "/standard-steps", "/chat/org?title=Company", "/chat/" + project + "?title=Project",
-            tasksOf(project)};
+        const QStringList places{"/home",
+                                 "/projects",
+                                 "/buying",
+                                 "/chat",
+                                 "/more",
+                                 "/inbox",
+                                 "/profile",
+                                 "/project/" + project,
+                                 "/project/" + project + "?tab=plan",
+                                 "/project/" + project + "?tab=tasks",
+                                 "/project/" + project + "?tab=purchase",
+                                 "/project/" + project + "/meetings",
+                                 "/project/" + project + "/lists",
+                                 "/project/" + project + "/money",
+                                 "/project/" + project + "/history",
+                                 "/step/" + step,
+                                 "/task/" + task,
+                                 "/task/new",
+                                 "/task/new?project=" + project,
+                                 "/quotations",
+                                 "/quotation/" + quotation,
+                                 "/purchase/" + purchase,
+                                 "/buy?project=" + project,
+                                 "/expenses",
+                                 "/expenses/add",
+                                 "/expenses/pay",
+                                 "/stats/me",
+                                 "/stats/people",
+                                 "/stats/person/" + person,
+                                 "/money",
+                                 "/people",
+                                 "/standard-steps",
+                                 "/chat/org?title=Company",
+                                 "/chat/" + project + "?title=Project",
+                                 tasksOf(project)};
         for (const QString &place : places) {
             router().go(QStringLiteral("/home"));
             settle();
@@ -184,11 +214,13 @@ protected:
         router().go(QStringLiteral("/home"));
         settle();
         server->stop();
-        ASSERT_TRUE(waitUntil([&] {
-            for (LiveStrip *strip : app->findChildren<LiveStrip *>())
-                if (strip->isVisible() && strip->shown()) return true;
-            return false;
-        }, std::chrono::seconds(15)));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (LiveStrip *strip : app->findChildren<LiveStrip *>())
+                    if (strip->isVisible() && strip->shown()) return true;
+                return false;
+            },
+            std::chrono::seconds(15)));
         checkSize("the connection-lost strip", kSizes[0]);
     }
     void offlineScreenFits() {
@@ -199,7 +231,8 @@ protected:
         server->restart();
         server->failNext("GET", "/me/", 200, "not the answer", 5);
         auto again = container->sessionController().reload();
-        ASSERT_TRUE(waitUntil([&] { return container->sessionController().state().unreadable; }, std::chrono::seconds(15)));
+        ASSERT_TRUE(
+            waitUntil([&] { return container->sessionController().state().unreadable; }, std::chrono::seconds(15)));
         checkSizes("the offline screen, unreadable");
     }
 
@@ -308,8 +341,9 @@ TEST_F(Fit, TheNoteComposerStaysInViewWhileTyping) {
         composer->editor()->setPlainText(text);
         composer->editor()->moveCursor(QTextCursor::End);
         settle(10);
-        EXPECT_TRUE(wholeInView(composer)) << "composer at " << inView(composer).y() << ".." << inView(composer).bottom()
-                                           << " in a view " << scroll->viewport()->height() << " high";
+        EXPECT_TRUE(wholeInView(composer))
+            << "composer at " << inView(composer).y() << ".." << inView(composer).bottom() << " in a view "
+            << scroll->viewport()->height() << " high";
         EXPECT_GE(composer->sendButton()->height(), 48);
     }
     const int notes = int(server->scalar("SELECT COUNT(*) FROM task_comments").toInt());
@@ -346,7 +380,8 @@ TEST_F(Fit, SnackBarsStandAboveTheAskToBuyFoot) {
             return form != nullptr;
         }));
         testing_support::settleForPicture(app.get());
-        toast(form, QStringLiteral("Cannot reach the server. Check the internet connection and try again in a moment."));
+        toast(form,
+              QStringLiteral("Cannot reach the server. Check the internet connection and try again in a moment."));
         settle(10);
         EXPECT_TRUE(testing_support::snackStandsAboveTheFloors(app.get()));
     }

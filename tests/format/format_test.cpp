@@ -25,8 +25,7 @@ public:
     explicit LocalZone(const char *tz) {
         const char *old = std::getenv("TZ");
         had_ = old != nullptr;
-        if (had_)
-            old_ = old;
+        if (had_) old_ = old;
         setenv("TZ", tz, 1);
         tzset();
     }
@@ -60,11 +59,11 @@ TEST(Money, FormatsRupeesWithIndianGroupingAndPaiseOnlyWhenNotZero) {
         {".5", "₹0.50"},
         {"5.", "₹5"},
         {"+7", "₹7"},
-        {"0.005", "₹0.01"},   // half away from zero
+        {"0.005", "₹0.01"}, // half away from zero
         {"0.004", "₹0"},
-        {"-0.004", "₹0"},     // rounds to zero paise: no sign
+        {"-0.004", "₹0"}, // rounds to zero paise: no sign
         {"-0.005", "-₹0.01"},
-        {"1.005", "₹1.01"},   // exact decimal; binary floating point would give 1.00
+        {"1.005", "₹1.01"}, // exact decimal; binary floating point would give 1.00
         {"99999999999999999999.99", "₹9,99,99,99,99,99,99,99,99,999.99"},
         {std::nullopt, "₹0"},
         {"", "₹0"},
@@ -77,8 +76,7 @@ TEST(Money, FormatsRupeesWithIndianGroupingAndPaiseOnlyWhenNotZero) {
         {"-", "₹0"},
         {".", "₹0"},
     };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(money(in), out) << in.value_or("(absent)").toStdString();
+    for (const auto &[in, out] : cases) EXPECT_EQ(money(in), out) << in.value_or("(absent)").toStdString();
 }
 
 TEST(Money, SumsAreExactPaise) {
@@ -93,11 +91,10 @@ TEST(Money, SumsAreExactPaise) {
 
 TEST(Quantity, WholeWithoutDecimalsElseShortest) {
     const std::pair<std::optional<QString>, QString> cases[] = {
-        {"2.50", "2.5"}, {"3.000", "3"}, {"0.125", "0.125"}, {"", "0"}, {std::nullopt, "0"},
+        {"2.50", "2.5"}, {"3.000", "3"}, {"0.125", "0.125"}, {"", "0"},    {std::nullopt, "0"},
         {"-4", "-4"},    {"-0", "0"},    {"0.1", "0.1"},     {"abc", "0"}, {"1e5", "0"},
     };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(quantity(in), out) << in.value_or("(absent)").toStdString();
+    for (const auto &[in, out] : cases) EXPECT_EQ(quantity(in), out) << in.value_or("(absent)").toStdString();
     EXPECT_TRUE(isZero("0.00"));
     EXPECT_TRUE(isZero(""));
     EXPECT_TRUE(isZero(std::nullopt));
@@ -145,18 +142,17 @@ TEST(Dates, DaylightSavingChangesDoNotShiftTheCount) {
 }
 
 TEST(Times, StampClockAndDayAndTime) {
-    const QDateTime now = at(2025, 3, 12, 15, 0);  // a Wednesday
+    const QDateTime now = at(2025, 3, 12, 15, 0); // a Wednesday
     EXPECT_EQ(stamp(at(2025, 3, 12, 9, 5), now), "9:05");
     EXPECT_EQ(stamp(at(2025, 3, 12, 0, 7), now), "0:07");
-    EXPECT_EQ(stamp(at(2025, 3, 6, 10, 0), now), "Thu");      // six days ago
-    EXPECT_EQ(stamp(at(2025, 3, 5, 10, 0), now), "5 Mar");    // seven days ago
-    EXPECT_EQ(stamp(at(2025, 3, 13, 10, 0), now), "13 Mar");  // future
-    EXPECT_EQ(stamp(at(2023, 3, 13, 10, 0), now), "13 Mar");  // never a year
+    EXPECT_EQ(stamp(at(2025, 3, 6, 10, 0), now), "Thu"); // six days ago
+    EXPECT_EQ(stamp(at(2025, 3, 5, 10, 0), now), "5 Mar"); // seven days ago
+    EXPECT_EQ(stamp(at(2025, 3, 13, 10, 0), now), "13 Mar"); // future
+    EXPECT_EQ(stamp(at(2023, 3, 13, 10, 0), now), "13 Mar"); // never a year
 
     const std::pair<QTime, QString> clocks[] = {
         {QTime(0, 5), "12:05 AM"}, {QTime(9, 30), "9:30 AM"}, {QTime(12, 0), "12:00 PM"}, {QTime(23, 59), "11:59 PM"}};
-    for (const auto &[t, out] : clocks)
-        EXPECT_EQ(clock(t), out);
+    for (const auto &[t, out] : clocks) EXPECT_EQ(clock(t), out);
 
     EXPECT_EQ(dayAndTime(at(2025, 3, 12, 14, 5), now), "today, 2:05 PM");
     EXPECT_EQ(dayAndTime(at(2025, 1, 6, 9, 0), now), "Mon 6 Jan, 9:00 AM");
@@ -164,11 +160,17 @@ TEST(Times, StampClockAndDayAndTime) {
 
 TEST(Times, TimeOfDay) {
     const std::pair<QString, QString> cases[] = {
-        {"14:05:00", "2:05 PM"}, {"09:00", "9:00 AM"}, {"24:00", "12:00 AM"}, {"xx:15", "12:15 AM"},
-        {"9", "9"},              {"", ""},             {"10:75", "11:15 AM"}, {"99999999999:00", "3:00 PM"}, {"-1:00", "11:00 PM"},
+        {"14:05:00", "2:05 PM"},
+        {"09:00", "9:00 AM"},
+        {"24:00", "12:00 AM"},
+        {"xx:15", "12:15 AM"},
+        {"9", "9"},
+        {"", ""},
+        {"10:75", "11:15 AM"},
+        {"99999999999:00", "3:00 PM"},
+        {"-1:00", "11:00 PM"},
     };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(timeOfDay(in), out) << in.toStdString();
+    for (const auto &[in, out] : cases) EXPECT_EQ(timeOfDay(in), out) << in.toStdString();
 }
 
 TEST(Times, Ago) {
@@ -185,11 +187,10 @@ TEST(Times, Ago) {
 
 TEST(Sizes, FileSize) {
     const std::pair<qint64, QString> cases[] = {
-        {512, "512 B"},       {1023, "1023 B"},       {1024, "1 KB"},       {1536, "2 KB"},
-        {1048575, "1024 KB"}, {1048576, "1.0 MB"},    {2621440, "2.5 MB"},  {0, "0 B"},
+        {512, "512 B"},       {1023, "1023 B"},    {1024, "1 KB"},      {1536, "2 KB"},
+        {1048575, "1024 KB"}, {1048576, "1.0 MB"}, {2621440, "2.5 MB"}, {0, "0 B"},
     };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(fileSize(in), out) << in;
+    for (const auto &[in, out] : cases) EXPECT_EQ(fileSize(in), out) << in;
 }
 
 TEST(Names, FirstNameInitialsAndTone) {
@@ -202,16 +203,16 @@ TEST(Names, FirstNameInitialsAndTone) {
     EXPECT_EQ(initial(" rao "), "R");
     EXPECT_EQ(initial(""), "?");
     // Whole characters: a surrogate pair or a letter with a combining mark stays whole.
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
     EXPECT_EQ(initials(emoji + "x " + emoji + "y"), emoji + emoji);
     EXPECT_EQ(initial(emoji), emoji);
-    const QString eAcute = QString::fromUtf8("e\xCC\x81");  // e + combining acute
+    const QString eAcute = QString::fromUtf8("e\xCC\x81"); // e + combining acute
     EXPECT_EQ(initial(eAcute + "va"), QString::fromUtf8("E\xCC\x81"));
 
     EXPECT_EQ(toneFor(""), "blue");
-    EXPECT_EQ(toneFor("abc"), "grey");  // 294 % 4 == 2
-    EXPECT_EQ(toneFor("a"), "green");   // 97 % 4 == 1
-    EXPECT_EQ(toneFor("c"), "amber");   // 99 % 4 == 3
+    EXPECT_EQ(toneFor("abc"), "grey"); // 294 % 4 == 2
+    EXPECT_EQ(toneFor("a"), "green"); // 97 % 4 == 1
+    EXPECT_EQ(toneFor("c"), "amber"); // 99 % 4 == 3
 }
 
 TEST(Money, TypedAmountsWithMoreThanTwoDecimalsAreRefused) {
@@ -220,18 +221,34 @@ TEST(Money, TypedAmountsWithMoreThanTwoDecimalsAreRefused) {
         bool refused;
     };
     const Case cases[] = {
-        {"100.999", true}, {"100.001", true}, {"0.125", true}, {".505", true}, {"100.990", true},
-        {"₹ 1,250.555", true}, {" 12.345 ", true}, {"-3.333", true},
-        {"100.99", false}, {"100.9", false}, {"100", false}, {"100.", false}, {".5", false},
-        {"₹ 1,250.50", false}, {"", false}, {"  ", false},
+        {"100.999", true},
+        {"100.001", true},
+        {"0.125", true},
+        {".505", true},
+        {"100.990", true},
+        {"₹ 1,250.555", true},
+        {" 12.345 ", true},
+        {"-3.333", true},
+        {"100.99", false},
+        {"100.9", false},
+        {"100", false},
+        {"100.", false},
+        {".5", false},
+        {"₹ 1,250.50", false},
+        {"", false},
+        {"  ", false},
         // Not a number at all: the server's answer says what is wrong with it.
-        {"abc", false}, {"1.2.345", false}, {"1e-3", false},
+        {"abc", false},
+        {"1.2.345", false},
+        {"1e-3", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         const std::optional<QString> error = amountEntryError(QString::fromUtf8(c.typed));
         EXPECT_EQ(error.has_value(), c.refused);
-        if (error) { EXPECT_EQ(*error, "An amount has at most two decimals (paise), like 1250.50."); }
+        if (error) {
+            EXPECT_EQ(*error, "An amount has at most two decimals (paise), like 1250.50.");
+        }
     }
 }
 
@@ -241,22 +258,27 @@ TEST(Dates, TheCompanysDayIsTakenInItsOwnZone) {
         const char *computer;
         int utcHour, utcMinute;
         std::optional<QString> zone;
-        int day;  // of March
+        int day; // of March
     };
     const Case cases[] = {
-        {"UTC", 18, 29, "Asia/Kolkata", 9},   // 23:59 in India
-        {"UTC", 18, 30, "Asia/Kolkata", 10},  // midnight in India, still the 9th on the computer
-        {"UTC", 23, 59, "Asia/Kolkata", 10},  // 05:29 in India
-        {"UTC", 0, 0, "Asia/Kolkata", 9},     // 05:30 in India on the 9th
+        {"UTC", 18, 29, "Asia/Kolkata", 9}, // 23:59 in India
+        {"UTC", 18, 30, "Asia/Kolkata", 10}, // midnight in India, still the 9th on the computer
+        {"UTC", 23, 59, "Asia/Kolkata", 10}, // 05:29 in India
+        {"UTC", 0, 0, "Asia/Kolkata", 9}, // 05:30 in India on the 9th
         {"UTC", 18, 30, " Asia/Kolkata ", 10},
-        {"UTC", 18, 30, std::nullopt, 9},     // no zone on the record: the computer's day
+        {"UTC", 18, 30, std::nullopt, 9}, // no zone on the record: the computer's day
         {"UTC", 18, 30, "", 9},
-        {"UTC", 18, 30, "Mars/Olympus", 9},   // a zone this computer does not know
-        {"Asia/Kolkata", 20, 0, "UTC", 9},    // the computer ahead of the company
+        {"UTC", 18, 30, "Mars/Olympus", 9}, // a zone this computer does not know
+        {"Asia/Kolkata", 20, 0, "UTC", 9}, // the computer ahead of the company
         {"Asia/Kolkata", 20, 0, std::nullopt, 10},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2:%3 %4").arg(c.computer).arg(c.utcHour).arg(c.utcMinute).arg(c.zone.value_or("none")).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2:%3 %4")
+                         .arg(c.computer)
+                         .arg(c.utcHour)
+                         .arg(c.utcMinute)
+                         .arg(c.zone.value_or("none"))
+                         .toStdString());
         const LocalZone zone(c.computer);
         const QDateTime utc(QDate(2026, 3, 9), QTime(c.utcHour, c.utcMinute), Qt::UTC);
         EXPECT_EQ(companyDay(utc, c.zone), QDate(2026, 3, c.day));

@@ -7,8 +7,7 @@
 TEST(Palette, LampsAndTones) {
     for (const ZdColors *z : {&ZdColors::light(), &ZdColors::dark()}) {
         EXPECT_EQ(z->lamps.size(), 9);
-        for (const QString &key : ZdColors::lampKeys())
-            EXPECT_TRUE(z->lamps.contains(key)) << key.toStdString();
+        for (const QString &key : ZdColors::lampKeys()) EXPECT_TRUE(z->lamps.contains(key)) << key.toStdString();
         EXPECT_EQ(z->lamp("rejected"), z->lamp("late"));
         EXPECT_EQ(z->lamp("pending"), z->lamp("todo"));
         EXPECT_EQ(z->tone("grey"), (ToneColors{z->chip, z->ink}));
@@ -32,8 +31,7 @@ TEST(ThemeMode, ReadsThePreferenceStrictly) {
     };
     for (const auto &[stored, mode] : cases) {
         MemoryPrefs prefs;
-        if (stored)
-            prefs.set("theme", *stored);
+        if (stored) prefs.set("theme", *stored);
         ThemeModeController controller(prefs);
         EXPECT_EQ(controller.mode(), mode) << stored.value_or("(none)").toStdString();
     }
@@ -43,11 +41,11 @@ TEST(ThemeMode, SetStoresTheNameAndEmitsOnlyOnChange) {
     MemoryPrefs prefs;
     bool systemDark = true;
     ThemeModeController controller(prefs, [&] { return systemDark; });
-    EXPECT_TRUE(controller.isDark());  // system, and the platform says dark
+    EXPECT_TRUE(controller.isDark()); // system, and the platform says dark
     QSignalSpy modes(&controller, &ThemeModeController::modeChanged);
     QSignalSpy darks(&controller, &ThemeModeController::darkChanged);
 
-    controller.set(ThemeMode::dark);  // still dark: only the mode changed
+    controller.set(ThemeMode::dark); // still dark: only the mode changed
     EXPECT_EQ(modes.count(), 1);
     EXPECT_EQ(darks.count(), 0);
     EXPECT_EQ(prefs.value("theme"), "dark");
@@ -55,7 +53,7 @@ TEST(ThemeMode, SetStoresTheNameAndEmitsOnlyOnChange) {
     controller.set(ThemeMode::dark);
     EXPECT_EQ(modes.count(), 1);
 
-    controller.set(ThemeMode::system);  // "Auto" is stored as "system"
+    controller.set(ThemeMode::system); // "Auto" is stored as "system"
     EXPECT_EQ(prefs.value("theme"), "system");
     systemDark = false;
     controller.systemChanged();

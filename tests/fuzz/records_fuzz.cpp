@@ -9,7 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (records_test::readEveryRecordFromBytes(bytes).mismatches > 0)
-        __builtin_trap();
+    if (records_test::readEveryRecordFromBytes(bytes).mismatches > 0) __builtin_trap();
     return 0;
 }

@@ -39,12 +39,14 @@ TEST(HomeRules, RankAndSort) {
     MyWork w;
     w.inProgress.tasks = {card("ip-none", "in_progress"), card("ip-tomorrow", "in_progress", today.addDays(1)),
                           card("late-ip", "in_progress", today.addDays(-2), true)};
-    w.todo.tasks = {card("later", "todo", today.addDays(3)), card("at9", "todo", std::nullopt, false, QDateTime(today, QTime(9, 0))),
+    w.todo.tasks = {card("later", "todo", today.addDays(3)),
+                    card("at9", "todo", std::nullopt, false, QDateTime(today, QTime(9, 0))),
                     card("dayonly", "todo", today), card("nodate", "todo"), card("nodate2", "todo")};
     w.inProgress.count = 3;
     w.todo.count = 5;
     const QList<TaskCard> ranked = home::rankedOpen(w, kNow);
-    EXPECT_EQ(ids(ranked), QStringList({"late-ip", "ip-tomorrow", "ip-none", "dayonly", "at9", "later", "nodate", "nodate2"}));
+    EXPECT_EQ(ids(ranked),
+              QStringList({"late-ip", "ip-tomorrow", "ip-none", "dayonly", "at9", "later", "nodate", "nodate2"}));
     EXPECT_EQ(home::rank(ranked.at(0), kNow), 0);
     EXPECT_EQ(home::rank(ranked.at(3), kNow), 2);
     EXPECT_EQ(home::rank(ranked.at(5), kNow), 3);
@@ -166,8 +168,7 @@ TEST(HomeRules, QuotationLine) {
 TEST(NewTaskRules, ThisWeekForEveryWeekday) {
     const QDate monday(2026, 3, 9);
     const int want[] = {4, 3, 2, 1, 0, 6, 5}; // Monday .. Sunday
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(new_task::thisWeek(monday.addDays(i)), monday.addDays(i + want[i])) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(new_task::thisWeek(monday.addDays(i)), monday.addDays(i + want[i])) << i;
 }
 
 TEST(NewTaskRules, TomorrowAcrossAClockChange) {

@@ -89,7 +89,9 @@ TEST_F(HomeFixture, AnEmployeeSeesTheirWorkAndWhatTheyGave) {
 // user's own declines: Kabir declined a task Ravi gave.
 TEST_F(HomeFixture, ADeclinedTaskShowsToWhoGaveItOnly) {
     const QString task =
-        server->db().scalar("SELECT id FROM tasks WHERE is_declined = 1 AND status = 'todo' AND assignee_id = ?", {userId("kabir")})
+        server->db()
+            .scalar("SELECT id FROM tasks WHERE is_declined = 1 AND status = 'todo' AND assignee_id = ?",
+                    {userId("kabir")})
             .toString();
     ASSERT_FALSE(task.isEmpty());
     ASSERT_EQ(server->db().scalar("SELECT created_by FROM tasks WHERE id = ?", {task}).toString(), userId("ravi"));
@@ -107,8 +109,10 @@ TEST_F(HomeFixture, ADeclinedTaskShowsToWhoGaveItOnly) {
     EXPECT_TRUE(declined(ravi).contains(task));
     const QStringList bucket = [&] {
         QStringList ids;
-        for (const QJsonValue &t :
-             await(kabir.c->apiProvider().get("/me/tasks/", {{"bucket", "declined"}})).toObject().value("results").toArray())
+        for (const QJsonValue &t : await(kabir.c->apiProvider().get("/me/tasks/", {{"bucket", "declined"}}))
+                                       .toObject()
+                                       .value("results")
+                                       .toArray())
             ids << t.toObject().value("id").toString();
         return ids;
     }();
@@ -208,12 +212,24 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
         QString path;
         int status;
         QStringList gone, kept;
-        QStringList failed;  // the titles of the sections that say they failed ("" under "Waiting for you")
+        QStringList failed; // the titles of the sections that say they failed ("" under "Waiting for you")
     };
     const Case cases[] = {
-        {org + "/overview/", 403, {"All done", "open"}, {"Waiting for you", "Projects", "asks to join"}, {"Team today"}},
-        {org + "/purchases/", 500, {"purchase requests wait for you", "purchase request waits for you"}, {"Waiting for you", "Team today", "asks to join"}, {""}},
-        {org + "/projects/", 500, {"steps to check", "step to check"}, {"Waiting for you", "Team today"}, {"", "Projects"}},
+        {org + "/overview/",
+         403,
+         {"All done", "open"},
+         {"Waiting for you", "Projects", "asks to join"},
+         {"Team today"}},
+        {org + "/purchases/",
+         500,
+         {"purchase requests wait for you", "purchase request waits for you"},
+         {"Waiting for you", "Team today", "asks to join"},
+         {""}},
+        {org + "/projects/",
+         500,
+         {"steps to check", "step to check"},
+         {"Waiting for you", "Team today"},
+         {"", "Projects"}},
         {"/me/badges/", 500, {"asks to join"}, {"Waiting for you", "Projects", "Team today"}, {""}},
     };
     for (const Case &c : cases) {
@@ -237,8 +253,11 @@ TEST_F(HomeFixture, BadAnswersDropOnlyTheirOwnRows) {
         for (QWidget *f : s->findChildren<QWidget *>("failedSection")) {
             if (!f->isVisibleTo(s)) continue;
             const QStringList t = texts(f);
-            failed << (t.value(0) == "Team today" || t.value(0) == "Projects" || t.value(0) == "Waiting for you" ? t.value(0) : QString());
-            EXPECT_TRUE(testing_support::buttonIn(f, "Try again")) << c.path.toStdString() << ": " << t.join(" | ").toStdString();
+            failed << (t.value(0) == "Team today" || t.value(0) == "Projects" || t.value(0) == "Waiting for you"
+                           ? t.value(0)
+                           : QString());
+            EXPECT_TRUE(testing_support::buttonIn(f, "Try again"))
+                << c.path.toStdString() << ": " << t.join(" | ").toStdString();
         }
         failed.sort();
         QStringList want = c.failed;
@@ -315,13 +334,18 @@ TEST_F(HomeFixture, ANewTaskInAStepIsGivenAndShown) {
     form->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !asha.nav.closed.isEmpty(); }));
     EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM tasks WHERE title = 'Fit the guard mesh'").toInt(), 1);
-    const auto row = server->db().one("SELECT assignee_id, step_id, created_by, status FROM tasks WHERE title = 'Fit the guard mesh'");
+    const auto row = server->db().one(
+        "SELECT assignee_id, step_id, created_by, status FROM tasks WHERE title = 'Fit the guard mesh'");
     EXPECT_EQ(row->value(0).toString(), kabir);
     EXPECT_EQ(row->value(1).toString(), stepId);
     EXPECT_EQ(row->value(2).toString(), asha.id);
     EXPECT_EQ(row->value(3).toString(), "todo");
-    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = 'task_assigned'"
-                                  " AND body = 'Fit the guard mesh'", {kabir}).toInt(), 1);
+    EXPECT_EQ(server->db()
+                  .scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = 'task_assigned'"
+                          " AND body = 'Fit the guard mesh'",
+                          {kabir})
+                  .toInt(),
+              1);
 }
 
 // The step sheet offers only steps at work or not started; the time is picked
@@ -335,14 +359,17 @@ TEST_F(HomeFixture, TheNewTaskFormOffersOpenStepsAndPicksATime) {
                                 .toString();
     ASSERT_FALSE(project.isEmpty());
     // A step in a state the form does not know counts as neither.
-    const QString odd = server->db().scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'not_started' LIMIT 1",
-                                            {project}).toString();
+    const QString odd =
+        server->db()
+            .scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'not_started' LIMIT 1", {project})
+            .toString();
     ASSERT_FALSE(odd.isEmpty());
     server->db().run("UPDATE plan_steps SET state = 'paused' WHERE id = ?", {odd});
     auto *form = show(asha, new NewTaskScreen(*asha.c, project, std::nullopt, std::nullopt), false);
     ASSERT_TRUE(waitUntil([&] { return !form->offeredSteps().isEmpty(); }));
     for (const PlanStep &st : form->offeredSteps()) {
-        EXPECT_TRUE(st.state == "in_progress" || st.state == "not_started") << st.name.toStdString() << " " << st.state.toStdString();
+        EXPECT_TRUE(st.state == "in_progress" || st.state == "not_started")
+            << st.name.toStdString() << " " << st.state.toStdString();
         EXPECT_NE(st.id, odd);
     }
     const auto icon = [&](const char *picker) {
@@ -420,15 +447,15 @@ TEST_F(HomeFixture, ATaskWhoseAnswerWasLostIsGivenOnce) {
 TEST_F(HomeFixture, TheDueDayChipsCountFromTheCompanysToday) {
     const testing_support::LocalZone utc("UTC");
     struct Case {
-        int hour, minute;  // UTC on 9 March 2026
-        int today;         // the day "Today" gives, in March
+        int hour, minute; // UTC on 9 March 2026
+        int today; // the day "Today" gives, in March
     };
     for (const Case &k : {Case{18, 29, 9}, Case{18, 30, 10}, Case{23, 59, 10}, Case{0, 0, 9}}) {
         SCOPED_TRACE(QStringLiteral("%1:%2 UTC").arg(k.hour).arg(k.minute).toStdString());
         const QDateTime moment(QDate(2026, 3, 9), QTime(k.hour, k.minute), Qt::UTC);
         Person p;
-        p.c = testing_support::signedInClient(server->baseUrl(), "asha@demo.zandrel.test", testing_support::demoPassword,
-                                              {.clock = [moment] { return moment; }});
+        p.c = testing_support::signedInClient(server->baseUrl(), "asha@demo.zandrel.test",
+                                              testing_support::demoPassword, {.clock = [moment] { return moment; }});
         auto *form = show(p, new NewTaskScreen(*p.c, std::nullopt, std::nullopt, std::nullopt), false);
         form->tapWhen("today");
         EXPECT_EQ(form->due(), QDate(2026, 3, k.today));
@@ -459,7 +486,8 @@ TEST_F(HomeFixture, LocalChecksAndServerFieldErrors) {
     form->titleField()->setText("Send the drawings");
     form->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !asha.nav.closed.isEmpty(); }));
-    EXPECT_EQ(server->db().scalar("SELECT quotation_id FROM tasks WHERE title = 'Send the drawings'").toString(), quotation);
+    EXPECT_EQ(server->db().scalar("SELECT quotation_id FROM tasks WHERE title = 'Send the drawings'").toString(),
+              quotation);
 }
 
 // The "Urgent" switch shows what each tap made of it, and the task is sent

@@ -44,19 +44,27 @@ namespace {
 
 TEST(InboxRules, LooksInRuleOrder) {
     const std::vector<std::pair<QString, NoticeLook>> cases = {
-        {"task_returned", {"undo", "amber"}},        {"task_returned_twice", {"undo", "amber"}},
-        {"step_returned", {"undo", "amber"}},        {"task_overdue", {"warning_amber", "red"}},
-        {"po_missing", {"warning_amber", "red"}},    {"purchase_approved", {"check", "green"}},
-        {"join_approved", {"check", "green"}},       {"purchase_rejected", {"close", "red"}},
-        {"step_rejected", {"close", "red"}},         {"task_cancelled", {"close", "red"}},
-        {"task_comment", {"chat_bubble_outline", "grey"}}, {"daily_summary", {"schedule", "grey"}},
-        {"purchase_requested", {"shopping_cart", "grey"}}, {"expense_submitted", {"account_balance_wallet", "grey"}},
-        {"quotation_sent", {"description", "amber"}}, {"project_people", {"format_list_bulleted", "blue"}},
-        {"step_handed_in", {"format_list_bulleted", "blue"}}, {"join_requested", {"person_add", "blue"}},
+        {"task_returned", {"undo", "amber"}},
+        {"task_returned_twice", {"undo", "amber"}},
+        {"step_returned", {"undo", "amber"}},
+        {"task_overdue", {"warning_amber", "red"}},
+        {"po_missing", {"warning_amber", "red"}},
+        {"purchase_approved", {"check", "green"}},
+        {"join_approved", {"check", "green"}},
+        {"purchase_rejected", {"close", "red"}},
+        {"step_rejected", {"close", "red"}},
+        {"task_cancelled", {"close", "red"}},
+        {"task_comment", {"chat_bubble_outline", "grey"}},
+        {"daily_summary", {"schedule", "grey"}},
+        {"purchase_requested", {"shopping_cart", "grey"}},
+        {"expense_submitted", {"account_balance_wallet", "grey"}},
+        {"quotation_sent", {"description", "amber"}},
+        {"project_people", {"format_list_bulleted", "blue"}},
+        {"step_handed_in", {"format_list_bulleted", "blue"}},
+        {"join_requested", {"person_add", "blue"}},
         {"task_assigned", {"assignment", "blue"}},
     };
-    for (const auto &[type, look] : cases)
-        EXPECT_EQ(noticeLook(type), look) << type.toStdString();
+    for (const auto &[type, look] : cases) EXPECT_EQ(noticeLook(type), look) << type.toStdString();
 }
 
 TEST(InboxRules, Targets) {
@@ -85,7 +93,8 @@ TEST(InboxRules, Targets) {
         {notice("daily_summary", "summary", "x"), false, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(noticeTarget(c.n, c.owner), c.route) << c.n.type.toStdString() << " " << c.n.targetId.value_or("-").toStdString();
+        EXPECT_EQ(noticeTarget(c.n, c.owner), c.route)
+            << c.n.type.toStdString() << " " << c.n.targetId.value_or("-").toStdString();
 }
 
 class InboxTest : public TaskScreenFixture {
@@ -157,8 +166,7 @@ TEST_F(InboxTest, OpeningAnUnreadNoticeMarksItOnceAndOpensItsTask) {
         ZdRow *r = rowOf(shown->screen, id);
         // The section the row stands in: the nearest parent with a section title.
         for (QWidget *w = r; w; w = w->parentWidget())
-            if (SectionTitle *t = w->findChild<SectionTitle *>())
-                return shows(t, "Earlier");
+            if (SectionTitle *t = w->findChild<SectionTitle *>()) return shows(t, "Earlier");
         return false;
     }));
     rowOf(shown->screen, id)->click();
@@ -187,13 +195,17 @@ TEST_F(InboxTest, MarkAllReadMarksOnlyMineAndPostsEvenWithNothingNew) {
     markAll->click();
     ASSERT_TRUE(waitUntil([&] { return server->faults().count("POST", readPath) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return !shows(shown->screen, "New \u00B7 1") && shows(shown->screen, "Earlier"); }));
-    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {asha.id}).toInt(), 0);
-    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id <> ? AND is_read = 0", {asha.id}).toInt(),
-              othersUnread);
+    EXPECT_EQ(
+        server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {asha.id}).toInt(),
+        0);
+    EXPECT_EQ(
+        server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id <> ? AND is_read = 0", {asha.id}).toInt(),
+        othersUnread);
     markAll->click();
     ASSERT_TRUE(waitUntil([&] { return server->faults().count("POST", readPath) == 2; }));
     // Someone else's ids are ignored; a body without a list of ids is refused.
-    const QString others = server->db().scalar("SELECT id FROM notifications WHERE user_id <> ? AND is_read = 0", {asha.id}).toString();
+    const QString others =
+        server->db().scalar("SELECT id FROM notifications WHERE user_id <> ? AND is_read = 0", {asha.id}).toString();
     await(asha.c->apiProvider().post(readPath, QJsonObject{{"ids", QJsonArray{others}}}));
     EXPECT_EQ(server->db().scalar("SELECT is_read FROM notifications WHERE id = ?", {others}).toInt(), 0);
     EXPECT_THROW(await(asha.c->apiProvider().post(readPath, QJsonObject{{"ids", "x"}})), ApiError);
@@ -211,7 +223,8 @@ TEST_F(InboxTest, ANoticeOfSomeoneElsesActionComesInLive) {
                                    " ORDER BY created_at DESC",
                                    {kabir.id})
                            .toString();
-    ASSERT_EQ(server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ?", {kabir.id}).toInt(), before + 1);
+    ASSERT_EQ(server->db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ?", {kabir.id}).toInt(),
+              before + 1);
     ASSERT_TRUE(waitUntil([&] { return rowOf(shown->screen, id) != nullptr; }));
     EXPECT_TRUE(shows(shown->screen, "Use the oak edging."));
 }
@@ -242,8 +255,7 @@ protected:
         auto f = std::make_unique<Framed>();
         registerHomeScreens(f->screens, *p.c);
         for (const RouteDef &r : routes::table())
-            if (!f->screens.has(r.screen))
-                f->screens.add(r.screen, [](const RouteMatch &) { return new QWidget; });
+            if (!f->screens.has(r.screen)) f->screens.add(r.screen, [](const RouteMatch &) { return new QWidget; });
         f->router = std::make_unique<Router>(f->screens);
         f->router->followSession(p.c->sessionProvider());
         installFrames(f->screens, clientWideServices(*p.c, *f->router));
@@ -261,8 +273,7 @@ protected:
     }
     InboxBell *bell(const Framed &f) const {
         for (InboxBell *b : f.window->findChildren<InboxBell *>())
-            if (b->isVisible())
-                return b;
+            if (b->isVisible()) return b;
         return nullptr;
     }
     InboxCard *openCard(Framed &f) {
@@ -363,7 +374,8 @@ TEST_F(InboxTest, Pictures) {
         for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"slide", QSize(1280, 800)}}) {
             auto shown = show(owner, size, dark);
             testing_support::settleForPicture(shown->window.get());
-            EXPECT_TRUE(shown->window->grab().save(outputPath(QString("inbox-%1-%2.png").arg(name, dark ? "dark" : "light"))));
+            EXPECT_TRUE(
+                shown->window->grab().save(outputPath(QString("inbox-%1-%2.png").arg(name, dark ? "dark" : "light"))));
         }
 }
 

@@ -52,7 +52,8 @@ using Actions = KitTest;
 
 TEST_F(Actions, AttemptReportsSuccessAndApiErrors) {
     Screen s;
-    EXPECT_TRUE(testing_support::await(attempt(&s.window, [] { return later(1); }, QString("Saved"))));
+    EXPECT_TRUE(testing_support::await(attempt(
+        &s.window, [] { return later(1); }, QString("Saved"))));
     EXPECT_EQ(s.snack(), "Saved");
 
     auto fails = []() -> QCoro::Task<void> {
@@ -83,19 +84,23 @@ TEST_F(Actions, AttemptOnAClosedScreenShowsNothingAndStillSucceeds) {
     auto *window = new QWidget;
     window->setAttribute(Qt::WA_DontShowOnScreen);
     window->show();
-    auto task = attempt(window, [] { return later(20); }, QString("Saved"));
+    auto task = attempt(
+        window, [] { return later(20); }, QString("Saved"));
     delete window;
     EXPECT_TRUE(testing_support::await(std::move(task)));
-    toast(nullptr, "x");  // nothing happens without a context
+    toast(nullptr, "x"); // nothing happens without a context
 }
 
 TEST_F(Actions, ActionButtonRunsOneActionAtATime) {
     Screen s;
     int runs = 0;
-    auto *button = new ActionButton("Approve", [&]() -> QCoro::Task<void> {
-        ++runs;
-        co_await later(30);
-    }, Btn::primary, {}, QString("Approved"), &s.window);
+    auto *button = new ActionButton(
+        "Approve",
+        [&]() -> QCoro::Task<void> {
+            ++runs;
+            co_await later(30);
+        },
+        Btn::primary, {}, QString("Approved"), &s.window);
     button->click();
     button->click();
     EXPECT_TRUE(button->busy());
@@ -110,21 +115,27 @@ TEST_F(Actions, ActionButtonRunsOneActionAtATime) {
 
 TEST_F(Actions, ActionButtonClearsBusyAfterAFailureAndItsConfirmationOutlivesIt) {
     Screen s;
-    auto *button = new ActionButton("Go", []() -> QCoro::Task<void> {
-        co_await later(5);
-        throw std::logic_error("bug");
-    }, Btn::primary, {}, std::nullopt, &s.window);
+    auto *button = new ActionButton(
+        "Go",
+        []() -> QCoro::Task<void> {
+            co_await later(5);
+            throw std::logic_error("bug");
+        },
+        Btn::primary, {}, std::nullopt, &s.window);
     button->click();
     EXPECT_TRUE(testing_support::waitUntil([&] { return !button->busy(); }));
 
     bool finished = false;
-    QPointer<ActionButton> gone = new ActionButton("Go", [&]() -> QCoro::Task<void> {
-        co_await later(20);
-        finished = true;
-    }, Btn::primary, {}, QString("Done"), &s.window);
+    QPointer<ActionButton> gone = new ActionButton(
+        "Go",
+        [&]() -> QCoro::Task<void> {
+            co_await later(20);
+            finished = true;
+        },
+        Btn::primary, {}, QString("Done"), &s.window);
     gone->click();
     delete gone;
-    EXPECT_TRUE(testing_support::waitUntil([&] { return finished; }));  // the action still ran to its end
+    EXPECT_TRUE(testing_support::waitUntil([&] { return finished; })); // the action still ran to its end
     // Its confirmation belongs to the window, not to the button.
     EXPECT_TRUE(testing_support::waitUntil([&] { return s.snack() == "Done"; }));
 }
@@ -138,14 +149,20 @@ TEST_F(Actions, ActionButtonDropsPressesWithinTheGrace) {
     press_grace::markArrivalArea(pane);
     pane->show();
     int paneRuns = 0, plainRuns = 0;
-    auto *inPane = new ActionButton("Approve", [&]() -> QCoro::Task<void> {
-        ++paneRuns;
-        co_return;
-    }, Btn::primary, {}, std::nullopt, pane);
-    auto *plain = new ActionButton("Pay", [&]() -> QCoro::Task<void> {
-        ++plainRuns;
-        co_return;
-    }, Btn::primary, {}, std::nullopt, &s.window);
+    auto *inPane = new ActionButton(
+        "Approve",
+        [&]() -> QCoro::Task<void> {
+            ++paneRuns;
+            co_return;
+        },
+        Btn::primary, {}, std::nullopt, pane);
+    auto *plain = new ActionButton(
+        "Pay",
+        [&]() -> QCoro::Task<void> {
+            ++plainRuns;
+            co_return;
+        },
+        Btn::primary, {}, std::nullopt, &s.window);
     inPane->show();
     plain->show();
 
@@ -168,10 +185,13 @@ TEST_F(Actions, ActionButtonDropsPressesWithinTheGrace) {
     plain->click();
     EXPECT_FALSE(plain->busy());
     // A failed run leaves the next press to the user.
-    auto *failing = new ActionButton("Retry", []() -> QCoro::Task<void> {
-        throw ApiError(500, "down");
-        co_return;
-    }, Btn::primary, {}, std::nullopt, &s.window);
+    auto *failing = new ActionButton(
+        "Retry",
+        []() -> QCoro::Task<void> {
+            throw ApiError(500, "down");
+            co_return;
+        },
+        Btn::primary, {}, std::nullopt, &s.window);
     failing->show();
     failing->click();
     EXPECT_TRUE(testing_support::waitUntil([&] { return !failing->busy(); }));
@@ -211,12 +231,13 @@ TEST_F(Actions, TypedTextAndFocusFollowTheirRecord) {
         }
         return view;
     };
-    Loaded loaded([&] { return LoadedState{.hasData = true, .error = {}, .running = false, .dataVersion = version}; }, build);
+    Loaded loaded([&] { return LoadedState{.hasData = true, .error = {}, .running = false, .dataVersion = version}; },
+                  build);
     loaded.setParent(&s.window);
     loaded.show();
     const auto fieldOf = [&](const QString &id) -> QLineEdit * {
         for (ZdRow *row : loaded.findChildren<ZdRow *>())
-            if (ViewState::recordOf(row) == "line:" + id && row->isVisibleTo(&s.window))  // the old view goes later
+            if (ViewState::recordOf(row) == "line:" + id && row->isVisibleTo(&s.window)) // the old view goes later
                 return row->findChild<QLineEdit *>("note");
         return nullptr;
     };
@@ -257,28 +278,30 @@ TEST_F(Actions, LoadedShowsAgainWhenASourceIsSwappedOrChanges) {
     int builds = 0;
     auto first = std::make_shared<VersionedSource>(), second = std::make_shared<VersionedSource>();
     Observable<QString> name(QStringLiteral("Asha"));
-    Loaded loaded([] { return LoadedState{.hasData = true, .error = {}, .running = false, .dataVersion = 1}; },
-                  [&]() -> QWidget * {
-                      ++builds;
-                      return new QWidget;
-                  },
-                  {}, {LoadedSource::reader(QStringLiteral("project"), first), LoadedSource::value(QStringLiteral("name"), name)});
+    Loaded loaded(
+        [] { return LoadedState{.hasData = true, .error = {}, .running = false, .dataVersion = 1}; },
+        [&]() -> QWidget * {
+            ++builds;
+            return new QWidget;
+        },
+        {},
+        {LoadedSource::reader(QStringLiteral("project"), first), LoadedSource::value(QStringLiteral("name"), name)});
     ASSERT_EQ(builds, 1);
     loaded.refresh();
-    EXPECT_EQ(builds, 1);  // nothing changed
+    EXPECT_EQ(builds, 1); // nothing changed
 
-    loaded.watchReader(QStringLiteral("project"), second);  // same version, another reader
+    loaded.watchReader(QStringLiteral("project"), second); // same version, another reader
     EXPECT_EQ(builds, 2);
-    loaded.watchReader(QStringLiteral("project"), second);  // the same one again: nothing to show
+    loaded.watchReader(QStringLiteral("project"), second); // the same one again: nothing to show
     EXPECT_EQ(builds, 2);
-    first->bump();  // let go of: its news is not shown
+    first->bump(); // let go of: its news is not shown
     EXPECT_EQ(builds, 2);
     second->bump();
     EXPECT_EQ(builds, 3);
 
     name.set(QStringLiteral("Ravi"));
     EXPECT_EQ(builds, 4);
-    name.set(QStringLiteral("Ravi"));  // not a change
+    name.set(QStringLiteral("Ravi")); // not a change
     EXPECT_EQ(builds, 4);
 
     // A name given no reader lets go; the view shows what is left.
@@ -304,7 +327,8 @@ TEST_F(Actions, LoadedShowsDataErrorOrSpinner) {
     EXPECT_EQ(withRetry.showing(), Loaded::Showing::spinner);
 
     // First load failed with no answer: the error, "Try again" only with a retry.
-    state = {.hasData = false, .error = std::make_exception_ptr(ApiError(0, ApiError::noAnswerMessage())), .running = false};
+    state = {
+        .hasData = false, .error = std::make_exception_ptr(ApiError(0, ApiError::noAnswerMessage())), .running = false};
     withRetry.refresh();
     withoutRetry.refresh();
     ASSERT_EQ(withRetry.showing(), Loaded::Showing::error);
@@ -333,12 +357,13 @@ TEST_F(Actions, LoadedShowsDataErrorOrSpinner) {
     state.error = std::make_exception_ptr(ApiError(500, ApiError::serverProblemMessage()));
     withRetry.refresh();
     EXPECT_EQ(withRetry.showing(), Loaded::Showing::data);
-    EXPECT_EQ(builds, built);  // same data: not built again
+    EXPECT_EQ(builds, built); // same data: not built again
     state.dataVersion = 2;
     withRetry.refresh();
     EXPECT_EQ(builds, built + 1);
 
     // Other errors get the screen's own message and the outlined error sign.
-    EXPECT_EQ(Loaded::messageOf(std::make_exception_ptr(std::runtime_error("x"))), "Something went wrong on this screen.");
+    EXPECT_EQ(Loaded::messageOf(std::make_exception_ptr(std::runtime_error("x"))),
+              "Something went wrong on this screen.");
     EXPECT_EQ(Loaded::iconOf(std::make_exception_ptr(ApiError(404, "Not found"))), "error_outline");
 }

@@ -4,15 +4,15 @@
 
 #include <QVBoxLayout>
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 using Geometry = KitTest;
 
 TEST_F(Geometry, WrappedTextGetsTheHeightOfItsLines) {
     Window win({300, 400});
     auto *text = win.host(new ZdText("Cannot reach the server. Check the connection and try again.", ts({}, 22, 15)));
-    auto *after = win.host(new ZdButton("Try again", [] {}, Btn::grey));
+    auto *after = win.host(new ZdButton(
+        "Try again", [] {}, Btn::grey));
     static_cast<QVBoxLayout *>(win.window.layout())->addStretch(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(text->height(), 44);
@@ -39,8 +39,11 @@ TEST_F(Geometry, ActionCardPutsActionsBesideFrom600) {
     for (const auto &[width, beside] : {std::pair{599, false}, std::pair{600, true}, std::pair{900, true}}) {
         QWidget holder;
         holder.setAttribute(Qt::WA_DontShowOnScreen);
-        auto *card = new ActionCard(new ZdText("Content"), new Two(new ZdButton("No", [] {}, Btn::grey),
-                                                                  new ZdButton("Yes", [] {})), &holder);
+        auto *card = new ActionCard(new ZdText("Content"),
+                                    new Two(new ZdButton(
+                                                "No", [] {}, Btn::grey),
+                                            new ZdButton("Yes", [] {})),
+                                    &holder);
         holder.resize(width, 300);
         card->setGeometry(0, 0, width, 200);
         holder.show();
@@ -63,18 +66,25 @@ TEST_F(Geometry, ActionCardPutsActionsBesideFrom600) {
 }
 
 TEST_F(Geometry, SegAndButtonHeightsFollowTheWindowClass) {
-    struct Case { QSize window; int seg; int primary; int grey; };
+    struct Case {
+        QSize window;
+        int seg;
+        int primary;
+        int grey;
+    };
     const Case cases[] = {
         {{1000, 700}, 36, 44, 44},
-        {{1000, 400}, 44, 52, 48},  // wide enough but too low
+        {{1000, 400}, 44, 52, 48}, // wide enough but too low
         {{600, 800}, 44, 52, 48},
         {{900, 480}, 36, 44, 44},
     };
     for (const Case &c : cases) {
         Window win(c.window);
         auto *seg = win.host(new Seg({{"a", "All"}, {"b", "Mine"}}, "a", [](const QString &) {}));
-        auto *primary = win.host(new ZdButton("Go", [] {}, Btn::primary));
-        auto *grey = win.host(new ZdButton("Go", [] {}, Btn::grey));
+        auto *primary = win.host(new ZdButton(
+            "Go", [] {}, Btn::primary));
+        auto *grey = win.host(new ZdButton(
+            "Go", [] {}, Btn::grey));
         EXPECT_EQ(seg->height(), c.seg) << c.window.width() << "x" << c.window.height();
         EXPECT_EQ(seg->segments().first()->height(), c.seg);
         EXPECT_EQ(primary->height(), c.primary);
@@ -101,7 +111,7 @@ TEST_F(Geometry, ColSkipsAbsentChildrenAndTwoSplitsInHalves) {
     static_cast<QVBoxLayout *>(win.window.layout())->addStretch(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(one->count(), 1);
-    EXPECT_EQ(one->height(), 22);  // no gap with one child
+    EXPECT_EQ(one->height(), 22); // no gap with one child
 
     QWidget holder;
     holder.setAttribute(Qt::WA_DontShowOnScreen);
@@ -148,11 +158,12 @@ TEST_F(Geometry, RowsAndMarks) {
 
 TEST_F(Geometry, TileValueShrinksRatherThanElides) {
     Window win({300, 200});
-    auto *tiles = win.host(new Tiles({{"₹12,34,56,78,90,123", "Spent", QString("green")}, {"1", "Open", std::nullopt}}));
+    auto *tiles =
+        win.host(new Tiles({{"₹12,34,56,78,90,123", "Spent", QString("green")}, {"1", "Open", std::nullopt}}));
     auto *value = tiles->findChild<ZdText *>("zdTileValue");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->text(), "₹12,34,56,78,90,123");
-    EXPECT_LT(value->width(), value->sizeHint().width());  // drawn scaled down, text untouched
+    EXPECT_LT(value->width(), value->sizeHint().width()); // drawn scaled down, text untouched
 }
 
 namespace {

@@ -24,7 +24,7 @@ TEST_F(Kit, FontsLoadAndRegisterTheirFamilies) {
     EXPECT_TRUE(families.contains(iconFamily()));
     EXPECT_EQ(zdFont(15).families(), sansFamilies());
     EXPECT_EQ(QFontInfo(zdFont(15)).family(), "IBM Plex Sans");
-    EXPECT_TRUE(QFontMetrics(zdFont(15)).inFont(QChar(0x20B9)));  // ₹
+    EXPECT_TRUE(QFontMetrics(zdFont(15)).inFont(QChar(0x20B9))); // ₹
 }
 
 // A system copy of Material Icons (another version, maybe WOFF2 that FreeType
@@ -73,7 +73,7 @@ TEST_F(Kit, ThemeScopeAndAppTheme) {
     EXPECT_EQ(dark.scheme.onSurface, ZdColors::dark().ink);
     EXPECT_EQ(dark.scheme.outlineVariant, ZdColors::dark().line);
     EXPECT_EQ(dark.palette.color(QPalette::Window), ZdColors::dark().page);
-    EXPECT_EQ(zdTheme(true).palette, dark.palette);  // no state
+    EXPECT_EQ(zdTheme(true).palette, dark.palette); // no state
 
     int restyled = 0;
     QWidget watched;
@@ -146,7 +146,7 @@ TEST_F(Kit, FieldsResolveTheirOptions) {
 
     QStringList changes;
     ZdField title("Title", "a", {.onChanged = [&](const QString &t) { changes << t; }});
-    title.setText("from the screen");  // the screen's own value: no change call
+    title.setText("from the screen"); // the screen's own value: no change call
     EXPECT_TRUE(changes.isEmpty());
     title.lineEdit()->insert("!");
     EXPECT_EQ(changes, QStringList{"from the screen!"});
@@ -165,14 +165,15 @@ TEST_F(Kit, PicksAreMarkedSelectedForAccessibility) {
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(seg.segments()[1])->state().selected);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(seg.segments()[0])->state().selected);
     pills.pills()[1]->click();
-    seg.segments()[1]->click();  // chosen or not, the pick is called
+    seg.segments()[1]->click(); // chosen or not, the pick is called
     EXPECT_EQ(picked, (QStringList{"b", "b"}));
 
     int taps = 0;
     TickRow tick("Tick", std::nullopt, true, [&] { ++taps; });
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&tick)->state().checked);
     EXPECT_FALSE(tick.showsChevron());
-    QAccessible::queryAccessibleInterface(&tick)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QAccessible::queryAccessibleInterface(&tick)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
     EXPECT_EQ(taps, 1);
 
     // Each tap, on the row or on the switch, turns over what the switch shows now.
@@ -204,7 +205,8 @@ TEST_F(Kit, PicksAreMarkedSelectedForAccessibility) {
 
 TEST_F(Kit, PickerFieldsAreNamedByLabelAndValue) {
     // A picker whose label stands beside it (a form's own label) is named by its value alone.
-    EXPECT_EQ(PickerField("Project", "Lotus cafe fit-out", [] {}).box()->accessibleName(), "Project: Lotus cafe fit-out");
+    EXPECT_EQ(PickerField("Project", "Lotus cafe fit-out", [] {}).box()->accessibleName(),
+              "Project: Lotus cafe fit-out");
     EXPECT_EQ(PickerField({}, "Choose a project", [] {}).box()->accessibleName(), "Choose a project");
 }
 

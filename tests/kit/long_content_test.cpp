@@ -27,7 +27,6 @@ bool spinUntil(const std::function<bool()> &done, int ms = 10000) {
     return true;
 }
 
-
 // What laying out and painting the window shapes.
 qint64 shapedToShow(Window &win) {
     const qint64 before = shapedCharacters();
@@ -76,10 +75,17 @@ using LongContent = KitTest;
 // the lines come out as one layout of each whole paragraph gives them, for
 // every text whose lines a window can show.
 TEST_F(LongContent, TextsBreakAsOneLayoutOfTheWholeWould) {
-    QStringList texts = {QString(), "a", "\n", "a\n\nb", "Check the north gate before the rain comes",
-                         QString(3000, 'w'), QStringLiteral("word ").repeated(400),
-                         "ab\ncd\n", QString::fromUtf8("\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e ").repeated(80),
-                         QStringLiteral("http://example.test/a/very/long/address/").repeated(40)};
+    QStringList texts = {
+        QString(),
+        "a",
+        "\n",
+        "a\n\nb",
+        "Check the north gate before the rain comes",
+        QString(3000, 'w'),
+        QStringLiteral("word ").repeated(400),
+        "ab\ncd\n",
+        QString::fromUtf8("\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e ").repeated(80),
+        QStringLiteral("http://example.test/a/very/long/address/").repeated(40)};
     QRandomGenerator random(7);
     for (int i = 0; i < 40; ++i) {
         QString t;
@@ -222,10 +228,13 @@ TEST_F(LongContent, ALongListCardMakesItsRowsAsTheyComeNearTheView) {
     EXPECT_GT(area.verticalScrollBar()->maximum(), 5000 * 50);
     // Scrolled far down, the rows up to the view are made, in order, a slice
     // per turn (a jump to the end of thousands takes a while to fill in).
-    ASSERT_TRUE(spinUntil([&] {
-        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-        return card->madeCount() >= 600;
-    }, 60000)) << card->madeCount();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+            return card->madeCount() >= 600;
+        },
+        60000))
+        << card->madeCount();
     EXPECT_EQ(made, card->madeCount());
     EXPECT_EQ(card->rowCount(), 5000);
     const QList<ZdRow *> rows = card->findChildren<ZdRow *>();
@@ -256,14 +265,17 @@ TEST_F(LongContent, AJumpToTheEndOfALongListCardFillsItABoundedNumberOfRowsPerTu
     area.resize(300, 600);
     ASSERT_TRUE(spinUntil([&] { return card->madeCount() >= 3000; }, 30000)) << card->madeCount();
     area.resize(460, 600);
-    ASSERT_TRUE(spinUntil([&] { return card->madeCount() == 5000 && !card->findChild<QWidget *>("zdRowsToCome"); }, 30000))
+    ASSERT_TRUE(
+        spinUntil([&] { return card->madeCount() == 5000 && !card->findChild<QWidget *>("zdRowsToCome"); }, 30000))
         << card->madeCount();
     const QList<ZdRow *> rows = card->findChildren<ZdRow *>();
     ZdRow *last = rows.last();
     const auto inView = [&](QWidget *row) {
-        return row->isVisible() && area.viewport()->rect().contains(QRect(row->mapTo(area.viewport(), QPoint()), row->size()));
+        return row->isVisible() &&
+               area.viewport()->rect().contains(QRect(row->mapTo(area.viewport(), QPoint()), row->size()));
     };
-    ASSERT_TRUE(spinUntil([&] { return inView(last) && bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
+    ASSERT_TRUE(spinUntil([&] { return inView(last) && bar->value() == bar->maximum(); }))
+        << bar->value() << " of " << bar->maximum();
     perTurn.turn.stop();
     EXPECT_LE(perTurn.most, ListCard::kRowsPerTurn);
     EXPECT_EQ(made, 5000);
@@ -284,7 +296,9 @@ TEST_F(LongContent, ALongListCardKeepsTabOrderAndItsRowsThroughARefresh) {
     QList<QWidget *> kept;
     const auto maker = [&kept] {
         return RowMaker{300, [&kept](int i) -> QWidget * {
-                            while (kept.size() <= i) kept << new ZdRow(QStringLiteral("Row %1").arg(kept.size()), RowOptions{.onTap = [] {}});
+                            while (kept.size() <= i)
+                                kept << new ZdRow(QStringLiteral("Row %1").arg(kept.size()),
+                                                  RowOptions{.onTap = [] {}});
                             return kept[i];
                         }};
     };
@@ -300,7 +314,8 @@ TEST_F(LongContent, ALongListCardKeepsTabOrderAndItsRowsThroughARefresh) {
 
     const auto tabOrder = [&] {
         QList<QWidget *> order{kept.first()};
-        for (QWidget *w = kept.first()->nextInFocusChain(); w != kept.first() && order.size() < 300; w = w->nextInFocusChain())
+        for (QWidget *w = kept.first()->nextInFocusChain(); w != kept.first() && order.size() < 300;
+             w = w->nextInFocusChain())
             if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible()) order << w;
         return order;
     };
@@ -328,7 +343,7 @@ TEST_F(LongContent, ALongListCardKeepsTabOrderAndItsRowsThroughARefresh) {
     EXPECT_EQ(card->madeCount(), 300);
     EXPECT_EQ(bar->value(), place);
     for (QWidget *r : next) ASSERT_TRUE(r->isVisible());
-    delete kept[30];  // left out: the caller's to delete
+    delete kept[30]; // left out: the caller's to delete
     QCoreApplication::processEvents();
 }
 
@@ -343,15 +358,17 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     int made = 0;
     QList<QPointer<ZdText>> firsts;
     auto *table = new ZdTable({TCol{QStringLiteral("Name"), 220}, TCol{QStringLiteral("Note"), std::nullopt}},
-                              TableRows(5000, [&](int i) {
-                                  ++made;
-                                  ZdText *name = cellText(QStringLiteral("Row %1").arg(i));
-                                  firsts << name;
-                                  // Some rows taller, so the height of the rows to come is a guess.
-                                  QWidget *note = i % 7 ? static_cast<QWidget *>(cellText(QStringLiteral("note")))
-                                                        : cellTwo(QStringLiteral("note"), QStringLiteral("second line"));
-                                  return TRow{{}, {name, note}, {}, false, 48, {}};
-                              }),
+                              TableRows(5000,
+                                        [&](int i) {
+                                            ++made;
+                                            ZdText *name = cellText(QStringLiteral("Row %1").arg(i));
+                                            firsts << name;
+                                            // Some rows taller, so the height of the rows to come is a guess.
+                                            QWidget *note =
+                                                i % 7 ? static_cast<QWidget *>(cellText(QStringLiteral("note")))
+                                                      : cellTwo(QStringLiteral("note"), QStringLiteral("second line"));
+                                            return TRow{{}, {name, note}, {}, false, 48, {}};
+                                        }),
                               200);
     showScrolled(area, new Col(10, {table}));
     ASSERT_TRUE(spinUntil([&] { return table->madeCount() >= ListCard::kFirstRows; }));
@@ -360,7 +377,7 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     EXPECT_LT(table->madeCount(), 200);
     EXPECT_EQ(made, table->madeCount());
     QScrollBar *bar = area.verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 5000 * 40);  // the rows to come already have their room
+    EXPECT_GT(bar->maximum(), 5000 * 40); // the rows to come already have their room
 
     const auto top = [&](int i) { return table->rowWidget(i)->mapTo(table->card(), QPoint()).y(); };
     // A grown cell moves the rows after it, and only those.
@@ -406,13 +423,15 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
         const int y = table->rowWidget(row)->mapTo(area.viewport(), QPoint()).y();
         bar->setValue(bar->value() - 120);
         settle();
-        ASSERT_EQ(table->rowWidget(row)->mapTo(area.viewport(), QPoint()).y(), y + 120) << "row " << row << ", step " << step;
+        ASSERT_EQ(table->rowWidget(row)->mapTo(area.viewport(), QPoint()).y(), y + 120)
+            << "row " << row << ", step " << step;
     }
     EXPECT_GT(table->madeCount(), madeAtEnd);
     // Each row made where it stands holds its own cells.
     for (int i = 0; i < 5000; ++i)
         if (QWidget *row = table->rowWidget(i)) {
-            ASSERT_EQ(row->findChildren<ZdText *>().value(0)->text().section(u'\n', 0, 0), QStringLiteral("Row %1").arg(i));
+            ASSERT_EQ(row->findChildren<ZdText *>().value(0)->text().section(u'\n', 0, 0),
+                      QStringLiteral("Row %1").arg(i));
         }
 
     // Rows handed over whole: the ones never made are deleted with the table.
@@ -428,7 +447,7 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
     EXPECT_EQ(table->rowCount(), 3000);
     EXPECT_LT(table->madeCount(), 3000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(firsts.last().isNull());  // the old rows went
+    EXPECT_TRUE(firsts.last().isNull()); // the old rows went
     ASSERT_FALSE(cells.last().isNull());
     delete area.takeWidget();
     EXPECT_TRUE(cells.last().isNull());
@@ -436,12 +455,17 @@ TEST_F(LongContent, ALongTableMakesItsRowsNearTheViewAndFillsToTheEndInBoundedTu
 
     // A short table shown first and given a long list later fills as it is scrolled too.
     QScrollArea second;
-    auto *grown = new ZdTable({TCol{QStringLiteral("Name"), std::nullopt}}, QList<TRow>{TRow{{}, {cellText("a")}, {}, false, 48, {}}});
+    auto *grown = new ZdTable({TCol{QStringLiteral("Name"), std::nullopt}},
+                              QList<TRow>{TRow{{}, {cellText("a")}, {}, false, 48, {}}});
     showScrolled(second, new Col(10, {grown}));
     QCoreApplication::processEvents();
-    grown->setRows(TableRows(3000, [](int i) { return TRow{{}, {cellText(QStringLiteral("Later %1").arg(i))}, {}, false, 48, {}}; }));
-    ASSERT_TRUE(spinUntil([&] {
-        second.verticalScrollBar()->setValue(second.verticalScrollBar()->maximum());
-        return grown->rowWidget(2999) != nullptr;
-    }, 60000)) << grown->madeCount();
+    grown->setRows(TableRows(
+        3000, [](int i) { return TRow{{}, {cellText(QStringLiteral("Later %1").arg(i))}, {}, false, 48, {}}; }));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            second.verticalScrollBar()->setValue(second.verticalScrollBar()->maximum());
+            return grown->rowWidget(2999) != nullptr;
+        },
+        60000))
+        << grown->madeCount();
 }

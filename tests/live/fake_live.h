@@ -21,8 +21,7 @@ public:
         bool ready = false;
         int count(const QString &type) const {
             int n = 0;
-            for (const auto &f : frames)
-                n += f.value("type").toString() == type;
+            for (const auto &f : frames) n += f.value("type").toString() == type;
             return n;
         }
         QStringList sent(const QString &type) const {
@@ -34,12 +33,12 @@ public:
         }
     };
 
-    bool refuse = false;       // close every new socket at once
+    bool refuse = false; // close every new socket at once
     bool answerPings = true;
     // The token accepted by "auth"; any other gets a close with `refusalCode`.
     std::optional<QString> acceptToken;
     int refusalCode = 4401;
-    bool silent = false;       // never answer "auth"
+    bool silent = false; // never answer "auth"
 
     FakeLive() : server_("fake-live", QWebSocketServer::NonSecureMode) {
         server_.listen(QHostAddress::LocalHost, 0);
@@ -69,35 +68,31 @@ public:
     bool lastReady() const { return !conns.isEmpty() && conns.last().ready && conns.last().socket; }
     int open() const {
         int n = 0;
-        for (const auto &c : conns)
-            n += !c.socket.isNull();
+        for (const auto &c : conns) n += !c.socket.isNull();
         return n;
     }
 
     void sendAll(const QJsonObject &msg) {
         const QString text = QString::fromUtf8(QJsonDocument(msg).toJson(QJsonDocument::Compact));
         for (auto &c : conns)
-            if (c.socket && c.ready)
-                c.socket->sendTextMessage(text);
+            if (c.socket && c.ready) c.socket->sendTextMessage(text);
     }
     void event(const QString &type, const QJsonObject &data = {}) { sendAll({{"type", type}, {"data", data}}); }
     // To the ready sockets that hold the topic, as the real server does.
     void publish(const QString &topic, const QString &type, const QJsonObject &data) {
-        const QString text = QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"type", type}, {"topic", topic}, {"data", data}}).toJson(QJsonDocument::Compact));
+        const QString text =
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"type", type}, {"topic", topic}, {"data", data}})
+                                  .toJson(QJsonDocument::Compact));
         for (auto &c : conns)
-            if (c.socket && c.ready && c.topics.contains(topic))
-                c.socket->sendTextMessage(text);
+            if (c.socket && c.ready && c.topics.contains(topic)) c.socket->sendTextMessage(text);
     }
     void dropAll() {
         for (auto &c : conns)
-            if (c.socket)
-                c.socket->abort();
+            if (c.socket) c.socket->abort();
     }
     void closeAll(int code) {
         for (auto &c : conns)
-            if (c.socket)
-                c.socket->close(QWebSocketProtocol::CloseCode(code));
+            if (c.socket) c.socket->close(QWebSocketProtocol::CloseCode(code));
     }
 
 private:
@@ -110,8 +105,7 @@ private:
         conns[i].frames << f;
         const QString type = f.value("type").toString();
         if (type == "auth") {
-            if (silent)
-                return;
+            if (silent) return;
             if (acceptToken && f.value("token").toString() != *acceptToken) {
                 conns[i].socket->close(QWebSocketProtocol::CloseCode(refusalCode));
                 return;
@@ -119,8 +113,7 @@ private:
             conns[i].ready = true;
             reply(i, {{"type", "ready"}});
         } else if (type == "ping") {
-            if (answerPings)
-                reply(i, {{"type", "pong"}});
+            if (answerPings) reply(i, {{"type", "pong"}});
         } else if (type == "subscribe") {
             conns[i].topics.removeAll(f.value("topic").toString());
             conns[i].topics << f.value("topic").toString();

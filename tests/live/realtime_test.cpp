@@ -81,7 +81,7 @@ TEST_F(LiveFixture, ReconnectDelaysGrowAndResetOnReadyAndWake) {
     server.refuse = false;
     rt->wake();
     ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
-    QTest::qWait(120);  // the stable time passing is what is tested; nothing outside shows it
+    QTest::qWait(120); // the stable time passing is what is tested; nothing outside shows it
     delays.clear();
     server.refuse = true;
     server.dropAll();
@@ -120,7 +120,7 @@ TEST_F(LiveFixture, NoAccessTokenStaysIdle) {
     creds->accessToken.reset();
     auto rt = make();
     rt->start();
-    QTest::qWait(50);  // a connection would have been tried by now
+    QTest::qWait(50); // a connection would have been tried by now
     EXPECT_TRUE(rt->isStarted());
     EXPECT_EQ(server.conns.size() + server.refused, 0);
     EXPECT_TRUE(delays.empty());
@@ -210,7 +210,8 @@ TEST_F(LiveFixture, TopicsFollowLeasesAndReconnects) {
     EXPECT_EQ(server.last().count("subscribe"), 2);
     // resubscribe true re-sends every topic before the event is published.
     int subscribesAtEvent = -1;
-    QObject::connect(rt.get(), &Realtime::event, [&](const LiveEvent &) { subscribesAtEvent = server.last().count("subscribe"); });
+    QObject::connect(rt.get(), &Realtime::event,
+                     [&](const LiveEvent &) { subscribesAtEvent = server.last().count("subscribe"); });
     server.event("membership.changed", {{"resubscribe", true}});
     ASSERT_TRUE(waitUntil([&] { return events.size() == 3 && server.last().count("subscribe") == 4; }));
     EXPECT_EQ(server.last().sent("subscribe"), QStringList({"org:1", "project:3", "org:1", "project:3"}));
@@ -264,15 +265,25 @@ TEST_F(LiveFixture, CloseCodesRenewOrSignOut) {
         const char *name;
         int code;
         std::function<bool(FakeCredentials &)> renew;
-        bool reconnects;   // the socket comes back
-        int retries;       // delays waited before it did
+        bool reconnects; // the socket comes back
+        int retries; // delays waited before it did
         int renewals, clears, signOuts;
     };
     const std::vector<Case> cases = {
         // The token's end: renewed and back at once, with no delay.
-        {"4401 renewed", 4401, [](FakeCredentials &c) { c.accessToken = "t2"; return true; }, true, 0, 1, 0, 0},
+        {"4401 renewed", 4401,
+         [](FakeCredentials &c) {
+             c.accessToken = "t2";
+             return true;
+         },
+         true, 0, 1, 0, 0},
         {"4401 no answer keeps refresh", 4401, [](FakeCredentials &) { return false; }, true, 1, 1, 0, 0},
-        {"4401 refused", 4401, [](FakeCredentials &c) { c.accessToken.reset(); c.refreshToken.reset(); return false; },
+        {"4401 refused", 4401,
+         [](FakeCredentials &c) {
+             c.accessToken.reset();
+             c.refreshToken.reset();
+             return false;
+         },
          false, 0, 1, 0, 0},
         {"4403", 4403, nullptr, false, 0, 0, 1, 1},
         {"other code", 1011, nullptr, true, 1, 0, 0, 0},
@@ -282,8 +293,7 @@ TEST_F(LiveFixture, CloseCodesRenewOrSignOut) {
         FakeLive srv;
         auto cr = std::make_shared<FakeCredentials>();
         cr->url = srv.server();
-        if (c.renew)
-            cr->onRenew = c.renew;
+        if (c.renew) cr->onRenew = c.renew;
         Realtime rt(cr, quick());
         int retries = 0;
         QObject::connect(&rt, &Realtime::retryScheduled, [&](ms) { ++retries; });
@@ -295,7 +305,7 @@ TEST_F(LiveFixture, CloseCodesRenewOrSignOut) {
             EXPECT_EQ(retries, c.retries);
         } else {
             ASSERT_TRUE(waitUntil([&] { return !rt.isStarted() && cr->renewals + cr->clears > 0; }));
-            QTest::qWait(50);  // a retry would have been scheduled by now
+            QTest::qWait(50); // a retry would have been scheduled by now
             EXPECT_EQ(retries, 0);
             EXPECT_EQ(srv.conns.size(), 1);
             EXPECT_FALSE(rt.isConnected());
@@ -333,8 +343,7 @@ TEST_F(LiveFixture, RefusedFreshTokensWaitTheDelaysAndEachSocketSendsANewOne) {
     rt->start();
     ASSERT_TRUE(waitUntil([&] { return rt->isConnected(); }));
     ASSERT_EQ(server.conns.size(), 9);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(server.conns[i].sent("auth"), QStringList{QStringLiteral("t%1").arg(i + 1)});
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(server.conns[i].sent("auth"), QStringList{QStringLiteral("t%1").arg(i + 1)});
     EXPECT_EQ(creds->renewals, 8);
     // t1 was held from before: renewed at once. Each renewed one refused waits on.
     EXPECT_EQ(delays, (std::vector<ms>{10ms, 20ms, 40ms, 80ms, 150ms, 150ms, 150ms}));

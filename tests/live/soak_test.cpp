@@ -45,8 +45,7 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
     topics.setRealtime(&live);
     const QStringList wanted{"org:" + org, "project:p1", "task:t1"};
     std::vector<std::shared_ptr<LiveTopicLease>> leases;
-    for (const QString &t : wanted)
-        leases.push_back(topics.lease(t));
+    for (const QString &t : wanted) leases.push_back(topics.lease(t));
 
     QSet<int> delivered;
     int resyncs = 0;
@@ -80,8 +79,7 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
         const int seq = int(published.size());
         data["seq"] = seq;
         Published p{SyncHub::keysFor(LiveEvent{k.type, data}), {}, seq};
-        for (const QString &key : p.keys + QStringList{"all"})
-            p.before[key] = ticks.value(key);
+        for (const QString &key : p.keys + QStringList{"all"}) p.before[key] = ticks.value(key);
         published.push_back(p);
         server.publish(k.topic, k.type, data);
     });
@@ -121,8 +119,7 @@ void soak(const char *name, SoakServer server, std::shared_ptr<FakeCredentials> 
     for (const Published &p : published) {
         const bool refreshedByAll = ticks.value("all") > p.before.value("all");
         bool ok = true;
-        for (const QString &key : p.keys)
-            ok = ok && (ticks.value(key) > p.before.value(key) || refreshedByAll);
+        for (const QString &key : p.keys) ok = ok && (ticks.value(key) > p.before.value(key) || refreshedByAll);
         if (!ok)
             ++missed;
         else if (!delivered.contains(p.seq))
@@ -212,7 +209,7 @@ TEST(LiveFlapTest, ReadyThenDropClimbsTheLadder) {
     QObject::connect(&live, &Realtime::connectedChanged, [&](bool up) { readies += up ? 1 : 0; });
     QObject::connect(&live, &Realtime::event, [&](const LiveEvent &e) { resyncs += e.type == u"resync" ? 1 : 0; });
     live.start();
-    QTest::qWait(1500);  // the scaled run whose sockets are counted
+    QTest::qWait(1500); // the scaled run whose sockets are counted
     std::printf("[ flap ] %d sockets made ready, %d resyncs in the scaled 30 s\n", readies, resyncs);
     // 0, 1, 3, 7, 15 and 30 s into the ladder: six sockets; at a reset each second, about twenty.
     EXPECT_GE(readies, 4);

@@ -59,8 +59,7 @@ TEST(SyncHubTest, KeysOfEachEventType) {
         {"something.else", all, {}},
         {"null", {}, {}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(SyncHub::keysFor(ev(c.type, c.data)), c.keys) << c.type.toStdString();
+    for (const auto &c : cases) EXPECT_EQ(SyncHub::keysFor(ev(c.type, c.data)), c.keys) << c.type.toStdString();
 }
 
 TEST(SyncHubTest, GathersKeysIntoOneTickPerKey) {
@@ -72,7 +71,7 @@ TEST(SyncHubTest, GathersKeysIntoOneTickPerKey) {
 
     hub.changed({"tasks"});
     hub.changed({"tasks", "projects"});
-    QCoreApplication::processEvents();  // a later turn, still inside the window
+    QCoreApplication::processEvents(); // a later turn, still inside the window
     hub.changed({"projects", "inbox"});
     ASSERT_EQ(windows.opened.size(), 1u);
     EXPECT_TRUE(flushes.isEmpty());
@@ -105,7 +104,7 @@ TEST(SyncHubTest, DisposalDropsPendingKeysButCountersLive) {
         EXPECT_EQ(ticks.value("tasks"), 1u);
         hub.changed({"tasks", "chat"});
     }
-    windows.opened.at(1)();  // the window ends after its hub
+    windows.opened.at(1)(); // the window ends after its hub
     EXPECT_EQ(ticks.value("tasks"), 1u);
     EXPECT_EQ(ticks.value("chat"), 0u);
     // A new hub counts on the same counters.

@@ -121,7 +121,7 @@ TEST(LiveTokenEndTest, FiveSecondTokensKeepTheChannelUpAndEventsComing) {
                 downsInRun, qlonglong((to - from) * kSpeed / 1000), upShare * 100, qlonglong(longestDown * kSpeed),
                 heard, published.size(), qlonglong(worst * kSpeed));
     std::fflush(stdout);
-    EXPECT_GE(downsInRun, 12);      // the tokens did end: about one each five simulated seconds
+    EXPECT_GE(downsInRun, 12); // the tokens did end: about one each five simulated seconds
     // Each gap is a renewal and a socket, some ms that the scaling makes ten
     // times as long; sanitizers and a busy machine make them longer still. None
     // lasts the 4 s after which the window shows the connection lost.

@@ -34,10 +34,10 @@
 #include <gtest/gtest.h>
 
 using testing_support::await;
-using testing_support::waitUntil;
 using testing_support::RoutedWindow;
 using testing_support::settle;
 using testing_support::signedInClient;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -64,13 +64,9 @@ protected:
         p->w = std::make_unique<RoutedWindow>(*p->c, registerPlanScreens, size, "/projects");
         return p;
     }
-    void resize(QSize size) {
-        me->w->resize(size);
-    }
+    void resize(QSize size) { me->w->resize(size); }
 
-    template <typename T> T *find(const std::function<bool(T *)> &pick, Person *who) {
-        return who->w->find<T>(pick);
-    }
+    template <typename T> T *find(const std::function<bool(T *)> &pick, Person *who) { return who->w->find<T>(pick); }
     MeetingsScreen *meetings(const QString &projectId, Person *who = nullptr) {
         Person *p = who ? who : me.get();
         p->w->router->push("/project/" + projectId + "/meetings");
@@ -116,8 +112,10 @@ protected:
     }
     static void type(ZdField *f, const QString &text) {
         ASSERT_TRUE(f);
-        if (f->textEdit()) f->textEdit()->setPlainText(text);
-        else f->lineEdit()->setText(text);
+        if (f->textEdit())
+            f->textEdit()->setPlainText(text);
+        else
+            f->lineEdit()->setText(text);
         settle();
     }
     QString project(const QString &name) {
@@ -190,8 +188,7 @@ TEST_F(MeetingScreens, NotesAreAddedAndChangedAndOthersSeeThem) {
                                  {"points", "Floor tiles chosen."},
                                  {"decisions", ""}}));
     ASSERT_TRUE(waitUntil([&] { return cards(s).size() == 4; }));
-    EXPECT_EQ(texts(cards(s)[0]).mid(0, 3), (QStringList{fmt::day(today), "noted by Asha",
-                                                         "With Asha, the client"}));
+    EXPECT_EQ(texts(cards(s)[0]).mid(0, 3), (QStringList{fmt::day(today), "noted by Asha", "With Asha, the client"}));
     // The other client learns of it from the live event.
     ASSERT_TRUE(waitUntil([&] { return cards(other).size() == 4; }));
 
@@ -259,12 +256,14 @@ TEST_F(MeetingScreens, AClosedProjectIsReadOnlyWhateverCanEditSays) {
 TEST_F(MeetingScreens, TheStandinChecksRightsStateAndFields) {
     const QString sharma = project("Sharma residence");
     const QString villa = project("Greenfield villa");
-    const QString kabirs = server->scalar("SELECT id FROM meetings WHERE points LIKE 'The wardrobe hinges%'").toString();
-    const QString ashas =
-        server->scalar("SELECT id FROM meetings WHERE project_id = ? AND created_by = ? LIMIT 1",
-                       {sharma, server->userId(kAsha)})
-            .toString();
-    const QString closedOne = server->scalar("SELECT id FROM meetings WHERE project_id = ? LIMIT 1", {villa}).toString();
+    const QString kabirs =
+        server->scalar("SELECT id FROM meetings WHERE points LIKE 'The wardrobe hinges%'").toString();
+    const QString ashas = server
+                              ->scalar("SELECT id FROM meetings WHERE project_id = ? AND created_by = ? LIMIT 1",
+                                       {sharma, server->userId(kAsha)})
+                              .toString();
+    const QString closedOne =
+        server->scalar("SELECT id FROM meetings WHERE project_id = ? LIMIT 1", {villa}).toString();
     ASSERT_FALSE(kabirs.isEmpty());
     ASSERT_FALSE(ashas.isEmpty());
     ASSERT_FALSE(closedOne.isEmpty());
@@ -278,8 +277,9 @@ TEST_F(MeetingScreens, TheStandinChecksRightsStateAndFields) {
     // Who may add: anyone with a job on the project; not Ravi.
     EXPECT_EQ(answer(ravi->api().post(notes, good)), 403);
     EXPECT_EQ(answer(kabir->api().post(notes, good)), 200);
-    EXPECT_EQ(server->scalar("SELECT points FROM meetings WHERE points = 'Site visit' AND created_by = ?",
-                             {server->userId(kKabir)})
+    EXPECT_EQ(server
+                  ->scalar("SELECT points FROM meetings WHERE points = 'Site visit' AND created_by = ?",
+                           {server->userId(kKabir)})
                   .toString(),
               "Site visit");
 
@@ -288,9 +288,13 @@ TEST_F(MeetingScreens, TheStandinChecksRightsStateAndFields) {
         QJsonValue day;
         const char *why;
     };
-    const DayCase days[] = {{QJsonValue(QJsonValue::Undefined), "missing"}, {QJsonValue::Null, "null"},
-                            {"", "empty"}, {"2026-02-30", "no such day"}, {"02/03/2026", "other form"},
-                            {"2026-3-2", "short"}, {7, "a number"}};
+    const DayCase days[] = {{QJsonValue(QJsonValue::Undefined), "missing"},
+                            {QJsonValue::Null, "null"},
+                            {"", "empty"},
+                            {"2026-02-30", "no such day"},
+                            {"02/03/2026", "other form"},
+                            {"2026-3-2", "short"},
+                            {7, "a number"}};
     for (const DayCase &d : days) {
         QJsonObject body{{"points", "x"}};
         if (!d.day.isUndefined()) body.insert("held_on", d.day);
@@ -374,7 +378,9 @@ TEST_F(MeetingScreens, HistoryListsWhatHappened) {
     server->run("DELETE FROM plan_events WHERE project_id = ?", {bloom});
     me->w->router->push("/project/" + bloom + "/history");
     auto *empty = find<PlanHistoryScreen>(
-        [&](PlanHistoryScreen *s) { return s->projectId() == bloom && s->loaded()->showing() == Loaded::Showing::data; },
+        [&](PlanHistoryScreen *s) {
+            return s->projectId() == bloom && s->loaded()->showing() == Loaded::Showing::data;
+        },
         me.get());
     ASSERT_TRUE(empty);
     EXPECT_TRUE(texts(empty).contains("Nothing happened yet."));
@@ -387,7 +393,8 @@ TEST_F(MeetingScreens, Pictures) {
     for (const QString theme : {"light", "dark"}) {
         applyZdTheme(theme == "dark");
         me = signIn(kAsha);
-        for (const auto &[name, id] : {std::pair{QStringLiteral("sharma"), sharma}, std::pair{QStringLiteral("lotus"), lotus}}) {
+        for (const auto &[name, id] :
+             {std::pair{QStringLiteral("sharma"), sharma}, std::pair{QStringLiteral("lotus"), lotus}}) {
             ASSERT_TRUE(meetings(id));
             picture("notes-" + name + "-phone-" + theme);
             if (name == "sharma") {

@@ -48,8 +48,8 @@ TEST(MoreRules, CompanyItemsAndCounts) {
         return r;
     };
     const QList<MoreItem> before = companyItems(std::nullopt);
-    EXPECT_EQ(routesOf(before), QStringList({"/quotations", "/expenses/pay", "/people", "/stats/people", "/money",
-                                              "/standard-steps"}));
+    EXPECT_EQ(routesOf(before),
+              QStringList({"/quotations", "/expenses/pay", "/people", "/stats/people", "/money", "/standard-steps"}));
     for (const MoreItem &i : before) EXPECT_EQ(i.count, 0) << i.title.toStdString();
     Badges b;
     b.expensesToPay = 3;
@@ -89,7 +89,8 @@ TEST_F(MoreMenu, OwnerHasTheCompanyWithCounts) {
     ASSERT_TRUE(waitUntil([&] { return shows(screen, "Nandini Rao"); }));
     EXPECT_TRUE(shows(screen, "CEO · profile"));
     EXPECT_TRUE(shows(screen, "Company"));
-    EXPECT_FALSE(titles(screen).contains("People") && titles(screen).indexOf("People") < titles(screen).indexOf("Look"));
+    EXPECT_FALSE(titles(screen).contains("People") &&
+                 titles(screen).indexOf("People") < titles(screen).indexOf("Look"));
     const QStringList t = titles(screen);
     EXPECT_LT(t.indexOf("Software update"), t.indexOf("Quotations"));
     // The demo holds join requests and expenses to pay: once the badges come, dots show.

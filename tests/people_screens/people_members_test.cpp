@@ -118,10 +118,12 @@ TEST_F(PeopleMembers, RemovalPassesTheirProjectsAndOpenTasksOn) {
     const QString ravi = userId("ravi"), kabir = userId("kabir"), owner = userId("owner");
     const QString org = scalar("SELECT id FROM orgs WHERE name = 'Demo Interiors'").toString();
     // The kitchen has nobody to take it over but the owner, who checks it.
-    server->db().run("DELETE FROM project_helpers WHERE project_id = (SELECT id FROM projects WHERE name = 'Verma kitchen')");
+    server->db().run(
+        "DELETE FROM project_helpers WHERE project_id = (SELECT id FROM projects WHERE name = 'Verma kitchen')");
     QStringList openTasks;
     for (const QSqlRecord &t : server->db().all(
-             "SELECT id FROM tasks WHERE org_id = ? AND assignee_id = ? AND status NOT IN ('done', 'cancelled')", {org, ravi}))
+             "SELECT id FROM tasks WHERE org_id = ? AND assignee_id = ? AND status NOT IN ('done', 'cancelled')",
+             {org, ravi}))
         openTasks << t.value("id").toString();
     ASSERT_FALSE(openTasks.isEmpty());
     const int finished =
@@ -173,7 +175,8 @@ TEST_F(PeopleMembers, RemovalPassesTheirProjectsAndOpenTasksOn) {
         ASSERT_TRUE(t);
         const QString expected = t->value("kind").toString() == "general" ? owner : t->value("manager_id").toString();
         EXPECT_EQ(t->value("assignee_id").toString(), expected) << id.toStdString();
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM task_events WHERE task_id = ? AND type = 'reassigned'", {id}).toInt(), 1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM task_events WHERE task_id = ? AND type = 'reassigned'", {id}).toInt(),
+                  1);
     }
     // Finished work stays his.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tasks WHERE org_id = ? AND assignee_id = ?", {org, ravi}).toInt(), finished);

@@ -45,8 +45,8 @@ Project project(const QString &name, const QString &manager, QStringList helpers
 }
 
 TEST(PeopleRules, SortedOwnerFirstThenCapitalsBeforeLowerCase) {
-    const QList<Membership> out = sortedMembers(
-        {member("1", "zoe"), member("2", "Ravi"), member("3", "Nandini", "owner"), member("4", "Asha")});
+    const QList<Membership> out =
+        sortedMembers({member("1", "zoe"), member("2", "Ravi"), member("3", "Nandini", "owner"), member("4", "Asha")});
     QStringList names;
     for (const Membership &m : out) names << m.user.fullName;
     EXPECT_EQ(names, QStringList({"Nandini", "Asha", "Ravi", "zoe"}));
@@ -54,8 +54,10 @@ TEST(PeopleRules, SortedOwnerFirstThenCapitalsBeforeLowerCase) {
 
 TEST(PeopleRules, Jobs) {
     const QList<Project> projects{
-        project("Villa", "r", {"a"}, "o"),     project("Flat", "r", {}, "a"),
-        project("Shop", "k", {"o", "a"}, "r"), project("Paused", "n", {"n"}, "n", "on_hold"),
+        project("Villa", "r", {"a"}, "o"),
+        project("Flat", "r", {}, "a"),
+        project("Shop", "k", {"o", "a"}, "r"),
+        project("Paused", "n", {"n"}, "n", "on_hold"),
     };
     struct Case {
         Membership who;
@@ -134,8 +136,10 @@ TEST_F(PeoplePage, OwnerApprovesAndASecondDecisionIsRefused) {
     if (rejectLater) QTest::mouseClick(rejectLater, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return buttonIn(screen, "Approve") == nullptr || pendingRequests() == before - 1; }));
     auto members = membersProvider(*owner.c);
-    EXPECT_TRUE(waitUntil([&] { return texts(screen).join("|").contains(
-                                            "In the company · " + QString::number(members->value() ? members->value()->size() : -1)); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return texts(screen).join("|").contains("In the company · " +
+                                                QString::number(members->value() ? members->value()->size() : -1));
+    }));
     owner.window.reset();
     open(owner, {390, 844}, true);
     save(owner, "people-owner-phone-dark");
@@ -146,7 +150,8 @@ TEST_F(PeoplePage, OwnerApprovesAndASecondDecisionIsRefused) {
 TEST_F(PeoplePage, EmployeeSeesNoCodeNoRequestsAndOnlyTheEmail) {
     Member &kabir = as("kabir");
     PeopleScreen *screen = open(kabir);
-    EXPECT_FALSE(screen->findChild<SelectableText *>("companyCode") && screen->findChild<SelectableText *>("companyCode")->isVisibleTo(screen));
+    EXPECT_FALSE(screen->findChild<SelectableText *>("companyCode") &&
+                 screen->findChild<SelectableText *>("companyCode")->isVisibleTo(screen));
     EXPECT_FALSE(texts(screen).join("|").contains("Asking to join"));
     save(kabir, "people-employee-phone-light");
     ZdRow *asha = nullptr;

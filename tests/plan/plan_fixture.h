@@ -18,9 +18,9 @@ class ZdButton;
 
 namespace plan_tests {
 
+using testing_support::buttonIn;
 using testing_support::FakePicker;
 using testing_support::Form;
-using testing_support::buttonIn;
 using testing_support::shows;
 using testing_support::snackText;
 using testing_support::topSheet;

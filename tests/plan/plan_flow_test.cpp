@@ -79,8 +79,8 @@ TEST_F(PlanFlowTest, HandInSendBackHandInAgainApprove) {
     // Its tasks are done, so nothing stands in the way.
     server->db().run("UPDATE tasks SET status = 'done' WHERE step_id = ? AND status <> 'cancelled'", {id});
 
-    PlanPerson &ravi = as("ravi");   // runs the project
-    PlanPerson &asha = as("asha");   // checks it
+    PlanPerson &ravi = as("ravi"); // runs the project
+    PlanPerson &asha = as("asha"); // checks it
     StepScreen *mine = ravi.openStep(id);
     ASSERT_TRUE(ravi.stepLoaded());
     StepScreen *theirs = asha.openStep(id);
@@ -100,11 +100,13 @@ TEST_F(PlanFlowTest, HandInSendBackHandInAgainApprove) {
     };
     handIn("Drawings attached");
     EXPECT_EQ(server->faults().last("POST", "/api/v1/steps/" + id + "/hand-in/").has_value(), true);
-    EXPECT_EQ(server->db()
-                  .scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = 'step_handed_in' AND target_id = ?",
-                          {asha.id, id})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        server->db()
+            .scalar(
+                "SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = 'step_handed_in' AND target_id = ?",
+                {asha.id, id})
+            .toInt(),
+        1);
 
     // The checker's screen follows live.
     ASSERT_TRUE(waitUntil([&] { return chips(theirs).contains("Waiting for your check"); }, std::chrono::seconds(15)));
@@ -128,10 +130,12 @@ TEST_F(PlanFlowTest, HandInSendBackHandInAgainApprove) {
     // Handed in again: the sent-back box goes.
     EXPECT_TRUE(waitUntil([&] { return !shows(mine, "Sent back for changes"); }));
 
-    ASSERT_TRUE(waitUntil([&] {
-        ZdButton *b = footerButton(theirs, "Approve this step");
-        return b && b->isEnabled() && shows(theirs, "Elevation redrawn");
-    }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            ZdButton *b = footerButton(theirs, "Approve this step");
+            return b && b->isEnabled() && shows(theirs, "Elevation redrawn");
+        },
+        std::chrono::seconds(15)));
     footerButton(theirs, "Approve this step")->click();
     ASSERT_TRUE(waitUntil([&] { return snack(theirs) == "Approved"; }));
     EXPECT_EQ(stepState(id), "finished");
@@ -148,8 +152,9 @@ TEST_F(PlanFlowTest, HandInSendBackHandInAgainApprove) {
         if (o.value("step").toString() == id || o.value("step").toString() == next)
             seen << o.value("type").toString() + ":" + o.value("step_name").toString();
     }
-    EXPECT_EQ(seen.mid(0, 5), (QStringList{"opened:Client sign-off", "approved:Design concept", "handed_in:Design concept",
-                                           "sent_back:Design concept", "handed_in:Design concept"}));
+    EXPECT_EQ(seen.mid(0, 5),
+              (QStringList{"opened:Client sign-off", "approved:Design concept", "handed_in:Design concept",
+                           "sent_back:Design concept", "handed_in:Design concept"}));
 }
 
 // What the step offers and what its write takes come from one rule: with open
@@ -157,9 +162,10 @@ TEST_F(PlanFlowTest, HandInSendBackHandInAgainApprove) {
 // the reason; once the tasks are done the hand-in is offered.
 TEST_F(PlanFlowTest, AStepWithOpenTasksOffersNoHandIn) {
     const QString id = stepId("Lotus cafe fit-out", "Design concept");
-    const int open = server->db()
-                         .scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status NOT IN ('done', 'cancelled')", {id})
-                         .toInt();
+    const int open =
+        server->db()
+            .scalar("SELECT COUNT(*) FROM tasks WHERE step_id = ? AND status NOT IN ('done', 'cancelled')", {id})
+            .toInt();
     ASSERT_GT(open, 0);
     PlanPerson &ravi = as("ravi");
     StepScreen *mine = ravi.openStep(id);
@@ -257,8 +263,9 @@ TEST_F(PlanFlowTest, ClientStepTakesTheDayAndNote) {
     server->db().run("UPDATE plan_steps SET state = 'in_progress' WHERE id = ?", {other});
     PlanPerson &ravi = as("ravi");
     try {
-        await(ravi.c->apiProvider().post("/steps/" + other + "/finish/",
-                                         QJsonObject{{"client_approved_on", ravi.c->today().addDays(1).toString(Qt::ISODate)}}));
+        await(ravi.c->apiProvider().post(
+            "/steps/" + other + "/finish/",
+            QJsonObject{{"client_approved_on", ravi.c->today().addDays(1).toString(Qt::ISODate)}}));
         ADD_FAILURE() << "a future day went through";
     } catch (const ApiError &e) {
         EXPECT_EQ(e.status, 400);
@@ -273,7 +280,8 @@ TEST_F(PlanFlowTest, CloseStepClosesTheProject) {
     server->db().run("UPDATE plan_steps SET state = 'finished' WHERE project_id = ? AND kind <> 'close'", {project});
     server->db().run("UPDATE plan_steps SET state = 'in_progress' WHERE project_id = ? AND kind = 'close'", {project});
     server->db().run("UPDATE tasks SET status = 'done' WHERE project_id = ? AND status <> 'cancelled'", {project});
-    const QString id = server->db().scalar("SELECT id FROM plan_steps WHERE project_id = ? AND kind = 'close'", {project}).toString();
+    const QString id =
+        server->db().scalar("SELECT id FROM plan_steps WHERE project_id = ? AND kind = 'close'", {project}).toString();
     PlanPerson &owner = as("owner");
     StepScreen *screen = owner.openStep(id);
     ASSERT_TRUE(owner.stepLoaded());
@@ -314,7 +322,9 @@ TEST_F(PlanFlowTest, AddAStepThenChangeItThroughItsMenu) {
     const QString id = stepId("Sharma residence", "Wall panelling");
     ASSERT_FALSE(id.isEmpty());
     // Placed before the close step, which stays last.
-    EXPECT_EQ(server->db().scalar("SELECT kind FROM plan_steps WHERE project_id = ? ORDER BY position DESC LIMIT 1", {project}).toString(),
+    EXPECT_EQ(server->db()
+                  .scalar("SELECT kind FROM plan_steps WHERE project_id = ? ORDER BY position DESC LIMIT 1", {project})
+                  .toString(),
               "close");
     ASSERT_TRUE(waitUntil([&] { return shownChild<QWidget>(tab, "stepRow:" + id) != nullptr; }));
 
@@ -345,7 +355,8 @@ TEST_F(PlanFlowTest, AddAStepThenChangeItThroughItsMenu) {
 
     pickMenu(owner, "Remove the step");
     Sheet *ask = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (ask = topSheet(owner.window.get())) != nullptr && shows(ask, "Remove this step?"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (ask = topSheet(owner.window.get())) != nullptr && shows(ask, "Remove this step?"); }));
     buttonIn(ask, "Remove")->click();
     finishMenu();
     // Removed from a split view's pane: the pane closes.
@@ -353,8 +364,8 @@ TEST_F(PlanFlowTest, AddAStepThenChangeItThroughItsMenu) {
     EXPECT_TRUE(owner.nav.closed.isEmpty());
     EXPECT_TRUE(stepId("Sharma residence", "Wall panels").isEmpty());
     QStringList types;
-    for (const QSqlRecord &r :
-         server->db().all("SELECT type FROM plan_events WHERE step_name IN ('Wall panelling', 'Wall panels') ORDER BY rowid"))
+    for (const QSqlRecord &r : server->db().all(
+             "SELECT type FROM plan_events WHERE step_name IN ('Wall panelling', 'Wall panels') ORDER BY rowid"))
         types << r.value(0).toString();
     EXPECT_EQ(types, (QStringList{"added", "renamed", "left_out", "brought_back", "removed"}));
 }
@@ -460,7 +471,8 @@ TEST_F(PlanFlowTest, TheOpenStepIsKeptPerProjectAndForgottenWithItsTabs) {
     PlanPerson &asha = as("asha");
     ProjectScreen *first = asha.openPlan(project, {390, 844});
     PlanTab *tab = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (tab = first->planTab()) && tab->loaded()->showing() == Loaded::Showing::data; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (tab = first->planTab()) && tab->loaded()->showing() == Loaded::Showing::data; }));
     ASSERT_NE(shownChild<PlanStepHead>(tab, "stepRow:" + app), nullptr);
     shownChild<PlanStepHead>(tab, "stepRow:" + app)->click();
     ASSERT_TRUE(waitUntil([&] { return tab->openStep() == std::optional<QString>(app); }));
@@ -481,7 +493,8 @@ TEST_F(PlanFlowTest, TheOpenStepIsKeptPerProjectAndForgottenWithItsTabs) {
 
     delete second;
     settle();
-    EXPECT_TRUE(asha.c->part<SharedState>().isAlive(QString::fromLatin1(kPlanOpenStep.name), project)) << "kept while a plan tab of the project is shown";
+    EXPECT_TRUE(asha.c->part<SharedState>().isAlive(QString::fromLatin1(kPlanOpenStep.name), project))
+        << "kept while a plan tab of the project is shown";
     delete first;
     delete other;
     settle();
@@ -510,12 +523,14 @@ TEST_F(PlanFlowTest, TheOpenStepIsForgottenOnceAnotherTabIsChosen) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         shownChild<PlanStepHead>(tab, "stepRow:" + app)->click();
-        ASSERT_TRUE(waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == app; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == app; }));
         choose(project_tab::tasks);
         EXPECT_EQ(shownChild<StepPanel>(tab), nullptr);
         EXPECT_FALSE(asha.c->part<SharedState>().isAlive(QString::fromLatin1(kPlanOpenStep.name), project));
         choose(project_tab::plan);
-        ASSERT_TRUE(waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == first; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return shownChild<StepPanel>(tab) && shownChild<StepPanel>(tab)->stepId() == first; }));
         EXPECT_EQ(tab->openStep(), std::nullopt);
     }
 }
@@ -525,7 +540,8 @@ TEST_F(PlanFlowTest, TheOpenStepIsForgottenOnceAnotherTabIsChosen) {
 TEST_F(PlanFlowTest, EscapeClosesTheStepSlideOverAfterAFooterAction) {
     const QString id = stepId("Lotus cafe fit-out", "Design concept");
     server->db().run("UPDATE tasks SET status = 'done' WHERE step_id = ? AND status <> 'cancelled'", {id});
-    server->db().run("UPDATE plan_steps SET state = 'waiting_check', handed_in_by = ? WHERE id = ?", {userId("ravi"), id});
+    server->db().run("UPDATE plan_steps SET state = 'waiting_check', handed_in_by = ? WHERE id = ?",
+                     {userId("ravi"), id});
     PlanPerson &asha = as("asha");
     asha.window = std::make_unique<QWidget>();
     auto *lay = new QVBoxLayout(asha.window.get());
@@ -540,10 +556,13 @@ TEST_F(PlanFlowTest, EscapeClosesTheStepSlideOverAfterAFooterAction) {
     auto *scope = new PaneScope(PaneKind::slide);
     scope->setContent(asha.step);
     int dismissed = 0;
-    (new SlideOverPage(scope, [&] { ++dismissed; }, asha.window.get()))->show();
+    (new SlideOverPage(
+         scope, [&] { ++dismissed; }, asha.window.get()))
+        ->show();
     ASSERT_TRUE(asha.stepLoaded());
     ZdButton *approve = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (approve = footerButton(asha.step, "Approve this step")) && approve->isEnabled(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (approve = footerButton(asha.step, "Approve this step")) && approve->isEnabled(); }));
     QTest::mouseClick(approve, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return stepState(id) == "finished" && asha.step->footBar() == nullptr; }));
     settle();
@@ -568,8 +587,9 @@ TEST_F(PlanFlowTest, BadAnswersShowTheErrorAndChangeNothing) {
     ASSERT_TRUE(owner.stepLoaded());
     ASSERT_TRUE(waitUntil([&] { return screen->params().title == "Sharma residence"; }));
     ASSERT_TRUE(waitUntil([&] { return shows(screen, "Step 3 of 8"); }));
-    server->faults().failNext("POST", "/api/v1/steps/" + id + "/approve/", 409,
-                              R"({"error": {"code": "conflict", "message": "This step has changed. Look at it again.", "fields": {}}})");
+    server->faults().failNext(
+        "POST", "/api/v1/steps/" + id + "/approve/", 409,
+        R"({"error": {"code": "conflict", "message": "This step has changed. Look at it again.", "fields": {}}})");
     ASSERT_TRUE(waitUntil([&] { return footerButton(screen, "Approve this step") != nullptr; }));
     footerButton(screen, "Approve this step")->click();
     ASSERT_TRUE(waitUntil([&] { return snack(screen) == "This step has changed. Look at it again."; }));
@@ -614,7 +634,7 @@ TEST_F(PlanFlowTest, AddAFileToAStepAtWork) {
 // The stand-in's side: rights, a step that moved on, and steps with tasks.
 TEST_F(PlanFlowTest, StandinRefusesWhatIsNotAllowed) {
     const QString check = stepId("Sharma residence", "Concept check");
-    PlanPerson &kabir = as("kabir");  // a helper
+    PlanPerson &kabir = as("kabir"); // a helper
     PlanPerson &owner = as("owner");
     auto status = [](PlanPerson &p, const QString &path, QJsonObject body = {}) {
         try {

@@ -24,10 +24,10 @@ TEST_F(PlanPicturesTest, PlanTab) {
         for (const Size &s : sizes) {
             ProjectScreen *ps = asha.openPlan(project, s.size, dark);
             PlanTab *tab = nullptr;
-            ASSERT_TRUE(waitUntil([&] { return (tab = ps->planTab()) && tab->loaded()->showing() == Loaded::Showing::data; }));
+            ASSERT_TRUE(
+                waitUntil([&] { return (tab = ps->planTab()) && tab->loaded()->showing() == Loaded::Showing::data; }));
             // Unfold a work step where the layout folds them.
-            if (QString(s.name) != "full")
-                tab->setOpenStep(stepId("Sharma residence", "Home automation app"));
+            if (QString(s.name) != "full") tab->setOpenStep(stepId("Sharma residence", "Home automation app"));
             snap(asha.window.get(), QString("plan_tab_%1_%2").arg(s.name, dark ? "dark" : "light"));
         }
 }
@@ -56,8 +56,9 @@ TEST_F(PlanPicturesTest, StepScreens) {
                 StepScreen *screen = p.openStep(id, form, dark);
                 ASSERT_TRUE(p.stepLoaded());
                 ASSERT_TRUE(waitUntil([&] { return screen->params().title == shot.project; }));
-                snap(p.window.get(), QString("step_%1_%2_%3")
-                                         .arg(shot.name, form == Form::phone ? "phone" : "wide", dark ? "dark" : "light"));
+                snap(p.window.get(),
+                     QString("step_%1_%2_%3")
+                         .arg(shot.name, form == Form::phone ? "phone" : "wide", dark ? "dark" : "light"));
             }
     }
 }

@@ -62,10 +62,10 @@ TEST(PlanRules, CountsLeaveOutLeftOutStepsAndKeepUnknownTracks) {
     QList<PlanStep> steps{
         planStepOf("a", "finished", true),
         planStepOf("b", "in_progress", true, "work", "hardware"),
-        planStepOf("c", "in_progress", true, "check"),  // a check step never "works"
+        planStepOf("c", "in_progress", true, "check"), // a check step never "works"
         planStepOf("d", "waiting_check", true, "check"),
         planStepOf("e", "left_out", false, "work", "software"),
-        planStepOf("f", "in_progress", false, "work", "elsewhere"),  // counted, in no group
+        planStepOf("f", "in_progress", false, "work", "elsewhere"), // counted, in no group
     };
     EXPECT_EQ(planCounts(steps), (PlanCounts{5, 1, 1, 1}));
     EXPECT_EQ(planCounts({planStepOf("x", "left_out"), planStepOf("y", "left_out")}), (PlanCounts{0, 0, 0, 0}));
@@ -86,8 +86,8 @@ TEST(PlanRules, PanelShowsTheOpenStepElseWorkInProgressElseTheFirstCounted) {
     } cases[] = {
         {{out, todo, busy}, std::nullopt, "busy"},
         {{out, todo, busy}, "todo", "todo"},
-        {{out, todo, busy}, "out", "out"},         // a left-out step shows when it was opened
-        {{out, todo, busy}, "gone", "busy"},       // a step no longer in the plan falls back
+        {{out, todo, busy}, "out", "out"}, // a left-out step shows when it was opened
+        {{out, todo, busy}, "gone", "busy"}, // a step no longer in the plan falls back
         {{out, idle, check, todo}, std::nullopt, "idle"},
         {{out, todo}, std::nullopt, "todo"},
         {{out}, std::nullopt, std::nullopt},
@@ -108,8 +108,8 @@ TEST(PlanRules, RowTapUnfoldsWorkAndOpensTheOtherKinds) {
 }
 
 TEST(PlanRules, PositionCountsOnlyStepsInThePlan) {
-    const QList<PlanStep> steps{planStepOf("a", "finished"), planStepOf("b", "left_out"), planStepOf("c", "in_progress"),
-                                planStepOf("d", "not_started")};
+    const QList<PlanStep> steps{planStepOf("a", "finished"), planStepOf("b", "left_out"),
+                                planStepOf("c", "in_progress"), planStepOf("d", "not_started")};
     EXPECT_EQ(stepPosition(steps, steps[2]), "Step 2 of 3");
     EXPECT_EQ(stepPosition(steps, steps[0]), "Step 1 of 3");
     EXPECT_EQ(stepPosition(steps, steps[1]), "");
@@ -125,7 +125,9 @@ TEST(PlanRules, FooterTakesTheFirstRuleThatMatches) {
     } cases[] = {
         {{"finish", "approve", "return"}, "work", {}, {StepFooterKind::approve, {}}},
         {{"hand_in", "rename"}, "check", {}, {StepFooterKind::handIn, {}}},
-        {{"finish"}, "work", {"1 task is still open.", "The material list is empty."},
+        {{"finish"},
+         "work",
+         {"1 task is still open.", "The material list is empty."},
          {StepFooterKind::blocked, "1 task is still open. The material list is empty."}},
         {{"finish"}, "client", {"1 task is still open."}, {StepFooterKind::blocked, "1 task is still open."}},
         {{"finish"}, "client", {}, {StepFooterKind::client, {}}},
@@ -147,28 +149,35 @@ TEST(PlanRules, MenuOffersOnlyAllowedChangesInItsOwnOrder) {
     s.allowedActions = {"remove", "hand_in", "rename", "bring_back", "leave_out", "finish"};
     QStringList labels;
     for (const StepMenuEntry &e : stepMenu(s)) labels << e.label;
-    EXPECT_EQ(labels, (QStringList{"Rename the step", "Leave it out of this project", "Turn it on again",
-                                   "Remove the step"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Rename the step", "Leave it out of this project", "Turn it on again", "Remove the step"}));
     EXPECT_EQ(stepMenu(s).last().tone, "red");
     s.allowedActions = {"approve", "finish"};
     EXPECT_TRUE(stepMenu(s).isEmpty());
 }
 
 TEST(PlanRules, PathWordsComeFromAFixedTable) {
-    const QList<QPair<QString, QString>> cases{{"hand_in", "hand-in"}, {"leave_out", "leave-out"},
-                                               {"bring_back", "bring-back"}, {"approve", "approve"},
-                                               {"return", "return"},   {"finish", "finish"},
-                                               {"remove", ""},         {"rename", ""},
-                                               {"../x", ""},           {"hand-in", ""}};
+    const QList<QPair<QString, QString>> cases{{"hand_in", "hand-in"},
+                                               {"leave_out", "leave-out"},
+                                               {"bring_back", "bring-back"},
+                                               {"approve", "approve"},
+                                               {"return", "return"},
+                                               {"finish", "finish"},
+                                               {"remove", ""},
+                                               {"rename", ""},
+                                               {"../x", ""},
+                                               {"hand-in", ""}};
     for (const auto &[action, word] : cases) EXPECT_EQ(stepPathWord(action), word) << action.toStdString();
 }
 
 TEST(PlanRules, AnUnknownActionIsRefusedBeforeAnyRequest) {
     bool asked = false;
-    Doing doing([&]() -> Api * {
-        asked = true;
-        return nullptr;
-    }, [] { return nullptr; });
+    Doing doing(
+        [&]() -> Api * {
+            asked = true;
+            return nullptr;
+        },
+        [] { return nullptr; });
     auto act = stepAct(doing, planStepOf("a", "in_progress"), "remove");
     try {
         testing_support::await(std::move(act));

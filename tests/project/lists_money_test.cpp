@@ -41,8 +41,10 @@ MaterialLine line(const char *id, const char *state, const char *quantity = "1",
 TEST(ListRules, LineTexts) {
     const struct {
         const char *quantity, *unit, *text;
-    } quantities[] = {{"2.50", "kg", "2.5 kg"}, {"10.0", "", "10"}, {"12", "kg", "12 kg"}, {"x", "m", "0 m"}, {"3", " ", "3"}};
-    for (const auto &q : quantities) EXPECT_EQ(lineQuantity(line("a", "requested", q.quantity, q.unit)), q.text) << q.quantity;
+    } quantities[] = {
+        {"2.50", "kg", "2.5 kg"}, {"10.0", "", "10"}, {"12", "kg", "12 kg"}, {"x", "m", "0 m"}, {"3", " ", "3"}};
+    for (const auto &q : quantities)
+        EXPECT_EQ(lineQuantity(line("a", "requested", q.quantity, q.unit)), q.text) << q.quantity;
 
     MaterialLine l = line("a", "not_requested");
     EXPECT_EQ(lineEstimate(l), std::nullopt);
@@ -62,8 +64,11 @@ TEST(ListRules, LineTexts) {
     // The table's purchase link lower-cases how the request stands, but a role word keeps its capitals.
     const struct {
         const char *status, *text;
-    } links[] = {{"requested", "P-114 · waiting for the CEO"}, {"returned", "P-114 · sent back"},
-                 {"approved", "P-114 · to order"}, {"cancelled", "P-114 · cancelled"}, {"mystery", "P-114"}};
+    } links[] = {{"requested", "P-114 · waiting for the CEO"},
+                 {"returned", "P-114 · sent back"},
+                 {"approved", "P-114 · to order"},
+                 {"cancelled", "P-114 · cancelled"},
+                 {"mystery", "P-114"}};
     for (const auto &c : links) {
         MaterialLine covered = line("a", "requested");
         covered.purchase = QJsonObject{{"id", "p9"}, {"number", 114}, {"status", c.status}};
@@ -207,8 +212,9 @@ TEST_F(Lists, ManagerAddsChangesStocksAndRemovesALine) {
     EXPECT_FALSE(sent->contains("quantity"));
     EXPECT_FALSE(sent->contains("estimated_cost"));
     EXPECT_EQ(sent->value("specification").toString(), "IS 2062 E350");
-    EXPECT_EQ(stored("SELECT quantity || ' ' || estimated_cost || ' ' || details FROM material_lines WHERE id = ?", {id}),
-              "2.50 1500 IS 2062 E350");
+    EXPECT_EQ(
+        stored("SELECT quantity || ' ' || estimated_cost || ' ' || details FROM material_lines WHERE id = ?", {id}),
+        "2.50 1500 IS 2062 E350");
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "2.5 kg · ₹1,500"); }));
 
     auto stock = s->runLineEntry(l, "stock");
@@ -225,8 +231,9 @@ TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
     enter();
     const QString pid = projectId("Sharma residence");
     server->run("UPDATE material_lines SET estimated_cost = '1200' WHERE item = 'LED strip'", {});
-    await(container->apiProvider().post("/projects/" + pid + "/materials/",
-                                        QJsonObject{{"kind", "component"}, {"item", "Hinge plates"}, {"quantity", "40"}}));
+    await(container->apiProvider().post(
+        "/projects/" + pid + "/materials/",
+        QJsonObject{{"kind", "component"}, {"item", "Hinge plates"}, {"quantity", "40"}}));
     for (bool wide : {false, true}) {
         app->resize(wide ? QSize(1280, 800) : QSize(390, 844));
         ProjectListsScreen *s = openLists("Sharma residence");
@@ -249,10 +256,12 @@ TEST_F(Lists, AskToBuySendsOnlyFreeTickedLines) {
         }
         // Someone else asks to buy the plates meanwhile.
         const QString channels = lineId("Hinge plates");
-        server->run("INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, requested_by, created_at,"
-                    " updated_at) SELECT 'pz', org_id, 'project', id, 900, 'Channels', 'requested', manager_id, '2026-01-01T00:00:00.000+00:00',"
-                    " '2026-01-01T00:00:00.000+00:00' FROM projects WHERE id = ?",
-                    {pid});
+        server->run(
+            "INSERT INTO purchases (id, org_id, kind, project_id, number, title, status, requested_by, created_at,"
+            " updated_at) SELECT 'pz', org_id, 'project', id, 900, 'Channels', 'requested', manager_id, "
+            "'2026-01-01T00:00:00.000+00:00',"
+            " '2026-01-01T00:00:00.000+00:00' FROM projects WHERE id = ?",
+            {pid});
         server->run("INSERT INTO purchase_lines (id, purchase_id, position, item, quantity, material_line)"
                     " VALUES ('plz', 'pz', 1, 'Channels', '16', ?)",
                     {channels});
@@ -331,7 +340,8 @@ TEST_F(Lists, AnAddedLineGoesOnceAndTakesNoThirdDecimal) {
     fields[4]->setText("1500.12");
     server->dropAfterNext("POST", path);
     button(form, "Add the line")->click();
-    ASSERT_TRUE(waitUntil([&] { return server->count("POST", path) == before + 1 && !button(form, "Add the line")->busy(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return server->count("POST", path) == before + 1 && !button(form, "Add the line")->busy(); }));
     EXPECT_FALSE(form->finished());
     QPointer<Sheet> open(form);
     button(form, "Add the line")->click();
@@ -411,7 +421,8 @@ TEST_F(Money, PoAndPayments) {
     fields[1]->setText("");
     button(form, "Save")->click();
     ASSERT_TRUE(waitUntil([&] { return showsText(s, "Advance for the counter"); }));
-    EXPECT_FALSE(server->lastBody("PATCH", "/projects/" + pid + "/finance/payments/" + payment + "/").contains("amount"))
+    EXPECT_FALSE(
+        server->lastBody("PATCH", "/projects/" + pid + "/finance/payments/" + payment + "/").contains("amount"))
         << "an emptied amount is left out";
     EXPECT_EQ(stored("SELECT amount FROM payments WHERE id = ?", {payment}), "25000");
 
@@ -467,8 +478,9 @@ TEST_F(Lists, Pictures) {
         for (const auto &[name, size] : {std::pair{"phone", QSize(390, 844)}, std::pair{"wide", QSize(1280, 800)}}) {
             app->resize(size);
             const QString mode = dark ? "dark" : "light";
-            for (const auto &[project, label] : {std::pair{"Sharma residence", "filled"}, std::pair{"Bloom boutique", "few"},
-                                                 std::pair{"Greenfield villa", "closed"}}) {
+            for (const auto &[project, label] :
+                 {std::pair{"Sharma residence", "filled"}, std::pair{"Bloom boutique", "few"},
+                  std::pair{"Greenfield villa", "closed"}}) {
                 ProjectListsScreen *s = openLists(project);
                 ASSERT_TRUE(s && linesShown(s));
                 snap(app, QString("lists_%1_%2_%3").arg(name, label, mode));
@@ -581,44 +593,101 @@ TEST_F(Lists, StandinRefusesTheWrongWrites) {
         const char *name, *who;
         Call call;
         int status;
-        QString field;   // the field error, when the refusal names one
+        QString field; // the field error, when the refusal names one
         QString message; // when the exact sentence matters
     } cases[] = {
         {"add without a job on the project", "Ravi", [&](Api &a) { return a.post(materials, line); }, 403},
         {"add to a closed project", "Asha",
          [&](Api &a) { return a.post("/projects/" + greenfield + "/materials/", line); }, 409},
-        {"add of an unknown kind", "Asha", [&](Api &a) { return a.post(materials, with(line, "kind", "tools")); }, 400, "kind"},
-        {"add without an item", "Asha", [&](Api &a) { return a.post(materials, with(line, "item", " ")); }, 400, "item"},
-        {"add of none", "Asha", [&](Api &a) { return a.post(materials, with(line, "quantity", "0")); }, 400, "quantity"},
+        {"add of an unknown kind", "Asha", [&](Api &a) { return a.post(materials, with(line, "kind", "tools")); }, 400,
+         "kind"},
+        {"add without an item", "Asha", [&](Api &a) { return a.post(materials, with(line, "item", " ")); }, 400,
+         "item"},
+        {"add of none", "Asha", [&](Api &a) { return a.post(materials, with(line, "quantity", "0")); }, 400,
+         "quantity"},
         {"add at a cost below 0", "Asha", [&](Api &a) { return a.post(materials, with(line, "estimated_cost", "-5")); },
          400, "estimated_cost"},
         {"add by another company", "other", [&](Api &a) { return a.post(materials, line); }, 404},
-        {"change without a job", "Ravi", [&](Api &a) { return a.patch("/materials/" + free + "/", {{"item", "x"}}); }, 403},
+        {"change without a job", "Ravi",
+         [&](Api &a) {
+             return a.patch("/materials/" + free + "/", {{"item", "x"}});
+         },
+         403},
         {"change to no quantity", "Asha",
-         [&](Api &a) { return a.patch("/materials/" + free + "/", {{"quantity", QJsonValue::Null}}); }, 400, "quantity"},
-        {"change of a covered line", "Asha",
-         [&](Api &a) { return a.patch("/materials/" + covered + "/", {{"item", "x"}}); }, 409, {},
+         [&](Api &a) {
+             return a.patch("/materials/" + free + "/", {{"quantity", QJsonValue::Null}});
+         },
+         400, "quantity"},
+        {"change of a covered line",
+         "Asha",
+         [&](Api &a) {
+             return a.patch("/materials/" + covered + "/", {{"item", "x"}});
+         },
+         409,
+         {},
          "This line is in purchase request P-102."},
         {"removal of a covered line", "Asha", [&](Api &a) { return a.del("/materials/" + covered + "/"); }, 409},
         {"change on a closed project", "Asha",
-         [&](Api &a) { return a.patch("/materials/" + closedLine + "/", {{"item", "x"}}); }, 409},
+         [&](Api &a) {
+             return a.patch("/materials/" + closedLine + "/", {{"item", "x"}});
+         },
+         409},
         {"removal by another company", "other", [&](Api &a) { return a.del("/materials/" + free + "/"); }, 404},
-        {"change of no line", "Asha", [&](Api &a) { return a.patch("/materials/nothing/", {{"item", "x"}}); }, 404},
-        {"PO by a helper", "Kabir", [&](Api &a) { return a.patch(finance, {{"po_number", "X"}}); }, 403},
-        {"PO by someone without a job", "Ravi", [&](Api &a) { return a.patch(finance, {{"po_number", "X"}}); }, 403},
-        {"PO value not a number", "Asha", [&](Api &a) { return a.patch(finance, {{"po_value", "lots"}}); }, 400, "po_value"},
-        {"PO date not a day", "Asha", [&](Api &a) { return a.patch(finance, {{"po_date", "tomorrow"}}); }, 400, "po_date"},
-        {"PO file by a helper", "Kabir", [&](Api &a) { return a.upload(finance + "po-file/", UploadFile{"po.pdf", po}); }, 403},
+        {"change of no line", "Asha",
+         [&](Api &a) {
+             return a.patch("/materials/nothing/", {{"item", "x"}});
+         },
+         404},
+        {"PO by a helper", "Kabir",
+         [&](Api &a) {
+             return a.patch(finance, {{"po_number", "X"}});
+         },
+         403},
+        {"PO by someone without a job", "Ravi",
+         [&](Api &a) {
+             return a.patch(finance, {{"po_number", "X"}});
+         },
+         403},
+        {"PO value not a number", "Asha",
+         [&](Api &a) {
+             return a.patch(finance, {{"po_value", "lots"}});
+         },
+         400, "po_value"},
+        {"PO date not a day", "Asha",
+         [&](Api &a) {
+             return a.patch(finance, {{"po_date", "tomorrow"}});
+         },
+         400, "po_date"},
+        {"PO file by a helper", "Kabir",
+         [&](Api &a) {
+             return a.upload(finance + "po-file/", UploadFile{"po.pdf", po});
+         },
+         403},
         {"PO file missing", "Asha",
-         [&](Api &a) { return a.upload(finance + "po-file/", UploadFile{"po.pdf", po}, "attachment"); }, 400, "file"},
+         [&](Api &a) {
+             return a.upload(finance + "po-file/", UploadFile{"po.pdf", po}, "attachment");
+         },
+         400, "file"},
         {"payment by a helper", "Kabir",
-         [&](Api &a) { return a.post(finance + "payments/", QJsonObject{{"label", "x"}, {"amount", "10"}}); }, 403},
+         [&](Api &a) {
+             return a.post(finance + "payments/", QJsonObject{{"label", "x"}, {"amount", "10"}});
+         },
+         403},
         {"payment without a label", "Asha",
-         [&](Api &a) { return a.post(finance + "payments/", QJsonObject{{"amount", "10"}}); }, 400, "label"},
+         [&](Api &a) {
+             return a.post(finance + "payments/", QJsonObject{{"amount", "10"}});
+         },
+         400, "label"},
         {"payment without an amount", "Asha",
-         [&](Api &a) { return a.post(finance + "payments/", QJsonObject{{"label", "x"}}); }, 400, "amount"},
+         [&](Api &a) {
+             return a.post(finance + "payments/", QJsonObject{{"label", "x"}});
+         },
+         400, "amount"},
         {"payment of another project", "Asha",
-         [&](Api &a) { return a.patch(finance + "payments/" + lotusPayment + "/", {{"label", "x"}}); }, 404},
+         [&](Api &a) {
+             return a.patch(finance + "payments/" + lotusPayment + "/", {{"label", "x"}});
+         },
+         404},
     };
     const QString linesBefore = stored("SELECT group_concat(item || quantity, ',') FROM material_lines", {});
     const QString moneyBefore = stored(
@@ -633,12 +702,17 @@ TEST_F(Lists, StandinRefusesTheWrongWrites) {
         }
         ASSERT_TRUE(refused) << c.name;
         EXPECT_EQ(refused->status, c.status) << c.name;
-        if (!c.field.isEmpty()) { EXPECT_TRUE(refused->fields.contains(c.field)) << c.name << ": " << refused->fields.keys().join(",").toStdString(); }
-        if (!c.message.isEmpty()) { EXPECT_EQ(refused->message, c.message) << c.name; }
+        if (!c.field.isEmpty()) {
+            EXPECT_TRUE(refused->fields.contains(c.field))
+                << c.name << ": " << refused->fields.keys().join(",").toStdString();
+        }
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(refused->message, c.message) << c.name;
+        }
     }
     EXPECT_EQ(stored("SELECT group_concat(item || quantity, ',') FROM material_lines", {}), linesBefore);
-    EXPECT_EQ(stored(
-                  "SELECT po_number || po_value || po_state || COALESCE(po_file_id, '') FROM projects WHERE id = ?", {sharma}),
+    EXPECT_EQ(stored("SELECT po_number || po_value || po_state || COALESCE(po_file_id, '') FROM projects WHERE id = ?",
+                     {sharma}),
               moneyBefore);
     EXPECT_EQ(stored("SELECT group_concat(label || amount, ',') FROM payments", {}), paymentsBefore);
 }

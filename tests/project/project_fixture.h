@@ -108,7 +108,8 @@ protected:
         // They go once the move to the branch is over.
         waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return app->findChildren<ProjectScreen *>().isEmpty() && app->findChildren<ProjectListsScreen *>().isEmpty() &&
+            return app->findChildren<ProjectScreen *>().isEmpty() &&
+                   app->findChildren<ProjectListsScreen *>().isEmpty() &&
                    app->findChildren<ProjectMoneyScreen *>().isEmpty();
         });
         settle(6);

@@ -15,10 +15,11 @@ TEST(ProjectRules, InitialTab) {
         std::optional<QString> word;
         int tab;
     } cases[] = {
-        {std::nullopt, 0}, {"overview", 0}, {"plan", 1}, {"tasks", 2}, {"purchase", 3},
-        {"money", 3},      {"lists", 3},    {"other", 0}, {"", 0},     {"Plan", 0},
+        {std::nullopt, 0}, {"overview", 0}, {"plan", 1},  {"tasks", 2}, {"purchase", 3},
+        {"money", 3},      {"lists", 3},    {"other", 0}, {"", 0},      {"Plan", 0},
     };
-    for (const auto &c : cases) EXPECT_EQ(project_tab::initial(c.word), c.tab) << c.word.value_or("(none)").toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(project_tab::initial(c.word), c.tab) << c.word.value_or("(none)").toStdString();
 }
 
 TEST(ProjectRules, MenuByOwnerAndStatus) {
@@ -73,7 +74,7 @@ TEST(ProjectRules, WhoSeesTheMoney) {
         std::optional<QString> job;
         bool owner, sees;
     } cases[] = {
-        {std::nullopt, true, true}, {"checker", true, true}, {"manager", false, true},
+        {std::nullopt, true, true}, {"checker", true, true},   {"manager", false, true},
         {"helper", false, true},    {"checker", false, false}, {std::nullopt, false, false},
     };
     for (const auto &c : cases) {
@@ -93,8 +94,12 @@ PurchaseCard card(const char *status, const char *cost, const char *title = "x")
 
 TEST(ProjectRules, PurchaseGroupsAndTotals) {
     const QList<ProjectPurchaseGroup> groups = projectPurchaseGroups({
-        card("received", "100", "a"), card("returned", "1500.50", "b"), card("requested", "", "c"),
-        card("rejected", "20", "d"), card("mystery", "999", "e"), card("cancelled", "0.1", "f"),
+        card("received", "100", "a"),
+        card("returned", "1500.50", "b"),
+        card("requested", "", "c"),
+        card("rejected", "20", "d"),
+        card("mystery", "999", "e"),
+        card("cancelled", "0.1", "f"),
         card("received", "0.2", "g"),
     });
     ASSERT_EQ(groups.size(), 3) << "nothing is ordered: that group is left out";
@@ -148,9 +153,9 @@ PlanStep step(const char *name, const char *state, bool started, const char *kin
 
 TEST(ProjectRules, WorkingNowAndStepRows) {
     const QList<PlanStep> steps{
-        step("a", "in_progress", true),          step("b", "waiting_check", false, "check"),
-        step("c", "in_progress", false),         step("d", "in_progress", true, "check"),
-        step("e", "finished", true),             step("f", "waiting_check", true),
+        step("a", "in_progress", true),  step("b", "waiting_check", false, "check"),
+        step("c", "in_progress", false), step("d", "in_progress", true, "check"),
+        step("e", "finished", true),     step("f", "waiting_check", true),
         step("g", "in_progress", true),
     };
     QStringList names;

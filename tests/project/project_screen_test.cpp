@@ -246,7 +246,8 @@ TEST_F(ProjectScreens, FinanceRefusedShowsGroupsWithoutStrip) {
     ProjectScreen *s = open("Orchid office, 3rd floor", "?tab=purchase");
     ASSERT_TRUE(s);
     ProjectPurchaseTab *tab = s->purchaseTab();
-    ASSERT_TRUE(waitUntil([&] { return tab->groups().size() == 4 && server->count("GET", "/projects/" + id + "/finance/") > 0; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return tab->groups().size() == 4 && server->count("GET", "/projects/" + id + "/finance/") > 0; }));
     settle();
     EXPECT_EQ(tab->strip(), nullptr);
 }
@@ -423,10 +424,9 @@ TEST_F(ProjectScreens, Pictures) {
             ASSERT_TRUE(s);
             for (int tab = 0; tab < 4; ++tab) {
                 s->selectTab(tab, false);
-                if (tab == project_tab::purchase)
-                    waitUntil([&] { return s->purchaseTab()->groups().size() > 0; });
-                snap(app, QString("project_%1_%2_%3").arg(form.name, project_tab::words()[tab],
-                                                                dark ? "dark" : "light"));
+                if (tab == project_tab::purchase) waitUntil([&] { return s->purchaseTab()->groups().size() > 0; });
+                snap(app,
+                     QString("project_%1_%2_%3").arg(form.name, project_tab::words()[tab], dark ? "dark" : "light"));
             }
             ProjectScreen *orchid = open("Orchid office, 3rd floor", "?tab=purchase");
             ASSERT_TRUE(orchid);

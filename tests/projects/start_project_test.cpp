@@ -44,9 +44,8 @@ public:
         return ProjectFixture::pill(root, group, label);
     }
     StartProjectScreen *openForm(const QString &location = "/project/start") {
-        return push<StartProjectScreen>(location, [](StartProjectScreen *s) {
-            return s->startButton()->isEnabled() && !shown<Pill>(s).isEmpty();
-        });
+        return push<StartProjectScreen>(
+            location, [](StartProjectScreen *s) { return s->startButton()->isEnabled() && !shown<Pill>(s).isEmpty(); });
     }
     QString orgPath() { return "/orgs/" + container->orgIdProvider().value() + "/projects/"; }
     int projectCount() { return stored("SELECT COUNT(*) FROM projects WHERE kind = 'project'", {}).toInt(); }
@@ -107,7 +106,8 @@ TEST(StartProjectWords, StepTagsAndTemplateSubtitles) {
         {stepOf("common", "check", true), "Together · check", "check", "Together · check", "Check step"},
         {stepOf("software", "client", false), "Software · client signs · optional", "client signs · optional",
          "Software · client signs", "The client signs"},
-        {stepOf("garden", "close", true), "Together · always", "always", "Together · always last", "Always the last step"},
+        {stepOf("garden", "close", true), "Together · always", "always", "Together · always last",
+         "Always the last step"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(start_project::stepTags(c.step, true), c.phoneTags);
@@ -160,7 +160,8 @@ TEST_F(StartProject, TapsGiveTheBody) {
              ASSERT_TRUE(waitUntil([&] { return second.isReady(); }));
          },
          [](const QJsonObject &b) { EXPECT_FALSE(b.contains("checker_id")); }},
-        {"a checker", [](StartProject *t, StartProjectScreen *s) {
+        {"a checker",
+         [](StartProject *t, StartProjectScreen *s) {
              auto pick = s->pickChecker();
              t->choose("Ravi Kulkarni");
              ASSERT_TRUE(waitUntil([&] { return pick.isReady(); }));
@@ -174,9 +175,11 @@ TEST_F(StartProject, TapsGiveTheBody) {
              // The steps on by default, in the list's order, ending with the close step.
              QStringList names;
              for (const QJsonValue &st : b.value("steps").toArray())
-                 names << stored("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
-             EXPECT_EQ(names, QStringList({"Site measurement", "Design concept", "Material list", "Client sign-off",
-                                           "Everything asked to buy", "Production and fitting", "Quality check", "Handover"}));
+                 names << stored("SELECT name FROM step_templates WHERE id = ?",
+                                 {st.toObject().value("template").toString()});
+             EXPECT_EQ(names,
+                       QStringList({"Site measurement", "Design concept", "Material list", "Client sign-off",
+                                    "Everything asked to buy", "Production and fitting", "Quality check", "Handover"}));
          }},
         {"steps and PO changed",
          [](StartProject *t, StartProjectScreen *s) {
@@ -187,9 +190,11 @@ TEST_F(StartProject, TapsGiveTheBody) {
              EXPECT_EQ(b.value("po_not_needed"), QJsonValue(true));
              QStringList names;
              for (const QJsonValue &st : b.value("steps").toArray())
-                 names << stored("SELECT name FROM step_templates WHERE id = ?", {st.toObject().value("template").toString()});
-             EXPECT_EQ(names, QStringList({"Design concept", "Material list", "Component list", "Client sign-off",
-                                           "Everything asked to buy", "Production and fitting", "Quality check", "Handover"}));
+                 names << stored("SELECT name FROM step_templates WHERE id = ?",
+                                 {st.toObject().value("template").toString()});
+             EXPECT_EQ(names,
+                       QStringList({"Design concept", "Material list", "Component list", "Client sign-off",
+                                    "Everything asked to buy", "Production and fitting", "Quality check", "Handover"}));
          }},
     };
     for (const Case &c : cases) {
@@ -263,7 +268,7 @@ TEST_F(StartProject, OwnerStartsAndLandsOnThePlan) {
             if (p->isVisible()) project = p;
         return project != nullptr;
     }));
-    EXPECT_EQ(lastHeader("POST", orgPath(), "Idempotency-Key"), key);  // one key per form
+    EXPECT_EQ(lastHeader("POST", orgPath(), "Idempotency-Key"), key); // one key per form
     const QString made = projectId("Harbour view flat");
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(project->id(), made);
@@ -367,7 +372,7 @@ TEST_F(StartProject, LostAndUnreadableAnswersMakeOneProject) {
     ASSERT_TRUE(waitUntil([&] { return !toastText().isEmpty(); }));
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(projectCount(), 7);
-    QTest::qWait(1100);  // past the stand-in's window for the client's own silent repeat
+    QTest::qWait(1100); // past the stand-in's window for the client's own silent repeat
     press(s);
     const QString plan = "/project/" + projectId("Dropped answer") + "?tab=plan";
     ASSERT_TRUE(waitUntil([&] { return view()->router().location() == plan; }));
@@ -389,9 +394,8 @@ TEST_F(StartProject, LostAndUnreadableAnswersMakeOneProject) {
 TEST_F(StartProject, StandardStepsAddChangeRemove) {
     enter();
     app->resize(390, 844);
-    StandardStepsScreen *s = push<StandardStepsScreen>("/standard-steps", [](StandardStepsScreen *x) {
-        return x->phoneList()->showing() == Loaded::Showing::data;
-    });
+    StandardStepsScreen *s = push<StandardStepsScreen>(
+        "/standard-steps", [](StandardStepsScreen *x) { return x->phoneList()->showing() == Loaded::Showing::data; });
     ASSERT_TRUE(s);
     EXPECT_TRUE(showsText(s, "1. Site measurement"));
     EXPECT_TRUE(showsText(s, "Together · check"));
@@ -418,7 +422,7 @@ TEST_F(StartProject, StandardStepsAddChangeRemove) {
         for (ZdChip *c : shown<ZdChip>(s)) out << c->label();
         return out;
     };
-    EXPECT_EQ(chips(), QStringList{"Off by default"});  // the component list
+    EXPECT_EQ(chips(), QStringList{"Off by default"}); // the component list
     const QString org = container->orgIdProvider().value();
     const QString base = "/orgs/" + org + "/step-template/";
 
@@ -447,9 +451,10 @@ TEST_F(StartProject, StandardStepsAddChangeRemove) {
         QStringList choices;
         int switches;
     };
-    for (const Offer &o : QList<Offer>{{close, {"Rename, or change how it starts"}, 0},
-                                       {client, {"Rename, or change how it starts"}, 1},
-                                       {work, {"Rename, or change how it starts", "Remove from the standard steps"}, 2}}) {
+    for (const Offer &o :
+         QList<Offer>{{close, {"Rename, or change how it starts"}, 0},
+                      {client, {"Rename, or change how it starts"}, 1},
+                      {work, {"Rename, or change how it starts", "Remove from the standard steps"}, 2}}) {
         SCOPED_TRACE(o.step.kind.toStdString());
         auto menu = s->openMenu(o.step);
         Sheet *sheet = topSheet();
@@ -514,7 +519,8 @@ TEST_F(StartProject, Pictures) {
             }
             home();
             StandardStepsScreen *steps = push<StandardStepsScreen>("/standard-steps", [](StandardStepsScreen *x) {
-                return x->phoneList()->showing() == Loaded::Showing::data || x->wideList()->showing() == Loaded::Showing::data;
+                return x->phoneList()->showing() == Loaded::Showing::data ||
+                       x->wideList()->showing() == Loaded::Showing::data;
             });
             ASSERT_TRUE(steps);
             picture(QString("standard_steps_%1_%2").arg(name, tone));

@@ -39,11 +39,14 @@ protected:
         ravi = userId("ravi@demo.zandrel.test");
         kabir = userId("kabir@demo.zandrel.test");
         ownerToken = server->signIn(owner).access;
-        for (const QSqlRecord &t : server->db().all("SELECT id, kind FROM step_templates WHERE org_id = ? ORDER BY position", {org}))
+        for (const QSqlRecord &t :
+             server->db().all("SELECT id, kind FROM step_templates WHERE org_id = ? ORDER BY position", {org}))
             templates << t.value("id").toString() + ":" + t.value("kind").toString();
     }
 
-    QString scalar(const QString &sql, const QVariantList &values = {}) { return server->db().scalar(sql, values).toString(); }
+    QString scalar(const QString &sql, const QVariantList &values = {}) {
+        return server->db().scalar(sql, values).toString();
+    }
     QString userId(const QString &email) { return scalar("SELECT id FROM users WHERE email = ?", {email}); }
     QString templateOf(const QString &kind, int nth = 0) {
         for (const QString &t : templates)
@@ -52,8 +55,8 @@ protected:
     }
     int projectCount() { return scalar("SELECT COUNT(*) FROM projects WHERE kind = 'project'").toInt(); }
 
-    StartAnswer call(const QByteArray &method, const QString &path, const QJsonObject &body = {}, const QString &key = {},
-                     QString bearer = {}) {
+    StartAnswer call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
+                     const QString &key = {}, QString bearer = {}) {
         QUrl url = server->baseUrl();
         url.setPath("/api/v1" + path);
         QNetworkRequest request(url);
@@ -73,19 +76,21 @@ protected:
 
     QJsonObject body(QJsonArray steps = {}) const {
         if (steps.isEmpty()) steps = {QJsonObject{{"template", templates.first().section(':', 0, 0)}}};
-        return {{"name", "Harbour view flat"}, {"client", "Harbour Homes"}, {"manager_id", asha},
-                {"helper_ids", QJsonArray{kabir}}, {"po_not_needed", false}, {"steps", steps}};
+        return {{"name", "Harbour view flat"},     {"client", "Harbour Homes"}, {"manager_id", asha},
+                {"helper_ids", QJsonArray{kabir}}, {"po_not_needed", false},    {"steps", steps}};
     }
     static QStringList fieldsOf(const StartAnswer &a) {
         return a.json.value("error").toObject().value("fields").toObject().keys();
     }
-    static QString messageOf(const StartAnswer &a) { return a.json.value("error").toObject().value("message").toString(); }
+    static QString messageOf(const StartAnswer &a) {
+        return a.json.value("error").toObject().value("message").toString();
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;
     QNetworkAccessManager nam;
     QString org, owner, asha, ravi, kabir, ownerToken;
-    QStringList templates;  // "id:kind" in the company's order
+    QStringList templates; // "id:kind" in the company's order
 };
 
 } // namespace
@@ -98,12 +103,15 @@ TEST_F(StartStandin, PlanFollowsTheTemplatesAndEndsWithTheCloseStepOnce) {
     ASSERT_EQ(a.status, 201) << messageOf(a).toStdString();
     const QString id = a.json.value("id").toString();
     QStringList plan;
-    for (const QSqlRecord &s : server->db().all("SELECT kind, state FROM plan_steps WHERE project_id = ? ORDER BY position", {id}))
+    for (const QSqlRecord &s :
+         server->db().all("SELECT kind, state FROM plan_steps WHERE project_id = ? ORDER BY position", {id}))
         plan << s.value("kind").toString() + "/" + s.value("state").toString();
     EXPECT_EQ(plan, QStringList({"client/in_progress", "check/not_started", "close/not_started"}));
     EXPECT_EQ(scalar("SELECT po_state FROM projects WHERE id = ?", {id}), "waiting");
-    EXPECT_EQ(scalar("SELECT group_concat(type, ',') FROM (SELECT type FROM plan_events WHERE project_id = ? ORDER BY rowid)", {id}),
-              "started,people,opened");
+    EXPECT_EQ(
+        scalar("SELECT group_concat(type, ',') FROM (SELECT type FROM plan_events WHERE project_id = ? ORDER BY rowid)",
+               {id}),
+        "started,people,opened");
 
     // With the close step sent, it is there once; no PO needed.
     QJsonObject b = body({QJsonObject{{"template", close}}, QJsonObject{{"template", check}}});
@@ -112,7 +120,8 @@ TEST_F(StartStandin, PlanFollowsTheTemplatesAndEndsWithTheCloseStepOnce) {
     ASSERT_EQ(again.status, 201);
     const QString second = again.json.value("id").toString();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM plan_steps WHERE project_id = ? AND kind = 'close'", {second}), "1");
-    EXPECT_EQ(scalar("SELECT kind FROM plan_steps WHERE project_id = ? ORDER BY position DESC LIMIT 1", {second}), "close");
+    EXPECT_EQ(scalar("SELECT kind FROM plan_steps WHERE project_id = ? ORDER BY position DESC LIMIT 1", {second}),
+              "close");
     EXPECT_EQ(scalar("SELECT po_state FROM projects WHERE id = ?", {second}), "not_needed");
 }
 
@@ -130,7 +139,11 @@ TEST_F(StartStandin, RefusedBodiesNameTheirFields) {
         {"checker is a helper", [this](QJsonObject &b) { b["checker_id"] = kabir; }, {"checker_id"}},
         {"checker not a member", [](QJsonObject &b) { b["checker_id"] = "nobody"; }, {"checker_id"}},
         {"no steps", [](QJsonObject &b) { b["steps"] = QJsonArray{}; }, {"steps"}},
-        {"a step of nobody", [](QJsonObject &b) { b["steps"] = QJsonArray{QJsonObject{{"template", "nope"}}}; }, {"steps"}},
+        {"a step of nobody",
+         [](QJsonObject &b) {
+             b["steps"] = QJsonArray{QJsonObject{{"template", "nope"}}};
+         },
+         {"steps"}},
         {"everything", [](QJsonObject &b) { b = {}; }, {"helper_ids", "manager_id", "name", "steps"}},
     };
     for (const Case &c : cases) {
@@ -154,11 +167,11 @@ TEST_F(StartStandin, OneKeyOneProjectForADay) {
     EXPECT_EQ(repeat.status, 200);
     EXPECT_EQ(repeat.json.value("id"), first.json.value("id"));
     EXPECT_EQ(projectCount(), 7);
-    EXPECT_EQ(call("POST", path, body(), "key-2").status, 201);  // another form
+    EXPECT_EQ(call("POST", path, body(), "key-2").status, 201); // another form
     EXPECT_EQ(projectCount(), 8);
     server->advanceClock(25 * 3600);
     ownerToken = server->signIn(owner).access;
-    EXPECT_EQ(call("POST", path, body(), "key-1").status, 201);  // a key of yesterday is forgotten
+    EXPECT_EQ(call("POST", path, body(), "key-1").status, 201); // a key of yesterday is forgotten
     EXPECT_EQ(projectCount(), 9);
 }
 
@@ -185,11 +198,13 @@ TEST_F(StartStandin, StandardStepsAddChangeAndRemove) {
     ASSERT_EQ(added.status, 201);
     EXPECT_EQ(added.json.value("name").toString(), "Snagging");
     EXPECT_EQ(added.json.value("kind").toString(), "work");
-    EXPECT_TRUE(added.json.value("default_on").toBool());  // on unless switched off
+    EXPECT_TRUE(added.json.value("default_on").toBool()); // on unless switched off
     const QString id = added.json.value("id").toString();
     // Placed just before the close step, which stays last.
-    EXPECT_EQ(scalar("SELECT kind FROM step_templates WHERE org_id = ? ORDER BY position DESC LIMIT 1", {org}), "close");
-    EXPECT_EQ(scalar("SELECT id FROM step_templates WHERE org_id = ? ORDER BY position DESC LIMIT 1 OFFSET 1", {org}), id);
+    EXPECT_EQ(scalar("SELECT kind FROM step_templates WHERE org_id = ? ORDER BY position DESC LIMIT 1", {org}),
+              "close");
+    EXPECT_EQ(scalar("SELECT id FROM step_templates WHERE org_id = ? ORDER BY position DESC LIMIT 1 OFFSET 1", {org}),
+              id);
     EXPECT_EQ(fieldsOf(call("POST", base, {{"name", "x"}, {"track", "garden"}})), QStringList{"track"});
     EXPECT_EQ(fieldsOf(call("POST", base, {{"track", "common"}})), QStringList{"name"});
 

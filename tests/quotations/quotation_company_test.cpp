@@ -18,7 +18,8 @@ TEST_F(QuotationCompany, TheTasksListFollowsTheChosenCompany) {
     const QString first = owner.c->orgIdProvider().value();
     const QString other = server->addCompany(QStringLiteral("Second works"), owner.id);
     ASSERT_NE(first, other);
-    const QString quotation = server->scalar("SELECT id FROM quotations WHERE org_id = ? ORDER BY number LIMIT 1", {first}).toString();
+    const QString quotation =
+        server->scalar("SELECT id FROM quotations WHERE org_id = ? ORDER BY number LIMIT 1", {first}).toString();
     ASSERT_FALSE(quotation.isEmpty());
 
     owner.window = showInForm(new QuotationScreen(*owner.c, quotation), Form::phone, &owner.nav).window;

@@ -12,7 +12,7 @@ struct FooterCase {
     const char *name;
     QStringList allowed;
     QString status;
-    QString rows;  // the rows shown, in order: start send approve pair reopen
+    QString rows; // the rows shown, in order: start send approve pair reopen
     bool reworkOn, rejectOn;
 };
 

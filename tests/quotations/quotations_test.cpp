@@ -38,10 +38,10 @@
 #include <gtest/gtest.h>
 
 using testing_support::await;
-using testing_support::waitUntil;
 using testing_support::RoutedWindow;
 using testing_support::settle;
 using testing_support::signedInClient;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -77,9 +77,7 @@ protected:
         me.reset();
         me = signIn(email, size);
     }
-    void resize(QSize size) {
-        me->w->resize(size);
-    }
+    void resize(QSize size) { me->w->resize(size); }
 
     template <typename T> T *find(const std::function<bool(T *)> &pick = {}, Person *who = nullptr) {
         Person *p = who ? who : me.get();
@@ -117,8 +115,10 @@ protected:
         return current();
     }
     static void type(ZdField *f, const QString &text) {
-        if (f->textEdit()) f->textEdit()->setPlainText(text);
-        else f->lineEdit()->setText(text);
+        if (f->textEdit())
+            f->textEdit()->setPlainText(text);
+        else
+            f->lineEdit()->setText(text);
         settle();
     }
     QString status(const QString &id) {
@@ -201,7 +201,8 @@ TEST_F(QuotationScreens, TheOwnersRoundAtFullWidth) {
     auto up = s->upload();
     EXPECT_EQ(snack("PDF added"), "PDF added");
     EXPECT_EQ(me->picker->asked, QStringList{"pdf"});
-    ASSERT_TRUE(waitUntil([&] { return server->scalar("SELECT revision FROM quotations WHERE id = ?", {id}).toInt() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return server->scalar("SELECT revision FROM quotations WHERE id = ?", {id}).toInt() == 1; }));
 
     // Pressed twice, sent once.
     ASSERT_TRUE(waitUntil([&] { return foot(s, "Sent to the client"); }));
@@ -270,7 +271,8 @@ TEST_F(QuotationScreens, APressAgainAfterALostAnswerApprovesNothingElse) {
         });
     EXPECT_TRUE(press.meanwhile) << "the live change reached the list";
     EXPECT_EQ(press.told, "Approved");
-    EXPECT_EQ(testing_support::changedBetween(before, testing_support::statusesIn(*server, "quotations")), QStringList{id});
+    EXPECT_EQ(testing_support::changedBetween(before, testing_support::statusesIn(*server, "quotations")),
+              QStringList{id});
     QuotationsScreen *after = list();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->splitView()->detailKey(), id);
@@ -400,9 +402,10 @@ TEST_F(QuotationScreens, BadAnswersLeaveTheScreenAsItWas) {
     EXPECT_TRUE(foot(s, "Client approved"));
 
     // A PDF that no app opens.
-    const QString name = server->scalar("SELECT f.name FROM files f JOIN record_files r ON r.file_id = f.id"
-                                        " WHERE r.owner_id = ? LIMIT 1",
-                                        {id})
+    const QString name = server
+                             ->scalar("SELECT f.name FROM files f JOIN record_files r ON r.file_id = f.id"
+                                      " WHERE r.owner_id = ? LIMIT 1",
+                                      {id})
                              .toString();
     ASSERT_FALSE(name.isEmpty());
     ZdRow *row = find<ZdRow>([&](ZdRow *r) {

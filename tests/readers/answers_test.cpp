@@ -12,7 +12,11 @@ QJsonValue json(const char *text) {
 } // namespace
 
 TEST(PeriodQuery, MonthsRollIntoThePreviousYear) {
-    struct Case { const char *period; QDate today; QDate from, to; };
+    struct Case {
+        const char *period;
+        QDate today;
+        QDate from, to;
+    };
     const Case cases[] = {
         {"this_month", {2026, 3, 15}, {2026, 3, 1}, {2026, 3, 15}},
         {"anything", {2026, 3, 15}, {2026, 3, 1}, {2026, 3, 15}},
@@ -24,7 +28,8 @@ TEST(PeriodQuery, MonthsRollIntoThePreviousYear) {
     };
     for (const auto &c : cases) {
         const QVariantMap q = periodQuery(c.period, c.today);
-        EXPECT_EQ(q.value("from").toString(), c.from.toString(Qt::ISODate)) << c.period << " " << c.today.toString().toStdString();
+        EXPECT_EQ(q.value("from").toString(), c.from.toString(Qt::ISODate))
+            << c.period << " " << c.today.toString().toStdString();
         EXPECT_EQ(q.value("to").toString(), c.to.toString(Qt::ISODate)) << c.period;
     }
 }
@@ -45,7 +50,8 @@ TEST(CeoName, FirstOwnerInListOrder) {
         m.role = role;
         return m;
     };
-    EXPECT_EQ(ceoNameOf({member("Asha Rao", "member"), member("Ravi Kumar", "owner"), member("Meera Iyer", "owner")}), "Ravi");
+    EXPECT_EQ(ceoNameOf({member("Asha Rao", "member"), member("Ravi Kumar", "owner"), member("Meera Iyer", "owner")}),
+              "Ravi");
     EXPECT_EQ(ceoNameOf({member("Asha Rao", "member")}), "the CEO");
     EXPECT_EQ(ceoNameOf({}), "the CEO");
 }

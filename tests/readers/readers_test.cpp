@@ -29,7 +29,9 @@ QByteArray fixture(const QString &file, const QString &key) {
     const auto doc = QJsonDocument::fromJson(testing_support::readFixture("records/" + file + ".json"));
     return QJsonDocument(doc.object().value(key).toObject()).toJson(QJsonDocument::Compact);
 }
-QByteArray pageOf(const QByteArray &item) { return "{\"count\":1,\"next\":null,\"previous\":null,\"results\":[" + item + "]}"; }
+QByteArray pageOf(const QByteArray &item) {
+    return "{\"count\":1,\"next\":null,\"previous\":null,\"results\":[" + item + "]}";
+}
 QByteArray listOf(const QByteArray &item) { return "[" + item + "]"; }
 // The query a period sends, as the request log records it.
 QString periodText(const QString &period) {
@@ -67,7 +69,9 @@ protected:
     bool gone() {
         return waitUntil([&] { return ReaderRegistry::of(*c).alive() == 0; });
     }
-    std::function<int()> arrivals(const QString &path) { return testing_support::answersArriving(&c->apiProvider(), path); }
+    std::function<int()> arrivals(const QString &path) {
+        return testing_support::answersArriving(&c->apiProvider(), path);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<StandinServer> server;
@@ -84,45 +88,177 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
     struct Row {
         const char *name;
         std::function<std::shared_ptr<ReaderBase>()> make;
-        QString path;    // relative to /api/v1; "{org}" is the chosen company
-        QString query;   // expected query text, as sent
+        QString path; // relative to /api/v1; "{org}" is the chosen company
+        QString query; // expected query text, as sent
         QByteArray body; // empty: the stand-in's own answer
-        QString key;     // a change key that runs it again
-        QString topic;   // the live topic it holds, if any
+        QString key; // a change key that runs it again
+        QString topic; // the live topic it holds, if any
     };
     const QByteArray project = fixture("project", "project");
     const std::vector<Row> rows = {
-        {"projects", [&] { return projectsProvider(*c, "active"); }, "/orgs/{org}/projects/", "page_size=100&status=active", pageOf(project), "projects", {}},
+        {"projects",
+         [&] { return projectsProvider(*c, "active"); },
+         "/orgs/{org}/projects/",
+         "page_size=100&status=active",
+         pageOf(project),
+         "projects",
+         {}},
         {"project", [&] { return projectProvider(*c, "x1"); }, "/projects/x1/", "", project, "project:x1", {}},
-        {"projectOverview", [&] { return projectOverviewProvider(*c, "x1"); }, "/projects/x1/overview/", "", fixture("project", "project_overview"), "tasks", "project:x1"},
-        {"steps", [&] { return stepsProvider(*c, "x1"); }, "/projects/x1/steps/", "", listOf(fixture("plan", "plan_step")), "project:x1", "project:x1"},
-        {"materials", [&] { return materialsProvider(*c, "x1"); }, "/projects/x1/materials/", "", listOf(fixture("project", "material_line")), "project:x1", "project:x1"},
-        {"finance", [&] { return financeProvider(*c, "x1"); }, "/projects/x1/finance/", "", fixture("numbers", "finance_detail"), "expenses", "project:x1"},
-        {"task", [&] { return taskProvider(*c, "x1"); }, "/tasks/x1/", "", fixture("task", "task_detail"), "task:x1", "task:x1"},
-        {"taskComments", [&] { return taskCommentsProvider(*c, "x1"); }, "/tasks/x1/comments/", "page_size=100", pageOf(fixture("task", "comment")), "task:x1", {}},
-        {"taskListWithQuery", [&] { return taskListProvider(*c, "/projects/x1/tasks/?state=open"); }, "/projects/x1/tasks/", "state=open&page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
-        {"taskListPlain", [&] { return taskListProvider(*c, "/me/tasks/"); }, "/me/tasks/", "page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
-        {"quotationTasks", [&] { return quotationTasksProvider(*c, "q1"); }, "/orgs/{org}/tasks/", "quotation=q1&page_size=100", pageOf(fixture("task", "task_card")), "tasks", {}},
-        {"myWork", [&] { return myWorkProvider(*c); }, "/me/work/", "org={org}", fixture("task", "my_work"), "tasks", {}},
-        {"purchasesEmptyQuery", [&] { return purchasesProvider(*c, ""); }, "/orgs/{org}/purchases/", "page_size=100" /* sent as "?&page_size=100"; the log drops the empty piece */, pageOf(fixture("purchase", "purchase_card")), "purchases", {}},
-        {"projectPurchases", [&] { return projectPurchasesProvider(*c, "x 1"); }, "/orgs/{org}/purchases/", "project=x%201&page_size=100", pageOf(fixture("purchase", "purchase_card")), "purchases", {}},
-        {"expensesMine", [&] { return expensesProvider(*c, "mine=true"); }, "/orgs/{org}/expenses/", "mine=true&page_size=100", pageOf(fixture("quotation", "expense")), "expenses", {}},
-        {"quotation", [&] { return quotationProvider(*c, "x1"); }, "/quotations/x1/", "", fixture("quotation", "quotation_detail"), "projects", {}},
-        {"badges", [&] { return badgesProvider(*c); }, "/me/badges/", "org={org}", fixture("chat", "badges"), "chat", {}},
-        {"inbox", [&] { return inboxProvider(*c); }, "/me/notifications/", "page_size=100", fixture("chat", "paged_notice"), "inbox", {}},
-        {"search", [&] { return searchProvider(*c, "pump house"); }, "/orgs/{org}/search/", "q=pump%20house", fixture("chat", "search_results"), "quotations", {}},
-        {"chatRooms", [&] { return chatRoomsProvider(*c); }, "/me/chat/rooms/", "org={org}", listOf(fixture("chat", "chat_room")), "chat", {}},
+        {"projectOverview", [&] { return projectOverviewProvider(*c, "x1"); }, "/projects/x1/overview/", "",
+         fixture("project", "project_overview"), "tasks", "project:x1"},
+        {"steps", [&] { return stepsProvider(*c, "x1"); }, "/projects/x1/steps/", "",
+         listOf(fixture("plan", "plan_step")), "project:x1", "project:x1"},
+        {"materials", [&] { return materialsProvider(*c, "x1"); }, "/projects/x1/materials/", "",
+         listOf(fixture("project", "material_line")), "project:x1", "project:x1"},
+        {"finance", [&] { return financeProvider(*c, "x1"); }, "/projects/x1/finance/", "",
+         fixture("numbers", "finance_detail"), "expenses", "project:x1"},
+        {"task", [&] { return taskProvider(*c, "x1"); }, "/tasks/x1/", "", fixture("task", "task_detail"), "task:x1",
+         "task:x1"},
+        {"taskComments",
+         [&] { return taskCommentsProvider(*c, "x1"); },
+         "/tasks/x1/comments/",
+         "page_size=100",
+         pageOf(fixture("task", "comment")),
+         "task:x1",
+         {}},
+        {"taskListWithQuery",
+         [&] { return taskListProvider(*c, "/projects/x1/tasks/?state=open"); },
+         "/projects/x1/tasks/",
+         "state=open&page_size=100",
+         pageOf(fixture("task", "task_card")),
+         "tasks",
+         {}},
+        {"taskListPlain",
+         [&] { return taskListProvider(*c, "/me/tasks/"); },
+         "/me/tasks/",
+         "page_size=100",
+         pageOf(fixture("task", "task_card")),
+         "tasks",
+         {}},
+        {"quotationTasks",
+         [&] { return quotationTasksProvider(*c, "q1"); },
+         "/orgs/{org}/tasks/",
+         "quotation=q1&page_size=100",
+         pageOf(fixture("task", "task_card")),
+         "tasks",
+         {}},
+        {"myWork",
+         [&] { return myWorkProvider(*c); },
+         "/me/work/",
+         "org={org}",
+         fixture("task", "my_work"),
+         "tasks",
+         {}},
+        {"purchasesEmptyQuery",
+         [&] { return purchasesProvider(*c, ""); },
+         "/orgs/{org}/purchases/",
+         "page_size=100" /* sent as "?&page_size=100"; the log drops the empty piece */,
+         pageOf(fixture("purchase", "purchase_card")),
+         "purchases",
+         {}},
+        {"projectPurchases",
+         [&] { return projectPurchasesProvider(*c, "x 1"); },
+         "/orgs/{org}/purchases/",
+         "project=x%201&page_size=100",
+         pageOf(fixture("purchase", "purchase_card")),
+         "purchases",
+         {}},
+        {"expensesMine",
+         [&] { return expensesProvider(*c, "mine=true"); },
+         "/orgs/{org}/expenses/",
+         "mine=true&page_size=100",
+         pageOf(fixture("quotation", "expense")),
+         "expenses",
+         {}},
+        {"quotation",
+         [&] { return quotationProvider(*c, "x1"); },
+         "/quotations/x1/",
+         "",
+         fixture("quotation", "quotation_detail"),
+         "projects",
+         {}},
+        {"badges",
+         [&] { return badgesProvider(*c); },
+         "/me/badges/",
+         "org={org}",
+         fixture("chat", "badges"),
+         "chat",
+         {}},
+        {"inbox",
+         [&] { return inboxProvider(*c); },
+         "/me/notifications/",
+         "page_size=100",
+         fixture("chat", "paged_notice"),
+         "inbox",
+         {}},
+        {"search",
+         [&] { return searchProvider(*c, "pump house"); },
+         "/orgs/{org}/search/",
+         "q=pump%20house",
+         fixture("chat", "search_results"),
+         "quotations",
+         {}},
+        {"chatRooms",
+         [&] { return chatRoomsProvider(*c); },
+         "/me/chat/rooms/",
+         "org={org}",
+         listOf(fixture("chat", "chat_room")),
+         "chat",
+         {}},
         {"members", [&] { return membersProvider(*c); }, "/orgs/{org}/members/", "", {}, "org", {}},
-        {"planEvents", [&] { return planEventsProvider(*c, "x1"); }, "/projects/x1/plan-events/", "page_size=100", pageOf(fixture("plan", "plan_event")), "project:x1", {}},
-        {"meetings", [&] { return meetingsProvider(*c, "x1"); }, "/projects/x1/meetings/", "page_size=100", pageOf(fixture("project", "meeting")), "project:x1", "project:x1"},
+        {"planEvents",
+         [&] { return planEventsProvider(*c, "x1"); },
+         "/projects/x1/plan-events/",
+         "page_size=100",
+         pageOf(fixture("plan", "plan_event")),
+         "project:x1",
+         {}},
+        {"meetings", [&] { return meetingsProvider(*c, "x1"); }, "/projects/x1/meetings/", "page_size=100",
+         pageOf(fixture("project", "meeting")), "project:x1", "project:x1"},
         {"stepTemplate", [&] { return stepTemplateProvider(*c); }, "/orgs/{org}/step-template/", "", {}, "org", {}},
         {"overview", [&] { return overviewProvider(*c); }, "/orgs/{org}/overview/", "", {}, "quotations", {}},
-        {"financeSummary", [&] { return financeSummaryProvider(*c); }, "/orgs/{org}/finance/summary/", "", {}, "expenses", {}},
-        {"financeList", [&] { return financeListProvider(*c); }, "/orgs/{org}/finance/", "page_size=100", {}, "purchases", {}},
-        {"expenseSummary", [&] { return expenseSummaryProvider(*c); }, "/orgs/{org}/expenses/summary/", "", {}, "expenses", {}},
-        {"myStats", [&] { return myStatsProvider(*c, "last_month"); }, "/orgs/{org}/stats/me/", periodText("last_month"), {}, "tasks", {}},
-        {"personStats", [&] { return personStatsProvider(*c, userId, "this_month"); }, "/orgs/{org}/stats/people/" + userId + "/", periodText("this_month"), {}, "expenses", {}},
-        {"peopleStats", [&] { return peopleStatsProvider(*c, "three_months"); }, "/orgs/{org}/stats/people/", periodText("three_months"), {}, "org", {}},
+        {"financeSummary",
+         [&] { return financeSummaryProvider(*c); },
+         "/orgs/{org}/finance/summary/",
+         "",
+         {},
+         "expenses",
+         {}},
+        {"financeList",
+         [&] { return financeListProvider(*c); },
+         "/orgs/{org}/finance/",
+         "page_size=100",
+         {},
+         "purchases",
+         {}},
+        {"expenseSummary",
+         [&] { return expenseSummaryProvider(*c); },
+         "/orgs/{org}/expenses/summary/",
+         "",
+         {},
+         "expenses",
+         {}},
+        {"myStats",
+         [&] { return myStatsProvider(*c, "last_month"); },
+         "/orgs/{org}/stats/me/",
+         periodText("last_month"),
+         {},
+         "tasks",
+         {}},
+        {"personStats",
+         [&] { return personStatsProvider(*c, userId, "this_month"); },
+         "/orgs/{org}/stats/people/" + userId + "/",
+         periodText("this_month"),
+         {},
+         "expenses",
+         {}},
+        {"peopleStats",
+         [&] { return peopleStatsProvider(*c, "three_months"); },
+         "/orgs/{org}/stats/people/",
+         periodText("three_months"),
+         {},
+         "org",
+         {}},
     };
 
     for (const Row &row : rows) {
@@ -134,8 +270,11 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
         ASSERT_TRUE(settled(reader));
         EXPECT_TRUE(reader->hasValue());
         if (reader->error()) {
-            try { std::rethrow_exception(reader->error()); }
-            catch (const std::exception &e) { ADD_FAILURE() << e.what(); }
+            try {
+                std::rethrow_exception(reader->error());
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << e.what();
+            }
         }
         const auto sent = server->faults().last("GET", path);
         ASSERT_TRUE(sent.has_value());
@@ -169,7 +308,7 @@ TEST_F(ReadersTest, WatchersShareOneReaderAndOneRunPerFlush) {
     c->doing().changed({"task:x1"});
     c->doing().changed({"all"});
     ASSERT_TRUE(waitUntil([&] { return a->runs() == 2 && !a->running(); }));
-    QTest::qWait(200);  // a further run would have started by now
+    QTest::qWait(200); // a further run would have started by now
     EXPECT_EQ(a->runs(), 2);
     EXPECT_EQ(server->faults().count("GET", "/tasks/x1/"), 2);
 
@@ -178,7 +317,7 @@ TEST_F(ReadersTest, WatchersShareOneReaderAndOneRunPerFlush) {
     a.reset();
     b.reset();
     auto again = taskProvider(*c, "x1");
-    QTest::qWait(20);  // past the turn in which a dropped reader goes
+    QTest::qWait(20); // past the turn in which a dropped reader goes
     EXPECT_EQ(again.get(), same);
     EXPECT_EQ(again->runs(), 2);
 }
@@ -262,7 +401,7 @@ TEST_F(ReadersTest, CompanyReadersWaitForACompany) {
     server->faults().clearLog();
     auto members = membersProvider(*c);
     auto badges = badgesProvider(*c);
-    QTest::qWait(100);  // a run would have started by now
+    QTest::qWait(100); // a run would have started by now
     EXPECT_EQ(members->runs(), 0);
     EXPECT_TRUE(members->running());
     EXPECT_EQ(server->faults().count("*", "/orgs//"), 0);
@@ -290,7 +429,8 @@ TEST_F(ReadersTest, AFloodOfLiveEventsRunsEachReaderOncePerFlush) {
     QSignalSpy flushes(&c->changeTicks(), &ChangeTicks::flushed);
     int heard = 0;
     QObject watching;
-    QObject::connect(&live, &Realtime::event, &watching, [&](const LiveEvent &e) { heard += e.type == "task.changed"; });
+    QObject::connect(&live, &Realtime::event, &watching,
+                     [&](const LiveEvent &e) { heard += e.type == "task.changed"; });
     for (int i = 0; i < 300; ++i)
         server->live().publishToUser(userId, "task.changed", {{"task_id", "x1"}, {"project_id", "p1"}});
     // The whole flood heard, and its last window counted.
@@ -300,7 +440,8 @@ TEST_F(ReadersTest, AFloodOfLiveEventsRunsEachReaderOncePerFlush) {
     EXPECT_LT(n, 30);
     EXPECT_EQ(int(c->changeTicks().value("task:x1")), n);
     // However many flushes, each reader runs again at most once per second, and the last one runs.
-    ASSERT_TRUE(waitUntil([&] { return task->runs() >= 2 && list->runs() >= 2 && !task->running() && !list->running(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return task->runs() >= 2 && list->runs() >= 2 && !task->running() && !list->running(); }));
     EXPECT_LE(task->runs(), 3);
     EXPECT_LE(list->runs(), 3);
 }
@@ -351,7 +492,7 @@ TEST_F(ReadersTest, NotificationSettingsIgnoreAll) {
     auto reader = notificationSettingsProvider(*c);
     ASSERT_TRUE(settled(reader));
     c->doing().changed({"all", "inbox"});
-    QTest::qWait(300);  // past the gathering window: no run follows
+    QTest::qWait(300); // past the gathering window: no run follows
     EXPECT_EQ(reader->runs(), 1);
     reader->invalidate();
     ASSERT_TRUE(waitUntil([&] { return reader->runs() == 2 && !reader->running(); }));
@@ -425,16 +566,41 @@ TEST_F(ReadersTest, AnotherCompanysRecordsNeverStandUnderTheChosenOne) {
 TEST_F(ReadersTest, EveryKeyTheHubAnnouncesIsWatched) {
     const QString id = "x1";
     std::vector<std::shared_ptr<ReaderBase>> all = {
-        projectsProvider(*c, "active"), projectProvider(*c, id), projectOverviewProvider(*c, id),
-        generalProjectProvider(*c), stepsProvider(*c, id), stepProvider(*c, id), planEventsProvider(*c, id),
-        materialsProvider(*c, id), meetingsProvider(*c, id), financeProvider(*c, id), stepTemplateProvider(*c),
-        taskProvider(*c, id), taskCommentsProvider(*c, id), taskEventsProvider(*c, id),
-        taskListProvider(*c, "/me/tasks/"), myWorkProvider(*c), overviewProvider(*c), purchaseProvider(*c, id),
-        purchaseEventsProvider(*c, id), purchasesProvider(*c, ""), quotationProvider(*c, id),
-        quotationsProvider(*c, ""), expensesProvider(*c, ""), expenseSummaryProvider(*c),
-        financeSummaryProvider(*c), financeListProvider(*c), membersProvider(*c), joinRequestsProvider(*c),
-        badgesProvider(*c), inboxProvider(*c), notificationSettingsProvider(*c), searchProvider(*c, "a"),
-        chatRoomsProvider(*c), myStatsProvider(*c, "last_month"), personStatsProvider(*c, userId, "last_month"),
+        projectsProvider(*c, "active"),
+        projectProvider(*c, id),
+        projectOverviewProvider(*c, id),
+        generalProjectProvider(*c),
+        stepsProvider(*c, id),
+        stepProvider(*c, id),
+        planEventsProvider(*c, id),
+        materialsProvider(*c, id),
+        meetingsProvider(*c, id),
+        financeProvider(*c, id),
+        stepTemplateProvider(*c),
+        taskProvider(*c, id),
+        taskCommentsProvider(*c, id),
+        taskEventsProvider(*c, id),
+        taskListProvider(*c, "/me/tasks/"),
+        myWorkProvider(*c),
+        overviewProvider(*c),
+        purchaseProvider(*c, id),
+        purchaseEventsProvider(*c, id),
+        purchasesProvider(*c, ""),
+        quotationProvider(*c, id),
+        quotationsProvider(*c, ""),
+        expensesProvider(*c, ""),
+        expenseSummaryProvider(*c),
+        financeSummaryProvider(*c),
+        financeListProvider(*c),
+        membersProvider(*c),
+        joinRequestsProvider(*c),
+        badgesProvider(*c),
+        inboxProvider(*c),
+        notificationSettingsProvider(*c),
+        searchProvider(*c, "a"),
+        chatRoomsProvider(*c),
+        myStatsProvider(*c, "last_month"),
+        personStatsProvider(*c, userId, "last_month"),
         peopleStatsProvider(*c, "last_month"),
     };
     auto settledAll = [&] {
@@ -514,7 +680,7 @@ TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
         now += 100;
         ASSERT_TRUE(flushOnce());
     }
-    QTest::qWait(50);  // a held-back run does not start meanwhile
+    QTest::qWait(50); // a held-back run does not start meanwhile
     EXPECT_EQ(task->runs(), 1);
     // The gap is over: the next flush runs at once, and takes what was held.
     now = 1000;
@@ -524,7 +690,7 @@ TEST_F(ReadersTest, ReadersRunAtMostOncePerGapWhileEventsKeepComing) {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(flushOnce());
     EXPECT_EQ(task->runs(), 2);
     ASSERT_TRUE(waitUntil([&] { return task->runs() == 3 && !task->running(); }, std::chrono::milliseconds(5000)));
-    QTest::qWait(100);  // and no further run follows
+    QTest::qWait(100); // and no further run follows
     EXPECT_EQ(task->runs(), 3);
     // "Try again" is never held back.
     task->invalidate();

@@ -86,24 +86,57 @@ TEST_F(WorkWritesTest, EachWriteSendsItsPathAndAnnouncesItsKeys) {
         bool createKey = false;
     };
     const std::vector<Row> rows = {
-        {"taskAction", [](Doing d) { return task_writes::act(d, taskOf("t1", "p1"), "approve"); }, "POST",
-         "/tasks/t1/approve/", "{}", {"tasks", "task:t1", "project:p1"}},
-        {"taskDelete", [](Doing d) { return task_writes::remove(d, "t1", "p1"); }, "DELETE", "/tasks/t1/", {},
+        {"taskAction",
+         [](Doing d) { return task_writes::act(d, taskOf("t1", "p1"), "approve"); },
+         "POST",
+         "/tasks/t1/approve/",
+         "{}",
+         {"tasks", "task:t1", "project:p1"}},
+        {"taskDelete",
+         [](Doing d) { return task_writes::remove(d, "t1", "p1"); },
+         "DELETE",
+         "/tasks/t1/",
+         {},
          {"tasks", "project:p1"}},
-        {"taskTick", [](Doing d) { return task_writes::tick(d, taskOf("t1", "p1"), "c1", true); }, "PATCH",
-         "/tasks/t1/checklist/c1/", R"({"is_done":true})", {"tasks", "task:t1", "project:p1"}},
+        {"taskTick",
+         [](Doing d) { return task_writes::tick(d, taskOf("t1", "p1"), "c1", true); },
+         "PATCH",
+         "/tasks/t1/checklist/c1/",
+         R"({"is_done":true})",
+         {"tasks", "task:t1", "project:p1"}},
         {"taskComment",
-         [&key](Doing d) { return task_writes::comment(d, taskOf("t1", "p1"), "Done", key.headers()); }, "POST",
-         "/tasks/t1/comments/", R"({"body":"Done"})", {"tasks", "task:t1", "project:p1"}, true},
-        {"stepAction", [](Doing d) { return plan_writes::stepAct(d, stepOf("s1", "p1"), "hand-in"); }, "POST",
-         "/steps/s1/hand-in/", "{}", {"projects", "project:p1", "tasks"}},
+         [&key](Doing d) { return task_writes::comment(d, taskOf("t1", "p1"), "Done", key.headers()); },
+         "POST",
+         "/tasks/t1/comments/",
+         R"({"body":"Done"})",
+         {"tasks", "task:t1", "project:p1"},
+         true},
+        {"stepAction",
+         [](Doing d) { return plan_writes::stepAct(d, stepOf("s1", "p1"), "hand-in"); },
+         "POST",
+         "/steps/s1/hand-in/",
+         "{}",
+         {"projects", "project:p1", "tasks"}},
         {"lineChange",
-         [](Doing d) { return project_writes::changeLine(d, "p1", "m1", QJsonObject{{"in_stock", true}}); }, "PATCH",
-         "/materials/m1/", R"({"in_stock":true})", {"projects", "project:p1"}},
-        {"joinReject", [](Doing d) { return people_writes::decide(d, "o1", "r1", false); }, "POST",
-         "/orgs/o1/join-requests/r1/reject/", "{}", {"org", "inbox"}},
-        {"handOver", [](Doing d) { return people_writes::handOver(d, "o1", "m1"); }, "POST", "/orgs/o1/transfer/",
-         R"({"membership_id":"m1"})", {"all"}},
+         [](Doing d) {
+             return project_writes::changeLine(d, "p1", "m1", QJsonObject{{"in_stock", true}});
+         },
+         "PATCH",
+         "/materials/m1/",
+         R"({"in_stock":true})",
+         {"projects", "project:p1"}},
+        {"joinReject",
+         [](Doing d) { return people_writes::decide(d, "o1", "r1", false); },
+         "POST",
+         "/orgs/o1/join-requests/r1/reject/",
+         "{}",
+         {"org", "inbox"}},
+        {"handOver",
+         [](Doing d) { return people_writes::handOver(d, "o1", "m1"); },
+         "POST",
+         "/orgs/o1/transfer/",
+         R"({"membership_id":"m1"})",
+         {"all"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -113,8 +146,7 @@ TEST_F(WorkWritesTest, EachWriteSendsItsPathAndAnnouncesItsKeys) {
         const auto sent = server->faults().last(row.method, row.path);
         ASSERT_TRUE(sent.has_value());
         EXPECT_EQ(sent->path, "/api/v1" + row.path);
-        if (!row.body.isEmpty())
-            EXPECT_EQ(QJsonDocument::fromJson(sent->body), QJsonDocument::fromJson(row.body));
+        if (!row.body.isEmpty()) EXPECT_EQ(QJsonDocument::fromJson(sent->body), QJsonDocument::fromJson(row.body));
         EXPECT_EQ(sent->header(CreateKey::header), row.createKey ? key.value().toUtf8() : QByteArray());
         EXPECT_EQ(hub->pendingKeys(), row.keys);
         hub = std::make_unique<SyncHub>(nullptr, &ticks, SyncHubSettings{{}, [](std::function<void()>) {}});

@@ -79,36 +79,87 @@ TEST_F(WritesTest, EachWriteSendsItsRequestAndAnnouncesItsKeys) {
         QByteArray method;
         QString path; // relative to /api/v1; "{org}" is the company
         QJsonObject body;
-        bool keyed;   // carries the create key
+        bool keyed; // carries the create key
         QStringList keys;
         QByteArray answer = "{}";
     };
     Doing d = c->doing();
     const std::vector<Row> rows = {
-        {"purchase moves with its project", [&] { return purchase_writes::approve(d, inProject); }, "POST",
-         "/purchases/p1/approve/", {}, false, {"purchases", "purchase:p1", "project:x1"}},
-        {"a company purchase has no project", [&] { return purchase_writes::sendBack(d, company, "Fewer"); }, "POST",
-         "/purchases/p2/return/", {{"reason", "Fewer"}}, false, {"purchases", "purchase:p2"}},
+        {"purchase moves with its project",
+         [&] { return purchase_writes::approve(d, inProject); },
+         "POST",
+         "/purchases/p1/approve/",
+         {},
+         false,
+         {"purchases", "purchase:p1", "project:x1"}},
+        {"a company purchase has no project",
+         [&] { return purchase_writes::sendBack(d, company, "Fewer"); },
+         "POST",
+         "/purchases/p2/return/",
+         {{"reason", "Fewer"}},
+         false,
+         {"purchases", "purchase:p2"}},
         {"a change counts both projects",
-         [&] { return purchase_writes::change(d, "p1", {{"vendor", "Shop"}}, {"x2", "x1"}); }, "PATCH",
-         "/purchases/p1/", {{"vendor", "Shop"}}, false, {"purchases", "purchase:p1", "project:x2", "project:x1"}},
+         [&] {
+             return purchase_writes::change(d, "p1", {{"vendor", "Shop"}}, {"x2", "x1"});
+         },
+         "PATCH",
+         "/purchases/p1/",
+         {{"vendor", "Shop"}},
+         false,
+         {"purchases", "purchase:p1", "project:x2", "project:x1"}},
         {"a new purchase",
-         [&] { return purchase_writes::create(d, orgId, {{"kind", "project"}}, "x1", key.headers()); }, "POST",
-         "/orgs/{org}/purchases/", {{"kind", "project"}}, true, {"purchases", "project:x1"}},
-        {"a deleted purchase has no key of its own", [&] { return purchase_writes::remove(d, inProject); }, "DELETE",
-         "/purchases/p1/", {}, false, {"purchases", "project:x1"}},
-        {"a quotation move", [&] { return quotation_writes::move(d, "q1", "reject", {{"reason", "Price"}}); }, "POST",
-         "/quotations/q1/reject/", {{"reason", "Price"}}, false, {"quotations", "quotation:q1"}},
+         [&] {
+             return purchase_writes::create(d, orgId, {{"kind", "project"}}, "x1", key.headers());
+         },
+         "POST",
+         "/orgs/{org}/purchases/",
+         {{"kind", "project"}},
+         true,
+         {"purchases", "project:x1"}},
+        {"a deleted purchase has no key of its own",
+         [&] { return purchase_writes::remove(d, inProject); },
+         "DELETE",
+         "/purchases/p1/",
+         {},
+         false,
+         {"purchases", "project:x1"}},
+        {"a quotation move",
+         [&] {
+             return quotation_writes::move(d, "q1", "reject", {{"reason", "Price"}});
+         },
+         "POST",
+         "/quotations/q1/reject/",
+         {{"reason", "Price"}},
+         false,
+         {"quotations", "quotation:q1"}},
         {"a new quotation",
          [&]() -> QCoro::Task<void> {
              auto made = quotation_writes::create(d, orgId, {{"client", "A"}}, key.headers());
              co_await std::move(made);
          },
-         "POST", "/orgs/{org}/quotations/", {{"client", "A"}}, true, {"quotations"}, quotation},
-        {"a deleted quotation", [&] { return quotation_writes::remove(d, "q1"); }, "DELETE", "/quotations/q1/", {},
-         false, {"quotations"}},
-        {"a payment", [&] { return expense_writes::pay(d, orgId, {"e2", "e1"}, "cash"); }, "POST",
-         "/orgs/{org}/expenses/pay/", {{"ids", QJsonArray{"e2", "e1"}}, {"paid_how", "cash"}}, false, {"expenses"}},
+         "POST",
+         "/orgs/{org}/quotations/",
+         {{"client", "A"}},
+         true,
+         {"quotations"},
+         quotation},
+        {"a deleted quotation",
+         [&] { return quotation_writes::remove(d, "q1"); },
+         "DELETE",
+         "/quotations/q1/",
+         {},
+         false,
+         {"quotations"}},
+        {"a payment",
+         [&] {
+             return expense_writes::pay(d, orgId, {"e2", "e1"}, "cash");
+         },
+         "POST",
+         "/orgs/{org}/expenses/pay/",
+         {{"ids", QJsonArray{"e2", "e1"}}, {"paid_how", "cash"}},
+         false,
+         {"expenses"}},
     };
 
     QSignalSpy flushed(&c->changeTicks(), &ChangeTicks::flushed);

@@ -75,18 +75,20 @@ TEST(ChatRecords, RoomsAndMessages) {
     const QJsonObject room = fixtureObject("chat.json", "chat_room");
     const ChatRoom company = ChatRoom::fromJson(with(with(room, "project", "null"), "last_message", "null"));
     EXPECT_FALSE(company.project || company.lastMessage);
-    expectMutations<ChatRoom>(room, {
-        {"last_message", R"({"id":"m9"})", false}, // one incomplete message fails the room list
-        {"project", R"("p1")", false},
-    });
-    expectMutations<ChatMessage>(fixtureObject("chat.json", "chat_message"), {
-        {"reply_to", R"({"body":"Done"})", false},
-        {"reply_to", "null", true},
-        {"author", "absent", false},
-        {"created_at", "absent", false},
-        {"file", R"({"id":"f4"})", false},
-        {"project", "1", false},
-    });
+    expectMutations<ChatRoom>(
+        room, {
+                  {"last_message", R"({"id":"m9"})", false}, // one incomplete message fails the room list
+                  {"project", R"("p1")", false},
+              });
+    expectMutations<ChatMessage>(fixtureObject("chat.json", "chat_message"),
+                                 {
+                                     {"reply_to", R"({"body":"Done"})", false},
+                                     {"reply_to", "null", true},
+                                     {"author", "absent", false},
+                                     {"created_at", "absent", false},
+                                     {"file", R"({"id":"f4"})", false},
+                                     {"project", "1", false},
+                                 });
     const MessagePage empty = MessagePage::fromJson(QJsonObject{});
     EXPECT_TRUE(empty.results.isEmpty());
     EXPECT_FALSE(empty.hasMore);
@@ -95,26 +97,27 @@ TEST(ChatRecords, RoomsAndMessages) {
 TEST(ChatRecords, InboxAndSettings) {
     const QJsonObject notice = fixtureObject("chat.json", "notice");
     expectMutations<Notice>(notice, {
-        {"target_id", "absent", true},
-        {"target_id", "17", false},
-        {"actor", R"("u2")", false},
-        {"created_at", "absent", false},
-        {"data", "[[[]]]", true},
-    });
+                                        {"target_id", "absent", true},
+                                        {"target_id", "17", false},
+                                        {"actor", R"("u2")", false},
+                                        {"created_at", "absent", false},
+                                        {"data", "[[[]]]", true},
+                                    });
     EXPECT_FALSE(Notice::fromJson(with(notice, "target_id", "absent")).targetId);
-    expectMutations<PagedNotice>(fixtureObject("chat.json", "paged_notice"), {
-        {"next", "2", false},
-        {"next", R"("/api/v1/me/notifications/?page=2")", true},
-        {"unread", R"("1")", false},
-    });
+    expectMutations<PagedNotice>(fixtureObject("chat.json", "paged_notice"),
+                                 {
+                                     {"next", "2", false},
+                                     {"next", R"("/api/v1/me/notifications/?page=2")", true},
+                                     {"unread", R"("1")", false},
+                                 });
 
     const QJsonObject settings = fixtureObject("chat.json", "notification_settings");
     expectMutations<NotificationSettings>(settings, {
-        {"categories", R"([{"key":"chat"},null])", false},
-        {"categories", R"(["chat"])", false},
-        {"muted", "[3]", false},
-        {"push_enabled", "1", false},
-    });
+                                                        {"categories", R"([{"key":"chat"},null])", false},
+                                                        {"categories", R"(["chat"])", false},
+                                                        {"muted", "[3]", false},
+                                                        {"push_enabled", "1", false},
+                                                    });
     const NotificationSettings s = NotificationSettings::fromJson(settings);
     ASSERT_EQ(s.categories.size(), 2);
     EXPECT_EQ(s.muted, QStringList{"chat"});
@@ -128,23 +131,25 @@ TEST(ChatRecords, InboxAndSettings) {
 
 TEST(ChatRecords, BadgesAndSearch) {
     const Badges b = Badges::fromJson(QJsonObject{});
-    EXPECT_EQ(b.notifications + b.toApprove + b.stepsToCheck + b.purchasesToApprove + b.expensesToPay +
-                  b.joinRequests + b.chat,
+    EXPECT_EQ(b.notifications + b.toApprove + b.stepsToCheck + b.purchasesToApprove + b.expensesToPay + b.joinRequests +
+                  b.chat,
               0);
-    expectMutations<Badges>(fixtureObject("chat.json", "badges"), {
-        {"to_do", R"("2")", false}, // validated though not held
-        {"chat", "true", false},
-    });
+    expectMutations<Badges>(fixtureObject("chat.json", "badges"),
+                            {
+                                {"to_do", R"("2")", false}, // validated though not held
+                                {"chat", "true", false},
+                            });
     const SearchResults none = SearchResults::fromJson(QJsonObject{});
     EXPECT_TRUE(none.tasks.isEmpty() && none.projects.isEmpty() && none.people.isEmpty() && none.purchases.isEmpty() &&
                 none.quotations.isEmpty() && none.meetings.isEmpty());
-    expectMutations<SearchResults>(fixtureObject("chat.json", "search_results"), {
-        {"tasks", R"([{"id":"t1","assignee":{}}])", false},   // no project
-        {"tasks", R"([{"id":"t1","project":{}}])", false},    // no assignee
-        {"meetings", R"([{"project":{}}])", false},          // no day
-        {"meetings", R"([{"held_on":"2024-05-01"}])", false}, // no project
-        {"projects", R"([{"color":1}])", false},
-        {"people", "[{}]", false}, // a person needs an id
-        {"people", R"([{"id":"u9"}])", true},
-    });
+    expectMutations<SearchResults>(fixtureObject("chat.json", "search_results"),
+                                   {
+                                       {"tasks", R"([{"id":"t1","assignee":{}}])", false}, // no project
+                                       {"tasks", R"([{"id":"t1","project":{}}])", false}, // no assignee
+                                       {"meetings", R"([{"project":{}}])", false}, // no day
+                                       {"meetings", R"([{"held_on":"2024-05-01"}])", false}, // no project
+                                       {"projects", R"([{"color":1}])", false},
+                                       {"people", "[{}]", false}, // a person needs an id
+                                       {"people", R"([{"id":"u9"}])", true},
+                                   });
 }

@@ -43,7 +43,8 @@ template <typename T> bool sameFromTape(const QJsonObject &o, const JsonTape &ta
 }
 } // namespace
 
-#define ZR_READER(name, type) RecordReader{name, &readAs<type>, &sameFromTape<type>}
+#define ZR_READER(name, type)                                                                                          \
+    RecordReader { name, &readAs<type>, &sameFromTape<type> }
 
 const std::vector<RecordReader> &everyRecordReader() {
     static const std::vector<RecordReader> readers = {
@@ -136,8 +137,7 @@ QJsonValue tapeValue(const JsonTape &tape, quint32 node) {
     case JsonTape::Kind::Array: {
         QJsonArray a;
         quint32 e = node + 1;
-        for (quint32 i = 0; i < tape.count(node); ++i, e = tape.next(e))
-            a.append(tapeValue(tape, e));
+        for (quint32 i = 0; i < tape.count(node); ++i, e = tape.next(e)) a.append(tapeValue(tape, e));
         return a;
     }
     case JsonTape::Kind::Object: {
@@ -152,27 +152,22 @@ QJsonValue tapeValue(const JsonTape &tape, quint32 node) {
 }
 
 bool sameJson(const QJsonValue &a, const QJsonValue &b) {
-    if (a.type() != b.type())
-        return false;
+    if (a.type() != b.type()) return false;
     switch (a.type()) {
     case QJsonValue::Double:
         return a.toDouble() == b.toDouble() && std::signbit(a.toDouble()) == std::signbit(b.toDouble());
     case QJsonValue::Array: {
         const QJsonArray x = a.toArray(), y = b.toArray();
-        if (x.size() != y.size())
-            return false;
+        if (x.size() != y.size()) return false;
         for (qsizetype i = 0; i < x.size(); ++i)
-            if (!sameJson(x.at(i), y.at(i)))
-                return false;
+            if (!sameJson(x.at(i), y.at(i))) return false;
         return true;
     }
     case QJsonValue::Object: {
         const QJsonObject x = a.toObject(), y = b.toObject();
-        if (x.keys() != y.keys())
-            return false;
+        if (x.keys() != y.keys()) return false;
         for (auto it = x.begin(); it != x.end(); ++it)
-            if (!sameJson(it.value(), y.value(it.key())))
-                return false;
+            if (!sameJson(it.value(), y.value(it.key()))) return false;
         return true;
     }
     default: return a == b;
@@ -187,8 +182,7 @@ struct OnTape {
 };
 
 OnTape member(OnTape object, const QString &key) {
-    if (!object.tape)
-        return {};
+    if (!object.tape) return {};
     const quint32 value = object.tape->member(object.node, key.toUtf8());
     return value ? OnTape{object.tape, value} : OnTape{};
 }
@@ -202,20 +196,17 @@ void readWith(const RecordReader &reader, const QJsonObject &o, OnTape at, ReadT
     }
     if (at.tape) {
         ++tally.fromTape;
-        if (!reader.sameFromTape(o, *at.tape, at.node))
-            ++tally.mismatches;
+        if (!reader.sameFromTape(o, *at.tape, at.node)) ++tally.mismatches;
     }
 }
 
 void readWithAll(const QJsonObject &o, OnTape at, ReadTally &tally) {
-    for (const auto &reader : everyRecordReader())
-        readWith(reader, o, at, tally);
+    for (const auto &reader : everyRecordReader()) readWith(reader, o, at, tally);
 }
 
 const RecordReader *readerNamed(const QString &name) {
     for (const auto &reader : everyRecordReader())
-        if (name == QLatin1StringView(reader.name))
-            return &reader;
+        if (name == QLatin1StringView(reader.name)) return &reader;
     return nullptr;
 }
 } // namespace
@@ -242,25 +233,21 @@ ReadTally readEveryRecordFromBytes(const QByteArray &bytes) {
         for (auto it = object.begin(); it != object.end(); ++it) {
             const RecordReader *reader = readerNamed(it.key());
             named = named || reader;
-            if (!it.value().isObject())
-                continue;
+            if (!it.value().isObject()) continue;
             const OnTape at = member(top, it.key());
             if (reader)
                 readWith(*reader, it.value().toObject(), at, tally);
             else
                 readWithAll(it.value().toObject(), at, tally);
         }
-        if (!named)
-            readWithAll(object, top, tally);
+        if (!named) readWithAll(object, top, tally);
     } else if (doc.isArray()) {
         const QJsonArray array = doc.array();
         quint32 e = 1;
         for (qsizetype i = 0; i < array.size(); ++i) {
             const OnTape at = top.tape ? OnTape{top.tape, e} : OnTape{};
-            if (array.at(i).isObject())
-                readWithAll(array.at(i).toObject(), at, tally);
-            if (top.tape)
-                e = top.tape->next(e);
+            if (array.at(i).isObject()) readWithAll(array.at(i).toObject(), at, tally);
+            if (top.tape) e = top.tape->next(e);
         }
     }
     return tally;

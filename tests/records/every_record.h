@@ -23,8 +23,8 @@ const std::vector<RecordReader> &everyRecordReader();
 
 struct ReadTally {
     int records = 0; // reads that gave a record
-    int errors = 0;  // reads that failed with a ReadError
-    int fromTape = 0;   // reads also made from the tape
+    int errors = 0; // reads that failed with a ReadError
+    int fromTape = 0; // reads also made from the tape
     int mismatches = 0; // texts or reads where the tape and Qt's objects disagree
 };
 

@@ -11,14 +11,34 @@ using namespace records_test;
 
 namespace {
 
-const char *const fixtureFiles[] = {"people.json", "project.json",  "plan.json",     "task.json",
-                                    "chat.json",   "numbers.json",  "purchase.json", "quotation.json"};
+const char *const fixtureFiles[] = {"people.json", "project.json", "plan.json",     "task.json",
+                                    "chat.json",   "numbers.json", "purchase.json", "quotation.json"};
 
 // Values of every kind, including the ones that trip number and time handling.
 const char *const oddValues[] = {
-    "null", "0", "-1", "2.9", "1e308", "-1e308", "1e999", "2147483648", "true", "false", "\"\"", "\"x\"",
-    "\"2024-05-01\"", "\"2024-02-30\"", "\"2024-05-01T10:00:00+05:30\"", "\"2024-05-01T25:00\"", "[]", "[null]",
-    "[1]", "[\"a\"]", "{}", "{\"id\":1}", "[{}]",
+    "null",
+    "0",
+    "-1",
+    "2.9",
+    "1e308",
+    "-1e308",
+    "1e999",
+    "2147483648",
+    "true",
+    "false",
+    "\"\"",
+    "\"x\"",
+    "\"2024-05-01\"",
+    "\"2024-02-30\"",
+    "\"2024-05-01T10:00:00+05:30\"",
+    "\"2024-05-01T25:00\"",
+    "[]",
+    "[null]",
+    "[1]",
+    "[\"a\"]",
+    "{}",
+    "{\"id\":1}",
+    "[{}]",
 };
 
 // Byte-level damage: flips, cuts, repeats and stray tokens.
@@ -41,8 +61,7 @@ QByteArray damageBytes(QByteArray b, std::mt19937 &rng) {
 QJsonValue damageValue(const QJsonValue &v, std::mt19937 &rng, int depth) {
     if (v.isObject()) {
         QJsonObject o = v.toObject();
-        if (o.isEmpty())
-            return o;
+        if (o.isEmpty()) return o;
         const QStringList keys = o.keys();
         const QString key = keys[qsizetype(rng() % quint32(keys.size()))];
         const QJsonValue child = o.value(key);
@@ -57,8 +76,7 @@ QJsonValue damageValue(const QJsonValue &v, std::mt19937 &rng, int depth) {
     }
     if (v.isArray()) {
         QJsonArray a = v.toArray();
-        if (a.isEmpty())
-            return QJsonArray{jsonValue(oddValues[rng() % std::size(oddValues)])};
+        if (a.isEmpty()) return QJsonArray{jsonValue(oddValues[rng() % std::size(oddValues)])};
         const qsizetype i = qsizetype(rng() % quint32(a.size()));
         a.replace(i, damageValue(a.at(i), rng, depth + 1));
         return a;
@@ -79,8 +97,7 @@ TEST(RecordMutations, FixturesReadWithTheirOwnReader) {
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             bool found = false;
             for (const auto &reader : everyRecordReader()) {
-                if (it.key() != QLatin1StringView(reader.name))
-                    continue;
+                if (it.key() != QLatin1StringView(reader.name)) continue;
                 found = true;
                 ++matched;
                 try {
@@ -107,8 +124,7 @@ TEST(RecordMutations, DamagedBytesGiveRecordsOrReadErrors) {
         const QJsonObject doc =
             QJsonDocument::fromJson(testing_support::readFixture(QStringLiteral("records/") + QLatin1StringView(file)))
                 .object();
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            samples.push_back({it.key(), it.value().toObject()});
+        for (auto it = doc.begin(); it != doc.end(); ++it) samples.push_back({it.key(), it.value().toObject()});
     }
     ASSERT_FALSE(samples.empty());
 
@@ -119,15 +135,13 @@ TEST(RecordMutations, DamagedBytesGiveRecordsOrReadErrors) {
         QJsonValue record = sample.record;
         if (i % 3 != 0) {
             const int rounds = 1 + int(rng() % 3);
-            for (int k = 0; k < rounds; ++k)
-                record = damageValue(record, rng, 0);
+            for (int k = 0; k < rounds; ++k) record = damageValue(record, rng, 0);
         }
         const bool forEveryReader = i % 4 == 0;
         QByteArray bytes = forEveryReader
                                ? QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact)
                                : QJsonDocument(QJsonObject{{sample.name, record}}).toJson(QJsonDocument::Compact);
-        if (i % 3 == 0)
-            bytes = damageBytes(bytes, rng);
+        if (i % 3 == 0) bytes = damageBytes(bytes, rng);
         try {
             const ReadTally t = readEveryRecordFromBytes(bytes);
             total.records += t.records;

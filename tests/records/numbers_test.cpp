@@ -79,15 +79,16 @@ TEST(NumberRecords, FixtureReadsWhole) {
 }
 
 TEST(NumberRecords, OverviewRules) {
-    expectMutations<OrgOverview>(fixtureObject("numbers.json", "org_overview"), {
-        {"projects", "absent", true},
-        {"projects", R"([{"progress":"65"}])", false},
-        {"tasks", "absent", false},
-        {"purchases", "absent", false},
-        {"quotations", "absent", false},
-        {"quotations", R"({"sent":"1"})", false},
-        {"people", R"([{"open":1}])", false}, // a member without user
-    });
+    expectMutations<OrgOverview>(fixtureObject("numbers.json", "org_overview"),
+                                 {
+                                     {"projects", "absent", true},
+                                     {"projects", R"([{"progress":"65"}])", false},
+                                     {"tasks", "absent", false},
+                                     {"purchases", "absent", false},
+                                     {"quotations", "absent", false},
+                                     {"quotations", R"({"sent":"1"})", false},
+                                     {"people", R"([{"open":1}])", false}, // a member without user
+                                 });
 }
 
 TEST(NumberRecords, MoneyRules) {
@@ -95,45 +96,46 @@ TEST(NumberRecords, MoneyRules) {
     EXPECT_TRUE(bare.poValue.isEmpty() && bare.received.isEmpty() && bare.margin.isEmpty());
     EXPECT_FALSE(bare.poDate || bare.poFile || bare.poNotNeeded || bare.canEdit);
     EXPECT_TRUE(bare.payments.isEmpty());
-    expectMutations<FinanceDetail>(fixtureObject("numbers.json", "finance_detail"), {
-        {"project", "absent", false},
-        {"po_value", "1250", false}, // amounts are texts
-        {"payments", R"([{"id":"pm2"}])", false}, // a payment needs its created_at
-        {"expected", "750000", false},
-    });
-    const QJsonObject payment = fixtureObject("numbers.json", "finance_detail")
-                                    .value(QLatin1StringView("payments")).toArray().at(0).toObject();
+    expectMutations<FinanceDetail>(fixtureObject("numbers.json", "finance_detail"),
+                                   {
+                                       {"project", "absent", false},
+                                       {"po_value", "1250", false}, // amounts are texts
+                                       {"payments", R"([{"id":"pm2"}])", false}, // a payment needs its created_at
+                                       {"expected", "750000", false},
+                                   });
+    const QJsonObject payment =
+        fixtureObject("numbers.json", "finance_detail").value(QLatin1StringView("payments")).toArray().at(0).toObject();
     EXPECT_FALSE(Payment::fromJson(with(payment, "is_received", "absent")).isReceived);
 
     expectMutations<FinanceSummary>(fixtureObject("numbers.json", "finance_summary"), {
-        {"count", "absent", false},
-        {"count", "{}", true},
-        {"margin", "1", false},
-    });
+                                                                                          {"count", "absent", false},
+                                                                                          {"count", "{}", true},
+                                                                                          {"margin", "1", false},
+                                                                                      });
     const QJsonObject row = fixtureObject("numbers.json", "finance_row");
     expectMutations<FinanceRow>(row, {
-        {"committed", "0", false},
-        {"spent", "absent", true},
-        {"project", "absent", false},
-    });
+                                         {"committed", "0", false},
+                                         {"spent", "absent", true},
+                                         {"project", "absent", false},
+                                     });
     EXPECT_EQ(FinanceRow::fromJson(with(row, "spent", "absent")).spent, "");
 }
 
 TEST(NumberRecords, StatsRules) {
     expectMutations<PersonStats>(fixtureObject("numbers.json", "person_stats"), {
-        {"date_to", "absent", false},
-        {"date_from", R"("May")", false},
-        {"user", "absent", false},
-    });
+                                                                                    {"date_to", "absent", false},
+                                                                                    {"date_from", R"("May")", false},
+                                                                                    {"user", "absent", false},
+                                                                                });
     const QJsonObject everyone = fixtureObject("numbers.json", "people_stats");
     expectMutations<PeopleStats>(everyone, {
-        {"date_to", "absent", false},
-        {"people", R"([{"tasks_finished":1}])", false},
-    });
+                                               {"date_to", "absent", false},
+                                               {"people", R"([{"tasks_finished":1}])", false},
+                                           });
     const QJsonObject statsRow = everyone.value(QLatin1StringView("people")).toArray().at(0).toObject();
     expectMutations<StatsRow>(statsRow, {
-        {"expenses_paid", "absent", true},
-        {"expenses_paid", "100", false},
-        {"sent_back", "true", false},
-    });
+                                            {"expenses_paid", "absent", true},
+                                            {"expenses_paid", "100", false},
+                                            {"sent_back", "true", false},
+                                        });
 }

@@ -54,7 +54,7 @@ TEST(PeopleRecords, FixtureReadsWhole) {
 TEST(PeopleRecords, EmptyObjects) {
     const UserBrief u = UserBrief::fromJson(QJsonObject{{"id", "u1"}});
     EXPECT_TRUE(u.email.isEmpty() && u.fullName.isEmpty());
-    EXPECT_FALSE(reads<UserBrief>({}));  // every record needs its id
+    EXPECT_FALSE(reads<UserBrief>({})); // every record needs its id
     // A file, the user, a company, a member and a join request all need their times
     // (and the file its uploader, the member and the request their person).
     EXPECT_FALSE(reads<StoredFile>({}));
@@ -65,73 +65,75 @@ TEST(PeopleRecords, EmptyObjects) {
 }
 
 TEST(PeopleRecords, UserBriefMutations) {
-    expectMutations<UserBrief>(fixtureObject("people.json", "user_brief"), {
-        {"id", "7", false},
-        {"id", "absent", false},
-        {"id", "null", false},
-        {"id", R"("")", false},
-        {"avatar_url", R"("https://x/a.png")", true},
-        {"avatar_url", "3", false}, // validated though not held
-    });
+    expectMutations<UserBrief>(fixtureObject("people.json", "user_brief"),
+                               {
+                                   {"id", "7", false},
+                                   {"id", "absent", false},
+                                   {"id", "null", false},
+                                   {"id", R"("")", false},
+                                   {"avatar_url", R"("https://x/a.png")", true},
+                                   {"avatar_url", "3", false}, // validated though not held
+                               });
 }
 
 TEST(PeopleRecords, StoredFileMutations) {
     const QJsonObject valid = fixtureObject("people.json", "stored_file");
     expectMutations<StoredFile>(valid, {
-        {"size", R"("2048")", false},
-        {"is_image", "1", false},
-        {"is_image", "null", true},
-        {"content_type", "5", false},
-        {"uploaded_by", "absent", false},
-        {"uploaded_by", R"("u1")", false},
-        {"uploaded_by", R"({"id":1})", false},
-        {"created_at", "absent", false},
-        {"created_at", R"("1 May 2024")", false},
-    });
+                                           {"size", R"("2048")", false},
+                                           {"is_image", "1", false},
+                                           {"is_image", "null", true},
+                                           {"content_type", "5", false},
+                                           {"uploaded_by", "absent", false},
+                                           {"uploaded_by", R"("u1")", false},
+                                           {"uploaded_by", R"({"id":1})", false},
+                                           {"created_at", "absent", false},
+                                           {"created_at", R"("1 May 2024")", false},
+                                       });
     EXPECT_FALSE(StoredFile::fromJson(with(valid, "is_image", "null")).isImage);
 }
 
 TEST(PeopleRecords, MeMutations) {
     expectMutations<Me>(fixtureObject("people.json", "me"), {
-        {"timezone", "absent", true},
-        {"timezone", "330", false},
-        {"avatar_url", "false", false},
-        {"created_at", "absent", false},
-    });
+                                                                {"timezone", "absent", true},
+                                                                {"timezone", "330", false},
+                                                                {"avatar_url", "false", false},
+                                                                {"created_at", "absent", false},
+                                                            });
 }
 
 TEST(PeopleRecords, OrganisationMutations) {
     const QJsonObject valid = fixtureObject("people.json", "organisation");
     expectMutations<Organisation>(valid, {
-        {"join_code", "absent", true},
-        {"join_code", "null", true},
-        {"join_code", "4821", false},
-        {"member_count", R"("12")", false},
-        {"member_count", "absent", true},
-        {"my_role", "absent", true},
-        {"my_role", "1", false},
-        {"created_at", "absent", false},
-    });
+                                             {"join_code", "absent", true},
+                                             {"join_code", "null", true},
+                                             {"join_code", "4821", false},
+                                             {"member_count", R"("12")", false},
+                                             {"member_count", "absent", true},
+                                             {"my_role", "absent", true},
+                                             {"my_role", "1", false},
+                                             {"created_at", "absent", false},
+                                         });
     EXPECT_FALSE(Organisation::fromJson(with(valid, "join_code", "null")).joinCode.has_value());
     EXPECT_FALSE(Organisation::fromJson(with(valid, "my_role", "absent")).myRole.has_value());
 }
 
 TEST(PeopleRecords, JoinRequestMutations) {
-    expectMutations<JoinRequest>(fixtureObject("people.json", "join_request"), {
-        {"reviewed_by", "absent", true},
-        {"reviewed_by", "null", true},
-        {"reviewed_by", R"("u1")", false},
-        {"reviewed_at", R"("tuesday")", false},
-        {"org", "1", false},
-        {"user", "absent", false},
-        {"created_at", "absent", false},
-    });
+    expectMutations<JoinRequest>(fixtureObject("people.json", "join_request"),
+                                 {
+                                     {"reviewed_by", "absent", true},
+                                     {"reviewed_by", "null", true},
+                                     {"reviewed_by", R"("u1")", false},
+                                     {"reviewed_at", R"("tuesday")", false},
+                                     {"org", "1", false},
+                                     {"user", "absent", false},
+                                     {"created_at", "absent", false},
+                                 });
 }
 
 TEST(PeopleRecords, MembershipNeedsItsPerson) {
     expectMutations<Membership>(fixtureObject("people.json", "membership"), {
-        {"user", "absent", false},
-        {"user", "[]", false},
-        {"role", "absent", true},
-    });
+                                                                                {"user", "absent", false},
+                                                                                {"user", "[]", false},
+                                                                                {"role", "absent", true},
+                                                                            });
 }

@@ -46,7 +46,7 @@ TEST(PlanRecords, FixtureReadsWhole) {
 }
 
 TEST(PlanRecords, EmptyStep) {
-    EXPECT_FALSE(reads<PlanStep>({}));  // a step needs its id and its project's
+    EXPECT_FALSE(reads<PlanStep>({})); // a step needs its id and its project's
     const PlanStep s = PlanStep::fromJson(QJsonObject{{"id", "s1"}, {"project", "p1"}});
     EXPECT_TRUE(s.name.isEmpty() && s.state.isEmpty() && s.note.isEmpty());
     EXPECT_FALSE(s.handedInAt || s.handedInBy || s.checkedAt || s.checkedBy || s.clientApprovedOn);
@@ -58,15 +58,16 @@ TEST(PlanRecords, EmptyStep) {
 TEST(PlanRecords, StepRules) {
     const QJsonObject valid = fixtureObject("plan.json", "plan_step");
     expectMutations<PlanStep>(valid, {
-        {"handed_in_by", "null", true},
-        {"handed_in_by", R"("u2")", false},
-        {"finished_by", R"("u1")", false}, // validated though not held
-        {"needs_check", "absent", true},
-        {"needs_check", R"("yes")", false},
-        {"attachments", R"([{"file":{"uploaded_by":{},"created_at":"2024-04-20"}}])", false}, // no created_at
-        {"attachments", R"([{"created_at":"2024-04-20"}])", false}, // no file
-        {"client_approved_on", R"("2024-04-22T23:30:00-08:00")", true},
-    });
+                                         {"handed_in_by", "null", true},
+                                         {"handed_in_by", R"("u2")", false},
+                                         {"finished_by", R"("u1")", false}, // validated though not held
+                                         {"needs_check", "absent", true},
+                                         {"needs_check", R"("yes")", false},
+                                         {"attachments", R"([{"file":{"uploaded_by":{},"created_at":"2024-04-20"}}])",
+                                          false}, // no created_at
+                                         {"attachments", R"([{"created_at":"2024-04-20"}])", false}, // no file
+                                         {"client_approved_on", R"("2024-04-22T23:30:00-08:00")", true},
+                                     });
     EXPECT_FALSE(PlanStep::fromJson(with(valid, "handed_in_by", "null")).handedInBy);
     // A date and time in a day key keeps the date as written, not moved to this zone.
     EXPECT_EQ(PlanStep::fromJson(with(valid, "client_approved_on", R"("2024-04-22T23:30:00-08:00")")).clientApprovedOn,
@@ -76,20 +77,20 @@ TEST(PlanRecords, StepRules) {
 TEST(PlanRecords, TemplateAndEventRules) {
     const QJsonObject t = fixtureObject("plan.json", "step_template");
     expectMutations<StepTemplate>(t, {
-        {"rule", "absent", true},
-        {"rule", R"("material_list")", true},
-        {"rule", "3", false},
-        {"default_on", "1", false},
-        {"default_on", R"("true")", false},
-    });
+                                         {"rule", "absent", true},
+                                         {"rule", R"("material_list")", true},
+                                         {"rule", "3", false},
+                                         {"default_on", "1", false},
+                                         {"default_on", R"("true")", false},
+                                     });
     EXPECT_FALSE(StepTemplate::fromJson(with(t, "default_on", "absent")).defaultOn);
     EXPECT_FALSE(StepTemplate::fromJson(with(t, "default_on", "false")).defaultOn);
 
     expectMutations<PlanEvent>(fixtureObject("plan.json", "plan_event"), {
-        {"created_at", "absent", false},
-        {"data", "[1,null]", true},
-        {"data", "absent", true},
-        {"actor", "null", true},
-        {"step", "1", false},
-    });
+                                                                             {"created_at", "absent", false},
+                                                                             {"data", "[1,null]", true},
+                                                                             {"data", "absent", true},
+                                                                             {"actor", "null", true},
+                                                                             {"step", "1", false},
+                                                                         });
 }

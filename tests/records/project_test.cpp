@@ -61,18 +61,18 @@ TEST(ProjectRecords, FixtureReadsWhole) {
 TEST(ProjectRecords, ProjectRules) {
     const QJsonObject valid = fixtureObject("project.json", "project");
     expectMutations<Project>(valid, {
-        {"manager", "absent", false},
-        {"created_at", "absent", false},
-        {"updated_at", "absent", false},
-        {"warnings", R"(["a",3])", false},
-        {"checker", "null", true},
-        {"quotation", "{}", true},
-        {"quotation", R"("q1")", false}, // validated though not held
-        {"current_steps", "[{}]", true},
-        {"current_steps", R"(["Wiring"])", false},
-        {"progress", R"("40")", false},
-        {"start_date", R"("01/04/2024")", false},
-    });
+                                        {"manager", "absent", false},
+                                        {"created_at", "absent", false},
+                                        {"updated_at", "absent", false},
+                                        {"warnings", R"(["a",3])", false},
+                                        {"checker", "null", true},
+                                        {"quotation", "{}", true},
+                                        {"quotation", R"("q1")", false}, // validated though not held
+                                        {"current_steps", "[{}]", true},
+                                        {"current_steps", R"(["Wiring"])", false},
+                                        {"progress", R"("40")", false},
+                                        {"start_date", R"("01/04/2024")", false},
+                                    });
     QJsonObject bare = valid;
     for (const char *key : {"helpers", "working_steps", "waiting_steps", "warnings", "checker", "my_job"})
         bare.remove(QLatin1StringView(key));
@@ -84,16 +84,16 @@ TEST(ProjectRecords, ProjectRules) {
 TEST(ProjectRecords, OverviewNeedsItsParts) {
     const QJsonObject valid = fixtureObject("project.json", "project_overview");
     expectMutations<ProjectOverview>(valid, {
-        {"tasks", "absent", false},
-        {"purchases", "absent", false},
-        {"lists", "absent", false},
-        {"lists", R"({"material":{}})", false},
-        {"lists", R"({"material":{},"component":{}})", true},
-        {"tasks", R"({"done":"13"})", false},
-        {"last_meeting", "null", true},
-        {"last_meeting", R"({"id":"mt1"})", false},
-        {"meeting_count", "absent", true},
-    });
+                                                {"tasks", "absent", false},
+                                                {"purchases", "absent", false},
+                                                {"lists", "absent", false},
+                                                {"lists", R"({"material":{}})", false},
+                                                {"lists", R"({"material":{},"component":{}})", true},
+                                                {"tasks", R"({"done":"13"})", false},
+                                                {"last_meeting", "null", true},
+                                                {"last_meeting", R"({"id":"mt1"})", false},
+                                                {"meeting_count", "absent", true},
+                                            });
     EXPECT_FALSE(ProjectOverview::fromJson(with(valid, "last_meeting", "null")).lastMeeting);
     const ListFigures empty = ListFigures::fromJson(QJsonObject{});
     EXPECT_EQ(empty.lines, 0);
@@ -102,26 +102,26 @@ TEST(ProjectRecords, OverviewNeedsItsParts) {
 
 TEST(ProjectRecords, MeetingNeedsItsDayAndAuthor) {
     expectMutations<Meeting>(fixtureObject("project.json", "meeting"), {
-        {"held_on", "absent", false},
-        {"held_on", R"("1 May")", false},
-        {"created_by", "absent", false},
-        {"updated_at", "absent", false},
-        {"title", "5", false},
-    });
+                                                                           {"held_on", "absent", false},
+                                                                           {"held_on", R"("1 May")", false},
+                                                                           {"created_by", "absent", false},
+                                                                           {"updated_at", "absent", false},
+                                                                           {"title", "5", false},
+                                                                       });
 }
 
 TEST(ProjectRecords, MaterialLineRules) {
     const QJsonObject valid = fixtureObject("project.json", "material_line");
     expectMutations<MaterialLine>(valid, {
-        {"estimated_cost", "absent", true},
-        {"estimated_cost", "0", false},
-        {"purchase", "null", true},
-        {"purchase", "[]", false},
-        {"created_by", "absent", false},
-        {"created_by", R"("u1")", false},
-        {"created_at", "absent", false},
-        {"updated_at", "absent", false},
-    });
+                                             {"estimated_cost", "absent", true},
+                                             {"estimated_cost", "0", false},
+                                             {"purchase", "null", true},
+                                             {"purchase", "[]", false},
+                                             {"created_by", "absent", false},
+                                             {"created_by", R"("u1")", false},
+                                             {"created_at", "absent", false},
+                                             {"updated_at", "absent", false},
+                                         });
     EXPECT_FALSE(MaterialLine::fromJson(with(valid, "estimated_cost", "absent")).estimatedCost);
     EXPECT_FALSE(MaterialLine::fromJson(with(valid, "purchase", "null")).purchase);
 

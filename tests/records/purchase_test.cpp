@@ -51,17 +51,17 @@ TEST(PurchaseRecords, FixtureReadsWhole) {
 TEST(PurchaseRecords, CardRules) {
     const QJsonObject valid = fixtureObject("purchase.json", "purchase_card");
     expectMutations<PurchaseCard>(valid, {
-        {"project", "absent", true},
-        {"project", "null", true},
-        {"project", R"("p1")", false},
-        {"updated_at", "absent", false},
-        {"requested_by", "absent", false},
-        {"number", R"("12")", false},
-        {"line_count", "[]", false},
-        {"vendor", "1", false},
-        {"actual_cost", "23500", false},
-        {"estimated_cost", "24000", false},
-    });
+                                             {"project", "absent", true},
+                                             {"project", "null", true},
+                                             {"project", R"("p1")", false},
+                                             {"updated_at", "absent", false},
+                                             {"requested_by", "absent", false},
+                                             {"number", R"("12")", false},
+                                             {"line_count", "[]", false},
+                                             {"vendor", "1", false},
+                                             {"actual_cost", "23500", false},
+                                             {"estimated_cost", "24000", false},
+                                         });
     QJsonObject bare = with(with(with(valid, "expected_on", "absent"), "estimated_cost", "absent"), "cost", "absent");
     const PurchaseCard c = PurchaseCard::fromJson(bare);
     EXPECT_FALSE(c.expectedOn);
@@ -75,19 +75,21 @@ TEST(PurchaseRecords, DetailRules) {
     EXPECT_EQ(PurchaseDetail::fromJson(with(valid, "actual_cost", R"("")")).actualCost, QString(""));
     const PurchaseDetail bare = PurchaseDetail::fromJson(with(with(valid, "lines", "absent"), "attachments", "absent"));
     EXPECT_TRUE(bare.lines.isEmpty() && bare.attachments.isEmpty());
-    expectMutations<PurchaseDetail>(valid, {
-        {"lines", R"([{"item":"x"},null])", false},
-        {"lines", R"([{"quantity":2}])", false},
-        {"approved_by", R"("u1")", false},
-        {"closed_at", "5", false},
-        {"attachments", R"([{"file":{"uploaded_by":{},"created_at":"2024-05-01"}}])", false},
-        {"updated_at", "absent", false},
-    });
-    expectMutations<PurchaseEvent>(fixtureObject("purchase.json", "purchase_event"), {
-        {"data", "absent", true},
-        {"data", R"([{"x":null}])", true},
-        {"actor", "absent", true},
-        {"from_status", "{}", false},
-        {"created_at", "absent", false},
-    });
+    expectMutations<PurchaseDetail>(
+        valid, {
+                   {"lines", R"([{"item":"x"},null])", false},
+                   {"lines", R"([{"quantity":2}])", false},
+                   {"approved_by", R"("u1")", false},
+                   {"closed_at", "5", false},
+                   {"attachments", R"([{"file":{"uploaded_by":{},"created_at":"2024-05-01"}}])", false},
+                   {"updated_at", "absent", false},
+               });
+    expectMutations<PurchaseEvent>(fixtureObject("purchase.json", "purchase_event"),
+                                   {
+                                       {"data", "absent", true},
+                                       {"data", R"([{"x":null}])", true},
+                                       {"actor", "absent", true},
+                                       {"from_status", "{}", false},
+                                       {"created_at", "absent", false},
+                                   });
 }

@@ -58,13 +58,13 @@ TEST(QuotationRecords, FixtureReadsWhole) {
 TEST(QuotationRecords, QuotationRules) {
     const QJsonObject card = fixtureObject("quotation.json", "quotation_card");
     expectMutations<QuotationCard>(card, {
-        {"created_by", "absent", false},
-        {"created_at", "absent", false},
-        {"updated_at", "absent", false},
-        {"decided_at", R"("later")", false},
-        {"prepare_by", "absent", true},
-        {"sent_at", "absent", true},
-    });
+                                             {"created_by", "absent", false},
+                                             {"created_at", "absent", false},
+                                             {"updated_at", "absent", false},
+                                             {"decided_at", R"("later")", false},
+                                             {"prepare_by", "absent", true},
+                                             {"sent_at", "absent", true},
+                                         });
     QJsonObject bare = with(with(with(card, "number", "absent"), "is_late", "absent"), "allowed_actions", "absent");
     const QuotationCard c = QuotationCard::fromJson(bare);
     EXPECT_EQ(c.number, 0);
@@ -75,43 +75,44 @@ TEST(QuotationRecords, QuotationRules) {
     const QuotationDetail d = QuotationDetail::fromJson(with(with(detail, "files", "absent"), "project", "absent"));
     EXPECT_TRUE(d.files.isEmpty());
     EXPECT_FALSE(d.project);
-    expectMutations<QuotationDetail>(detail, {
-        {"project", R"("p1")", false},
-        {"files", R"([{"revision":1,"created_at":"2024-03-18T10:00:00Z"}])", false}, // no file
-        {"created_by", "absent", false},
-    });
+    expectMutations<QuotationDetail>(
+        detail, {
+                    {"project", R"("p1")", false},
+                    {"files", R"([{"revision":1,"created_at":"2024-03-18T10:00:00Z"}])", false}, // no file
+                    {"created_by", "absent", false},
+                });
 }
 
 TEST(QuotationRecords, ExpenseRules) {
     const QJsonObject valid = fixtureObject("quotation.json", "expense");
     expectMutations<Expense>(valid, {
-        {"spent_on", "absent", false},
-        {"user", "absent", false},
-        {"amount", "250", false},
-        {"org", "1", false},
-        {"decided_at", "0", false},
-        {"number", R"("3")", false},
-        {"paid_by", R"("u1")", false},
-        {"receipts", R"([{"id":"r2"}])", false}, // a receipt needs its file and time
-        {"updated_at", "absent", false},
-    });
-    const Expense e = Expense::fromJson(
-        with(with(with(valid, "paid_on", "absent"), "paid_how", "null"), "project", "absent"));
+                                        {"spent_on", "absent", false},
+                                        {"user", "absent", false},
+                                        {"amount", "250", false},
+                                        {"org", "1", false},
+                                        {"decided_at", "0", false},
+                                        {"number", R"("3")", false},
+                                        {"paid_by", R"("u1")", false},
+                                        {"receipts", R"([{"id":"r2"}])", false}, // a receipt needs its file and time
+                                        {"updated_at", "absent", false},
+                                    });
+    const Expense e =
+        Expense::fromJson(with(with(with(valid, "paid_on", "absent"), "paid_how", "null"), "project", "absent"));
     EXPECT_FALSE(e.paidOn);
     EXPECT_EQ(e.paidHow, "");
     EXPECT_FALSE(e.project);
 
     const QJsonObject summary = fixtureObject("quotation.json", "expense_summary");
     expectMutations<ExpenseSummary>(summary, {
-        {"date_to", "absent", false},
-        {"people", "absent", true},
-        {"people", R"([{"waiting":250,"user":{}}])", false},
-    });
+                                                 {"date_to", "absent", false},
+                                                 {"people", "absent", true},
+                                                 {"people", R"([{"waiting":250,"user":{}}])", false},
+                                             });
     const QJsonObject person = summary.value(QLatin1StringView("people")).toArray().at(0).toObject();
     expectMutations<PersonTotal>(person, {
-        {"waiting", "250", false},
-        {"paid", "true", false},
-        {"user", "absent", false},
-    });
+                                             {"waiting", "250", false},
+                                             {"paid", "true", false},
+                                             {"user", "absent", false},
+                                         });
     EXPECT_EQ(PersonTotal::fromJson(with(person, "waiting_count", "absent")).waitingCount, 0);
 }

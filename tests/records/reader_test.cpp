@@ -11,8 +11,7 @@ namespace {
 
 // {"k": <json>} for a JSON text; "absent" gives an object without the key.
 QJsonObject objectWith(const char *json) {
-    if (QByteArray(json) == "absent")
-        return {};
+    if (QByteArray(json) == "absent") return {};
     const QByteArray doc = QByteArray("{\"k\":") + json + "}";
     QJsonParseError err;
     const QJsonObject o = QJsonDocument::fromJson(doc, &err).object();
@@ -26,8 +25,7 @@ struct Both {
     std::optional<JsonTape> tape;
     std::vector<JsonSource> sources() const {
         std::vector<JsonSource> out{JsonSource(qt)};
-        if (tape)
-            out.emplace_back(*tape, 0);
+        if (tape) out.emplace_back(*tape, 0);
         return out;
     }
 };
@@ -73,7 +71,13 @@ private:
 } // namespace
 
 TEST(JsonReader, Texts) {
-    struct Case { const char *json; Outcome outcome; const char *text; bool present; Outcome id; };
+    struct Case {
+        const char *json;
+        Outcome outcome;
+        const char *text;
+        bool present;
+        Outcome id;
+    };
     const Case cases[] = {
         {R"("abc")", Outcome::Ok, "abc", true, Outcome::Ok},
         // An identifier is required: empty, absent and null fail.
@@ -105,7 +109,11 @@ TEST(JsonReader, Texts) {
 }
 
 TEST(JsonReader, Integers) {
-    struct Case { const char *json; Outcome outcome; qint64 value; };
+    struct Case {
+        const char *json;
+        Outcome outcome;
+        qint64 value;
+    };
     const Case cases[] = {
         {"7", Outcome::Ok, 7},
         {"2048.9", Outcome::Ok, 2048},
@@ -149,12 +157,20 @@ TEST(JsonReader, NonFiniteNumbersFail) {
 }
 
 TEST(JsonReader, Flags) {
-    struct Case { const char *json; Outcome outcome; bool value; };
+    struct Case {
+        const char *json;
+        Outcome outcome;
+        bool value;
+    };
     const Case cases[] = {
-        {"true", Outcome::Ok, true},     {"false", Outcome::Ok, false},
-        {"absent", Outcome::Ok, false},  {"null", Outcome::Ok, false},
-        {"1", Outcome::TypeError, false}, {"0", Outcome::TypeError, false},
-        {R"("yes")", Outcome::TypeError, false}, {R"("true")", Outcome::TypeError, false},
+        {"true", Outcome::Ok, true},
+        {"false", Outcome::Ok, false},
+        {"absent", Outcome::Ok, false},
+        {"null", Outcome::Ok, false},
+        {"1", Outcome::TypeError, false},
+        {"0", Outcome::TypeError, false},
+        {R"("yes")", Outcome::TypeError, false},
+        {R"("true")", Outcome::TypeError, false},
     };
     for (const auto &c : cases) {
         const Both b = both(c.json);
@@ -167,7 +183,11 @@ TEST(JsonReader, Flags) {
 }
 
 TEST(JsonReader, ListsOfTexts) {
-    struct Case { const char *json; Outcome outcome; QStringList value; };
+    struct Case {
+        const char *json;
+        Outcome outcome;
+        QStringList value;
+    };
     const Case cases[] = {
         {R"(["a","b","a"])", Outcome::Ok, {"a", "b", "a"}}, // order and duplicates kept
         {"[]", Outcome::Ok, {}},
@@ -245,9 +265,12 @@ TEST(JsonReader, ErrorNamesWhereTheReadFailed) {
 }
 
 TEST(JsonReader, JsonTextOfLooseValues) {
-    struct Case { const char *json; const char *text; };
+    struct Case {
+        const char *json;
+        const char *text;
+    };
     const Case cases[] = {
-        {R"("P-7")", "P-7"}, {"12", "12"}, {"12.0", "12"}, {"12.5", "12.5"}, {"-3", "-3"},
+        {R"("P-7")", "P-7"}, {"12", "12"}, {"12.0", "12"}, {"12.5", "12.5"},   {"-3", "-3"},
         {"true", "true"},    {"null", ""}, {"absent", ""}, {"[1,2]", "[1,2]"}, {R"({"a":1})", R"({"a":1})"},
     };
     for (const auto &c : cases)
@@ -258,17 +281,22 @@ TEST(JsonReader, JsonTextOfLooseValues) {
 
 TEST(ParseTime, Grammar) {
     ZoneGuard zone("Asia/Kolkata"); // UTC+05:30, no daylight saving
-    struct Case { const char *text; bool ok; QDate date; QTime time; };
+    struct Case {
+        const char *text;
+        bool ok;
+        QDate date;
+        QTime time;
+    };
     const Case cases[] = {
         {"2024-05-01T10:00:00Z", true, {2024, 5, 1}, {15, 30}},
         {"2024-05-01T10:00:00+05:30", true, {2024, 5, 1}, {10, 0}},
         {"2024-05-01T10:00:00-02:00", true, {2024, 5, 1}, {17, 30}},
         {"2024-05-01T23:00:00-02:00", true, {2024, 5, 2}, {6, 30}}, // crosses midnight
-        {"2024-05-01T10:00:00", true, {2024, 5, 1}, {10, 0}},       // no zone: local
+        {"2024-05-01T10:00:00", true, {2024, 5, 1}, {10, 0}}, // no zone: local
         {"2024-05-01 10:00:00", true, {2024, 5, 1}, {10, 0}},
         {"2024-05-01T10:00", true, {2024, 5, 1}, {10, 0}},
         {"2024-05-01T10:00Z", true, {2024, 5, 1}, {15, 30}},
-        {"2024-05-01", true, {2024, 5, 1}, {0, 0}},                 // a date alone: midnight
+        {"2024-05-01", true, {2024, 5, 1}, {0, 0}}, // a date alone: midnight
         {"2024-05-01T10:00:00.5Z", true, {2024, 5, 1}, {15, 30, 0, 500}},
         {"2024-05-01T10:00:00.123456Z", true, {2024, 5, 1}, {15, 30, 0, 123}},
         {"2024-05-01T10:00:00.1234567890Z", true, {2024, 5, 1}, {15, 30, 0, 123}},
@@ -302,8 +330,7 @@ TEST(ParseTime, Grammar) {
         QDateTime t;
         outcome = outcomeOf([&] { t = parseTime(QJsonValue(QString::fromUtf8(c.text))); });
         ASSERT_EQ(outcome, c.ok ? Outcome::Ok : Outcome::FormatError) << c.text;
-        if (!c.ok)
-            continue;
+        if (!c.ok) continue;
         // Local: the wall clock and offset are what the computer's zone says for that instant.
         EXPECT_EQ(t.offsetFromUtc(), t.toLocalTime().offsetFromUtc()) << c.text;
         EXPECT_EQ(t.date(), c.date) << c.text;
@@ -376,7 +403,10 @@ TEST(ParseDay, DateAsWrittenInEveryZone) {
 
 TEST(JsonReader, TimesAndDaysByKey) {
     ZoneGuard zone("UTC");
-    struct Case { const char *json; Outcome time, optTime, day, optDay; };
+    struct Case {
+        const char *json;
+        Outcome time, optTime, day, optDay;
+    };
     constexpr auto Ok = Outcome::Ok, T = Outcome::TypeError, F = Outcome::FormatError;
     const Case cases[] = {
         {R"("2024-05-01T10:00:00Z")", Ok, Ok, Ok, Ok},
@@ -420,7 +450,10 @@ QString readSample(const JsonSource &o, JsonLayout *layout) {
 
 TEST(JsonReader, LayoutReadsWhatAFreshReaderReads) {
     // One layout through objects whose keys come, go, move and change, in this order.
-    struct Case { const char *json; const char *read; };
+    struct Case {
+        const char *json;
+        const char *read;
+    };
     const Case cases[] = {
         {R"({"id":"a","name":"n","size":1,"on":true,"extra":"e"})", "a|n|1|e"},
         {R"({"id":"b","name":"m","size":2,"on":true,"extra":"f"})", "b|m|2|f"},

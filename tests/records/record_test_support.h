@@ -52,8 +52,7 @@ struct Mutation {
 // Each mutation applied alone to a valid object.
 template <typename T> void expectMutations(const QJsonObject &valid, std::initializer_list<Mutation> cases) {
     ASSERT_TRUE(reads<T>(valid));
-    for (const auto &m : cases)
-        EXPECT_EQ(reads<T>(with(valid, m.key, m.json)), m.reads) << m.key << " = " << m.json;
+    for (const auto &m : cases) EXPECT_EQ(reads<T>(with(valid, m.key, m.json)), m.reads) << m.key << " = " << m.json;
 }
 
 } // namespace records_test

@@ -39,14 +39,15 @@ TEST(JsonTape, TakesPlainJsonWithQtsValues) {
 TEST(JsonTape, ASpecialByteIsFoundAtEveryPlaceInAText) {
     struct Case {
         QByteArray special;
-        bool plain;  // else the tape declines the text
+        bool plain; // else the tape declines the text
     };
-    const Case cases[] = {{"\\\"", true}, {"\\n", true}, {"\xc3\xa9", true}, {"\xe4\xb8\xad", true},
+    const Case cases[] = {{"\\\"", true},  {"\\n", true},   {"\xc3\xa9", true}, {"\xe4\xb8\xad", true},
                           {"\x01", false}, {"\xff", false}, {"", true}};
     for (const Case &c : cases)
         for (int before = 0; before < 40; ++before)
             for (int after : {0, 1, 7, 8, 9, 15, 16, 17}) {
-                const QByteArray text = "[\"" + QByteArray(before, 'a') + c.special + QByteArray(after, 'b') + "\", \"z\"]";
+                const QByteArray text =
+                    "[\"" + QByteArray(before, 'a') + c.special + QByteArray(after, 'b') + "\", \"z\"]";
                 const auto tape = JsonTape::read(text);
                 ASSERT_EQ(bool(tape), c.plain) << text.toStdString();
                 if (!tape) continue;
@@ -60,22 +61,53 @@ TEST(JsonTape, LeavesEverythingElseToQt) {
     const std::string deepEnough = std::string(200, '[') + std::string(200, ']');
     EXPECT_TRUE(JsonTape::read(QByteArray::fromStdString(deepEnough)));
     const QByteArray declined[] = {
-        "", "   ", "1", "\"x\"", "true", "null",                       // not an object or array
-        "[1,]", "{\"a\":1,}", "[1 2]", "{\"a\" 1}", "{a:1}", "[1]x",   // grammar
-        "[1][2]", "[tru]", "[nul]", "{", "[\"a", "[\"a\\q\"]", "[\"\\u12g4\"]",
-        "[01]", "[1.]", "[.5]", "[+1]", "[-]", "[1e]", "[1e400]", "[1e-400]", // numbers
+        "",
+        "   ",
+        "1",
+        "\"x\"",
+        "true",
+        "null", // not an object or array
+        "[1,]",
+        "{\"a\":1,}",
+        "[1 2]",
+        "{\"a\" 1}",
+        "{a:1}",
+        "[1]x", // grammar
+        "[1][2]",
+        "[tru]",
+        "[nul]",
+        "{",
+        "[\"a",
+        "[\"a\\q\"]",
+        "[\"\\u12g4\"]",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[+1]",
+        "[-]",
+        "[1e]",
+        "[1e400]",
+        "[1e-400]", // numbers
         "[5e-324]",
-        "{\"a\":1,\"a\":2}", "{\"a\":1,\"\\u0061\":2}",               // a key twice
-        "[\"\\ud800\"]", "[\"\\udc00\"]", "[\"\\ud800\\u0041\"]", "[\"\\u0000\"]", // escapes
+        "{\"a\":1,\"a\":2}",
+        "{\"a\":1,\"\\u0061\":2}", // a key twice
+        "[\"\\ud800\"]",
+        "[\"\\udc00\"]",
+        "[\"\\ud800\\u0041\"]",
+        "[\"\\u0000\"]", // escapes
         "[\"\\ufffe\"]",
-        QByteArray("[\"\x01\"]"), QByteArray("[\"a\0b\"]", 7),        // raw control characters
-        "[\"\xc3\"]", "[\"\xc0\xaf\"]", "[\"\xed\xa0\x80\"]",           // UTF-8
-        "[\"\xef\xbf\xbe\"]", "[\"\xf4\x90\x80\x80\"]", "[\"\xff\"]",
-        "\xef\xbb\xbf[1]",                                              // a byte-order mark
+        QByteArray("[\"\x01\"]"),
+        QByteArray("[\"a\0b\"]", 7), // raw control characters
+        "[\"\xc3\"]",
+        "[\"\xc0\xaf\"]",
+        "[\"\xed\xa0\x80\"]", // UTF-8
+        "[\"\xef\xbf\xbe\"]",
+        "[\"\xf4\x90\x80\x80\"]",
+        "[\"\xff\"]",
+        "\xef\xbb\xbf[1]", // a byte-order mark
         QByteArray::fromStdString(deep),
     };
-    for (const QByteArray &text : declined)
-        EXPECT_FALSE(JsonTape::read(text)) << text.toStdString();
+    for (const QByteArray &text : declined) EXPECT_FALSE(JsonTape::read(text)) << text.toStdString();
 }
 
 TEST(JsonTape, AnswersFromBytesComeOutAsQtsWay) {
@@ -140,10 +172,20 @@ TEST(JsonTape, AnswersFromBytesComeOutAsQtsWay) {
 TEST(JsonTape, TimesAndDaysReadAsFromQtsObjects) {
     // The time grammar runs on the tape's UTF-8 bytes and on Qt's UTF-16 alike.
     const char *const values[] = {
-        R"("2024-05-01")", R"("2024-05-01T10:00:00Z")", R"("2024-05-01 10:00")", R"("2024-05-01T10:00:00.123456+05:30")",
-        R"("2024-02-30")", R"("2024-05-01T25:00")", R"("2024-05-01T10:00:00.")", R"("2024-05-01T10:00+5:30")",
-        R"("2024\u002d05-01")", "\"\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x94-05-01\"", R"("2024-05-01é")",
-        R"(1)", R"(null)", R"([])",
+        R"("2024-05-01")",
+        R"("2024-05-01T10:00:00Z")",
+        R"("2024-05-01 10:00")",
+        R"("2024-05-01T10:00:00.123456+05:30")",
+        R"("2024-02-30")",
+        R"("2024-05-01T25:00")",
+        R"("2024-05-01T10:00:00.")",
+        R"("2024-05-01T10:00+5:30")",
+        R"("2024\u002d05-01")",
+        "\"\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x94-05-01\"",
+        R"("2024-05-01é")",
+        R"(1)",
+        R"(null)",
+        R"([])",
     };
     const auto outcome = [](auto &&read) -> std::string {
         try {
@@ -159,9 +201,14 @@ TEST(JsonTape, TimesAndDaysReadAsFromQtsObjects) {
         const QJsonObject qt = QJsonDocument::fromJson(text).object();
         const auto reads = [&](const JsonSource &source) {
             const JsonReader r(source);
-            return outcome([&] { return r.optTime("k").value_or(QDateTime()).toString(Qt::ISODateWithMs).toStdString(); }) +
-                   " | " + outcome([&] { return r.optDay("k").value_or(QDate()).toString(Qt::ISODate).toStdString(); }) +
-                   " | " + outcome([&] { r.checkTime("k"); return std::string("ok"); });
+            return outcome(
+                       [&] { return r.optTime("k").value_or(QDateTime()).toString(Qt::ISODateWithMs).toStdString(); }) +
+                   " | " +
+                   outcome([&] { return r.optDay("k").value_or(QDate()).toString(Qt::ISODate).toStdString(); }) +
+                   " | " + outcome([&] {
+                       r.checkTime("k");
+                       return std::string("ok");
+                   });
         };
         EXPECT_EQ(reads(JsonSource(*tape, 0)), reads(JsonSource(qt))) << value;
     }
@@ -180,8 +227,7 @@ TEST(JsonTape, APageKeepsOnlyItsFirstResultsAndStillReadsTheRest) {
     // The members after the page still read, and the kept ones are Qt's.
     EXPECT_EQ(tape->text(tape->member(0, "next")), QStringLiteral("x"));
     QJsonArray qt = QJsonDocument::fromJson(page).object().value("results").toArray();
-    while (qt.size() > 2)
-        qt.removeLast();
+    while (qt.size() > 2) qt.removeLast();
     EXPECT_TRUE(records_test::sameJson(tapeValue(*tape, results), qt));
     EXPECT_EQ(answers::paged<UserBrief>(page).size(), 5);
 

@@ -6,9 +6,9 @@ using namespace records_test;
 namespace {
 // Rows and lamps take cards; a detail must pass through unchanged.
 QString cardSummary(const TaskCard &c) {
-    return QStringLiteral("%1|%2|%3|%4|%5").arg(c.id, c.holdReason, QString::number(c.checklistDone),
-                                                 c.dueAt ? c.dueAt->toString(Qt::ISODate) : QString(),
-                                                 c.dueTime.value_or(QString()));
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(c.id, c.holdReason, QString::number(c.checklistDone), c.dueAt ? c.dueAt->toString(Qt::ISODate) : QString(),
+             c.dueTime.value_or(QString()));
 }
 } // namespace
 
@@ -89,61 +89,63 @@ TEST(TaskRecords, DetailStandsWhereACardIsExpected) {
 TEST(TaskRecords, CardRules) {
     const QJsonObject valid = fixtureObject("task.json", "task_card");
     expectMutations<TaskCard>(valid, {
-        {"project", "absent", false},
-        {"project", "null", false},
-        {"assignee", "absent", false},
-        {"created_by", "absent", false},
-        {"created_at", "absent", false},
-        {"updated_at", "absent", false},
-        {"step", "absent", true},
-        {"step", "null", true},
-        {"step", R"("Wiring")", false},
-        {"due_at", R"("tomorrow")", false},
-        {"priority", "absent", true},
-        {"priority", "2", false},           // validated though not held
-        {"allowed_actions", "[1]", false},  // validated though not held
-        {"needs_approval", R"("yes")", false},
-        {"id", "31", false},
-    });
+                                         {"project", "absent", false},
+                                         {"project", "null", false},
+                                         {"assignee", "absent", false},
+                                         {"created_by", "absent", false},
+                                         {"created_at", "absent", false},
+                                         {"updated_at", "absent", false},
+                                         {"step", "absent", true},
+                                         {"step", "null", true},
+                                         {"step", R"("Wiring")", false},
+                                         {"due_at", R"("tomorrow")", false},
+                                         {"priority", "absent", true},
+                                         {"priority", "2", false}, // validated though not held
+                                         {"allowed_actions", "[1]", false}, // validated though not held
+                                         {"needs_approval", R"("yes")", false},
+                                         {"id", "31", false},
+                                     });
     QJsonObject noDue = valid;
-    for (const char *key : {"due_date", "due_time", "due_at"})
-        noDue.remove(QLatin1StringView(key));
+    for (const char *key : {"due_date", "due_time", "due_at"}) noDue.remove(QLatin1StringView(key));
     const TaskCard c = TaskCard::fromJson(noDue);
     EXPECT_FALSE(c.dueDate || c.dueTime || c.dueAt);
 }
 
 TEST(TaskRecords, DetailRules) {
     const QJsonObject valid = fixtureObject("task.json", "task_detail");
-    expectMutations<TaskDetail>(valid, {
-        {"allowed_actions", "absent", true},
-        {"priority", "2", false},
-        {"checklist", R"([{"id":"c1","text":"x"}])", true},  // a checklist line needs no time
-        {"checklist", "[null]", false},
-        {"attachments", R"([{"file":{"uploaded_by":{},"created_at":"2024-05-01"}}])", false}, // no created_at
-        {"co_workers", R"([{"id":"u4"},null])", false},
-        {"approved_by", R"("u1")", false},
-        {"declined_at", R"("2024-13-01")", false},
-        {"assignee", "absent", false},
-    });
+    expectMutations<TaskDetail>(
+        valid,
+        {
+            {"allowed_actions", "absent", true},
+            {"priority", "2", false},
+            {"checklist", R"([{"id":"c1","text":"x"}])", true}, // a checklist line needs no time
+            {"checklist", "[null]", false},
+            {"attachments", R"([{"file":{"uploaded_by":{},"created_at":"2024-05-01"}}])", false}, // no created_at
+            {"co_workers", R"([{"id":"u4"},null])", false},
+            {"approved_by", R"("u1")", false},
+            {"declined_at", R"("2024-13-01")", false},
+            {"assignee", "absent", false},
+        });
     EXPECT_TRUE(TaskDetail::fromJson(with(valid, "allowed_actions", "absent")).allowedActions.isEmpty());
 }
 
 TEST(TaskRecords, EventsAndMyWork) {
     expectMutations<TaskEvent>(fixtureObject("task.json", "task_event"), {
-        {"data", R"({"a":[1,{}]})", true},
-        {"actor", R"("system")", false},
-        {"from_status", "1", false},
-        {"created_at", "absent", false},
-    });
+                                                                             {"data", R"({"a":[1,{}]})", true},
+                                                                             {"actor", R"("system")", false},
+                                                                             {"from_status", "1", false},
+                                                                             {"created_at", "absent", false},
+                                                                         });
     expectMutations<Comment>(fixtureObject("task.json", "comment"), {
-        {"author", "absent", false},
-        {"created_at", "absent", false},
-    });
+                                                                        {"author", "absent", false},
+                                                                        {"created_at", "absent", false},
+                                                                    });
     const QJsonObject work = fixtureObject("task.json", "my_work");
-    expectMutations<MyWork>(work, {
-        {"declined", "absent", false},
-        {"declined", "{}", true},
-        {"summary", "absent", false},
-        {"todo", R"({"tasks":[{"title":"no project"}]})", false}, // one broken card fails the whole answer
-    });
+    expectMutations<MyWork>(
+        work, {
+                  {"declined", "absent", false},
+                  {"declined", "{}", true},
+                  {"summary", "absent", false},
+                  {"todo", R"({"tasks":[{"title":"no project"}]})", false}, // one broken card fails the whole answer
+              });
 }

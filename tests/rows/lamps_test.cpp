@@ -35,9 +35,9 @@ TEST(Lamps, TaskLampTable) {
 
 TEST(Lamps, PurchaseLampTable) {
     const QList<std::array<const char *, 3>> cases = {
-        {"requested", "waiting", "Waiting"}, {"returned", "waiting", "Sent back"},
-        {"approved", "waiting", "To order"}, {"ordered", "working", "Ordered"},
-        {"received", "done", "Received"},    {"rejected", "rejected", "Rejected"},
+        {"requested", "waiting", "Waiting"},     {"returned", "waiting", "Sent back"},
+        {"approved", "waiting", "To order"},     {"ordered", "working", "Ordered"},
+        {"received", "done", "Received"},        {"rejected", "rejected", "Rejected"},
         {"cancelled", "cancelled", "Cancelled"}, {"", "cancelled", "Cancelled"},
     };
     for (const auto &c : cases) {
@@ -111,8 +111,7 @@ TEST(Lamps, SwitcherSelectionAndPick) {
 
     Switcher none({{1, "Mine"}, {2, "Everyone"}}, 7, {});
     EXPECT_EQ(none.selectedIndex(), -1);
-    for (auto *seg : none.segments())
-        EXPECT_FALSE(seg->selectedState());
+    for (auto *seg : none.segments()) EXPECT_FALSE(seg->selectedState());
 }
 
 } // namespace

@@ -51,15 +51,17 @@ TEST(ProjectStatusLine, Table) {
         bool owner;
         std::optional<ProjectStatus> want;
     };
-    const Steps lateAndWorking{.done = 1, .working = 2, .waiting = 1, .overdue = 2, .workingNames = {"A", "B"},
-                               .waitingNames = {"Wiring"}};
+    const Steps lateAndWorking{
+        .done = 1, .working = 2, .waiting = 1, .overdue = 2, .workingNames = {"A", "B"}, .waitingNames = {"Wiring"}};
     const Steps oneWaiting{.waiting = 1, .waitingNames = {"Wiring"}};
     const Steps twoWaiting{.working = 1, .waiting = 2, .workingNames = {"Paint"}, .waitingNames = {"Wiring", "Tiles"}};
     const Case cases[] = {
-        {"closed wins over late tasks", project("closed", lateAndWorking), "me", true, ProjectStatus{{"done", "Closed"}, ""}},
+        {"closed wins over late tasks", project("closed", lateAndWorking), "me", true,
+         ProjectStatus{{"done", "Closed"}, ""}},
         {"late tasks name the working steps", project("active", lateAndWorking, "me"), "me", true,
          ProjectStatus{{"late", "2 tasks late"}, "A, B"}},
-        {"one late task", project("active", Steps{.overdue = 1}), "me", false, ProjectStatus{{"late", "1 task late"}, ""}},
+        {"one late task", project("active", Steps{.overdue = 1}), "me", false,
+         ProjectStatus{{"late", "1 task late"}, ""}},
         {"the checker's own check", project("active", oneWaiting, "me"), "me", false,
          ProjectStatus{{"waiting", "Your check"}, "Wiring waits for your check"}},
         {"two waiting steps wait", project("active", twoWaiting, "me"), "me", false,
@@ -175,10 +177,14 @@ TEST(StopsBarStops, Table) {
         QList<QString> stops;
     };
     const Case cases[] = {
-        {"requested", {"done", "waiting", o, o}}, {"returned", {"done", "waiting", o, o}},
-        {"approved", {"done", "done", "waiting", o}}, {"ordered", {"done", "done", "done", "working"}},
-        {"received", {"done", "done", "done", "done"}}, {"rejected", {"done", "late", o, o}},
-        {"cancelled", {"done", o, o, o}}, {"", {"done", o, o, o}},
+        {"requested", {"done", "waiting", o, o}},
+        {"returned", {"done", "waiting", o, o}},
+        {"approved", {"done", "done", "waiting", o}},
+        {"ordered", {"done", "done", "done", "working"}},
+        {"received", {"done", "done", "done", "done"}},
+        {"rejected", {"done", "late", o, o}},
+        {"cancelled", {"done", o, o, o}},
+        {"", {"done", o, o, o}},
     };
     for (const Case &c : cases) EXPECT_EQ(StopsBar::stopsOf(c.status), c.stops) << c.status;
 
@@ -273,7 +279,8 @@ TEST(RowIcons, AllInTheIconTable) {
     for (const TaskCard &x : {t, held, back, planned}) lay->addWidget(new TaskRow(x, true, true, true));
     lay->addWidget(new TaskGroups({}, "me", false, false));
     lay->addWidget(new ProjectCard(p, owner));
-    for (const char *kind : {"company", "general", "project"}) lay->addWidget(new PurchaseRow(purchase("requested", kind), "N"));
+    for (const char *kind : {"company", "general", "project"})
+        lay->addWidget(new PurchaseRow(purchase("requested", kind), "N"));
     for (const char *status : {"requested", "ordered", "received", "rejected", "cancelled"}) {
         lay->addWidget(new ProjectPurchaseRow(purchase(status)));
         lay->addWidget(new StatusLamp(purchaseLampOf(status).key, 32, true));

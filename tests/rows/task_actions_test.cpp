@@ -49,7 +49,8 @@ protected:
         ASSERT_FALSE(owner.isEmpty());
         auto prefs = std::make_shared<MemoryPrefs>();
         prefs->set("server", server->baseUrl().toString());
-        c = std::make_unique<Container>(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
+        c = std::make_unique<Container>(
+            ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
         signInAs(owner);
         window.resize(420, 800);
         context = new QWidget;
@@ -76,8 +77,8 @@ protected:
     // A demo task in the status with the action allowed (or not) to one of the
     // people around it; that person stays signed in.
     std::optional<TaskDetail> taskWhere(const QString &status, const QString &action, bool allowed) {
-        QSqlQuery q = server->db().run(
-            "SELECT id, assignee_id, created_by FROM tasks WHERE status = ? ORDER BY id", {status});
+        QSqlQuery q =
+            server->db().run("SELECT id, assignee_id, created_by FROM tasks WHERE status = ? ORDER BY id", {status});
         QList<QStringList> rows;
         while (q.next()) rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
         for (const QStringList &row : rows)
@@ -107,8 +108,10 @@ protected:
         return nullptr;
     }
     static void type(ZdField *f, const QString &text) {
-        if (f->textEdit()) f->textEdit()->setPlainText(text);
-        else f->lineEdit()->setText(text);
+        if (f->textEdit())
+            f->textEdit()->setPlainText(text);
+        else
+            f->lineEdit()->setText(text);
         settle();
     }
 
@@ -154,11 +157,12 @@ TEST_F(TaskActionsTest, ARefusalReachesTheCallerAndTheSnackBarWithNothingAnnounc
     // Run as a screen runs it: the server's sentence in the snack bar.
     Doing doing = c->doing();
     const TaskDetail task = *t;
-    const bool ok = await(attempt(context, [doing, task] { return taskAct(doing, task, "start"); }, "Started"));
+    const bool ok = await(attempt(
+        context, [doing, task] { return taskAct(doing, task, "start"); }, "Started"));
     EXPECT_FALSE(ok);
     ASSERT_NE(SnackBar::current(context), nullptr);
     EXPECT_EQ(SnackBar::current(context)->text(), message);
-    QTest::qWait(150);  // past the hub's gathering window: nothing is counted
+    QTest::qWait(150); // past the hub's gathering window: nothing is counted
     EXPECT_EQ(ticksOf(*t), before);
 }
 
@@ -204,8 +208,9 @@ TEST_F(TaskActionsTest, SendBackAsksTheReasonAndSendsIt) {
 TEST_F(TaskActionsTest, SendBackShowsTheServersRefusal) {
     const auto t = taskWhere("submitted", "return", true);
     ASSERT_TRUE(t);
-    server->faults().failNext("POST", "/tasks/" + t->id + "/return/", 403,
-                              R"({"error":{"code":"forbidden","message":"Only the person who gave this task can send it back."}})");
+    server->faults().failNext(
+        "POST", "/tasks/" + t->id + "/return/", 403,
+        R"({"error":{"code":"forbidden","message":"Only the person who gave this task can send it back."}})");
     auto sending = sendTaskBack(context, c->doing(), *t);
     Sheet *s = top();
     ASSERT_NE(s, nullptr);

@@ -43,8 +43,10 @@ public:
         tzset();
     }
     ~LocalZone() {
-        if (had_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -102,15 +104,18 @@ TEST(GroupTasks, FirstMatchingGroupWinsAndOrderIsKept) {
         {"late comes before working and not started, whatever the list order",
          {task("w", "in_progress"), task("t", "todo", true), task("n", "todo"), task("l", "in_progress", true)},
          {"Late: t,l", "Working: w", "Not started: n"}},
-        {"late only for open work", {task("h", "on_hold", true), task("s", "submitted", true), task("x", "done", true)},
+        {"late only for open work",
+         {task("h", "on_hold", true), task("s", "submitted", true), task("x", "done", true)},
          {"On hold: h", "Finished, waiting for check: s", "Done: x"}},
         {"cancelled and unknown words are left out", {task("c", "cancelled"), task("q", "parked")}, {}},
         {"my own submitted task that is overdue waits for my check",
-         {task("m", "submitted", true, "me")}, {"Waiting for your check: m"}},
+         {task("m", "submitted", true, "me")},
+         {"Waiting for your check: m"}},
     };
     for (const Case &c : cases) EXPECT_EQ(titlesOf(groupTasks(c.tasks, "me")), c.groups) << c.what;
     // Without a user id nothing is mine to check.
-    EXPECT_EQ(titlesOf(groupTasks({task("c", "submitted", false, "")}, "")), QStringList{"Finished, waiting for check: c"});
+    EXPECT_EQ(titlesOf(groupTasks({task("c", "submitted", false, "")}, "")),
+              QStringList{"Finished, waiting for check: c"});
 }
 
 // A task in full is for my check when the server lets me approve it, whoever
@@ -162,8 +167,7 @@ struct ShownGroups {
     }
     QMap<QString, TaskRow *> rows() const {
         QMap<QString, TaskRow *> out;
-        for (TaskRow *r : groups->findChildren<TaskRow *>())
-            out.insert(r->taskId(), r);
+        for (TaskRow *r : groups->findChildren<TaskRow *>()) out.insert(r->taskId(), r);
         return out;
     }
     // Group titles with their counts, and each group's rows by task, top to bottom as shown.
@@ -178,8 +182,7 @@ struct ShownGroups {
         QStringList out;
         for (GroupTitle *g : byTop(groups->findChildren<GroupTitle *>())) {
             QStringList ids;
-            for (TaskRow *r : byTop(g->parentWidget()->findChildren<TaskRow *>()))
-                ids << r->taskId();
+            for (TaskRow *r : byTop(g->parentWidget()->findChildren<TaskRow *>())) ids << r->taskId();
             out << g->titleText()->text() + " " + g->countDot()->text() + ": " + ids.join(",");
         }
         return out;
@@ -187,21 +190,44 @@ struct ShownGroups {
 };
 
 TEST(GroupTasks, ANewValueChangesOnlyTheRowsWhoseTaskChanged) {
-    const QList<TaskCard> before = {task("a", "todo"), task("b", "todo"), task("c", "in_progress"), task("d", "on_hold")};
+    const QList<TaskCard> before = {task("a", "todo"), task("b", "todo"), task("c", "in_progress"),
+                                    task("d", "on_hold")};
     struct Case {
         const char *what;
         std::function<QList<TaskCard>()> after;
         QStringList shown, built;
     };
     const Case cases[] = {
-        {"a new title", [&] { auto l = before; l[1].title = "Paint the hall"; return l; },
-         {"Working 1: c", "Not started 2: a,b", "On hold 1: d"}, {"b"}},
-        {"a task moves to another group, which goes", [&] { auto l = before; l[2].status = "todo"; return l; },
-         {"Not started 3: a,b,c", "On hold 1: d"}, {"c"}},
-        {"added, removed and reordered", [&] { return QList<TaskCard>{task("e", "in_progress"), before[1], before[0], before[3]}; },
-         {"Working 1: e", "Not started 2: b,a", "On hold 1: d"}, {"e"}},
-        {"a new group before the others", [&] { auto l = before; l << task("f", "submitted", false, "me"); return l; },
-         {"Waiting for your check 1: f", "Working 1: c", "Not started 2: a,b", "On hold 1: d"}, {"f"}},
+        {"a new title",
+         [&] {
+             auto l = before;
+             l[1].title = "Paint the hall";
+             return l;
+         },
+         {"Working 1: c", "Not started 2: a,b", "On hold 1: d"},
+         {"b"}},
+        {"a task moves to another group, which goes",
+         [&] {
+             auto l = before;
+             l[2].status = "todo";
+             return l;
+         },
+         {"Not started 3: a,b,c", "On hold 1: d"},
+         {"c"}},
+        {"added, removed and reordered",
+         [&] {
+             return QList<TaskCard>{task("e", "in_progress"), before[1], before[0], before[3]};
+         },
+         {"Working 1: e", "Not started 2: b,a", "On hold 1: d"},
+         {"e"}},
+        {"a new group before the others",
+         [&] {
+             auto l = before;
+             l << task("f", "submitted", false, "me");
+             return l;
+         },
+         {"Waiting for your check 1: f", "Working 1: c", "Not started 2: a,b", "On hold 1: d"},
+         {"f"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,8 +236,7 @@ TEST(GroupTasks, ANewValueChangesOnlyTheRowsWhoseTaskChanged) {
         const QList<TaskCard> next = c.after();
         ASSERT_TRUE(view.groups->update(next, "me"));
         QStringList built;
-        for (TaskRow *r : view.groups->newRows())
-            built << r->taskId();
+        for (TaskRow *r : view.groups->newRows()) built << r->taskId();
         EXPECT_EQ(built, c.built);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto now = view.rows();
@@ -225,7 +250,8 @@ TEST(GroupTasks, ANewValueChangesOnlyTheRowsWhoseTaskChanged) {
         ShownGroups fresh(next);
         EXPECT_EQ(view.groups->sizeHint(), fresh.groups->sizeHint());
         for (const QString &id : now.keys())
-            EXPECT_EQ(now[id]->mapTo(view.groups, QPoint()), fresh.rows()[id]->mapTo(fresh.groups, QPoint())) << id.toStdString();
+            EXPECT_EQ(now[id]->mapTo(view.groups, QPoint()), fresh.rows()[id]->mapTo(fresh.groups, QPoint()))
+                << id.toStdString();
     }
     ShownGroups view(before);
     EXPECT_FALSE(view.groups->update(before, "someone else")) << "another user's list is built again";
@@ -273,7 +299,7 @@ TEST(DueText, TomorrowAcrossADaylightSavingChange) {
         const char *want;
     };
     const Case cases[] = {
-        {at(2026, 3, 28, 0, 0), at(2026, 3, 29, 0, 0), "Tomorrow"},  // 23 hours apart
+        {at(2026, 3, 28, 0, 0), at(2026, 3, 29, 0, 0), "Tomorrow"}, // 23 hours apart
         {at(2026, 3, 28, 23, 30), at(2026, 3, 29, 23, 30), "Tomorrow"},
         {at(2026, 10, 24, 23, 30), at(2026, 10, 26, 0, 10), "Mon 26 Oct"}, // 25 h 40 min, two days
         {at(2026, 10, 25, 0, 0), at(2026, 10, 26, 0, 0), "Tomorrow"},
@@ -332,13 +358,17 @@ TEST(TaskRowLayout, FactsWrapAtPhoneWidthInsteadOfClipping) {
             EXPECT_LE(r.right(), h.row->width() - 10 - 22);
             EXPECT_GE(r.width(), item.minimumWidth);
             for (const TaskRow::Placed &other : items)
-                if (&other != &item) { EXPECT_FALSE(r.intersects(other.rect)) << other.text.toStdString(); }
+                if (&other != &item) {
+                    EXPECT_FALSE(r.intersects(other.rect)) << other.text.toStdString();
+                }
             // Items are centred on their line, so a new line starts well below.
             if (r.y() > lastTop + 8) ++lines, lastTop = r.y();
             bottom = qMax(bottom, r.bottom());
         }
-        if (width == 360) { EXPECT_GE(lines, 2); }
-        else EXPECT_EQ(lines, 1);
+        if (width == 360) {
+            EXPECT_GE(lines, 2);
+        } else
+            EXPECT_EQ(lines, 1);
         // The row grew to hold its lines.
         EXPECT_EQ(h.row->height(), bottom + 1 + 14);
         EXPECT_EQ(h.row->height(), h.row->heightForWidth(width));
@@ -353,10 +383,14 @@ TEST(TaskRowLayout, TheColumnTakesTheWholeFreeWidthWhateverItsLines) {
         const char *what;
         std::function<void(TaskCard &)> change;
         QString line;
-        bool twin;  // the same row without the extra line exists
+        bool twin; // the same row without the extra line exists
     };
     const Case cases[] = {
-        {"hold reason", [](TaskCard &t) { t.status = "on_hold"; t.holdReason = "Waiting for the tiles"; },
+        {"hold reason",
+         [](TaskCard &t) {
+             t.status = "on_hold";
+             t.holdReason = "Waiting for the tiles";
+         },
          "Waiting for the tiles", true},
         {"declined", [](TaskCard &t) { t.isDeclined = true; }, "Meera cannot do this", true},
         {"sent back", [](TaskCard &t) { t.revisionCount = 1; }, "Sent back for changes", true},
@@ -384,8 +418,9 @@ TEST(TaskRowLayout, TheColumnTakesTheWholeFreeWidthWhateverItsLines) {
             for (const TaskRow::Placed &f : facts) right = qMax(right, f.rect.right());
             EXPECT_LE(right, width - 10 - 22 - 6);
             if (width == 1100) {
-                for (const TaskRow::Placed &f : facts) EXPECT_EQ(f.rect.center().y(), facts.first().rect.center().y())
-                    << "one line at a wide width: " << f.text.toStdString();
+                for (const TaskRow::Placed &f : facts)
+                    EXPECT_EQ(f.rect.center().y(), facts.first().rect.center().y())
+                        << "one line at a wide width: " << f.text.toStdString();
             }
             if (c.twin) {
                 // Without the extra line the row lays out its title and facts exactly so.
@@ -393,7 +428,8 @@ TEST(TaskRowLayout, TheColumnTakesTheWholeFreeWidthWhateverItsLines) {
                 ASSERT_TRUE(without.row->factLines().isEmpty());
                 const QList<TaskRow::Placed> plain = without.row->factsLine();
                 ASSERT_EQ(facts.size(), plain.size());
-                for (int i = 0; i < facts.size(); ++i) EXPECT_EQ(facts[i].rect, plain[i].rect) << facts[i].text.toStdString();
+                for (int i = 0; i < facts.size(); ++i)
+                    EXPECT_EQ(facts[i].rect, plain[i].rect) << facts[i].text.toStdString();
                 EXPECT_EQ(with.row->height(), without.row->height() + 5 + extra.rect.height());
             }
         }
@@ -465,35 +501,38 @@ TEST(TaskRowLayout, PlacesAndDrawsItsPartsAsTheirWidgetsWould) {
     // The column takes the whole free width; an extra line is as wide as its
     // content, at the column's left.
     for (bool sentBack : {false, true})
-    for (bool dark : {false, true}) {
-        applyZdTheme(dark);
-        const TaskCard t = longTask(sentBack);
-        for (int width : {260, 360, 390, 700, 1100}) {
-            SCOPED_TRACE(testing::Message() << width << (dark ? " dark" : " light") << (sentBack ? " sent back" : ""));
-            Hosted one(t, width);
-            WidgetFormRow parts(t, width);
-            EXPECT_EQ(one.row->geometry(), parts.row->geometry());
-            EXPECT_EQ(one.row->sizeHint(), parts.row->sizeHint());
-            EXPECT_EQ(one.row->minimumSizeHint(), parts.row->minimumSizeHint());
-            const QList<TaskRow::Placed> items = one.row->factsLine();
-            ASSERT_EQ(items.size(), parts.items.size());
-            for (int i = 0; i < items.size(); ++i)
-                EXPECT_EQ(items[i].rect, inRow(parts.items[i], parts.row)) << items[i].text.toStdString();
-            ASSERT_EQ(one.row->factLines().size(), sentBack ? 1 : 0);
-            if (sentBack) { EXPECT_EQ(one.row->factLines()[0].rect, inRow(parts.extra, parts.row)); }
-            // Drawn over the same ground, the two look the same but for rounding.
-            const auto drawn = [](QWidget *w) {
-                QImage image(w->size(), QImage::Format_ARGB32);
-                image.fill(zdc(w).surface);
-                w->render(&image);
-                return image;
-            };
-            one.row->setOnTap({});  // no hover look: the parts are not tappable
-            const QImage a = drawn(one.row), b = drawn(parts.row);
-            ASSERT_EQ(a.size(), b.size());
-            EXPECT_LE(maxChannelDifference(a, b), 2);
+        for (bool dark : {false, true}) {
+            applyZdTheme(dark);
+            const TaskCard t = longTask(sentBack);
+            for (int width : {260, 360, 390, 700, 1100}) {
+                SCOPED_TRACE(testing::Message()
+                             << width << (dark ? " dark" : " light") << (sentBack ? " sent back" : ""));
+                Hosted one(t, width);
+                WidgetFormRow parts(t, width);
+                EXPECT_EQ(one.row->geometry(), parts.row->geometry());
+                EXPECT_EQ(one.row->sizeHint(), parts.row->sizeHint());
+                EXPECT_EQ(one.row->minimumSizeHint(), parts.row->minimumSizeHint());
+                const QList<TaskRow::Placed> items = one.row->factsLine();
+                ASSERT_EQ(items.size(), parts.items.size());
+                for (int i = 0; i < items.size(); ++i)
+                    EXPECT_EQ(items[i].rect, inRow(parts.items[i], parts.row)) << items[i].text.toStdString();
+                ASSERT_EQ(one.row->factLines().size(), sentBack ? 1 : 0);
+                if (sentBack) {
+                    EXPECT_EQ(one.row->factLines()[0].rect, inRow(parts.extra, parts.row));
+                }
+                // Drawn over the same ground, the two look the same but for rounding.
+                const auto drawn = [](QWidget *w) {
+                    QImage image(w->size(), QImage::Format_ARGB32);
+                    image.fill(zdc(w).surface);
+                    w->render(&image);
+                    return image;
+                };
+                one.row->setOnTap({}); // no hover look: the parts are not tappable
+                const QImage a = drawn(one.row), b = drawn(parts.row);
+                ASSERT_EQ(a.size(), b.size());
+                EXPECT_LE(maxChannelDifference(a, b), 2);
+            }
         }
-    }
     applyZdTheme(false);
 }
 
@@ -573,8 +612,9 @@ TEST(WaitRowLayout, ALongTitleWrapsWhole) {
     QWidget host;
     auto *lay = new QVBoxLayout(&host);
     lay->setContentsMargins(0, 0, 0, 0);
-    auto *row = new WaitRow(QStringLiteral("task_alt"), QStringLiteral("4 tasks finished, waiting for your check"),
-                            QStringLiteral("Meera, Kabir"), [] {}, QStringLiteral("amber"));
+    auto *row = new WaitRow(
+        QStringLiteral("task_alt"), QStringLiteral("4 tasks finished, waiting for your check"),
+        QStringLiteral("Meera, Kabir"), [] {}, QStringLiteral("amber"));
     row->setSizePolicy(QSizePolicy::Ignored, row->sizePolicy().verticalPolicy());
     lay->addWidget(new ListCard({row}));
     lay->addStretch(1);

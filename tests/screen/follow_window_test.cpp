@@ -98,8 +98,8 @@ TEST(FollowWindow, EveryOpenPresentationIsLaidOutAgainOnEachResize) {
     for (const bool dark : {false, true}) {
         applyZdTheme(dark);
         settle();
-        EXPECT_TRUE(window.grab().save(testing_support::outputPath(
-            QStringLiteral("prompt_after_resize_%1.png").arg(dark ? "dark" : "light"))));
+        EXPECT_TRUE(window.grab().save(
+            testing_support::outputPath(QStringLiteral("prompt_after_resize_%1.png").arg(dark ? "dark" : "light"))));
     }
     applyZdTheme(false);
 

@@ -64,7 +64,9 @@ TEST(LongPick, ScrollsAndKeepsEveryRowsHeight) {
                 ASSERT_FALSE(rows.isEmpty());
                 for (int i = 0; i < rows.size(); ++i) {
                     EXPECT_EQ(rows[i]->height(), rows[i]->showsSubtitle() ? 64 : 56);
-                    if (i > 0) { EXPECT_EQ(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1) << "rows touch, never overlap"; }
+                    if (i > 0) {
+                        EXPECT_EQ(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1) << "rows touch, never overlap";
+                    }
                 }
                 // Only what is in view exists (rows scrolled away are on their way out).
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

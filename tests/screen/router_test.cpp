@@ -41,10 +41,18 @@ TEST(RouteTable, EveryPathResolvesWithItsValues) {
         {"/inbox", "InboxScreen", S, false, 720, {}},
         {"/profile", "ProfileScreen", P, false, 720, {}},
         {"/tasks", "TaskListScreen", P, false, 720, {}},
-        {"/tasks?title=Due%20today&path=/tasks/due/", "TaskListScreen", P, false, 720,
+        {"/tasks?title=Due%20today&path=/tasks/due/",
+         "TaskListScreen",
+         P,
+         false,
+         720,
          {{"title", "Due today"}, {"path", "/tasks/due/"}}},
         {"/task/new", "NewTaskScreen", D, false, 880, {}},
-        {"/task/new?project=p1&step=s2&quotation=q3", "NewTaskScreen", D, false, 880,
+        {"/task/new?project=p1&step=s2&quotation=q3",
+         "NewTaskScreen",
+         D,
+         false,
+         880,
          {{"project", "p1"}, {"step", "s2"}, {"quotation", "q3"}}},
         {"/task/5", "TaskScreen", S, false, 720, {{"id", "5"}}},
         {"/project/start", "StartProjectScreen", P, false, 720, {}},
@@ -60,7 +68,11 @@ TEST(RouteTable, EveryPathResolvesWithItsValues) {
         {"/quotation/4", "QuotationScreen", S, false, 720, {{"id", "4"}}},
         {"/purchase/8", "PurchaseScreen", S, false, 720, {{"id", "8"}}},
         {"/buy", "AskToBuyScreen", D, false, 760, {{"lines", QStringList{}}}},
-        {"/buy?project=p&lines=a,,b,a&edit=e", "AskToBuyScreen", D, false, 760,
+        {"/buy?project=p&lines=a,,b,a&edit=e",
+         "AskToBuyScreen",
+         D,
+         false,
+         760,
          {{"project", "p"}, {"lines", QStringList{"a", "b"}}, {"edit", "e"}}},
         {"/expenses", "ExpensesScreen", P, false, 720, {}},
         {"/expenses/add", "AddExpenseScreen", D, false, 560, {}},
@@ -104,7 +116,10 @@ TEST(RouteTable, ShapeAndUnknownPaths) {
 }
 
 TEST(RouteTable, LinesQuery) {
-    struct Case { const char *text; QStringList want; };
+    struct Case {
+        const char *text;
+        QStringList want;
+    };
     const Case cases[] = {
         {"", {}}, {",,,", {}}, {"a,,b,a", {"a", "b"}}, {"b,a,b", {"b", "a"}}, {" a,a", {" a", "a"}},
     };
@@ -113,16 +128,23 @@ TEST(RouteTable, LinesQuery) {
 
 TEST(RouteTable, RedirectForEachStatus) {
     using St = SessionStatus;
-    struct Case { St status; const char *path; const char *want; };
+    struct Case {
+        St status;
+        const char *path;
+        const char *want;
+    };
     const Case cases[] = {
-        {St::starting, "/home", "/starting"}, {St::starting, "/starting", nullptr}, {St::starting, "/signin", "/starting"},
-        {St::offline, "/task/5", "/offline"}, {St::offline, "/offline", nullptr},
-        {St::signedOut, "/home", "/signin"}, {St::signedOut, "/signin", nullptr}, {St::signedOut, "/join", nullptr},
-        {St::signedOut, "/reset", nullptr}, {St::signedOut, "/waiting", "/signin"},
-        {St::noCompany, "/signin", "/waiting"}, {St::noCompany, "/waiting", nullptr}, {St::noCompany, "/home", "/waiting"},
-        {St::ready, "/signin", "/home"}, {St::ready, "/join", "/home"}, {St::ready, "/reset", "/home"},
-        {St::ready, "/waiting", "/home"}, {St::ready, "/starting", "/home"}, {St::ready, "/offline", "/home"},
-        {St::ready, "/task/5", nullptr}, {St::ready, "/home", nullptr},
+        {St::starting, "/home", "/starting"},   {St::starting, "/starting", nullptr},
+        {St::starting, "/signin", "/starting"}, {St::offline, "/task/5", "/offline"},
+        {St::offline, "/offline", nullptr},     {St::signedOut, "/home", "/signin"},
+        {St::signedOut, "/signin", nullptr},    {St::signedOut, "/join", nullptr},
+        {St::signedOut, "/reset", nullptr},     {St::signedOut, "/waiting", "/signin"},
+        {St::noCompany, "/signin", "/waiting"}, {St::noCompany, "/waiting", nullptr},
+        {St::noCompany, "/home", "/waiting"},   {St::ready, "/signin", "/home"},
+        {St::ready, "/join", "/home"},          {St::ready, "/reset", "/home"},
+        {St::ready, "/waiting", "/home"},       {St::ready, "/starting", "/home"},
+        {St::ready, "/offline", "/home"},       {St::ready, "/task/5", nullptr},
+        {St::ready, "/home", nullptr},
     };
     for (const Case &c : cases) {
         const auto got = routes::redirect(c.status, QString::fromUtf8(c.path));
@@ -142,8 +164,7 @@ struct RouterFixture : ::testing::Test {
     SessionStatus status = SessionStatus::ready;
 
     void SetUp() override {
-        for (const RouteDef &s : routes::table())
-            screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
+        for (const RouteDef &s : routes::table()) screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
         router.setStatusSource([this] { return status; });
     }
     void setStatus(SessionStatus s) {
@@ -261,7 +282,11 @@ QString deadAddress() {
 // A new server address rebuilds the session's chain under the same router:
 // the redirect goes through /starting and on to the new session's status.
 TEST(RouterSession, FollowsTheSessionAcrossAChainRebuild) {
-    struct Case { const char *name; bool tokens; const char *settles; };
+    struct Case {
+        const char *name;
+        bool tokens;
+        const char *settles;
+    };
     const Case cases[] = {{"no tokens", false, "/signin"}, {"tokens, no server", true, "/offline"}};
     for (const Case &c : cases) {
         auto prefs = std::make_shared<MemoryPrefs>();
@@ -273,8 +298,7 @@ TEST(RouterSession, FollowsTheSessionAcrossAChainRebuild) {
         }
         Container container(ContainerDeps{.prefs = prefs, .tokenStore = tokens});
         ScreenRegistry screens;
-        for (const RouteDef &s : routes::table())
-            screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
+        for (const RouteDef &s : routes::table()) screens.add(s.screen, [](const RouteMatch &) { return new QWidget; });
         Router router(screens);
         router.followSession(container.sessionProvider());
         QStringList seen;
@@ -303,9 +327,9 @@ TEST(RouterSession, FollowsTheSessionAcrossAChainRebuild) {
 } // namespace
 
 TEST(RouteTable, IdsWithPathCharactersStayOneSegment) {
-    for (const QString &id : {QStringLiteral("a/b"), QStringLiteral("7?x=1#top"), QStringLiteral(".."), QStringLiteral("."),
-                             QStringLiteral("50% off"), QStringLiteral("two words"), QStringLiteral("x#top"),
-                             QStringLiteral("a&b=c+d")}) {
+    for (const QString &id :
+         {QStringLiteral("a/b"), QStringLiteral("7?x=1#top"), QStringLiteral(".."), QStringLiteral("."),
+          QStringLiteral("50% off"), QStringLiteral("two words"), QStringLiteral("x#top"), QStringLiteral("a&b=c+d")}) {
         const RouteMatch task = routes::match(routes::pathWith(QStringLiteral("/task/"), id));
         ASSERT_TRUE(task) << id.toStdString();
         EXPECT_EQ(task.def->screen, QStringLiteral("TaskScreen")) << id.toStdString();

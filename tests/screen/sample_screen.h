@@ -35,7 +35,8 @@ inline SampleScreen makeSampleScreen(bool withNewButton = true, bool withFooter 
     }
     p.actions.append(new QPushButton("Edit"));
     if (withFooter) {
-        s.foot = new FootBar({new QPushButton("Save"), nullptr, new QPushButton("Hand in")}, QString("Saved a minute ago"));
+        s.foot =
+            new FootBar({new QPushButton("Save"), nullptr, new QPushButton("Hand in")}, QString("Saved a minute ago"));
         p.footer = s.foot;
     }
     if (withNewButton) {

@@ -206,7 +206,8 @@ TEST(FootBar, ButtonsKeepTheirWholeLabels) {
         auto *back = new ZdButton("Send back for changes", {}, Btn::outline);
         auto *reject = new ZdButton("Reject", {}, Btn::danger);
         auto *bar = new FootBar({approve, back, reject},
-                                c.note ? std::optional<QString>("Nandini checks it before anything is ordered.") : std::nullopt);
+                                c.note ? std::optional<QString>("Nandini checks it before anything is ordered.")
+                                       : std::nullopt);
         QWidget host;
         auto *lay = new QVBoxLayout(&host);
         lay->setContentsMargins(0, 0, 0, 0);
@@ -221,13 +222,16 @@ TEST(FootBar, ButtonsKeepTheirWholeLabels) {
         if (QLabel *note = qobject_cast<QLabel *>(bar->noteLabel())) {
             EXPECT_GE(note->height(), note->heightForWidth(note->width())) << c.width;
         }
-        EXPECT_TRUE(host.grab().save(testing_support::outputPath(
-            QString("foot_bar_%1%2.png").arg(c.width).arg(c.note ? "_note" : ""))));
+        EXPECT_TRUE(host.grab().save(
+            testing_support::outputPath(QString("foot_bar_%1%2.png").arg(c.width).arg(c.note ? "_note" : ""))));
     }
 }
 
 TEST(Presentations, SlideOverWidths) {
-    struct Case { int w; int panel; };
+    struct Case {
+        int w;
+        int panel;
+    };
     for (Case c : {Case{899, 899}, Case{900, 560}, Case{1199, 560}, Case{1200, 480}}) {
         QWidget host;
         host.resize(c.w, 700);
@@ -243,9 +247,16 @@ TEST(Presentations, SlideOverWidths) {
 }
 
 TEST(Presentations, DialogMarginsAndWidth) {
-    struct Case { QSize window; int maxWidth; int top; int width; };
+    struct Case {
+        QSize window;
+        int maxWidth;
+        int top;
+        int width;
+    };
     const Case cases[] = {
-        {{1200, 700}, 560, 16, 560}, {{1200, 701}, 560, 40, 560}, {{900, 800}, 880, 40, 868},
+        {{1200, 700}, 560, 16, 560},
+        {{1200, 701}, 560, 40, 560},
+        {{900, 800}, 880, 40, 868},
     };
     for (const Case &c : cases) {
         QWidget host;
@@ -345,8 +356,7 @@ TEST_F(LeaveFixture, EscapeClosesASlideOverButNotADialog) {
     // The panel has the keys without a click into it first.
     QWidget *focused = window->win->focusWidget();
     ASSERT_TRUE(focused);
-    EXPECT_TRUE(view->layerOf(router.top()->id)->isAncestorOf(focused) ||
-                focused == view->layerOf(router.top()->id));
+    EXPECT_TRUE(view->layerOf(router.top()->id)->isAncestorOf(focused) || focused == view->layerOf(router.top()->id));
     QTest::keyClick(focused, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_EQ(router.location(), "/task/5");
     QTest::keyClick(focused, Qt::Key_Escape);

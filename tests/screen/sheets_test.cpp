@@ -79,9 +79,8 @@ TEST(AskFormValues, ThePerKindRules) {
         ask("urgent", "Urgent", AskKind::toggle),
     };
     const QHash<QString, QString> texts = {{"name", "  Gate  "}, {"empty", ""},     {"pass", " s3cret "},
-                                           {"qty", " 12.5 "},     {"cost", "1,200"}, {"none", "   "}};
-    const QHash<QString, QVariant> held = {
-        {"due", QDate(2026, 3, 9)}, {"kind", QString("site")}, {"urgent", false}};
+                                           {"qty", " 12.5 "},    {"cost", "1,200"}, {"none", "   "}};
+    const QHash<QString, QVariant> held = {{"due", QDate(2026, 3, 9)}, {"kind", QString("site")}, {"urgent", false}};
     const QVariantMap got = askFormValues(asks, texts, held);
     EXPECT_EQ(got.value("name"), "Gate");
     EXPECT_TRUE(got.contains("empty"));
@@ -246,7 +245,9 @@ TEST_F(SheetFixture, TheKeysGoBackToTheOpener) {
         EXPECT_EQ(testing_support::await(std::move(asked)), std::nullopt);
         settle();
         EXPECT_NE(window->focusWidget(), search);
-        if (!busy) { EXPECT_EQ(window->focusWidget(), opener); }
+        if (!busy) {
+            EXPECT_EQ(window->focusWidget(), opener);
+        }
     }
 }
 
@@ -268,9 +269,8 @@ TEST_F(SheetFixture, FormFollowsTheWindowWhenOpened) {
 }
 
 TEST_F(SheetFixture, PickOneAndPickMany) {
-    QList<Choice<int>> choices = {{1, "One", std::nullopt, nullptr},
-                                  {2, "Two", QString("second"), nullptr},
-                                  {3, "Three", std::nullopt, nullptr}};
+    QList<Choice<int>> choices = {
+        {1, "One", std::nullopt, nullptr}, {2, "Two", QString("second"), nullptr}, {3, "Three", std::nullopt, nullptr}};
     auto one = pickOne<int>(context, choices, "Pick", 2);
     Sheet *s = top();
     auto rows = s->findChildren<ZdRow *>();

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 TEST(WindowSize, LinesAsATable) {
-    struct Case { int w, h; SizeClass want; };
+    struct Case {
+        int w, h;
+        SizeClass want;
+    };
     const Case cases[] = {
         {899, 800, SizeClass::phone}, {1000, 479, SizeClass::phone}, {900, 480, SizeClass::wide},
-        {1199, 800, SizeClass::wide}, {1200, 800, SizeClass::full}, {1600, 479, SizeClass::phone},
+        {1199, 800, SizeClass::wide}, {1200, 800, SizeClass::full},  {1600, 479, SizeClass::phone},
     };
     for (const Case &c : cases) {
         QWidget win;
@@ -28,8 +31,8 @@ TEST(WindowSize, EmitsOnlyWhenALineIsCrossed) {
     WindowSize *ws = WindowSize::of(&child);
     EXPECT_EQ(ws, WindowSize::of(&win)); // one per window
     QSignalSpy spy(ws, &WindowSize::classChanged);
-    win.resize(850, 700);  // still phone
-    win.resize(950, 700);  // wide
+    win.resize(850, 700); // still phone
+    win.resize(950, 700); // wide
     win.resize(1100, 900); // still wide
     win.resize(1300, 900); // full
     win.resize(1300, 400); // phone again

@@ -51,7 +51,8 @@ TEST(SearchGroups, SecondLinesAndPathsOfEveryKind) {
                {"t2", "Paint wall", "done", person("u2", "  Ravi   Kulkarni")}};
     r.purchases = {{"b1", 12, "Plywood", "requested", "Timber Co"}, {"b2", 7, "Nails", "approved", ""}};
     r.quotations = {{"q1", 4, "Kitchen", "Mehta"}};
-    r.meetings = {{QDate(2026, 3, 5), "", {"p1", "Lake House", {}}}, {QDate(2026, 3, 6), "Kick-off", {"p/2", "Office", {}}}};
+    r.meetings = {{QDate(2026, 3, 5), "", {"p1", "Lake House", {}}},
+                  {QDate(2026, 3, 6), "Kick-off", {"p/2", "Office", {}}}};
     r.people = {{"u2", "ravi@x.test", "Ravi Kulkarni", "Site supervisor"}, {"u3", "kabir@x.test", "Kabir Shah", ""}};
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
     const QString held5 = fmt::day(QDate(2026, 3, 5), now), held6 = fmt::day(QDate(2026, 3, 6), now);
@@ -111,7 +112,8 @@ protected:
         applyZdTheme(false);
         server = std::make_unique<DemoStandin>(testing_support::demoPassword);
         c = makeContainer();
-        auto signingIn = c->sessionController().signIn(QStringLiteral("owner@demo.zandrel.test"), testing_support::demoPassword);
+        auto signingIn =
+            c->sessionController().signIn(QStringLiteral("owner@demo.zandrel.test"), testing_support::demoPassword);
         await(std::move(signingIn));
         ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
 
@@ -237,8 +239,7 @@ TEST_F(SearchTest, AFailedSearchShowsItsMessageWithoutRetry) {
     p->field()->setText("kitchen");
     ASSERT_TRUE(waitUntil([&] { return p->results() && p->results()->showing() == Loaded::Showing::error; }, 3s));
     EXPECT_NE(p->results()->content()->findChild<ZdText *>("zdLoadError"), nullptr);
-    for (QAbstractButton *b : p->results()->findChildren<QAbstractButton *>())
-        EXPECT_NE(b->text(), "Try again");
+    for (QAbstractButton *b : p->results()->findChildren<QAbstractButton *>()) EXPECT_NE(b->text(), "Try again");
 }
 
 TEST_F(SearchTest, OnePanelAtATime) {
@@ -357,7 +358,7 @@ TEST_F(SearchTest, PlacementOfTheWideAndThePhoneForm) {
     ASSERT_TRUE(wide->wideForm());
     EXPECT_EQ(wide->cancelButton(), nullptr);
     EXPECT_EQ(wide->cardRect(), QRect(1280 - 32 - 600, 86, 600, wide->cardRect().height()));
-    wide->field()->setText("a");  // long answers must stay inside the window
+    wide->field()->setText("a"); // long answers must stay inside the window
     wide->field()->setText("an");
     ASSERT_TRUE(answered(wide));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -408,8 +409,8 @@ TEST_F(SearchTest, PicturesOfThePanel) {
             p->field()->setText("kitchen");
             ASSERT_TRUE(answered(p));
             testing_support::settleForPicture(&window);
-            const QString name = QStringLiteral("search_%1_%2.png")
-                                     .arg(size.width() >= 900 ? "wide" : "phone", dark ? "dark" : "light");
+            const QString name =
+                QStringLiteral("search_%1_%2.png").arg(size.width() >= 900 ? "wide" : "phone", dark ? "dark" : "light");
             EXPECT_TRUE(window.grab().save(testing_support::outputPath(name)));
             p->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -23,36 +23,34 @@ protected:
     // that tries from elsewhere can be told from this test's own.
     Reply loginFrom(const QString &from, const QString &email, const QString &password) {
         QTcpSocket socket;
-        if (!socket.bind(QHostAddress(from)))
-            return {};
+        if (!socket.bind(QHostAddress(from))) return {};
         socket.connectToHost(QHostAddress::LocalHost, server().port());
-        if (!testing_support::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, std::chrono::seconds(10)))
+        if (!testing_support::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; },
+                                        std::chrono::seconds(10)))
             return {};
         const QByteArray body =
             QJsonDocument(QJsonObject{{"email", email}, {"password", password}}).toJson(QJsonDocument::Compact);
         socket.write("POST /api/v1/auth/login/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                     "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                     "Connection: close\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
         QByteArray raw;
         auto complete = [&] {
             raw += socket.readAll();
             const qsizetype end = raw.indexOf("\r\n\r\n");
-            if (end < 0)
-                return false;
+            if (end < 0) return false;
             const QRegularExpressionMatch length =
                 QRegularExpression("\r\ncontent-length: *(\\d+)", QRegularExpression::CaseInsensitiveOption)
                     .match(QString::fromLatin1(raw.left(end + 2)));
             return length.hasMatch() && raw.size() >= end + 4 + length.captured(1).toLongLong();
         };
-        if (!testing_support::waitUntil(complete, std::chrono::seconds(20)))
-            return {};
+        if (!testing_support::waitUntil(complete, std::chrono::seconds(20))) return {};
         const qsizetype end = raw.indexOf("\r\n\r\n");
         const QList<QByteArray> lines = raw.left(end).split('\n');
         Reply out;
         out.status = lines.first().split(' ').value(1).toInt();
         for (const QByteArray &line : lines.mid(1)) {
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                out.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            if (colon > 0) out.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
         out.body = raw.mid(end + 4);
         return out;
@@ -61,8 +59,7 @@ protected:
 
 QByteArray headerOf(const Reply &r, const QByteArray &name) {
     for (const auto &[key, value] : r.headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     return {};
 }
 
@@ -99,7 +96,7 @@ TEST_F(AuthTest, AccessTokenExpiresAndRefreshRotates) {
     EXPECT_NE(refresh2, refresh);
     EXPECT_EQ(get("/me/", access2).status, 200);
 
-    EXPECT_EQ(post("/auth/refresh/", {{"refresh", refresh}}).status, 401);  // the old one is spent
+    EXPECT_EQ(post("/auth/refresh/", {{"refresh", refresh}}).status, 401); // the old one is spent
     EXPECT_EQ(post("/auth/refresh/", {{"refresh", refresh2}}).status, 200);
 }
 
@@ -128,7 +125,7 @@ TEST_F(AuthTest, RefusalsCarryTheErrorBody) {
         QString path;
         QByteArray body;
         int status;
-        QString field;  // a field that must carry a message, or empty
+        QString field; // a field that must carry a message, or empty
     };
     const Case cases[] = {
         {"wrong password", "POST", "/auth/login/", R"({"email":"ana@x.test","password":"nope-nope"})", 401, {}},
@@ -141,8 +138,8 @@ TEST_F(AuthTest, RefusalsCarryTheErrorBody) {
         {"unknown path outside the API", "GET", "/api/v2/me/", {}, 404, {}},
         {"no token", "GET", "/me/", {}, 401, {}},
         {"wrong method", "DELETE", "/me/", {}, 405, {}},
-        {"short password", "POST", "/auth/register/",
-         R"({"email":"new@x.test","password":"short","first_name":"N"})", 400, "password"},
+        {"short password", "POST", "/auth/register/", R"({"email":"new@x.test","password":"short","first_name":"N"})",
+         400, "password"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,8 +158,11 @@ TEST_F(AuthTest, RefusalsCarryTheErrorBody) {
 
 TEST_F(AuthTest, RegisterByCompanyNameMakesTheOwner) {
     // Without the e-mailed code the address is not accepted.
-    const QJsonObject body{{"email", "neha@x.test"}, {"password", kPassword}, {"first_name", "Neha"},
-                           {"last_name", "Bhat Rao"}, {"org_name", "Neha Works"}};
+    const QJsonObject body{{"email", "neha@x.test"},
+                           {"password", kPassword},
+                           {"first_name", "Neha"},
+                           {"last_name", "Bhat Rao"},
+                           {"org_name", "Neha Works"}};
     const Reply unverified = post("/auth/register/", body);
     EXPECT_EQ(unverified.status, 400);
     EXPECT_FALSE(unverified.errorField("email").isEmpty());
@@ -190,14 +190,17 @@ TEST_F(AuthTest, RegisterByJoinCodeWaitsForTheOwner) {
     const QString code = server().db().scalar("SELECT join_code FROM orgs WHERE id = ?", {orgId}).toString();
 
     verifyEmail("ravi@x.test");
-    const Reply bad = post("/auth/register/", {{"email", "ravi@x.test"}, {"password", kPassword},
-                                               {"first_name", "Ravi"}, {"join_code", "NOPE1234"}});
+    const Reply bad =
+        post("/auth/register/",
+             {{"email", "ravi@x.test"}, {"password", kPassword}, {"first_name", "Ravi"}, {"join_code", "NOPE1234"}});
     EXPECT_EQ(bad.status, 400);
     EXPECT_FALSE(bad.errorField("join_code").isEmpty());
 
     // A failed attempt keeps the verified code for the next one.
-    const Reply r = post("/auth/register/", {{"email", "ravi@x.test"}, {"password", kPassword},
-                                             {"first_name", "Ravi"}, {"join_code", " " + code.toLower() + " "}});
+    const Reply r = post("/auth/register/", {{"email", "ravi@x.test"},
+                                             {"password", kPassword},
+                                             {"first_name", "Ravi"},
+                                             {"join_code", " " + code.toLower() + " "}});
     ASSERT_EQ(r.status, 201) << r.body.toStdString();
     const QString access = r.obj().value("tokens").toObject().value("access").toString();
     EXPECT_TRUE(get("/orgs/", access).list().isEmpty());
@@ -220,7 +223,7 @@ TEST_F(AuthTest, RegisterByJoinCodeWaitsForTheOwner) {
     const QJsonArray orgs = get("/orgs/", access).list();
     ASSERT_EQ(orgs.size(), 1);
     EXPECT_EQ(orgs.at(0).toObject().value("my_role").toString(), "member");
-    EXPECT_TRUE(orgs.at(0).toObject().value("join_code").isNull());  // only the owner sees the code
+    EXPECT_TRUE(orgs.at(0).toObject().value("join_code").isNull()); // only the owner sees the code
     // Deciding twice is refused: the request moved on.
     EXPECT_EQ(post("/orgs/" + orgId + "/join-requests/" + requestId + "/reject/", {}, ownerAccess).status, 409);
 }
@@ -276,11 +279,12 @@ TEST_F(AuthTest, PasswordResetAndChange) {
     const Reply reset =
         post("/auth/password/reset/", {{"email", "ana@x.test"}, {"code", code}, {"new_password", "new-secret-77"}});
     ASSERT_EQ(reset.status, 200) << reset.body.toStdString();
-    EXPECT_EQ(get("/me/", oldAccess).status, 401);  // every device signed out
+    EXPECT_EQ(get("/me/", oldAccess).status, 401); // every device signed out
     EXPECT_EQ(post("/auth/login/", {{"email", "ana@x.test"}, {"password", kPassword}}).status, 401);
     const auto [access, refresh] = login("ana@x.test", "new-secret-77");
 
-    const Reply wrongOld = post("/auth/password/change/", {{"old_password", "bad"}, {"new_password", "third-pass-1"}}, access);
+    const Reply wrongOld =
+        post("/auth/password/change/", {{"old_password", "bad"}, {"new_password", "third-pass-1"}}, access);
     EXPECT_EQ(wrongOld.status, 400);
     EXPECT_FALSE(wrongOld.errorField("old_password").isEmpty());
     const Reply changed =
@@ -296,7 +300,7 @@ TEST_F(AuthTest, StoreHoldsNoPasswordOrTokenInTheClear) {
     const auto [access, refresh] = login("ana@x.test", kPassword);
     ASSERT_EQ(post("/auth/otp/send/", {{"email", "ana@x.test"}, {"purpose", "reset"}}).status, 200);
     const QString code = server().lastCodeFor("ana@x.test");
-    server().stop();  // flushes the write-ahead log into the file
+    server().stop(); // flushes the write-ahead log into the file
 
     QByteArray stored;
     for (const QString &name : QDir(m_dir.path()).entryList({"standin.sqlite*"}, QDir::Files)) {
@@ -304,7 +308,7 @@ TEST_F(AuthTest, StoreHoldsNoPasswordOrTokenInTheClear) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         stored += f.readAll();
     }
-    ASSERT_TRUE(stored.contains("ana@x.test"));  // the file is what we think it is
+    ASSERT_TRUE(stored.contains("ana@x.test")); // the file is what we think it is
     EXPECT_FALSE(stored.contains(kPassword.toUtf8()));
     EXPECT_FALSE(stored.contains(access.toUtf8()));
     EXPECT_FALSE(stored.contains(refresh.toUtf8()));
@@ -362,7 +366,8 @@ TEST_F(AuthTest, TenFailedSignInsHoldTheAccountAndTheAddressOffForTheWindow) {
 
     // Ten wrong passwords for Ana, from here: each is a plain refusal.
     for (int i = 0; i < accounts::kTriesPerWindow; ++i)
-        ASSERT_EQ(post("/auth/login/", {{"email", "ana@x.test"}, {"password", "guess-" + QString::number(i)}}).status, 401);
+        ASSERT_EQ(post("/auth/login/", {{"email", "ana@x.test"}, {"password", "guess-" + QString::number(i)}}).status,
+                  401);
     // Then Ana is held off from anywhere, even with her right password; Bea only from here.
     expectHeldOff(post("/auth/login/", {{"email", "ana@x.test"}, {"password", kPassword}}));
     expectHeldOff(loginFrom("127.0.0.2", "ANA@x.test", kPassword));
@@ -390,21 +395,24 @@ TEST_F(AuthTest, WrongCodesCountAgainstTheAccountAndANewCodeDoesNotResetThem) {
         ASSERT_EQ(post("/auth/otp/send/", {{"email", "ana@x.test"}, {"purpose", "reset"}}).status, 200);
         const QString code = server().lastCodeFor("ana@x.test");
         for (int i = 0; i < accounts::kCodeTries && wrong < accounts::kTriesPerWindow; ++i, ++wrong) {
-            const Reply r = post("/auth/otp/verify/", {{"email", "ana@x.test"}, {"purpose", "reset"},
-                                                      {"code", code == "000000" ? "111111" : "000000"}});
+            const Reply r =
+                post("/auth/otp/verify/",
+                     {{"email", "ana@x.test"}, {"purpose", "reset"}, {"code", code == "000000" ? "111111" : "000000"}});
             ASSERT_EQ(r.status, 400) << r.body.toStdString();
         }
     }
     ASSERT_EQ(post("/auth/otp/send/", {{"email", "ana@x.test"}, {"purpose", "reset"}}).status, 200);
     const QString code = server().lastCodeFor("ana@x.test");
     expectHeldOff(post("/auth/otp/verify/", {{"email", "ana@x.test"}, {"purpose", "reset"}, {"code", code}}));
-    expectHeldOff(post("/auth/password/reset/", {{"email", "ana@x.test"}, {"code", code}, {"new_password", "new-secret-77"}}));
+    expectHeldOff(
+        post("/auth/password/reset/", {{"email", "ana@x.test"}, {"code", code}, {"new_password", "new-secret-77"}}));
     expectHeldOff(post("/auth/login/", {{"email", "ana@x.test"}, {"password", kPassword}}));
 
     server().advanceClock(accounts::kTriesWindowSeconds);
     ASSERT_EQ(post("/auth/otp/send/", {{"email", "ana@x.test"}, {"purpose", "reset"}}).status, 200);
-    EXPECT_EQ(post("/auth/password/reset/", {{"email", "ana@x.test"}, {"code", server().lastCodeFor("ana@x.test")},
-                                            {"new_password", "new-secret-77"}})
-                  .status,
-              200);
+    EXPECT_EQ(
+        post("/auth/password/reset/",
+             {{"email", "ana@x.test"}, {"code", server().lastCodeFor("ana@x.test")}, {"new_password", "new-secret-77"}})
+            .status,
+        200);
 }

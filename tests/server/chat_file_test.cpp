@@ -24,7 +24,8 @@ protected:
         const QByteArray boundary = "zdchatboundary";
         const QByteArray body = "--" + boundary +
                                 "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"plan.txt\"\r\n"
-                                "Content-Type: text/plain\r\n\r\nthe kiosk plan\r\n--" + boundary + "--\r\n";
+                                "Content-Type: text/plain\r\n\r\nthe kiosk plan\r\n--" +
+                                boundary + "--\r\n";
         return send("POST", room + "messages/", body, "multipart/form-data; boundary=" + boundary, token);
     }
     QStringList storedFiles() { return QDir(server().filesDir()).entryList(QDir::Files); }

@@ -21,14 +21,13 @@ struct RunningServer {
         process.setProgram(QString::fromUtf8(ZANDREL_SERVER_EXE));
         process.setArguments(args);
         process.start();
-        if (!process.waitForStarted(10000))
-            return false;
+        if (!process.waitForStarted(10000)) return false;
         waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; },
                   std::chrono::seconds(30));
         firstLine = process.readLine();
-        const auto m = QRegularExpression("^listening on (http://127\\.0\\.0\\.1:\\d+)\\n$").match(QString::fromUtf8(firstLine));
-        if (!m.hasMatch())
-            return false;
+        const auto m =
+            QRegularExpression("^listening on (http://127\\.0\\.0\\.1:\\d+)\\n$").match(QString::fromUtf8(firstLine));
+        if (!m.hasMatch()) return false;
         url = QUrl(m.captured(1));
         return true;
     }
@@ -44,8 +43,7 @@ struct Http {
                                        const QString &token = {}) {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        if (!token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         QNetworkReply *reply = nam.sendCustomRequest(request, method, QJsonDocument(body).toJson());
         waitUntil([&] { return reply->isFinished(); });
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -64,7 +62,7 @@ QUrl at(QUrl base, const QString &path) {
 
 TEST(ServerExecutable, DemoCompanyAndTestControl) {
     QTemporaryDir dir;
-    const QStringList args = {"--port", "0", "--data", dir.path(), "--demo", "--demo-password", "trial-pass-31",
+    const QStringList args = {"--port",        "0", "--data", dir.path(), "--demo", "--demo-password", "trial-pass-31",
                               "--test-control"};
     Http http;
     QString orgId;
@@ -83,11 +81,13 @@ TEST(ServerExecutable, DemoCompanyAndTestControl) {
         EXPECT_EQ(orgs.at(0)["name"].toString(), "Demo Interiors");
         EXPECT_EQ(orgs.at(0)["my_role"].toString(), "member");
         orgId = orgs.at(0)["id"].toString();
-        const auto members = http.call("GET", at(server.url, "/api/v1/orgs/" + orgId + "/members/"), {}, token).second.array();
+        const auto members =
+            http.call("GET", at(server.url, "/api/v1/orgs/" + orgId + "/members/"), {}, token).second.array();
         ASSERT_EQ(members.size(), 6);
         EXPECT_EQ(members.at(0)["user"]["email"].toString(), "owner@demo.zandrel.test");
 
-        EXPECT_EQ(http.call("POST", at(server.url, "/__test__/faults/"), {{"method", "GET"}, {"path", "/me/"}, {"status", 503}})
+        EXPECT_EQ(http.call("POST", at(server.url, "/__test__/faults/"),
+                            {{"method", "GET"}, {"path", "/me/"}, {"status", 503}})
                       .first,
                   200);
         EXPECT_EQ(http.call("GET", at(server.url, "/api/v1/me/"), {}, token).first, 503);
@@ -99,8 +99,9 @@ TEST(ServerExecutable, DemoCompanyAndTestControl) {
     const auto [status, login] = http.call("POST", at(again.url, "/api/v1/auth/login/"),
                                            {{"email", "owner@demo.zandrel.test"}, {"password", "trial-pass-31"}});
     ASSERT_EQ(status, 200);
-    const auto members = http.call("GET", at(again.url, "/api/v1/orgs/" + orgId + "/members/"), {},
-                                   login["tokens"]["access"].toString()).second.array();
+    const auto members =
+        http.call("GET", at(again.url, "/api/v1/orgs/" + orgId + "/members/"), {}, login["tokens"]["access"].toString())
+            .second.array();
     EXPECT_EQ(members.size(), 6);
 }
 

@@ -25,7 +25,7 @@ TEST_F(FaultsTest, NextRequestsAnswerAsTold) {
     EXPECT_EQ(first.status, 503);
     EXPECT_FALSE(first.error().value("message").toString().isEmpty());
     EXPECT_EQ(get("/me/", token).status, 503);
-    EXPECT_EQ(get("/me/", token).status, 200);  // the rule is used up
+    EXPECT_EQ(get("/me/", token).status, 200); // the rule is used up
     EXPECT_EQ(get("/orgs/", token).status, 200);
 
     server().faults().failNext("*", "/orgs/", 418, R"({"error":{"message":"Teapot"}})");
@@ -53,7 +53,7 @@ TEST_F(FaultsTest, StalledRequestGetsNoAnswer) {
     request.setTransferTimeout(300);
     QNetworkReply *reply = m_nam->get(request);
     ASSERT_TRUE(testing_support::waitUntil([&] { return reply->isFinished(); }));
-    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);  // our time-out, not an answer
+    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError); // our time-out, not an answer
     reply->deleteLater();
     EXPECT_EQ(get("/me/", token).status, 200);
 }
@@ -111,4 +111,3 @@ TEST_F(FaultsTest, HttpControlOnlyWhenEnabled) {
     const Reply log = get("/__test__/requests/?method=GET&path=/me/");
     EXPECT_EQ(log.obj().value("count").toInt(), 1);
 }
-

@@ -157,8 +157,8 @@ TEST_F(LiveTest, RevokedAndExpiredTokensCloseTheirSockets) {
     // A password change revokes every token of the user: every socket closes.
     LiveClient again(server().baseUrl());
     ASSERT_TRUE(again.connected() && ready(again, server().signIn(owner).access));
-    const Reply changed = post("/auth/password/change/", {{"old_password", kPassword}, {"new_password", "another-horse-7"}},
-                               laptop.access);
+    const Reply changed = post("/auth/password/change/",
+                               {{"old_password", kPassword}, {"new_password", "another-horse-7"}}, laptop.access);
     ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
     EXPECT_EQ(onLaptop.closeCode(), LiveHub::kCloseTokenRefused);
     EXPECT_EQ(again.closeCode(), LiveHub::kCloseTokenRefused);
@@ -196,8 +196,9 @@ TEST_F(LiveTest, AdmittingAJoinRequestTellsBothSides) {
     EXPECT_EQ(asked->value("data").toObject().value("user_id").toString(), ravi);
 
     const qsizetype seen = ownerClient.messages.size();
-    ASSERT_EQ(post("/orgs/" + org + "/join-requests/" + joined.obj().value("id").toString() + "/approve/", {}, token).status,
-              200);
+    ASSERT_EQ(
+        post("/orgs/" + org + "/join-requests/" + joined.obj().value("id").toString() + "/approve/", {}, token).status,
+        200);
     // Ravi watches no company topic yet, and still hears that he is in.
     const auto admitted = raviClient.waitFor("membership.changed");
     ASSERT_TRUE(admitted);
@@ -228,7 +229,7 @@ TEST_F(LiveTest, LiveFaults) {
     server().faults().setLivePingsAnswered(false);
     c.say({{"type", "ping"}});
     c.say({{"type", "subscribe"}, {"topic", "org:" + org}});
-    ASSERT_TRUE(c.waitFor("subscribed"));  // the ping before it was heard too
+    ASSERT_TRUE(c.waitFor("subscribed")); // the ping before it was heard too
     server().faults().setLivePingsAnswered(true);
     c.say({{"type", "ping"}});
     ASSERT_TRUE(c.waitFor("pong"));

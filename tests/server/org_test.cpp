@@ -31,8 +31,7 @@ TEST_F(OrgTest, MembersListHasEveryKey) {
     ASSERT_EQ(members.size(), 2);
     const QJsonObject first = members.at(0).toObject();
     EXPECT_EQ(first.value("role").toString(), "owner");
-    for (const char *key : {"id", "user", "role", "created_at"})
-        EXPECT_TRUE(first.contains(key)) << key;
+    for (const char *key : {"id", "user", "role", "created_at"}) EXPECT_TRUE(first.contains(key)) << key;
     const QJsonObject user = first.value("user").toObject();
     EXPECT_EQ(user.value("id").toString(), ana);
     EXPECT_EQ(user.value("full_name").toString(), "Ana Lima");
@@ -53,10 +52,19 @@ TEST_F(OrgTest, OtherCompaniesAndOwnerActionsAreRefused) {
         {"members of another company", "GET", "/orgs/" + orgB + "/members/", {}, anaToken, {403, 404}},
         {"join requests of another company", "GET", "/orgs/" + orgB + "/join-requests/", {}, anaToken, {403, 404}},
         {"rotate another company's code", "POST", "/orgs/" + orgB + "/join-code/rotate/", {}, anaToken, {403, 404}},
-        {"remove from another company", "DELETE", "/orgs/" + orgA + "/members/" + benMembership + "/", {}, beaToken,
+        {"remove from another company",
+         "DELETE",
+         "/orgs/" + orgA + "/members/" + benMembership + "/",
+         {},
+         beaToken,
          {403, 404}},
         {"employee sees join requests", "GET", "/orgs/" + orgA + "/join-requests/", {}, benToken, {403}},
-        {"employee hands over", "POST", "/orgs/" + orgA + "/transfer/", {{"membership_id", benMembership}}, benToken, {403}},
+        {"employee hands over",
+         "POST",
+         "/orgs/" + orgA + "/transfer/",
+         {{"membership_id", benMembership}},
+         benToken,
+         {403}},
         {"employee removes", "DELETE", "/orgs/" + orgA + "/members/" + benMembership + "/", {}, benToken, {403}},
         {"employee rotates the code", "POST", "/orgs/" + orgA + "/join-code/rotate/", {}, benToken, {403}},
     };
@@ -80,7 +88,7 @@ TEST_F(OrgTest, HandOverAndRemove) {
     const QString anaMembership =
         server().db().scalar("SELECT id FROM memberships WHERE org_id = ? AND user_id = ?", {orgA, ana}).toString();
     EXPECT_EQ(call("DELETE", "/orgs/" + orgA + "/members/" + benMembership + "/", {}, anaToken).status, 403);
-    EXPECT_EQ(call("DELETE", "/orgs/" + orgA + "/members/" + benMembership + "/", {}, benToken).status, 400);  // himself
+    EXPECT_EQ(call("DELETE", "/orgs/" + orgA + "/members/" + benMembership + "/", {}, benToken).status, 400); // himself
     EXPECT_EQ(call("DELETE", "/orgs/" + orgA + "/members/" + anaMembership + "/", {}, benToken).status, 200);
     EXPECT_TRUE(get("/orgs/", anaToken).list().isEmpty());
     EXPECT_EQ(get("/orgs/" + orgA + "/members/", anaToken).status, 404);
@@ -93,7 +101,7 @@ TEST_F(OrgTest, JoinByCodeAndRotateTheCode) {
     const Reply joined = post("/orgs/join/", {{"join_code", codeB}}, anaToken);
     ASSERT_EQ(joined.status, 201) << joined.body.toStdString();
     EXPECT_EQ(joined.obj().value("status").toString(), "pending");
-    EXPECT_EQ(post("/orgs/join/", {{"join_code", codeB}}, anaToken).status, 200);  // the same request again
+    EXPECT_EQ(post("/orgs/join/", {{"join_code", codeB}}, anaToken).status, 200); // the same request again
     EXPECT_EQ(get("/orgs/my-join-requests/", anaToken).list().size(), 1);
 
     const Reply rotated = post("/orgs/" + orgB + "/join-code/rotate/", {}, beaToken);
@@ -108,15 +116,19 @@ TEST_F(OrgTest, JoinByCodeAndRotateTheCode) {
     const auto notices = [&](const QString &user, const QString &type) {
         return server()
             .db()
-            .scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = ? AND target_type = 'join_request'",
-                    {user, type})
+            .scalar(
+                "SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = ? AND target_type = 'join_request'",
+                {user, type})
             .toInt();
     };
     EXPECT_EQ(notices(bea, "join_requested"), 2);
-    EXPECT_EQ(server().db().scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND target_id = ?", {bea, joinId}).toInt(),
+    EXPECT_EQ(server()
+                  .db()
+                  .scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND target_id = ?", {bea, joinId})
+                  .toInt(),
               1);
-    const Reply rejected = post("/orgs/" + orgB + "/join-requests/" + joinId + "/reject/",
-                                {{"note", "We are full."}}, beaToken);
+    const Reply rejected =
+        post("/orgs/" + orgB + "/join-requests/" + joinId + "/reject/", {{"note", "We are full."}}, beaToken);
     ASSERT_EQ(rejected.status, 200);
     EXPECT_EQ(notices(ana, "join_rejected"), 1);
     const QString benJoin = server().db().scalar("SELECT id FROM join_requests WHERE user_id = ?", {ben}).toString();

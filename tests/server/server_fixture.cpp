@@ -48,25 +48,19 @@ Reply ServerTest::send(const QByteArray &method, const QString &path, const QByt
     QUrl url = m_server->baseUrl();
     const QString full = path.startsWith("/api/") || path.startsWith("/__") ? path : "/api/v1" + path;
     const qsizetype q = full.indexOf('?');
-    url.setPath(q < 0 ? full : full.left(q), QUrl::TolerantMode);  // a path may carry its own %-escapes
-    if (q >= 0)
-        url.setQuery(full.mid(q + 1));
+    url.setPath(q < 0 ? full : full.left(q), QUrl::TolerantMode); // a path may carry its own %-escapes
+    if (q >= 0) url.setQuery(full.mid(q + 1));
     QNetworkRequest request(url);
-    if (!contentType.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    for (const auto &[name, value] : headers)
-        request.setRawHeader(name, value);
+    if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    for (const auto &[name, value] : headers) request.setRawHeader(name, value);
     QPointer<QNetworkReply> reply = m_nam->sendCustomRequest(request, method, body);
     testing_support::waitUntil([&] { return !reply || reply->isFinished(); }, std::chrono::seconds(20));
     Reply out;
-    if (!reply)
-        return out;
+    if (!reply) return out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.body = reply->readAll();
-    for (const auto &h : reply->rawHeaderPairs())
-        out.headers.append(h);
+    for (const auto &h : reply->rawHeaderPairs()) out.headers.append(h);
     reply->deleteLater();
     return out;
 }

@@ -11,13 +11,13 @@
 #include <memory>
 
 struct Reply {
-    int status = 0;  // 0: no answer
+    int status = 0; // 0: no answer
     QByteArray body;
     HeaderList headers;
     QJsonObject obj() const;
     QJsonArray list() const;
     QJsonObject error() const { return obj().value("error").toObject(); }
-    QString errorField(const QString &key) const;  // first message under error.fields[key]
+    QString errorField(const QString &key) const; // first message under error.fields[key]
 };
 
 class ServerTest : public ::testing::Test {
@@ -26,7 +26,7 @@ protected:
     void TearDown() override;
 
     StandinOptions options() const;
-    void startServer();  // (re)starts on the same data folder
+    void startServer(); // (re)starts on the same data folder
     StandinServer &server() { return *m_server; }
 
     Reply call(const QByteArray &method, const QString &path, const QJsonObject &body = {}, const QString &token = {},
@@ -47,7 +47,7 @@ protected:
     int m_accessTtl = 900;
     qint64 m_uploadLimit = 25 * 1024 * 1024;
     bool m_testControl = false;
-    PasswordCost m_passwordCost = PasswordCost::lowest();  // quick under the sanitizers
+    PasswordCost m_passwordCost = PasswordCost::lowest(); // quick under the sanitizers
     std::unique_ptr<StandinServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_nam;
 };

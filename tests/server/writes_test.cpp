@@ -38,7 +38,9 @@ protected:
         raviToken = server().signIn(ravi).access;
     }
 
-    QString user(const QString &name) { return scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"}); }
+    QString user(const QString &name) {
+        return scalar("SELECT id FROM users WHERE email = ?", {name + "@demo.zandrel.test"});
+    }
     QString scalar(const QString &sql, const QVariantList &values = {}) {
         return server().db().scalar(sql, values).toString();
     }
@@ -55,8 +57,7 @@ protected:
     Reply write(const QByteArray &method, const QString &path, const QJsonObject &body, const QString &token,
                 const QByteArray &key = {}) {
         HeaderList headers;
-        if (!key.isEmpty())
-            headers.append({"Idempotency-Key", key});
+        if (!key.isEmpty()) headers.append({"Idempotency-Key", key});
         return call(method, path, body, token, headers);
     }
 
@@ -67,18 +68,15 @@ protected:
         for (const auto &[name, value] : fields)
             body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n" +
                     value.toUtf8() + "\r\n";
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + file.field.toUtf8() + "\"; filename=\"" +
-                file.name.toUtf8() + "\"\r\nContent-Type: " + file.type + "\r\n\r\n" + file.data + "\r\n--" + boundary +
-                "--\r\n";
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + file.field.toUtf8() +
+                "\"; filename=\"" + file.name.toUtf8() + "\"\r\nContent-Type: " + file.type + "\r\n\r\n" + file.data +
+                "\r\n--" + boundary + "--\r\n";
         HeaderList headers;
-        if (!key.isEmpty())
-            headers.append({"Idempotency-Key", key});
+        if (!key.isEmpty()) headers.append({"Idempotency-Key", key});
         return send("POST", path, body, "multipart/form-data; boundary=" + boundary, token, headers);
     }
 
-    QString companyToday() {
-        return server().now().toTimeZone(QTimeZone("Asia/Kolkata")).date().toString(Qt::ISODate);
-    }
+    QString companyToday() { return server().now().toTimeZone(QTimeZone("Asia/Kolkata")).date().toString(Qt::ISODate); }
 
     QString org, owner, asha, kabir, ravi;
     QString ownerToken, ashaToken, kabirToken, raviToken;
@@ -89,72 +87,123 @@ protected:
 struct CreateCase {
     const char *name;
     QString path;
-    QJsonObject body;    // a JSON body, unless upload is set
+    QJsonObject body; // a JSON body, unless upload is set
     std::optional<Upload> upload;
-    QString countSql;    // what the create adds one of
+    QString countSql; // what the create adds one of
 };
 
 TEST_F(WritesTest, EveryCreateAnswersARepeatedKeyWithItsFirstAnswerAndCreatesNothing) {
     const QString project = scalar("SELECT id FROM projects WHERE org_id = ? AND kind = 'project' AND status = 'active'"
                                    " ORDER BY name LIMIT 1",
                                    {org});
-    const QString step = scalar("SELECT id FROM plan_steps WHERE project_id = ? AND kind = 'work' ORDER BY position LIMIT 1",
-                                {project});
+    const QString step =
+        scalar("SELECT id FROM plan_steps WHERE project_id = ? AND kind = 'work' ORDER BY position LIMIT 1", {project});
     const QString task = scalar("SELECT id FROM tasks WHERE org_id = ? ORDER BY number LIMIT 1", {org});
-    const QString purchase = scalar("SELECT id FROM purchases WHERE org_id = ? AND status = 'requested' LIMIT 1", {org});
-    const QString quotation = scalar("SELECT id FROM quotations WHERE org_id = ? AND status = 'preparing' LIMIT 1", {org});
+    const QString purchase =
+        scalar("SELECT id FROM purchases WHERE org_id = ? AND status = 'requested' LIMIT 1", {org});
+    const QString quotation =
+        scalar("SELECT id FROM quotations WHERE org_id = ? AND status = 'preparing' LIMIT 1", {org});
     const QString claim = scalar("SELECT id FROM expenses WHERE user_id = ? AND status = 'submitted' LIMIT 1", {owner});
-    const QString templ = scalar("SELECT id FROM step_templates WHERE org_id = ? AND kind = 'work' ORDER BY position LIMIT 1",
-                                 {org});
+    const QString templ =
+        scalar("SELECT id FROM step_templates WHERE org_id = ? AND kind = 'work' ORDER BY position LIMIT 1", {org});
     ASSERT_FALSE(project.isEmpty() || step.isEmpty() || task.isEmpty() || purchase.isEmpty() || quotation.isEmpty());
     const QString files = "SELECT COUNT(*) FROM files";
     const Upload photo{"site.png", "image/png", kPng};
     std::vector<CreateCase> cases = {
-        {"expense", "/orgs/" + org + "/expenses/",
-         {{"amount", "450.50"}, {"spent_on", companyToday()}, {"description", "Taxi to the site"}}, {},
+        {"expense",
+         "/orgs/" + org + "/expenses/",
+         {{"amount", "450.50"}, {"spent_on", companyToday()}, {"description", "Taxi to the site"}},
+         {},
          "SELECT COUNT(*) FROM expenses"},
-        {"purchase", "/orgs/" + org + "/purchases/",
-         {{"kind", "company"}, {"description", "Printer paper"}, {"lines", QJsonArray{QJsonObject{{"item", "Paper"}}}}}, {},
+        {"purchase",
+         "/orgs/" + org + "/purchases/",
+         {{"kind", "company"}, {"description", "Printer paper"}, {"lines", QJsonArray{QJsonObject{{"item", "Paper"}}}}},
+         {},
          "SELECT COUNT(*) FROM purchases"},
-        {"payment", "/projects/" + project + "/finance/payments/", {{"label", "Advance"}, {"amount", "1000"}}, {},
+        {"payment",
+         "/projects/" + project + "/finance/payments/",
+         {{"label", "Advance"}, {"amount", "1000"}},
+         {},
          "SELECT COUNT(*) FROM payments"},
-        {"general task", "/orgs/" + org + "/tasks/", {{"title", "Call the client"}, {"assignee_id", asha}}, {},
+        {"general task",
+         "/orgs/" + org + "/tasks/",
+         {{"title", "Call the client"}, {"assignee_id", asha}},
+         {},
          "SELECT COUNT(*) FROM tasks"},
-        {"project task", "/projects/" + project + "/tasks/",
-         {{"title", "Measure the hall"}, {"assignee_id", asha}, {"step_id", step}}, {}, "SELECT COUNT(*) FROM tasks"},
-        {"quotation", "/orgs/" + org + "/quotations/", {{"client", "Mr Rao"}, {"title", "Kitchen"}}, {},
+        {"project task",
+         "/projects/" + project + "/tasks/",
+         {{"title", "Measure the hall"}, {"assignee_id", asha}, {"step_id", step}},
+         {},
+         "SELECT COUNT(*) FROM tasks"},
+        {"quotation",
+         "/orgs/" + org + "/quotations/",
+         {{"client", "Mr Rao"}, {"title", "Kitchen"}},
+         {},
          "SELECT COUNT(*) FROM quotations"},
-        {"task note", "/tasks/" + task + "/comments/", {{"body", "Done by noon"}}, {}, "SELECT COUNT(*) FROM task_comments"},
-        {"meeting notes", "/projects/" + project + "/meetings/", {{"held_on", companyToday()}, {"points", "Tiles"}}, {},
+        {"task note",
+         "/tasks/" + task + "/comments/",
+         {{"body", "Done by noon"}},
+         {},
+         "SELECT COUNT(*) FROM task_comments"},
+        {"meeting notes",
+         "/projects/" + project + "/meetings/",
+         {{"held_on", companyToday()}, {"points", "Tiles"}},
+         {},
          "SELECT COUNT(*) FROM meetings"},
-        {"company chat message", "/orgs/" + org + "/chat/messages/", {{"body", "Hello"}}, {},
+        {"company chat message",
+         "/orgs/" + org + "/chat/messages/",
+         {{"body", "Hello"}},
+         {},
          "SELECT COUNT(*) FROM chat_messages"},
-        {"project chat message", "/projects/" + project + "/chat/messages/", {{"body", "On my way"}}, {},
+        {"project chat message",
+         "/projects/" + project + "/chat/messages/",
+         {{"body", "On my way"}},
+         {},
          "SELECT COUNT(*) FROM chat_messages"},
         {"chat file", "/orgs/" + org + "/chat/messages/", {}, photo, "SELECT COUNT(*) FROM chat_messages"},
-        {"list line", "/projects/" + project + "/materials/", {{"kind", "material"}, {"item", "Plywood 18 mm"}, {"quantity", "4"}}, {},
+        {"list line",
+         "/projects/" + project + "/materials/",
+         {{"kind", "material"}, {"item", "Plywood 18 mm"}, {"quantity", "4"}},
+         {},
          "SELECT COUNT(*) FROM material_lines"},
-        {"standard step", "/orgs/" + org + "/step-template/", {{"name", "Polish"}}, {}, "SELECT COUNT(*) FROM step_templates"},
-        {"plan step", "/projects/" + project + "/steps/", {{"name", "Touch-up"}, {"track", "common"}}, {},
+        {"standard step",
+         "/orgs/" + org + "/step-template/",
+         {{"name", "Polish"}},
+         {},
+         "SELECT COUNT(*) FROM step_templates"},
+        {"plan step",
+         "/projects/" + project + "/steps/",
+         {{"name", "Touch-up"}, {"track", "common"}},
+         {},
          "SELECT COUNT(*) FROM plan_steps"},
-        {"project", "/orgs/" + org + "/projects/",
-         {{"name", "Lobby"}, {"client", "Hotel"}, {"manager_id", asha}, {"helper_ids", QJsonArray{kabir}},
-          {"po_not_needed", true}, {"steps", QJsonArray{QJsonObject{{"template", templ}}}}},
-         {}, "SELECT COUNT(*) FROM projects"},
+        {"project",
+         "/orgs/" + org + "/projects/",
+         {{"name", "Lobby"},
+          {"client", "Hotel"},
+          {"manager_id", asha},
+          {"helper_ids", QJsonArray{kabir}},
+          {"po_not_needed", true},
+          {"steps", QJsonArray{QJsonObject{{"template", templ}}}}},
+         {},
+         "SELECT COUNT(*) FROM projects"},
         {"company", "/orgs/", {{"name", "Second Company"}}, {}, "SELECT COUNT(*) FROM orgs"},
         {"task file", "/tasks/" + task + "/attachments/", {}, photo, files},
         {"step file", "/steps/" + step + "/attachments/", {}, photo, files},
         {"purchase file", "/purchases/" + purchase + "/attachments/", {}, photo, files},
-        {"quotation file", "/quotations/" + quotation + "/files/", {}, Upload{"offer.pdf", "application/pdf", kPdf}, files},
+        {"quotation file",
+         "/quotations/" + quotation + "/files/",
+         {},
+         Upload{"offer.pdf", "application/pdf", kPdf},
+         files},
         {"PO file", "/projects/" + project + "/finance/po-file/", {}, Upload{"po.pdf", "application/pdf", kPdf}, files},
     };
-    if (!claim.isEmpty())
-        cases.push_back({"receipt", "/expenses/" + claim + "/receipts/", {}, photo, files});
+    if (!claim.isEmpty()) cases.push_back({"receipt", "/expenses/" + claim + "/receipts/", {}, photo, files});
     for (const CreateCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray key = QByteArray("key-") + c.name;
         auto post = [&] {
-            return c.upload ? upload(c.path, *c.upload, ownerToken, key) : write("POST", c.path, c.body, ownerToken, key);
+            return c.upload ? upload(c.path, *c.upload, ownerToken, key)
+                            : write("POST", c.path, c.body, ownerToken, key);
         };
         const int before = count(c.countSql);
         const Reply first = post();
@@ -204,27 +253,32 @@ TEST_F(WritesTest, AnEmployeeAndARemovedMemberAreRefusedOnEveryRouteTheRightsTab
     // Ravi has no job on this project; the records below are others'.
     const QString project = projectWithout(ravi);
     ASSERT_FALSE(project.isEmpty());
-    const QString step = scalar("SELECT id FROM plan_steps WHERE project_id = ? AND kind = 'work' ORDER BY position LIMIT 1",
-                                {project});
+    const QString step =
+        scalar("SELECT id FROM plan_steps WHERE project_id = ? AND kind = 'work' ORDER BY position LIMIT 1", {project});
     const QString inProgressStep = scalar("SELECT s.id FROM plan_steps s JOIN projects p ON p.id = s.project_id"
                                           " WHERE p.org_id = ? AND s.state = 'in_progress' AND p.status = 'active'"
                                           " AND p.manager_id IS NOT ? LIMIT 1",
                                           {org, ravi});
     const QString templ = scalar("SELECT id FROM step_templates WHERE org_id = ? AND kind = 'work' LIMIT 1", {org});
-    const QString othersClaim = scalar("SELECT id FROM expenses WHERE org_id = ? AND user_id <> ? AND status = 'submitted'"
-                                       " LIMIT 1",
-                                       {org, ravi});
-    const QString purchase = scalar("SELECT id FROM purchases WHERE org_id = ? AND requested_by <> ? AND status = 'requested'"
-                                    " LIMIT 1",
-                                    {org, ravi});
-    const QString quotation = scalar("SELECT id FROM quotations WHERE org_id = ? AND status = 'preparing' LIMIT 1", {org});
-    const QString message = scalar("SELECT id FROM chat_messages WHERE org_id = ? AND project_id IS NULL AND author_id <> ?"
-                                   " AND is_deleted = 0 LIMIT 1",
-                                   {org, ravi});
-    const QString othersTask = scalar("SELECT id FROM tasks WHERE org_id = ? AND status = 'submitted' AND assignee_id <> ?"
-                                      " AND created_by <> ? AND project_id IN (SELECT id FROM projects WHERE manager_id <> ?"
-                                      " AND checker_id IS NOT ?) LIMIT 1",
-                                      {org, ravi, ravi, ravi, ravi});
+    const QString othersClaim =
+        scalar("SELECT id FROM expenses WHERE org_id = ? AND user_id <> ? AND status = 'submitted'"
+               " LIMIT 1",
+               {org, ravi});
+    const QString purchase =
+        scalar("SELECT id FROM purchases WHERE org_id = ? AND requested_by <> ? AND status = 'requested'"
+               " LIMIT 1",
+               {org, ravi});
+    const QString quotation =
+        scalar("SELECT id FROM quotations WHERE org_id = ? AND status = 'preparing' LIMIT 1", {org});
+    const QString message =
+        scalar("SELECT id FROM chat_messages WHERE org_id = ? AND project_id IS NULL AND author_id <> ?"
+               " AND is_deleted = 0 LIMIT 1",
+               {org, ravi});
+    const QString othersTask =
+        scalar("SELECT id FROM tasks WHERE org_id = ? AND status = 'submitted' AND assignee_id <> ?"
+               " AND created_by <> ? AND project_id IN (SELECT id FROM projects WHERE manager_id <> ?"
+               " AND checker_id IS NOT ?) LIMIT 1",
+               {org, ravi, ravi, ravi, ravi});
     const QString ownerMembership = scalar("SELECT id FROM memberships WHERE org_id = ? AND user_id = ?", {org, owner});
     const QString ashaMembership = scalar("SELECT id FROM memberships WHERE org_id = ? AND user_id = ?", {org, asha});
     for (const QString &id : {step, inProgressStep, templ, othersClaim, purchase, quotation, message, othersTask})
@@ -233,15 +287,25 @@ TEST_F(WritesTest, AnEmployeeAndARemovedMemberAreRefusedOnEveryRouteTheRightsTab
     const Upload photo{"bill.png", "image/png", kPng};
     const std::vector<RefusedCase> cases = {
         {"add a standard step", "POST", "/orgs/" + org + "/step-template/", {{"name", "Polish"}}, {}},
-        {"change a standard step", "PATCH", "/orgs/" + org + "/step-template/" + templ + "/", {{"name", "Sanding"}}, {}},
+        {"change a standard step",
+         "PATCH",
+         "/orgs/" + org + "/step-template/" + templ + "/",
+         {{"name", "Sanding"}},
+         {}},
         {"remove a standard step", "DELETE", "/orgs/" + org + "/step-template/" + templ + "/", {}, {}},
-        {"pay back expenses", "POST", "/orgs/" + org + "/expenses/pay/", {{"ids", QJsonArray{othersClaim}}, {"paid_how", "UPI"}},
+        {"pay back expenses",
+         "POST",
+         "/orgs/" + org + "/expenses/pay/",
+         {{"ids", QJsonArray{othersClaim}}, {"paid_how", "UPI"}},
          {}},
         {"reject an expense", "POST", "/expenses/" + othersClaim + "/reject/", {{"reason", "No bill"}}, {}},
         {"correct another's expense", "PATCH", "/expenses/" + othersClaim + "/", {{"description", "Mine now"}}, {}},
         {"remove another's expense", "DELETE", "/expenses/" + othersClaim + "/", {}, {}},
         {"rename a project", "PATCH", "/projects/" + project + "/", {{"name", "Renamed"}}, {}},
-        {"start a project", "POST", "/orgs/" + org + "/projects/", {{"name", "Lobby"}, {"client", "Hotel"}, {"manager_id", ravi}},
+        {"start a project",
+         "POST",
+         "/orgs/" + org + "/projects/",
+         {{"name", "Lobby"}, {"client", "Hotel"}, {"manager_id", ravi}},
          {}},
         {"add a quotation", "POST", "/orgs/" + org + "/quotations/", {{"client", "Mr Rao"}, {"title", "Kitchen"}}, {}},
         {"add a quotation file", "POST", "/quotations/" + quotation + "/files/", {}, pdf},
@@ -249,12 +313,24 @@ TEST_F(WritesTest, AnEmployeeAndARemovedMemberAreRefusedOnEveryRouteTheRightsTab
         {"hand the company over", "POST", "/orgs/" + org + "/transfer/", {{"membership_id", ashaMembership}}, {}},
         {"new join code", "POST", "/orgs/" + org + "/join-code/rotate/", {}, {}},
         {"remove a member", "DELETE", "/orgs/" + org + "/members/" + ownerMembership + "/", {}, {}},
-        {"add a list line", "POST", "/projects/" + project + "/materials/", {{"kind", "material"}, {"item", "Plywood"}}, {}},
+        {"add a list line",
+         "POST",
+         "/projects/" + project + "/materials/",
+         {{"kind", "material"}, {"item", "Plywood"}},
+         {}},
         {"change the project's money", "PATCH", "/projects/" + project + "/finance/", {{"po_number", "PO-1"}}, {}},
-        {"add a payment", "POST", "/projects/" + project + "/finance/payments/", {{"label", "Advance"}, {"amount", "10"}}, {}},
+        {"add a payment",
+         "POST",
+         "/projects/" + project + "/finance/payments/",
+         {{"label", "Advance"}, {"amount", "10"}},
+         {}},
         {"add the PO file", "POST", "/projects/" + project + "/finance/po-file/", {}, pdf},
         {"add meeting notes", "POST", "/projects/" + project + "/meetings/", {{"held_on", companyToday()}}, {}},
-        {"change another's message", "PATCH", "/orgs/" + org + "/chat/messages/" + message + "/", {{"body", "Edited"}}, {}},
+        {"change another's message",
+         "PATCH",
+         "/orgs/" + org + "/chat/messages/" + message + "/",
+         {{"body", "Edited"}},
+         {}},
         {"remove another's message", "DELETE", "/orgs/" + org + "/chat/messages/" + message + "/", {}, {}},
         {"add a file to another's purchase", "POST", "/purchases/" + purchase + "/attachments/", {}, photo},
         {"approve a purchase", "POST", "/purchases/" + purchase + "/approve/", {}, {}},
@@ -297,15 +373,23 @@ TEST_F(WritesTest, MoneyTakesAtMostTwoDecimalsOnEveryMoneyField) {
         const char *name;
         QByteArray method;
         QString path;
-        QJsonObject body;  // the amount goes in under key
+        QJsonObject body; // the amount goes in under key
         QString key;
         QString errorKey;
     };
     const std::vector<Field> money = {
         {"payment", "POST", "/projects/" + project + "/finance/payments/", {{"label", "Advance"}}, "amount", "amount"},
-        {"expense", "POST", "/orgs/" + org + "/expenses/", {{"spent_on", companyToday()}, {"description", "Taxi"}}, "amount",
+        {"expense",
+         "POST",
+         "/orgs/" + org + "/expenses/",
+         {{"spent_on", companyToday()}, {"description", "Taxi"}},
+         "amount",
          "amount"},
-        {"list line", "POST", "/projects/" + project + "/materials/", {{"kind", "material"}, {"item", "Plywood"}}, "estimated_cost",
+        {"list line",
+         "POST",
+         "/projects/" + project + "/materials/",
+         {{"kind", "material"}, {"item", "Plywood"}},
+         "estimated_cost",
          "estimated_cost"},
         {"client order", "PATCH", "/projects/" + project + "/finance/", {}, "po_value", "po_value"},
         {"bill", "POST", "/purchases/" + ordered + "/receive/", {}, "actual_cost", "actual_cost"},
@@ -390,7 +474,8 @@ TEST_F(WritesTest, FilesAreReadByTheirRecordsRightsAndServedSafely) {
 
     // The client's order file goes with the project's money.
     const QString project = projectWithout(ravi);
-    const Reply po = upload("/projects/" + project + "/finance/po-file/", {"po.pdf", "application/pdf", kPdf}, ownerToken);
+    const Reply po =
+        upload("/projects/" + project + "/finance/po-file/", {"po.pdf", "application/pdf", kPdf}, ownerToken);
     ASSERT_EQ(po.status, 201) << po.body.toStdString();
     const QString poPath = "/files/" + po.obj().value("id").toString() + "/download/";
     EXPECT_EQ(get(poPath, ownerToken).status, 200);
@@ -400,19 +485,20 @@ TEST_F(WritesTest, FilesAreReadByTheirRecordsRightsAndServedSafely) {
     auto served = [&](const Upload &file) {
         const Reply sent = upload("/orgs/" + org + "/chat/messages/", file, ashaToken);
         EXPECT_EQ(sent.status, 201) << sent.body.toStdString();
-        const QString id = scalar("SELECT file_id FROM chat_messages WHERE id = ?", {sent.obj().value("id").toString()});
+        const QString id =
+            scalar("SELECT file_id FROM chat_messages WHERE id = ?", {sent.obj().value("id").toString()});
         return get("/files/" + id + "/download/", kabirToken);
     };
     auto header = [](const Reply &r, const QByteArray &name) {
         for (const auto &[key, value] : r.headers)
-            if (key.toLower() == name.toLower())
-                return value;
+            if (key.toLower() == name.toLower()) return value;
         return QByteArray();
     };
     const Reply page = served({"invite.html", "text/html", "<script>alert(1)</script>"});
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(header(page, "Content-Type"), "application/octet-stream");
-    EXPECT_TRUE(header(page, "Content-Disposition").startsWith("attachment")) << header(page, "Content-Disposition").data();
+    EXPECT_TRUE(header(page, "Content-Disposition").startsWith("attachment"))
+        << header(page, "Content-Disposition").data();
     EXPECT_EQ(header(page, "X-Content-Type-Options"), "nosniff");
     const Reply drawing = served({"plan.svg", "image/svg+xml", "<svg xmlns='http://www.w3.org/2000/svg'/>"});
     EXPECT_EQ(header(drawing, "Content-Type"), "application/octet-stream");
@@ -447,29 +533,32 @@ TEST_F(WritesTest, ARemovedMemberReadsNothingOfTheCompany) {
 
 struct MovedOnCase {
     const char *name;
-    std::function<void()> before;  // another person's write a moment earlier
-    std::function<Reply()> write;  // what the caller had in front of them
+    std::function<void()> before; // another person's write a moment earlier
+    std::function<Reply()> write; // what the caller had in front of them
     int status;
     QString message;
 };
 
 TEST_F(WritesTest, AWriteOnARecordThatMovedOnIsAConflictAndAMissingRightIsForbidden) {
     const QString task = scalar("SELECT id FROM tasks WHERE title = 'Fit the workstation panels'");
-    const QString taskWithList = scalar("SELECT t.id FROM tasks t WHERE t.status = 'in_progress' AND t.assignee_id <> ?"
-                                        " AND t.id <> ? AND EXISTS (SELECT 1 FROM task_checklist c WHERE c.task_id = t.id)"
-                                        " LIMIT 1",
-                                        {owner, task});
+    const QString taskWithList =
+        scalar("SELECT t.id FROM tasks t WHERE t.status = 'in_progress' AND t.assignee_id <> ?"
+               " AND t.id <> ? AND EXISTS (SELECT 1 FROM task_checklist c WHERE c.task_id = t.id)"
+               " LIMIT 1",
+               {owner, task});
     const QString listLine = scalar("SELECT id FROM task_checklist WHERE task_id = ? LIMIT 1", {taskWithList});
     const QString listAssignee = scalar("SELECT assignee_id FROM tasks WHERE id = ?", {taskWithList});
-    const QString purchase = scalar("SELECT id FROM purchases WHERE org_id = ? AND status = 'requested' AND requested_by <> ?"
-                                    " LIMIT 1",
-                                    {org, owner});
+    const QString purchase =
+        scalar("SELECT id FROM purchases WHERE org_id = ? AND status = 'requested' AND requested_by <> ?"
+               " LIMIT 1",
+               {org, owner});
     const QString requester = scalar("SELECT requested_by FROM purchases WHERE id = ?", {purchase});
     const QString quotation = scalar("SELECT id FROM quotations WHERE org_id = ? AND status = 'sent' LIMIT 1", {org});
-    const QString claim = scalar("SELECT id FROM expenses WHERE org_id = ? AND status = 'submitted' AND user_id <> ? LIMIT 1",
-                                 {org, owner});
+    const QString claim = scalar(
+        "SELECT id FROM expenses WHERE org_id = ? AND status = 'submitted' AND user_id <> ? LIMIT 1", {org, owner});
     const QString claimant = scalar("SELECT user_id FROM expenses WHERE id = ?", {claim});
-    const QString joinRequest = scalar("SELECT id FROM join_requests WHERE org_id = ? AND status = 'pending' LIMIT 1", {org});
+    const QString joinRequest =
+        scalar("SELECT id FROM join_requests WHERE org_id = ? AND status = 'pending' LIMIT 1", {org});
     for (const QString &id : {task, taskWithList, listLine, purchase, quotation, claim, joinRequest})
         ASSERT_FALSE(id.isEmpty());
     auto tokenOf = [&](const QString &userId) { return server().signIn(userId).access; };
@@ -478,10 +567,14 @@ TEST_F(WritesTest, AWriteOnARecordThatMovedOnIsAConflictAndAMissingRightIsForbid
 
     const std::vector<MovedOnCase> cases = {
         {"the assignee hands in a task the owner cancelled",
-         [&] { ok(write("POST", "/tasks/" + task + "/cancel/", {{"reason", "Client away"}}, ownerToken)); },
+         [&] {
+             ok(write("POST", "/tasks/" + task + "/cancel/", {{"reason", "Client away"}}, ownerToken));
+         },
          [&] { return write("POST", "/tasks/" + task + "/submit/", {}, kabirToken); }, 409, taskMoved},
         {"the assignee ticks the list of a task the owner cancelled",
-         [&] { ok(write("POST", "/tasks/" + taskWithList + "/cancel/", {{"reason", "Not needed"}}, ownerToken)); },
+         [&] {
+             ok(write("POST", "/tasks/" + taskWithList + "/cancel/", {{"reason", "Not needed"}}, ownerToken));
+         },
          [&] {
              return write("PATCH", "/tasks/" + taskWithList + "/checklist/" + listLine + "/", {{"is_done", true}},
                           tokenOf(listAssignee));
@@ -489,10 +582,14 @@ TEST_F(WritesTest, AWriteOnARecordThatMovedOnIsAConflictAndAMissingRightIsForbid
          409, taskMoved},
         {"the requester changes a purchase the owner approved",
          [&] { ok(write("POST", "/purchases/" + purchase + "/approve/", {}, ownerToken)); },
-         [&] { return write("PATCH", "/purchases/" + purchase + "/", {{"title", "Changed"}}, tokenOf(requester)); }, 409,
-         "This purchase request has changed. Look at it again."},
+         [&] {
+             return write("PATCH", "/purchases/" + purchase + "/", {{"title", "Changed"}}, tokenOf(requester));
+         },
+         409, "This purchase request has changed. Look at it again."},
         {"the owner marks a quotation approved that was sent back for changes",
-         [&] { ok(write("POST", "/quotations/" + quotation + "/rework/", {{"note", "Cheaper"}}, ownerToken)); },
+         [&] {
+             ok(write("POST", "/quotations/" + quotation + "/rework/", {{"note", "Cheaper"}}, ownerToken));
+         },
          [&] { return write("POST", "/quotations/" + quotation + "/approve/", {}, ownerToken); }, 409,
          "This quotation has changed. Look at it again."},
         {"the claimant corrects a claim the owner paid back",
@@ -500,15 +597,18 @@ TEST_F(WritesTest, AWriteOnARecordThatMovedOnIsAConflictAndAMissingRightIsForbid
              ok(write("POST", "/orgs/" + org + "/expenses/pay/", {{"ids", QJsonArray{claim}}, {"paid_how", "UPI"}},
                       ownerToken));
          },
-         [&] { return write("PATCH", "/expenses/" + claim + "/", {{"description", "Changed"}}, tokenOf(claimant)); }, 409,
-         "This expense has changed. Look at it again."},
+         [&] {
+             return write("PATCH", "/expenses/" + claim + "/", {{"description", "Changed"}}, tokenOf(claimant));
+         },
+         409, "This expense has changed. Look at it again."},
         {"the owner turns down a join request already let in",
          [&] { ok(write("POST", "/orgs/" + org + "/join-requests/" + joinRequest + "/approve/", {}, ownerToken)); },
-         [&] { return write("POST", "/orgs/" + org + "/join-requests/" + joinRequest + "/reject/", {}, ownerToken); }, 409,
-         "This request was already decided."},
+         [&] { return write("POST", "/orgs/" + org + "/join-requests/" + joinRequest + "/reject/", {}, ownerToken); },
+         409, "This request was already decided."},
         // Without the right in any state it stays a missing right.
         {"the giver hands in a task they gave", [] {},
-         [&] { return write("POST", "/tasks/" + task + "/submit/", {}, ashaToken); }, 403, "You are not allowed to do this."},
+         [&] { return write("POST", "/tasks/" + task + "/submit/", {}, ashaToken); }, 403,
+         "You are not allowed to do this."},
         {"an employee marks a quotation approved", [] {},
          [&] { return write("POST", "/quotations/" + quotation + "/approve/", {}, raviToken); }, 403,
          "You are not allowed to do this."},
@@ -531,7 +631,8 @@ TEST_F(WritesTest, AWriteOnARecordThatMovedOnIsAConflictAndAMissingRightIsForbid
 }
 
 TEST_F(WritesTest, AQuotationIsOfferedToBeSentOnlyWithItsPdfAndTheSendFollowsTheSameRule) {
-    const Reply made = write("POST", "/orgs/" + org + "/quotations/", {{"client", "Mr Rao"}, {"title", "Kitchen"}}, ownerToken);
+    const Reply made =
+        write("POST", "/orgs/" + org + "/quotations/", {{"client", "Mr Rao"}, {"title", "Kitchen"}}, ownerToken);
     ASSERT_EQ(made.status, 201) << made.body.toStdString();
     const QString q = "/quotations/" + made.obj().value("id").toString() + "/";
     auto offered = [&] { return get(q, ownerToken).obj().value("allowed_actions").toArray().contains("send"); };
@@ -564,7 +665,7 @@ TEST_F(WritesTest, AReopenReasonIsTheLatestReasonTheTaskShows) {
     struct Case {
         const char *name;
         bool sentBackBefore;
-        int revisions;  // after the reopen
+        int revisions; // after the reopen
     };
     const Case cases[] = {{"sent back once before", true, 2}, {"never sent back", false, 1}};
     for (const Case &c : cases) {
@@ -605,17 +706,19 @@ TEST_F(WritesTest, AStepRefusesWhatItsAllowedActionsLeaveOutAndForbidsOnlyWithou
     const QString project = scalar(
         "SELECT p.id FROM projects p WHERE p.org_id = ? AND p.kind = 'project' AND p.status = 'active'"
         " AND p.checker_id IS NOT NULL AND p.checker_id <> p.manager_id AND p.manager_id <> ? AND p.checker_id <> ?"
-        " AND EXISTS (SELECT 1 FROM project_helpers h WHERE h.project_id = p.id AND h.user_id NOT IN (p.manager_id, p.checker_id))"
+        " AND EXISTS (SELECT 1 FROM project_helpers h WHERE h.project_id = p.id AND h.user_id NOT IN (p.manager_id, "
+        "p.checker_id))"
         " ORDER BY p.name LIMIT 1",
         {org, owner, owner});
-    const QString closed = scalar("SELECT id FROM projects WHERE org_id = ? AND kind = 'project' AND status = 'closed' LIMIT 1",
-                                  {org});
+    const QString closed =
+        scalar("SELECT id FROM projects WHERE org_id = ? AND kind = 'project' AND status = 'closed' LIMIT 1", {org});
     ASSERT_FALSE(project.isEmpty());
     ASSERT_FALSE(closed.isEmpty());
     const QString manager = scalar("SELECT manager_id FROM projects WHERE id = ?", {project});
     const QString checker = scalar("SELECT checker_id FROM projects WHERE id = ?", {project});
-    const QString helper = scalar("SELECT h.user_id FROM project_helpers h WHERE h.project_id = ? AND h.user_id NOT IN (?, ?)",
-                                  {project, manager, checker});
+    const QString helper =
+        scalar("SELECT h.user_id FROM project_helpers h WHERE h.project_id = ? AND h.user_id NOT IN (?, ?)",
+               {project, manager, checker});
     const QString outsider = scalar("SELECT m.user_id FROM memberships m WHERE m.org_id = ? AND m.role = 'member'"
                                     " AND m.user_id NOT IN (?, ?) AND m.user_id NOT IN"
                                     " (SELECT user_id FROM project_helpers WHERE project_id = ?)",
@@ -627,9 +730,9 @@ TEST_F(WritesTest, AStepRefusesWhatItsAllowedActionsLeaveOutAndForbidsOnlyWithou
     struct Write {
         const char *action;
         QByteArray method;
-        QString path;  // after /steps/{id}/
+        QString path; // after /steps/{id}/
         QJsonObject body;
-        bool forChecker;  // else for who runs the project
+        bool forChecker; // else for who runs the project
     };
     const Write writes[] = {
         {"hand_in", "POST", "hand-in/", {{"note", "Done"}}, false},
@@ -655,8 +758,7 @@ TEST_F(WritesTest, AStepRefusesWhatItsAllowedActionsLeaveOutAndForbidsOnlyWithou
                 const QString path = "/steps/" + step.value("id").toString() + "/";
                 const QJsonArray allowed = get(path, token).obj().value("allowed_actions").toArray();
                 for (const Write &w : writes) {
-                    if (allowed.contains(QString(w.action)))
-                        continue;
+                    if (allowed.contains(QString(w.action))) continue;
                     SCOPED_TRACE(std::string(name) + " " + w.action + " on a step " +
                                  step.value("state").toString().toStdString() + (p == closed ? " (closed)" : ""));
                     const bool hasRole = w.forChecker ? checks : runs;
@@ -679,19 +781,24 @@ TEST_F(WritesTest, AStepRefusesWhatItsAllowedActionsLeaveOutAndForbidsOnlyWithou
     EXPECT_EQ(write("POST", "/projects/" + project + "/steps/", step, server().signIn(helper).access).status, 403);
     // Notes on the closed project, by the same rule.
     const QJsonObject notes{{"held_on", companyToday()}, {"points", "Snag list"}};
-    const Reply closedNotes = write("POST", "/projects/" + closed + "/meetings/", notes, server().signIn(closedManager).access);
+    const Reply closedNotes =
+        write("POST", "/projects/" + closed + "/meetings/", notes, server().signIn(closedManager).access);
     EXPECT_EQ(closedNotes.status, 409);
-    EXPECT_EQ(closedNotes.error().value("message").toString(), "This project is closed. Open it again to change its notes.");
-    const QString noJob = scalar("SELECT m.user_id FROM memberships m JOIN projects p ON p.id = ? WHERE m.org_id = ?"
-                                 " AND m.role = 'member' AND m.user_id IS NOT p.manager_id AND m.user_id IS NOT p.checker_id"
-                                 " AND m.user_id NOT IN (SELECT user_id FROM project_helpers WHERE project_id = p.id) LIMIT 1",
-                                 {closed, org});
+    EXPECT_EQ(closedNotes.error().value("message").toString(),
+              "This project is closed. Open it again to change its notes.");
+    const QString noJob =
+        scalar("SELECT m.user_id FROM memberships m JOIN projects p ON p.id = ? WHERE m.org_id = ?"
+               " AND m.role = 'member' AND m.user_id IS NOT p.manager_id AND m.user_id IS NOT p.checker_id"
+               " AND m.user_id NOT IN (SELECT user_id FROM project_helpers WHERE project_id = p.id) LIMIT 1",
+               {closed, org});
     ASSERT_FALSE(noJob.isEmpty());
     EXPECT_EQ(write("POST", "/projects/" + closed + "/meetings/", notes, server().signIn(noJob).access).status, 403);
 
     // A file: anyone on the project while the step is open; nobody once it is finished.
-    const QString open = scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'in_progress' LIMIT 1", {project});
-    const QString done = scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'finished' LIMIT 1", {project});
+    const QString open =
+        scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'in_progress' LIMIT 1", {project});
+    const QString done =
+        scalar("SELECT id FROM plan_steps WHERE project_id = ? AND state = 'finished' LIMIT 1", {project});
     ASSERT_FALSE(open.isEmpty());
     ASSERT_FALSE(done.isEmpty());
     const Upload photo{"site.png", "image/png", kPng};

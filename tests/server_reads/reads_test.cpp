@@ -57,17 +57,20 @@ protected:
     }
 
     Database &db() { return m_server->db(); }
-    QString userId(const QString &email) { return db().scalar("SELECT id FROM users WHERE email = ?", {email}).toString(); }
+    QString userId(const QString &email) {
+        return db().scalar("SELECT id FROM users WHERE email = ?", {email}).toString();
+    }
     QString token(const QString &user) { return m_server->signIn(user).access; }
-    QString taskId(const QString &title) { return db().scalar("SELECT id FROM tasks WHERE title = ?", {title}).toString(); }
+    QString taskId(const QString &title) {
+        return db().scalar("SELECT id FROM tasks WHERE title = ?", {title}).toString();
+    }
 
     Answer call(const QByteArray &method, const QString &path, const QString &bearer, const QJsonObject &body = {}) {
         QUrl url = m_server->baseUrl();
         const QString full = "/api/v1" + path;
         const qsizetype q = full.indexOf('?');
         url.setPath(q < 0 ? full : full.left(q));
-        if (q >= 0)
-            url.setQuery(full.mid(q + 1));
+        if (q >= 0) url.setQuery(full.mid(q + 1));
         QNetworkRequest request(url);
         request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
         QByteArray data;
@@ -78,8 +81,7 @@ protected:
         QPointer<QNetworkReply> reply = m_nam.sendCustomRequest(request, method, data);
         waitUntil([&] { return !reply || reply->isFinished(); }, std::chrono::seconds(20));
         Answer out;
-        if (!reply)
-            return out;
+        if (!reply) return out;
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         out.raw = reply->readAll();
         const QJsonDocument doc = QJsonDocument::fromJson(out.raw);
@@ -120,8 +122,8 @@ protected:
                  {id, orgId, project, ++m_number, status, estimate, actual, at(3), at(3)});
         return id;
     }
-    void addExpense(const QString &orgId, const QVariant &project, const QString &user, int spent, const QString &amount,
-                    const QString &status) {
+    void addExpense(const QString &orgId, const QVariant &project, const QString &user, int spent,
+                    const QString &amount, const QString &status) {
         db().run("INSERT INTO expenses (id, org_id, number, user_id, project_id, spent_on, amount, status, created_at,"
                  " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                  {newId(), orgId, ++m_number, user, project, day(spent), amount, status, at(1), at(1)});
@@ -135,14 +137,18 @@ protected:
 };
 
 TEST_F(ReadsTest, EveryReadIsReadByItsRecord) {
-    const QString project = db().scalar("SELECT id FROM projects WHERE kind = 'project' ORDER BY created_at").toString();
+    const QString project =
+        db().scalar("SELECT id FROM projects WHERE kind = 'project' ORDER BY created_at").toString();
     const QString step = db().scalar("SELECT id FROM plan_steps WHERE project_id = ?", {project}).toString();
     const QString task = taskId("Photograph the mood board for the client");
     const QString purchase = db().scalar("SELECT id FROM purchases WHERE status = 'received'").toString();
     const QString quotation = db().scalar("SELECT id FROM quotations WHERE status = 'approved'").toString();
     using Read = std::function<qsizetype(const QJsonValue &)>;
     auto one = [](auto tag) -> Read {
-        return [](const QJsonValue &j) { (void)answers::one<typename decltype(tag)::type>(j); return qsizetype(1); };
+        return [](const QJsonValue &j) {
+            (void)answers::one<typename decltype(tag)::type>(j);
+            return qsizetype(1);
+        };
     };
     auto many = [](auto tag) -> Read {
         return [](const QJsonValue &j) { return answers::many<typename decltype(tag)::type>(j).size(); };
@@ -237,7 +243,12 @@ TEST_F(ReadsTest, TaskActionsMoveTheStatusOrAreRefused) {
         {"Measure the boutique", &kabir, "start", {}, 403, "todo"},
         {"Measure the balcony again", &asha, "reopen", {{"reason", "One wall missed"}}, 200, "in_progress"},
         {"Send the shutter colour samples", &kabir, "cancel", {{"reason", "x"}}, 403, "cancelled"},
-        {"Get the sign-off on the living room concept", &owner, "cancel", {{"reason", "Client away"}}, 200, "cancelled"},
+        {"Get the sign-off on the living room concept",
+         &owner,
+         "cancel",
+         {{"reason", "Client away"}},
+         200,
+         "cancelled"},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(std::string(c.title) + " / " + c.action);
@@ -259,8 +270,7 @@ TEST_F(ReadsTest, TaskActionsMoveTheStatusOrAreRefused) {
         auto say = [&](const QJsonObject &m) { live.sendTextMessage(QJsonDocument(m).toJson(QJsonDocument::Compact)); };
         auto heardType = [&](const QString &type) {
             for (const QJsonObject &m : heard)
-                if (m.value("type").toString() == type)
-                    return true;
+                if (m.value("type").toString() == type) return true;
             return false;
         };
         say({{"type", "auth"}, {"token", bearer}});
@@ -322,7 +332,7 @@ TEST_F(ReadsTest, SeededFilesDownloadWhole) {
         EXPECT_EQ(a.raw.size(), file->value("size").toLongLong());
         if (QString(type) == "image/png") {
             QImage image;
-            EXPECT_TRUE(image.loadFromData(a.raw, "PNG"));  // fails on a bad checksum or stream
+            EXPECT_TRUE(image.loadFromData(a.raw, "PNG")); // fails on a bad checksum or stream
             EXPECT_FALSE(image.isNull());
         } else if (QString(type) == "application/pdf") {
             ASSERT_TRUE(a.raw.startsWith("%PDF-"));
@@ -397,12 +407,11 @@ TEST_F(ReadsTest, ProjectMoneyAddsUpToTheCent) {
     const QString bearer = token(s.owner);
     const Answer a = call("GET", "/projects/" + s.project + "/finance/", bearer);
     ASSERT_EQ(a.status, 200);
-    const QJsonObject expected{{"po_value", "100000.00"},     {"received", "30000.00"},
-                               {"expected", "100000.00"},     {"outstanding", "70000.00"},
-                               {"overdue_amount", "25000.50"}, {"next_due_date", day(10)},
-                               {"spent", "12000.25"},         {"committed", "6000.10"},
-                               {"expenses", "500.50"},        {"expenses_waiting", "250.25"},
-                               {"margin", "81248.90"},        {"payment_status", "overdue"}};
+    const QJsonObject expected{
+        {"po_value", "100000.00"},      {"received", "30000.00"},       {"expected", "100000.00"},
+        {"outstanding", "70000.00"},    {"overdue_amount", "25000.50"}, {"next_due_date", day(10)},
+        {"spent", "12000.25"},          {"committed", "6000.10"},       {"expenses", "500.50"},
+        {"expenses_waiting", "250.25"}, {"margin", "81248.90"},         {"payment_status", "overdue"}};
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(a.json[it.key()], it.value()) << it.key().toStdString();
     EXPECT_EQ(a.json["payments"].toArray().size(), 3);
@@ -431,10 +440,10 @@ TEST_F(ReadsTest, PersonNumbersCountOnlyThePeriod) {
                   doneDaysAgo.isNull() ? QVariant() : QVariant(at(doneDaysAgo.toInt())), at(40), at(1)});
         return id;
     };
-    task("done", day(-5), 8);          // on time
+    task("done", day(-5), 8); // on time
     const QString late = task("done", day(-9), 6);
-    task("done", QVariant(), 2);       // no due day: on time
-    task("done", day(-40), 45);        // before the period
+    task("done", QVariant(), 2); // no due day: on time
+    task("done", day(-40), 45); // before the period
     task("submitted", day(3), QVariant());
     task("on_hold", day(4), QVariant());
     task("todo", day(-1), QVariant()); // late right now
@@ -468,7 +477,8 @@ TEST_F(ReadsTest, PersonNumbersCountOnlyThePeriod) {
     ASSERT_EQ(everyone.status, 200);
     EXPECT_EQ(PeopleStats::fromJson(everyone.json.toObject()).people.size(), 2);
 
-    for (const QString &bad : {QString("?from=2024-13-01"), QString("?to=yesterday"), "?from=" + day(0) + "&to=" + day(-1)}) {
+    for (const QString &bad :
+         {QString("?from=2024-13-01"), QString("?to=yesterday"), "?from=" + day(0) + "&to=" + day(-1)}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_EQ(call("GET", "/orgs/" + s.org + "/stats/me/" + bad, token(s.member)).status, 400);
     }
@@ -480,15 +490,15 @@ TEST_F(ReadsTest, MaterialStateFollowsItsRequest) {
     const Small s = smallCompany();
     struct Case {
         const char *kind;
-        const char *purchase;  // status of the covering request, or null
+        const char *purchase; // status of the covering request, or null
         bool inStock;
         const char *state;
     };
     const Case cases[] = {
-        {"material", nullptr, false, "not_requested"}, {"material", nullptr, true, "in_stock"},
-        {"material", "requested", false, "requested"}, {"material", "returned", false, "requested"},
+        {"material", nullptr, false, "not_requested"},    {"material", nullptr, true, "in_stock"},
+        {"material", "requested", false, "requested"},    {"material", "returned", false, "requested"},
         {"material", "rejected", false, "not_requested"}, {"material", "cancelled", true, "in_stock"},
-        {"material", "ordered", false, "ordered"},     {"component", "approved", false, "approved"},
+        {"material", "ordered", false, "ordered"},        {"component", "approved", false, "approved"},
         {"component", "received", true, "received"},
     };
     int position = 0;
@@ -501,7 +511,8 @@ TEST_F(ReadsTest, MaterialStateFollowsItsRequest) {
                  {line, s.project, c.kind, ++position, c.inStock ? 1 : 0, s.owner, at(2), at(2)});
         if (c.purchase) {
             const QString p = addPurchase(s.org, s.project, c.purchase, "10.00");
-            db().run("INSERT INTO purchase_lines (id, purchase_id, position, item, material_line) VALUES (?, ?, 1, 'Thing', ?)",
+            db().run("INSERT INTO purchase_lines (id, purchase_id, position, item, material_line) VALUES (?, ?, 1, "
+                     "'Thing', ?)",
                      {newId(), p, line});
         }
     }
@@ -509,8 +520,7 @@ TEST_F(ReadsTest, MaterialStateFollowsItsRequest) {
     const Answer a = call("GET", "/projects/" + s.project + "/materials/", bearer);
     ASSERT_EQ(a.status, 200);
     QHash<QString, MaterialLine> byId;
-    for (const MaterialLine &l : answers::many<MaterialLine>(a.json))
-        byId.insert(l.id, l);
+    for (const MaterialLine &l : answers::many<MaterialLine>(a.json)) byId.insert(l.id, l);
     for (qsizetype i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(byId.contains(ids.at(i)));
@@ -543,9 +553,9 @@ TEST_F(ReadsTest, NewCompanyHasItsStandardSteps) {
 TEST_F(ReadsTest, PaidBackSumsByTheDayPaidBack) {
     m_server->setClock(QDateTime(QDate(2026, 3, 15), QTime(10, 0), Qt::UTC));
     const Small s = smallCompany();
-    addExpense(s.org, QVariant(), s.member, -30, "700.00", "submitted");  // spent in February, paid back today
-    addExpense(s.org, QVariant(), s.member, -2, "40.00", "submitted");    // still waiting
-    addExpense(s.org, QVariant(), s.member, -23, "5.00", "paid");         // spent and paid back in February
+    addExpense(s.org, QVariant(), s.member, -30, "700.00", "submitted"); // spent in February, paid back today
+    addExpense(s.org, QVariant(), s.member, -2, "40.00", "submitted"); // still waiting
+    addExpense(s.org, QVariant(), s.member, -23, "5.00", "paid"); // spent and paid back in February
     db().run("UPDATE expenses SET paid_on = ? WHERE amount = '5.00'", {day(-16)});
     const QString early = db().scalar("SELECT id FROM expenses WHERE amount = '700.00'").toString();
     const Answer paid = call("POST", "/orgs/" + s.org + "/expenses/pay/", token(s.owner),
@@ -577,12 +587,12 @@ TEST_F(ReadsTest, AProjectsWorkingStepsAreThePlansWorkingSteps) {
              {newId(), s.project, at(2)});
     struct Case {
         const char *kind;
-        const char *taskStatus;  // of the step's one task; none when null
+        const char *taskStatus; // of the step's one task; none when null
         bool working;
     };
     const Case cases[] = {
-        {"work", nullptr, false},      {"work", "todo", false},  {"work", "in_progress", true},
-        {"work", "done", true},        {"check", "in_progress", false},
+        {"work", nullptr, false}, {"work", "todo", false},         {"work", "in_progress", true},
+        {"work", "done", true},   {"check", "in_progress", false},
     };
     const QString bearer = token(s.owner);
     for (const Case &c : cases) {
@@ -590,9 +600,10 @@ TEST_F(ReadsTest, AProjectsWorkingStepsAreThePlansWorkingSteps) {
         db().run("DELETE FROM tasks WHERE step_id = ?", {step});
         db().run("UPDATE plan_steps SET kind = ? WHERE id = ?", {c.kind, step});
         if (c.taskStatus)
-            db().run("INSERT INTO tasks (id, org_id, project_id, step_id, number, title, status, assignee_id, created_by,"
-                     " created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'Measure', ?, ?, ?, ?, ?)",
-                     {newId(), s.org, s.project, step, ++m_number, c.taskStatus, s.member, s.owner, at(1), at(1)});
+            db().run(
+                "INSERT INTO tasks (id, org_id, project_id, step_id, number, title, status, assignee_id, created_by,"
+                " created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'Measure', ?, ?, ?, ?, ?)",
+                {newId(), s.org, s.project, step, ++m_number, c.taskStatus, s.member, s.owner, at(1), at(1)});
         const QJsonObject project = call("GET", "/projects/" + s.project + "/", bearer).json.toObject();
         EXPECT_EQ(project.value("steps_working").toInt(), c.working ? 1 : 0);
         EXPECT_EQ(project.value("working_steps").toArray(), c.working ? QJsonArray{"Site measurement"} : QJsonArray{});
@@ -611,10 +622,15 @@ TEST_F(ReadsTest, ProjectsCountLateTasksByTheServersClock) {
              " created_at, updated_at) VALUES (?, ?, ?, ?, 'Work', 'todo', ?, ?, ?, ?, ?)",
              {newId(), s.org, s.project, ++m_number, s.member, s.owner, day(2), at(1), at(1)});
     const auto late = [&] {
-        const QString bearer = token(s.owner);  // a token of the moved clock
-        return std::pair{call("GET", "/projects/" + s.project + "/", bearer).json.toObject().value("task_overdue").toInt(),
-                         call("GET", "/projects/" + s.project + "/overview/", bearer)
-                             .json.toObject().value("tasks").toObject().value("overdue").toInt()};
+        const QString bearer = token(s.owner); // a token of the moved clock
+        return std::pair{
+            call("GET", "/projects/" + s.project + "/", bearer).json.toObject().value("task_overdue").toInt(),
+            call("GET", "/projects/" + s.project + "/overview/", bearer)
+                .json.toObject()
+                .value("tasks")
+                .toObject()
+                .value("overdue")
+                .toInt()};
     };
     EXPECT_EQ(late(), std::pair(0, 0));
     m_server->advanceClock(3 * 24 * 3600);

@@ -106,7 +106,7 @@ TEST(SessionHandOver, BothPeopleReadTheCompanyAsTheirNewRolesAllow) {
     ASSERT_FALSE(asha.c->isOwnerProvider().value());
     const ExpenseSummary everyone = owner.summaryNow();
     const ExpenseSummary ashasOwn = asha.summaryNow();
-    ASSERT_NE(everyone, ashasOwn);  // otherwise the test shows nothing
+    ASSERT_NE(everyone, ashasOwn); // otherwise the test shows nothing
     EXPECT_EQ(*owner.summary->value(), everyone);
     EXPECT_EQ(*asha.summary->value(), ashasOwn);
     EXPECT_EQ(asha.overviewRefusal(), std::optional<int>(403));

@@ -22,7 +22,7 @@ Organisation org(const QString &id, std::optional<QString> role = std::nullopt) 
 
 TEST(SessionRules, LoadFailureOutcome) {
     struct Case {
-        std::optional<int> status;  // none: the answer could not be read
+        std::optional<int> status; // none: the answer could not be read
         bool refreshHeld;
         LoadOutcome expected;
     };
@@ -78,7 +78,7 @@ TEST(SessionRules, RegistrationBody) {
         const char *name;
         std::optional<QString> code;
         std::optional<QString> company;
-        const char *expected;  // compact JSON, keys sorted
+        const char *expected; // compact JSON, keys sorted
     };
     const Case cases[] = {
         {"  Asha   Rani  Verma ", std::nullopt, std::nullopt,
@@ -92,9 +92,8 @@ TEST(SessionRules, RegistrationBody) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject body = session_rules::registrationBody(QStringLiteral(" asha@example.com "),
-                                                                 QStringLiteral(" pw "), QString::fromUtf8(c.name),
-                                                                 c.code, c.company);
+        const QJsonObject body = session_rules::registrationBody(
+            QStringLiteral(" asha@example.com "), QStringLiteral(" pw "), QString::fromUtf8(c.name), c.code, c.company);
         EXPECT_EQ(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), std::string(c.expected));
     }
 }

@@ -161,7 +161,7 @@ TEST_F(SessionTest, StoredCompanyIsKeptWhileStillAMemberElseTheFirst) {
     ASSERT_TRUE(settlesOn(SessionStatus::ready));
     ASSERT_EQ(session->state().orgs.size(), 2);
     EXPECT_EQ(session->state().org->id, nair);
-    EXPECT_FALSE(session->state().isOwner());  // a member there
+    EXPECT_FALSE(session->state().isOwner()); // a member there
     EXPECT_EQ(live->topics(), QStringList{QStringLiteral("org:") + nair});
 
     // No longer a member of the stored company: the first one, the preference untouched.
@@ -224,9 +224,9 @@ TEST_F(SessionTest, RegisteringWithACompanyCodeWaitsWithTheJoinRequest) {
     ASSERT_TRUE(settlesOn(SessionStatus::signedOut));
 
     ASSERT_EQ(await(errorOf(confirmEmail(api.get(), &server, QStringLiteral("meera@example.com")))), std::nullopt);
-    const auto refused = await(errorOf(session->registerAccount(
-        QStringLiteral(" meera@example.com "), kPassword, QStringLiteral("  Meera  Devi Rao "),
-        QStringLiteral(" ") + server.joinCode(works), std::nullopt)));
+    const auto refused = await(errorOf(
+        session->registerAccount(QStringLiteral(" meera@example.com "), kPassword, QStringLiteral("  Meera  Devi Rao "),
+                                 QStringLiteral(" ") + server.joinCode(works), std::nullopt)));
     ASSERT_FALSE(refused.has_value()) << refused->message.toStdString();
     ASSERT_EQ(session->status(), SessionStatus::noCompany);
     const QJsonObject sent = QJsonDocument::fromJson(server.lastBody("POST", "/auth/register/")).object();
@@ -412,7 +412,7 @@ TEST_F(SessionTest, SignOutSendsTheRefreshTokenAndIgnoresARefusal) {
     EXPECT_FALSE(store->refresh.has_value());
     EXPECT_FALSE(live->isStarted());
     EXPECT_TRUE(live->topics().isEmpty());
-    EXPECT_EQ(prefs.get(QStringLiteral("org")), std::nullopt);  // signing out keeps the preference as it was
+    EXPECT_EQ(prefs.get(QStringLiteral("org")), std::nullopt); // signing out keeps the preference as it was
 
     // Without a refresh token nothing goes to the server.
     await(session->signOut());
@@ -430,7 +430,8 @@ TEST_F(SessionTest, SignOutIsImmediateAndTheLogoutIsBoundedAgainstATricklingServ
     build();
     ASSERT_TRUE(settlesOn(SessionStatus::ready));
     const QString refresh = *api->refresh();
-    api->setTimeouts({.connect = std::chrono::seconds(10), .receive = std::chrono::milliseconds(500),
+    api->setTimeouts({.connect = std::chrono::seconds(10),
+                      .receive = std::chrono::milliseconds(500),
                       .send = std::chrono::seconds(60)});
     server.trickleNext("POST", "/auth/logout/", 200);
 
@@ -478,7 +479,7 @@ TEST_F(SessionTest, ADisposedControllerIgnoresLateAnswersAndEvents) {
 
     server.delayNext("GET", "/me/", 200);
     const auto lateAnswers = testing_support::answersArriving(api.get(), "/me/");
-    session->reload();  // left running
+    session->reload(); // left running
     const int before = server.count("GET", "/me/");
     session.reset();
     emit live->event(event(QStringLiteral("resync")));
@@ -503,7 +504,7 @@ TEST_F(SessionTest, LiveEventsLoadTheSessionOnlyWhenTheyConcernIt) {
     emit live->event(event(QStringLiteral("resync")));
     emit live->event(event(QStringLiteral("membership.changed"), forMe));
     ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/me/") >= loads + 1; }));
-    QTest::qWait(100);  // a second load would have gone by now
+    QTest::qWait(100); // a second load would have gone by now
     EXPECT_EQ(server.count("GET", "/me/"), loads + 1);
     ASSERT_TRUE(settlesOn(SessionStatus::ready));
 
@@ -528,7 +529,7 @@ TEST_F(SessionTest, AFloodOfTriggersGivesAtMostTwoLoads) {
     for (int i = 0; i < 300; ++i) emit live->event(event(QStringLiteral("membership.changed"), {{"user_id", asha}}));
     ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/me/") == loads + 2; }));
     ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/orgs/") >= 3; }));
-    QTest::qWait(300);  // a third load would have gone by now
+    QTest::qWait(300); // a third load would have gone by now
     EXPECT_EQ(server.count("GET", "/me/"), loads + 2);
     EXPECT_EQ(session->status(), SessionStatus::ready);
 
@@ -581,8 +582,8 @@ TEST(SessionInContainer, ANewServerAddressGivesANewSessionThatTheValuesFollow) {
 TEST(SessionInContainer, TokensStayWithTheServerThatIssuedThem) {
     StandinFixture a;
     StandinFixture b;
-    const QString asha = a.createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"),
-                                      QStringLiteral("Verma"));
+    const QString asha =
+        a.createUser(QStringLiteral("asha@example.com"), kPassword, QStringLiteral("Asha"), QStringLiteral("Verma"));
     const QString works = a.createOrg(QStringLiteral("Verma Works"), asha);
     auto store = std::make_shared<MemoryTokenStore>();
     const auto [access, refresh] = a.tokensFor(asha);

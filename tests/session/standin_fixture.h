@@ -9,7 +9,7 @@
 
 class StandinFixture {
 public:
-    StandinFixture();  // a fresh data folder, port 0, started
+    StandinFixture(); // a fresh data folder, port 0, started
     // The same with the demo company seeded, every person signing in with `demoPassword`.
     explicit StandinFixture(const QString &demoPassword);
     ~StandinFixture();
@@ -21,13 +21,14 @@ public:
     QString createOrg(const QString &name, const QString &ownerId);
     void addMember(const QString &orgId, const QString &userId, const QString &role = QStringLiteral("member"));
     QString joinCode(const QString &orgId);
-    std::pair<QString, QString> tokensFor(const QString &userId);  // a fresh (access, refresh)
-    QString lastCodeFor(const QString &email) const;  // the newest mailed code
+    std::pair<QString, QString> tokensFor(const QString &userId); // a fresh (access, refresh)
+    QString lastCodeFor(const QString &email) const; // the newest mailed code
     // One value of a query on the store (tests find their records with it).
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
 
     // The next requests to a path (relative to /api/v1) answer as told.
-    void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {}, int times = 1);
+    void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {},
+                  int times = 1);
     void dropNext(const QByteArray &method, const QString &path, int times = 1);
     void delayNext(const QByteArray &method, const QString &path, int ms, int times = 1);
     // Done at once (live events included), answered ms later.
@@ -36,7 +37,7 @@ public:
 
     int count(const QByteArray &method, const QString &path) const;
     QByteArray lastBody(const QByteArray &method, const QString &path) const;
-    int countWithHeader(const QByteArray &header) const;  // logged requests that carried it
+    int countWithHeader(const QByteArray &header) const; // logged requests that carried it
 
 private:
     struct Impl;

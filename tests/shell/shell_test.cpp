@@ -75,8 +75,8 @@ TEST(ShellTabs, CountsByOwnerAndTheirLabels) {
         const char *badge, *name;
     };
     // The badge caps at 99+; a screen reader hears the full count.
-    for (const Heard &h : {Heard{0, nullptr, "More"}, Heard{5, "5", "More, 5 waiting"}, Heard{99, "99", "More, 99 waiting"},
-                           Heard{100, "99+", "More, 100 waiting"}}) {
+    for (const Heard &h : {Heard{0, nullptr, "More"}, Heard{5, "5", "More, 5 waiting"},
+                           Heard{99, "99", "More, 99 waiting"}, Heard{100, "99+", "More, 100 waiting"}}) {
         ShellTabButton b(ShellTab{"More", "menu", "menu", h.count}, false, [] {});
         EXPECT_EQ(b.accessibleName(), h.name);
         if (!h.badge) {
@@ -107,7 +107,8 @@ protected:
         server.failNext("GET", "/me/badges/", 200, kBadges, 1000);
         auto prefs = std::make_shared<MemoryPrefs>();
         prefs->set("server", server.baseUrl());
-        c = std::make_unique<Container>(ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
+        c = std::make_unique<Container>(
+            ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
         await(c->sessionController().signIn(owner ? "asha@example.com" : "ravi@example.com", kPassword));
         ASSERT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }));
     }
@@ -259,12 +260,15 @@ TEST(ShellPictures, DemoCompanyLightAndDark) {
     ASSERT_TRUE(waitUntil([&] { return c.realtimeProvider().isConnected(); })) << "no strip in the first pictures";
 
     ScreenRegistry screens;
-    const QList<QPair<QString, QString>> areas = {{"HomeScreen", "Home"},        {"ProjectsScreen", "Projects"},
-                                                  {"PurchasesScreen", "Buying"}, {"ChatRoomsScreen", "Chat"},
+    const QList<QPair<QString, QString>> areas = {{"HomeScreen", "Home"},
+                                                  {"ProjectsScreen", "Projects"},
+                                                  {"PurchasesScreen", "Buying"},
+                                                  {"ChatRoomsScreen", "Chat"},
                                                   {"MoreScreen", "More"}};
     for (const auto &[screen, area] : areas)
         screens.add(screen, [area](const RouteMatch &) {
-            return static_cast<QWidget *>(new EmptyNote(area + " opens here once its screens are built.", "info_outline"));
+            return static_cast<QWidget *>(
+                new EmptyNote(area + " opens here once its screens are built.", "info_outline"));
         });
     QPointer<Shell> shell;
     screens.setShell([&](NavigationShell *nav) {

@@ -51,7 +51,13 @@ TEST(ColsLayout, GiveWayAsTheWidthShrinks) {
         {1048, Cols::Mode::row, {0, 0, 300, 40}, {0, 50, 300, 40}, {324, 0, 300, 50}, {648, 0, 400, 120}, 120},
         // The flexible column first, the fixed ones stacked at the right with
         // the first fixed column's gap.
-        {1047, Cols::Mode::flexFirst, {747, 0, 300, 40}, {747, 50, 300, 40}, {747, 100, 300, 50}, {0, 0, 723, 120}, 150},
+        {1047,
+         Cols::Mode::flexFirst,
+         {747, 0, 300, 40},
+         {747, 50, 300, 40},
+         {747, 100, 300, 50},
+         {0, 0, 723, 120},
+         150},
         {900, Cols::Mode::flexFirst, {600, 0, 300, 40}, {600, 50, 300, 40}, {600, 100, 300, 50}, {0, 0, 576, 120}, 150},
         {724, Cols::Mode::flexFirst, {424, 0, 300, 40}, {424, 50, 300, 40}, {424, 100, 300, 50}, {0, 0, 400, 120}, 150},
         // One column in the given order, spaced by the first column's gap.
@@ -109,13 +115,13 @@ TEST(TableLayout, ColumnsGiveWayBeforeTheTableScrolls) {
         int name, flex, sum;
     };
     const Case cases[] = {
-        {1000, false, 1000, 260, 606, 70},  // the flexible column takes the rest
-        {594, false, 594, 260, 200, 70},    // every column at its own width
-        {564, false, 564, 240, 200, 60},    // the fixed ones give 30 of their room, by its share
-        {504, false, 504, 200, 200, 40},    // all their room
-        {464, false, 464, 200, 160, 40},    // then the flexible one narrows
-        {424, false, 424, 200, 120, 40},    // to its least
-        {423, true, 424, 200, 120, 40},     // and only then does the table scroll
+        {1000, false, 1000, 260, 606, 70}, // the flexible column takes the rest
+        {594, false, 594, 260, 200, 70}, // every column at its own width
+        {564, false, 564, 240, 200, 60}, // the fixed ones give 30 of their room, by its share
+        {504, false, 504, 200, 200, 40}, // all their room
+        {464, false, 464, 200, 160, 40}, // then the flexible one narrows
+        {424, false, 424, 200, 120, 40}, // to its least
+        {423, true, 424, 200, 120, 40}, // and only then does the table scroll
         {300, true, 424, 200, 120, 40},
     };
     for (const Case &k : cases) {
@@ -197,7 +203,8 @@ TEST(TableAccessibility, RowsCellsAndHeadsAreNamedByWhatTheyShow) {
                            {new Avatar(QStringLiteral("Asha Rao"), QStringLiteral("u1"), 32), 15, {}, 500});
     auto *t = new ZdTable({{"", 28, false}, {"Person", std::nullopt, false}, {"Sum", 70, true}},
                           {TRow{{}, {tick, person, cellText(QStringLiteral("₹450"))}, [] {}, false, 48},
-                           TRow{{}, {new QWidget, cellText(QStringLiteral("Ravi")), nullptr}, {}, false, 48}}, 200);
+                           TRow{{}, {new QWidget, cellText(QStringLiteral("Ravi")), nullptr}, {}, false, 48}},
+                          200);
     Host host(t, 800);
 
     auto *row = QAccessible::queryAccessibleInterface(t->rowWidget(0));
@@ -233,7 +240,8 @@ TEST(TableAccessibility, RowsCellsAndHeadsAreNamedByWhatTheyShow) {
         headRoles << iface->role();
         heads << iface->text(QAccessible::Name);
     }
-    EXPECT_EQ(headRoles, (QList<QAccessible::Role>{QAccessible::Client, QAccessible::ColumnHeader, QAccessible::ColumnHeader}));
+    EXPECT_EQ(headRoles,
+              (QList<QAccessible::Role>{QAccessible::Client, QAccessible::ColumnHeader, QAccessible::ColumnHeader}));
     EXPECT_EQ(heads, (QStringList{"", "Person", "Sum"}));
 
     // The tick box is pressed through its own action, not the row's.
@@ -279,8 +287,7 @@ TEST(TableLayout, RowsCellsAndHeadings) {
     // A short row shows its one cell and leaves the other columns empty.
     QList<QWidget *> shown;
     for (QWidget *w : t->rowWidget(2)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            shown << w;
+        if (w->isVisible()) shown << w;
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(inCard(t, shown[0]).x(), 16);
 

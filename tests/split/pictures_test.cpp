@@ -17,8 +17,7 @@ QImage render(bool dark, bool withOpen, QSize size) {
     win.resize(size);
     win.show();
     settle();
-    if (withOpen)
-        sample->opener->open("/quotation/1");
+    if (withOpen) sample->opener->open("/quotation/1");
     settle();
     return win.grab().toImage();
 }

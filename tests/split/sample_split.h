@@ -36,15 +36,16 @@ public:
         lay->setContentsMargins(0, 0, 0, 0);
         opener = new Opener([this](const QString &path) {
             const auto id = idIn(path, prefix);
-            if (!id)
-                return false;
+            if (!id) return false;
             setOpenId(*id);
             return true;
         });
         toolbar = new Toolbar({new DropFilter("Status", "All", [] {}), new DropFilter("Client", "Anyone", [] {}),
                                new DropFilter("Sent", "This year", [] {})});
-        table = new ZdTable({{"Quotation", std::nullopt, false}, {"Status", 130, false}, {"Amount", 110, true}}, {}, 200);
-        auto *create = new ZdButton("New quotation", [this] { openPath(table, prefix + "new"); }, Btn::outline, "add");
+        table =
+            new ZdTable({{"Quotation", std::nullopt, false}, {"Status", 130, false}, {"Amount", 110, true}}, {}, 200);
+        auto *create = new ZdButton(
+            "New quotation", [this] { openPath(table, prefix + "new"); }, Btn::outline, "add");
         create->setObjectName("create");
         opener->setContent(new PaneList({toolbar, table, create}, 16));
         split = new SplitView(opener, new NothingOpen("Pick a quotation to see it here.", "description"), 440);
@@ -55,8 +56,7 @@ public:
     }
 
     void setOpenId(std::optional<QString> id) {
-        if (id == openId)
-            return;
+        if (id == openId) return;
         openId = id;
         opener->setPath(id ? std::optional<QString>(prefix + *id) : std::nullopt);
         if (!id) {
@@ -86,7 +86,8 @@ private:
             const SampleItem &it = items_[i];
             const QString path = pathOf(i);
             TRow r;
-            r.cells = {cellTwo(it.title, it.client), new StatusChip(purchaseLampOf(it.status)), cellText(it.amount, {{}, 15, 600})};
+            r.cells = {cellTwo(it.title, it.client), new StatusChip(purchaseLampOf(it.status)),
+                       cellText(it.amount, {{}, 15, 600})};
             r.onTap = [this, path] { openPath(table, path); };
             r.selected = isOpenHere(table, path);
             r.height = 64;
@@ -99,14 +100,14 @@ private:
         ++built;
         const SampleItem *item = nullptr;
         for (const SampleItem &it : items_)
-            if (it.id == id)
-                item = &it;
+            if (it.id == id) item = &it;
         ScreenParams p;
         p.title = item ? item->title : "Quotation " + id;
         auto *facts = new ZdCard(new Col(8, {new ZdText(item ? item->client : QString()), new Muted("Client")}));
-        auto *money = new ZdCard(new Col(8, {new ZdText(item ? item->amount : QString(), ts({}, 30, 24, 600)),
-                                             new Muted("Total with tax")}));
-        auto *next = new ZdButton("Open the next one", [this] { openPath(split->detail(), prefix + "2"); }, Btn::grey);
+        auto *money = new ZdCard(new Col(
+            8, {new ZdText(item ? item->amount : QString(), ts({}, 30, 24, 600)), new Muted("Total with tax")}));
+        auto *next = new ZdButton(
+            "Open the next one", [this] { openPath(split->detail(), prefix + "2"); }, Btn::grey);
         next->setObjectName("next");
         p.children = {new Cols({{{facts}, std::nullopt, 22}, {{money}, std::nullopt, 22}}, 16, 160), next};
         return new Screen(p);
@@ -116,8 +117,9 @@ private:
 };
 
 inline QList<SampleItem> sampleItems() {
-    return {{"1", "North yard gates", "Harbour Works Ltd", "12,400.00", "received"},
-            {"2", "Pump house roof", "City Water", "8,950.50", "requested"},
-            {"3", "Loading bay lights with a name long enough to be cut short", "Marlow & Sons", "1,120.00", "rejected"},
-            {"p4", "Depot extension", "Own project", "—", "ordered"}};
+    return {
+        {"1", "North yard gates", "Harbour Works Ltd", "12,400.00", "received"},
+        {"2", "Pump house roof", "City Water", "8,950.50", "requested"},
+        {"3", "Loading bay lights with a name long enough to be cut short", "Marlow & Sons", "1,120.00", "rejected"},
+        {"p4", "Depot extension", "Own project", "—", "ordered"}};
 }

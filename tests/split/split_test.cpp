@@ -60,11 +60,16 @@ TEST(PaneChoice, ThePaneMovesOnlyByTheUsersChoiceOrRightAfterTheirSuccess) {
     for (const Case &c : cases) {
         PaneChoice choice;
         for (const QString &step : c.script) {
-            if (step.startsWith('=')) choice.follow(step.mid(1).split(',', Qt::SkipEmptyParts));
-            else if (step.startsWith("choose ")) choice.choose(step.mid(7));
-            else if (step == "close") choice.close();
-            else if (step == "view") choice.followList();
-            else if (step == "done") choice.succeeded();
+            if (step.startsWith('='))
+                choice.follow(step.mid(1).split(',', Qt::SkipEmptyParts));
+            else if (step.startsWith("choose "))
+                choice.choose(step.mid(7));
+            else if (step == "close")
+                choice.close();
+            else if (step == "view")
+                choice.followList();
+            else if (step == "done")
+                choice.succeeded();
         }
         EXPECT_EQ(choice.shown(), c.shown) << c.name;
         EXPECT_EQ(choice.gone(), c.gone) << c.name;
@@ -132,8 +137,7 @@ struct SplitFixture : ::testing::Test {
 
     SampleSplit *sample() const {
         for (const RouteEntry &e : router.stack())
-            if (auto *s = dynamic_cast<SampleSplit *>(view->screenOf(e.id)))
-                return s;
+            if (auto *s = dynamic_cast<SampleSplit *>(view->screenOf(e.id))) return s;
         return nullptr;
     }
     // The table row of sample item i (row 0 is the group heading).
@@ -246,8 +250,7 @@ TEST(OpenWatch, RowsFollowTheOpenPathAndTheirOpener) {
             ++calls[i];
         });
     }
-    for (QWidget *r : rows)
-        listLay->addWidget(r);
+    for (QWidget *r : rows) listLay->addWidget(r);
     window.show();
     settle();
 

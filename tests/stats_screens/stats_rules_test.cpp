@@ -17,7 +17,7 @@ TEST(StatsRules, OnTimeShareRoundsHalvesUpInWholeNumbers) {
         int onTime, late;
         const char *text;
     };
-    const Case cases[] = {{0, 0, "—"}, {1, 2, "33%"}, {1, 7, "13%"}, {1, 1, "50%"}, {2, 1, "67%"},
+    const Case cases[] = {{0, 0, "—"},   {1, 2, "33%"}, {1, 7, "13%"},  {1, 1, "50%"}, {2, 1, "67%"},
                           {3, 5, "38%"}, {0, 4, "0%"},  {9, 0, "100%"}, {1, 199, "1%"}};
     for (const Case &c : cases)
         EXPECT_EQ(stats::shareText(c.onTime, c.late), QString::fromUtf8(c.text)) << c.onTime << "/" << c.late;

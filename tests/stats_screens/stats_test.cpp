@@ -82,9 +82,8 @@ protected:
 
     template <typename T> T *find(const std::function<bool(T *)> &pick = {}) { return w->find<T>(pick); }
     StatsScreen *statsScreen(const std::function<bool(StatsScreen *)> &pick = {}) {
-        return find<StatsScreen>([&](StatsScreen *s) {
-            return s->loaded()->showing() == Loaded::Showing::data && (!pick || pick(s));
-        });
+        return find<StatsScreen>(
+            [&](StatsScreen *s) { return s->loaded()->showing() == Loaded::Showing::data && (!pick || pick(s)); });
     }
     static bool shows(QWidget *in, const QString &text) {
         for (ZdText *t : in->findChildren<ZdText *>())
@@ -146,7 +145,9 @@ TEST_F(StatsScreens, AnEmployeeSeesOwnNumbersAndTheOwnersPagesRefusedInPlace) {
             return refused && refused->showing() == Loaded::Showing::error;
         })) << location.toStdString();
         EXPECT_TRUE(button(refused, "Try again")) << location.toStdString();
-        if (auto *money = find<MoneyScreen>()) { EXPECT_EQ(money->tiles(), nullptr) << "no summary, no tiles"; }
+        if (auto *money = find<MoneyScreen>()) {
+            EXPECT_EQ(money->tiles(), nullptr) << "no summary, no tiles";
+        }
     }
 }
 
@@ -294,7 +295,8 @@ TEST_F(StatsScreens, EscapeClosesAPersonsNumbersAfterAPeriodButton) {
         if (s->isVisibleTo(slide)) seg = s;
     ASSERT_TRUE(seg);
     QTest::mouseClick(seg->segments().at(1), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return slide->period() == "last_month" && slide->loaded()->showing() == Loaded::Showing::data; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return slide->period() == "last_month" && slide->loaded()->showing() == Loaded::Showing::data; }));
     settle();
     QWidget *focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr) << "something keeps the keys";
@@ -364,14 +366,16 @@ TEST_F(StatsScreens, ASwappedPeriodsFiguresShowOnTheirOwnReader) {
 
 TEST_F(StatsScreens, MoneyShowsTwoTilesOnPhonesThreeWideAndOpensTheProjectsMoneyTab) {
     open(kOwner, {390, 844}, "/money");
-    auto *money = find<MoneyScreen>([](MoneyScreen *m) { return m->tiles() && m->phoneLoaded()->showing() == Loaded::Showing::data; });
+    auto *money = find<MoneyScreen>(
+        [](MoneyScreen *m) { return m->tiles() && m->phoneLoaded()->showing() == Loaded::Showing::data; });
     ASSERT_TRUE(money);
     EXPECT_EQ(money->tiles()->findChildren<TileBox *>().size(), 2);
     QList<ZdCard *> cards;
     for (ZdCard *card : money->findChildren<ZdCard *>())
         if (card->objectName() == "moneyCard" && card->isVisibleTo(money)) cards << card;
     ASSERT_FALSE(cards.isEmpty());
-    const QString first = server->scalar("SELECT id FROM projects WHERE kind = 'project' ORDER BY created_at DESC").toString();
+    const QString first =
+        server->scalar("SELECT id FROM projects WHERE kind = 'project' ORDER BY created_at DESC").toString();
     cards.first()->click();
     ASSERT_TRUE(waitUntil([&] { return w->router->location() == "/project/" + first + "?tab=money"; }));
 
@@ -397,9 +401,8 @@ TEST_F(StatsScreens, BadAnswersShowInPlaceAndTryAgainAsksOnlyForThatReader) {
                          "on_hold_now": 0, "waiting_approval_now": 0, "expenses_claimed": "0.00", "expenses_paid": "0.00",
                          "expenses_waiting": "0.00", "projects": [], "date_from": "2026-01-01", "date_to": "2026-01-02"})");
     static_cast<QAbstractButton *>(list->table()->rowWidget(1))->click();
-    auto *detail = find<StatsScreen>([&](StatsScreen *s) {
-        return s->personId() == second && s->loaded()->showing() == Loaded::Showing::error;
-    });
+    auto *detail = find<StatsScreen>(
+        [&](StatsScreen *s) { return s->personId() == second && s->loaded()->showing() == Loaded::Showing::error; });
     ASSERT_TRUE(detail);
     EXPECT_TRUE(shows(detail, "Something went wrong on this screen."));
     EXPECT_EQ(detail->params().title, "Numbers");
@@ -423,9 +426,8 @@ TEST_F(StatsScreens, BadAnswersShowInPlaceAndTryAgainAsksOnlyForThatReader) {
                      2); // the summary's path begins the same way
 
     w->router->go("/money");
-    auto *money = find<MoneyScreen>([](MoneyScreen *m) {
-        return m->wideLoaded() && m->wideLoaded()->showing() == Loaded::Showing::error;
-    });
+    auto *money = find<MoneyScreen>(
+        [](MoneyScreen *m) { return m->wideLoaded() && m->wideLoaded()->showing() == Loaded::Showing::error; });
     ASSERT_TRUE(money);
     EXPECT_TRUE(shows(money, "Something went wrong on this screen."));
 }
@@ -454,7 +456,9 @@ TEST_F(StatsScreens, TheNumbersReadsCheckTheirDays) {
         } catch (const ApiError &e) {
             EXPECT_EQ(e.status, 400);
             ASSERT_TRUE(e.field(k.field).has_value());
-            if (k.message) { EXPECT_EQ(*e.field(k.field), QString::fromUtf8(k.message)); }
+            if (k.message) {
+                EXPECT_EQ(*e.field(k.field), QString::fromUtf8(k.message));
+            }
         }
     }
     const QJsonObject fine = testing_support::await(api.get(me, periodQuery("last_month"))).toObject();
@@ -470,7 +474,8 @@ TEST_F(StatsScreens, TheNumbersReadsCheckTheirDays) {
     EXPECT_TRUE(ids.contains(server->userId(kOwner))) << "the client leaves the owner out, not the server";
     EXPECT_TRUE(ids.contains(server->userId("tara@demo.zandrel.test")));
     EXPECT_TRUE(jobs.contains("tasks"));
-    for (const QString &j : jobs) EXPECT_TRUE(QStringList({"manager", "helper", "checker", "tasks"}).contains(j)) << j.toStdString();
+    for (const QString &j : jobs)
+        EXPECT_TRUE(QStringList({"manager", "helper", "checker", "tasks"}).contains(j)) << j.toStdString();
 }
 
 TEST_F(StatsScreens, Pictures) {
@@ -485,7 +490,8 @@ TEST_F(StatsScreens, Pictures) {
         picture("me-wide-" + theme);
 
         open(kOwner, {390, 844}, "/stats/people", dark);
-        ASSERT_TRUE(find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->phoneLoaded()->showing() == Loaded::Showing::data; }));
+        ASSERT_TRUE(find<PeopleStatsScreen>(
+            [](PeopleStatsScreen *s) { return s->phoneLoaded()->showing() == Loaded::Showing::data; }));
         picture("people-phone-" + theme);
         w->router->push("/stats/person/" + asha);
         ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == asha; }));
@@ -495,7 +501,8 @@ TEST_F(StatsScreens, Pictures) {
         ASSERT_TRUE(find<PeopleStatsScreen>([](PeopleStatsScreen *s) { return s->table() != nullptr; }));
         picture("people-1000-" + theme);
         w->router->push("/stats/person/" + asha);
-        ASSERT_TRUE(statsScreen([&](StatsScreen *s) { return s->personId() == asha && s->form() == Screen::Form::slide; }));
+        ASSERT_TRUE(
+            statsScreen([&](StatsScreen *s) { return s->personId() == asha && s->form() == Screen::Form::slide; }));
         picture("person-slide-1000-" + theme);
         w->router->go("/stats/people");
         resize({1280, 800});
@@ -508,10 +515,10 @@ TEST_F(StatsScreens, Pictures) {
         ASSERT_TRUE(find<MoneyScreen>([](MoneyScreen *m) { return m->table() && m->tiles(); }));
         picture("money-wide-" + theme);
         resize({390, 844});
-        ASSERT_TRUE(find<MoneyScreen>([](MoneyScreen *m) { return m->tiles() && m->phoneLoaded()->showing() == Loaded::Showing::data; }));
+        ASSERT_TRUE(find<MoneyScreen>(
+            [](MoneyScreen *m) { return m->tiles() && m->phoneLoaded()->showing() == Loaded::Showing::data; }));
         picture("money-phone-" + theme);
     }
 }
 
 } // namespace
-

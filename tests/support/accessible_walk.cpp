@@ -30,10 +30,8 @@ bool interactive(QAccessibleInterface *iface) {
     case QAccessible::ButtonMenu:
     case QAccessible::ButtonDropDown:
     case QAccessible::ButtonDropGrid:
-    case QAccessible::PageTabList:
-        return true;
-    default:
-        break;
+    case QAccessible::PageTabList: return true;
+    default: break;
     }
     // Anything else that can be pressed or ticked (a scroll area taking focus
     // is a place, not a control).

@@ -55,7 +55,8 @@ QVariant DemoStandin::scalar(const QString &sql, const QVariantList &values) con
 
 void DemoStandin::run(const QString &sql, const QVariantList &values) { d->server->db().run(sql, values); }
 
-void DemoStandin::failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body, int times) {
+void DemoStandin::failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body,
+                           int times) {
     d->server->faults().failNext(method, path, status, body, times);
 }
 

@@ -34,7 +34,8 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
     void run(const QString &sql, const QVariantList &values = {});
     // The next requests of the method and path (relative to /api/v1) answer this.
-    void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {}, int times = 1);
+    void failNext(const QByteArray &method, const QString &path, int status, const QByteArray &body = {},
+                  int times = 1);
     // The server does the next such requests, then their answers are lost (the connection drops).
     void dropAfterNext(const QByteArray &method, const QString &path, int times = 1);
     // Holds the next such request back for the delay, then answers it as the server would.

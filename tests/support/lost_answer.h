@@ -16,9 +16,9 @@
 namespace testing_support {
 
 struct LostPress {
-    QString told;             // the snack bar after the first press
-    bool meanwhile = false;   // the condition awaited between the presses came
-    QPointer<QWidget> again;  // what the second press landed on
+    QString told; // the snack bar after the first press
+    bool meanwhile = false; // the condition awaited between the presses came
+    QPointer<QWidget> again; // what the second press landed on
 };
 
 // Presses `button` with the stand-in doing the next `method` `path` request but

@@ -47,10 +47,12 @@ void settleForPicture(const QWidget *window) {
         return false;
     };
     // A picture of a spinner is still a picture: the time out is no failure.
-    waitUntil([&] {
-        settle();
-        return !loading();
-    }, std::chrono::seconds(5));
+    waitUntil(
+        [&] {
+            settle();
+            return !loading();
+        },
+        std::chrono::seconds(5));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     settle();
 }
@@ -117,8 +119,10 @@ QStringList shownTexts(const QWidget *root) {
 bool shows(const QWidget *root, const QString &text) { return shownTexts(root).contains(text); }
 
 void typeInto(ZdField *field, const QString &text) {
-    if (field->textEdit()) field->textEdit()->setPlainText(text);
-    else field->lineEdit()->setText(text);
+    if (field->textEdit())
+        field->textEdit()->setPlainText(text);
+    else
+        field->lineEdit()->setText(text);
     settle();
 }
 
@@ -160,9 +164,9 @@ QString waitForSnack(const QWidget *window) {
         if (r.right() < s.left() || r.left() > s.right()) continue;
         ++seen;
         if (s.intersects(r) || s.bottom() >= r.top())
-            return ::testing::AssertionFailure() << "the snack bar at y " << s.top() << ".." << s.bottom()
-                                                 << " covers a " << f->metaObject()->className() << " at y "
-                                                 << r.top() << ".." << r.bottom();
+            return ::testing::AssertionFailure()
+                   << "the snack bar at y " << s.top() << ".." << s.bottom() << " covers a "
+                   << f->metaObject()->className() << " at y " << r.top() << ".." << r.bottom();
     }
     if (seen == 0) return ::testing::AssertionFailure() << "no shown floor under the snack bar";
     return ::testing::AssertionSuccess();
@@ -178,7 +182,8 @@ std::unique_ptr<Container> signedInClient(const QString &server, const QString &
                                                        .fileOpener = std::move(fakes.fileOpener),
                                                        .clock = std::move(fakes.clock)});
     await(c->sessionController().signIn(email, password));
-    EXPECT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; })) << email.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }))
+        << email.toStdString();
     return c;
 }
 

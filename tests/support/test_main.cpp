@@ -5,8 +5,7 @@
 int main(int argc, char **argv) {
     // Tests never touch the developer's own settings or data folders.
     QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("ZandrelTests");
     QCoreApplication::setApplicationName("zandrel-tests");

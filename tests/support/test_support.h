@@ -27,8 +27,10 @@ public:
         tzset();
     }
     ~LocalZone() {
-        if (had_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     LocalZone(const LocalZone &) = delete;
@@ -49,8 +51,10 @@ template <typename T> struct Outcome {
 };
 template <typename T> QCoro::Task<void> runInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) {
     try {
-        if constexpr (std::is_void_v<T>) co_await std::move(task);
-        else out->value.emplace(co_await std::move(task));
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            out->value.emplace(co_await std::move(task));
     } catch (...) {
         out->error = std::current_exception();
     }
@@ -64,7 +68,10 @@ template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds lim
     using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
     auto out = std::make_shared<detail::Outcome<Slot>>();
     if constexpr (std::is_void_v<T>) {
-        auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<bool> { co_await std::move(t); co_return true; };
+        auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        };
         auto runner = detail::runInto<Slot>(wrap(std::move(task)), out);
         if (!waitUntil([&] { return out->done; }, limit)) throw std::runtime_error("await: timed out");
         if (out->error) std::rethrow_exception(out->error);

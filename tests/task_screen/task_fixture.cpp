@@ -50,7 +50,8 @@ TaskListScreen *Person::openList(std::optional<QString> title, std::optional<QSt
 
 bool Person::loaded() const {
     return waitUntil([&] {
-        return screen && screen->loaded()->showing() == Loaded::Showing::data && !screen->loaded()->content()->isHidden();
+        return screen && screen->loaded()->showing() == Loaded::Showing::data &&
+               !screen->loaded()->content()->isHidden();
     });
 }
 

@@ -45,7 +45,11 @@ TEST(TaskLists, CombinedValue) {
         QStringList ids;
     };
     const std::vector<Case> cases = {
-        {"each task once, the first list wins", {{true, {card("a"), card("b")}, {}}, {true, {card("b"), card("c")}, {}}}, false, false, {"a", "b", "c"}},
+        {"each task once, the first list wins",
+         {{true, {card("a"), card("b")}, {}}, {true, {card("b"), card("c")}, {}}},
+         false,
+         false,
+         {"a", "b", "c"}},
         {"an error without data decides, even before data", {{false, {}, {}}, {false, {}, failed}}, true, false, {}},
         {"an error beside kept data is no error", {{true, {card("a")}, failed}, {true, {}, {}}}, false, false, {"a"}},
         {"one still loading", {{true, {card("a")}, {}}, {false, {}, {}}}, false, true, {}},
@@ -55,20 +59,22 @@ TEST(TaskLists, CombinedValue) {
         EXPECT_EQ(bool(out.error), c.error) << c.name;
         EXPECT_EQ(out.loading(), c.loading) << c.name;
         QStringList ids;
-        for (const TaskCard &t : out.cards.value_or(QList<TaskCard>{}))
-            ids << t.id;
+        for (const TaskCard &t : out.cards.value_or(QList<TaskCard>{})) ids << t.id;
         EXPECT_EQ(ids, c.ids) << c.name;
     }
 }
 
 TEST(TaskLists, PathsAndWhichMayBeRead) {
-    EXPECT_EQ(taskListPaths(std::nullopt, "mine", "o1"), (QStringList{"/me/tasks/?bucket=to_approve", "/me/tasks/?state=open"}));
+    EXPECT_EQ(taskListPaths(std::nullopt, "mine", "o1"),
+              (QStringList{"/me/tasks/?bucket=to_approve", "/me/tasks/?state=open"}));
     EXPECT_EQ(taskListPaths(std::nullopt, "all", "o1"), (QStringList{"/orgs/o1/tasks/?state=open"}));
-    EXPECT_EQ(taskListPaths(QString("/projects/p1/tasks/?state=open"), "all", "o1"), (QStringList{"/projects/p1/tasks/?state=open"}));
-    for (const char *ok : {"/me/tasks/", "/me/tasks/?bucket=assigned_by_me", "/orgs/o-1/tasks/?state=open", "/projects/p1/tasks/"})
+    EXPECT_EQ(taskListPaths(QString("/projects/p1/tasks/?state=open"), "all", "o1"),
+              (QStringList{"/projects/p1/tasks/?state=open"}));
+    for (const char *ok :
+         {"/me/tasks/", "/me/tasks/?bucket=assigned_by_me", "/orgs/o-1/tasks/?state=open", "/projects/p1/tasks/"})
         EXPECT_TRUE(isTaskListPath(ok)) << ok;
-    for (const char *bad : {"/me/", "/auth/logout/", "/projects/p1/money/", "/projects/../tasks/", "https://x/me/tasks/",
-                            "/orgs/o1/tasks/extra/", "/me/tasks"})
+    for (const char *bad : {"/me/", "/auth/logout/", "/projects/p1/money/", "/projects/../tasks/",
+                            "https://x/me/tasks/", "/orgs/o1/tasks/extra/", "/me/tasks"})
         EXPECT_FALSE(isTaskListPath(bad)) << bad;
 }
 
@@ -77,8 +83,7 @@ protected:
     static QList<TaskRow *> rows(QWidget *w) {
         QList<TaskRow *> out;
         for (TaskRow *r : w->findChildren<TaskRow *>())
-            if (r->isVisibleTo(w->window()))
-                out << r;
+            if (r->isVisibleTo(w->window())) out << r;
         return out;
     }
     bool listed(TaskListScreen *s) {
@@ -97,8 +102,7 @@ TEST_F(TaskListTest, FullWidthShowsTheOpenTaskBesideTheListAndMovesOnAfterADelet
     auto selected = [&] {
         QList<TaskRow *> out;
         for (TaskRow *r : rows(list))
-            if (r->selected())
-                out << r;
+            if (r->selected()) out << r;
         return out;
     };
     ASSERT_TRUE(waitUntil([&] { return selected().size() == 1; }));
@@ -114,8 +118,7 @@ TEST_F(TaskListTest, FullWidthShowsTheOpenTaskBesideTheListAndMovesOnAfterADelet
     TaskScreen *pane = nullptr;
     QString picked;
     for (TaskRow *other : rows(list)) {
-        if (other == firstRow)
-            continue;
+        if (other == firstRow) continue;
         other->click();
         ASSERT_TRUE(waitUntil([&] {
             pane = list->detailScreen();
@@ -124,8 +127,7 @@ TEST_F(TaskListTest, FullWidthShowsTheOpenTaskBesideTheListAndMovesOnAfterADelet
         }));
         EXPECT_EQ(selected(), (QList<TaskRow *>{other}));
         picked = *list->openTask();
-        if (pane->task()->allowedActions.contains("delete"))
-            break;
+        if (pane->task()->allowedActions.contains("delete")) break;
     }
     EXPECT_TRUE(owner.nav.pushed.isEmpty());
     ASSERT_TRUE(pane->task()->allowedActions.contains("delete"));
@@ -135,8 +137,7 @@ TEST_F(TaskListTest, FullWidthShowsTheOpenTaskBesideTheListAndMovesOnAfterADelet
     Sheet *pick = topSheet(owner.window.get());
     ASSERT_NE(pick, nullptr);
     for (ZdRow *r : pick->findChildren<ZdRow *>())
-        if (shows(r, "Delete"))
-            r->click();
+        if (shows(r, "Delete")) r->click();
     Sheet *ask = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (ask = topSheet(owner.window.get())) && shows(ask, "Delete this task?"); }));
     buttonIn(ask, "Delete")->click();
@@ -154,8 +155,10 @@ TEST_F(TaskListTest, FullWidthShowsTheOpenTaskBesideTheListAndMovesOnAfterADelet
 TEST_F(TaskListTest, ASecondPressAcrossTheMoveToTheNextTaskChangesNothing) {
     Person &owner = as("owner");
     const auto waiting = [&] {
-        return server->db().scalar("SELECT COUNT(*) FROM tasks t JOIN orgs o ON o.id = t.org_id"
-                                   " WHERE o.name = 'Demo Interiors' AND t.status = 'submitted'").toInt();
+        return server->db()
+            .scalar("SELECT COUNT(*) FROM tasks t JOIN orgs o ON o.id = t.org_id"
+                    " WHERE o.name = 'Demo Interiors' AND t.status = 'submitted'")
+            .toInt();
     };
     const int before = waiting();
     ASSERT_GE(before, 2);
@@ -188,7 +191,7 @@ TEST_F(TaskListTest, ASecondPressAcrossTheMoveToTheNextTaskChangesNothing) {
     }));
     EXPECT_TRUE(next->inGrace());
     next->click();
-    EXPECT_FALSE(next->busy());  // taken, it would be running now
+    EXPECT_FALSE(next->busy()); // taken, it would be running now
     settle();
     EXPECT_EQ(waiting(), before - 1);
     EXPECT_EQ(server->db().scalar("SELECT status FROM tasks WHERE id = ?", {firstId}).toString(), "done");
@@ -203,9 +206,8 @@ TEST_F(TaskListTest, ASecondPressAcrossTheMoveToTheNextTaskChangesNothing) {
     // After the grace the press is the user's.
     press_grace::setGrace(list->window(), std::chrono::milliseconds(0));
     next->click();
-    ASSERT_TRUE(waitUntil([&] {
-        return server->db().scalar("SELECT status FROM tasks WHERE id = ?", {nextId}).toString() == "done";
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return server->db().scalar("SELECT status FROM tasks WHERE id = ?", {nextId}).toString() == "done"; }));
 }
 
 // "Check and complete" goes through but its answer is lost; the live change takes
@@ -231,11 +233,12 @@ TEST_F(TaskListTest, APressAgainAfterALostAnswerActsOnTheSameTask) {
             if (r->taskId() == firstId) return true;
         return false;
     };
-    const auto press = testing_support::pressLosingTheAnswerThenAgain(*server, check, "POST", "/tasks/" + firstId + "/approve/",
-                                                                      [&] { return !listedNow(); });
+    const auto press = testing_support::pressLosingTheAnswerThenAgain(
+        *server, check, "POST", "/tasks/" + firstId + "/approve/", [&] { return !listedNow(); });
     EXPECT_TRUE(press.meanwhile) << "the live change took the task out of the list";
     EXPECT_EQ(press.told, "Complete. " + assignee + " has been told");
-    EXPECT_EQ(testing_support::changedBetween(before, testing_support::statusesIn(*server, "tasks")), QStringList{firstId});
+    EXPECT_EQ(testing_support::changedBetween(before, testing_support::statusesIn(*server, "tasks")),
+              QStringList{firstId});
     EXPECT_EQ(list->openTask(), firstId);
     EXPECT_TRUE(shows(list->split(), "This is no longer in this list."));
 }
@@ -284,14 +287,15 @@ TEST_F(TaskListTest, TheSwitcherFollowsTheView) {
 
 TEST_F(TaskListTest, AChosenListShowsNothingHereOrRefusesAnotherPath) {
     Person &kabir = as("kabir");
-    TaskListScreen *list = kabir.openList(QString("Tasks you gave"), QString("/me/tasks/?bucket=assigned_by_me"), {390, 844});
+    TaskListScreen *list =
+        kabir.openList(QString("Tasks you gave"), QString("/me/tasks/?bucket=assigned_by_me"), {390, 844});
     ASSERT_TRUE(waitUntil([&] { return shows(list, "Nothing here."); }));
     EXPECT_EQ(list->findChild<Switcher *>(), nullptr);
 
     server->faults().clearLog();
     TaskListScreen *bad = kabir.openList(QString("Money"), QString("/projects/x/money/"), {390, 844});
     ASSERT_TRUE(waitUntil([&] { return bad->loaded()->showing() == Loaded::Showing::error; }));
-    QTest::qWait(100);  // a stray request would have gone by now
+    QTest::qWait(100); // a stray request would have gone by now
     EXPECT_EQ(server->faults().count("GET", "/projects/"), 0);
 }
 
@@ -317,8 +321,7 @@ TEST_F(TaskListTest, ALiveChangeRebuildsOnlyTheChangedRowAndKeepsTheScroll) {
     owner.c->doing().changed({keys::tasks()});
     const auto renamed = [&]() -> TaskRow * {
         for (TaskRow *r : rows(list))
-            if (r->accessibleName() == "Fix the cabinet hinge")
-                return r;
+            if (r->accessibleName() == "Fix the cabinet hinge") return r;
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] { return renamed() && !changed; }));
@@ -340,7 +343,8 @@ TEST_F(TaskListTest, Pictures) {
                 ASSERT_TRUE(waitUntil([&] { return list->detailScreen() && list->detailScreen()->task(); }));
             }
             testing_support::settleForPicture(asha.window.get());
-            EXPECT_TRUE(asha.window->grab().save(outputPath(QString("task-list-%1-%2.png").arg(name, dark ? "dark" : "light"))));
+            EXPECT_TRUE(asha.window->grab().save(
+                outputPath(QString("task-list-%1-%2.png").arg(name, dark ? "dark" : "light"))));
         }
     }
 }

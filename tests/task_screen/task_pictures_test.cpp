@@ -36,8 +36,8 @@ TEST_F(TaskPictures, ThreeTasksInThreeFormsLightAndDark) {
     for (const Shot &s : shots) {
         Person &p = as(s.who);
         const QString id = taskId(s.title);
-        for (const auto &[form, formName] : {std::pair{Form::phone, "phone"}, std::pair{Form::slide, "slide"},
-                                             std::pair{Form::pane, "pane"}})
+        for (const auto &[form, formName] :
+             {std::pair{Form::phone, "phone"}, std::pair{Form::slide, "slide"}, std::pair{Form::pane, "pane"}})
             for (bool dark : {false, true}) {
                 TaskScreen *screen = p.open(id, form, dark);
                 ASSERT_TRUE(p.loaded()) << s.name;

@@ -56,26 +56,49 @@ TEST(TaskFooter, FirstMatchingRowDecides) {
     TaskDetail bothRoles = task("submitted", {"approve", "return"});
     bothRoles.coWorkers = {asha};
     const std::vector<Case> cases = {
-        {"for my check", task("submitted", {"approve", "return"}), asha.id, 1,
-         {"Check and complete -> Complete. Kabir has been told", "Send back for changes"}, {}},
-        {"for my check though I work on it too", bothRoles, asha.id, 1,
-         {"Check and complete -> Complete. Kabir has been told", "Send back for changes"}, {}},
+        {"for my check",
+         task("submitted", {"approve", "return"}),
+         asha.id,
+         1,
+         {"Check and complete -> Complete. Kabir has been told", "Send back for changes"},
+         {}},
+        {"for my check though I work on it too",
+         bothRoles,
+         asha.id,
+         1,
+         {"Check and complete -> Complete. Kabir has been told", "Send back for changes"},
+         {}},
         {"handed in, co-worker waits", coWorker, ravi.id, 2, {}, "Finished. Asha checks it"},
         {"handed in, nobody to check", noChecker, kabir.id, 2, {}, "Finished"},
         {"handed in, seen by an outsider", task("submitted", {"cancel"}), ravi.id, 8, {}, {}},
         {"on hold", task("on_hold", {"resume", "edit"}), kabir.id, 3, {"Continue work"}, {}},
-        {"not started", task("todo", {"start", "decline", "hold"}), kabir.id, 4,
-         {"Start work -> Started", "I can\u2019t do this -> They have been told"}, {}},
+        {"not started",
+         task("todo", {"start", "decline", "hold"}),
+         kabir.id,
+         4,
+         {"Start work -> Started", "I can\u2019t do this -> They have been told"},
+         {}},
         {"not started, no start: falls through", task("todo", {"edit", "hold"}), asha.id, 8, {}, {}},
-        {"two items open", openItems, kabir.id, 5,
+        {"two items open",
+         openItems,
+         kabir.id,
+         5,
          {"Mark as finished (off) -> Sent to Asha to check", "Put on hold -> On hold"},
          "Tick the checklist first: 2 items left"},
-        {"one item open", oneItem, kabir.id, 5,
+        {"one item open",
+         oneItem,
+         kabir.id,
+         5,
          {"Mark as finished (off) -> Sent to Asha to check", "Put on hold -> On hold"},
          "Tick the checklist first: 1 item left"},
         {"I check my own work", mineToCheck, kabir.id, 5, {"Mark as finished -> Done"}, {}},
         {"no check needed", noApproval, kabir.id, 5, {"Mark as finished -> Done"}, {}},
-        {"approve outside a hand-in", task("in_progress", {"approve"}), asha.id, 6, {"Mark as complete -> Complete"}, {}},
+        {"approve outside a hand-in",
+         task("in_progress", {"approve"}),
+         asha.id,
+         6,
+         {"Mark as complete -> Complete"},
+         {}},
         {"done", task("done", {"reopen"}), asha.id, 7, {"Open it again"}, {}},
         {"nothing allowed", task("cancelled", {}), kabir.id, 8, {}, {}},
     };
@@ -90,8 +113,7 @@ TEST(TaskFooter, FirstMatchingRowDecides) {
 TEST(TaskMenu, OffersOnlyWhatIsAllowedInItsOrder) {
     auto values = [](const TaskDetail &t) {
         QStringList out;
-        for (const MenuChoice &m : taskMenu(t))
-            out << m.value;
+        for (const MenuChoice &m : taskMenu(t)) out << m.value;
         return out;
     };
     EXPECT_EQ(values(task("todo", {"edit", "hold", "reassign", "cancel", "delete"})),
@@ -134,23 +156,30 @@ TEST(TaskNotices, EachConditionAddsItsBoxInOrder) {
     TaskDetail declinedBare = declined;
     declinedBare.declineReason.clear();
     const std::vector<Case> cases = {
-        {"for my check", toCheck, asha.id,
+        {"for my check",
+         toCheck,
+         asha.id,
          {{"check", "amber", "Kabir finished it 10 min ago", "Look at the checklist and the photos."}}},
         {"for my check, nothing to look at", toCheckBare, asha.id, {{"check", "amber", "Kabir finished it", ""}}},
-        {"finished, someone else checks", task("submitted", {}), kabir.id,
+        {"finished, someone else checks",
+         task("submitted", {}),
+         kabir.id,
          {{"hourglass_empty", "amber", "Finished", "Asha checks it and marks it complete."}}},
-        {"finished, I check but may not approve", task("submitted", {}), asha.id,
+        {"finished, I check but may not approve",
+         task("submitted", {}),
+         asha.id,
          {{"hourglass_empty", "amber", "Finished", "You check it and marks it complete."}}},
         {"finished, no checker", noChecker, kabir.id, {{"hourglass_empty", "amber", "Finished", ""}}},
         {"on hold", held, kabir.id, {{"pause", "grey", "On hold", "Waiting for material"}}},
-        {"sent back and open", sentBack, kabir.id,
+        {"sent back and open",
+         sentBack,
+         kabir.id,
          {{"undo", "amber", "Sent back for changes", "\u201CThe photo is not clear\u201D"}}},
         {"sent back, since done", sentBackDone, kabir.id, {}},
         {"declined", declined, asha.id, {{"block", "red", "Kabir cannot do this", "\u201COn another site\u201D"}}},
         {"declined without a reason", declinedBare, asha.id, {{"block", "red", "Kabir cannot do this", ""}}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(taskNotices(c.task, c.me, now), c.notices) << c.name;
+    for (const Case &c : cases) EXPECT_EQ(taskNotices(c.task, c.me, now), c.notices) << c.name;
 }
 
 TEST(TaskFacts, LinesFollowTheTask) {
@@ -159,8 +188,7 @@ TEST(TaskFacts, LinesFollowTheTask) {
         QStringList out;
         for (const TaskFact &f : taskFacts(t, me, now)) {
             QString line = f.label + ": " + f.value;
-            for (const TaskFactPerson &p : f.people)
-                line += personName(p.user, me) + (p.responsible ? "*" : "") + " ";
+            for (const TaskFactPerson &p : f.people) line += personName(p.user, me) + (p.responsible ? "*" : "") + " ";
             out << line.trimmed();
         }
         return out;
@@ -173,7 +201,8 @@ TEST(TaskFacts, LinesFollowTheTask) {
     project.step = StepRef{"Fit-out"};
     project.dueDate = now.date().addDays(1);
     project.createdBy = kabir; // gave it to himself
-    EXPECT_EQ(lines(project, asha.id), (QStringList{"Project: Orchid office", "Step: Fit-out", "Due: Tomorrow", "Who: Kabir*"}))
+    EXPECT_EQ(lines(project, asha.id),
+              (QStringList{"Project: Orchid office", "Step: Fit-out", "Due: Tomorrow", "Who: Kabir*"}))
         << "for my check: no Checked by line";
 
     TaskDetail cancelled = task("cancelled", {});
@@ -210,7 +239,8 @@ TEST(TaskHistory, EventLines) {
         QString line;
     };
     const std::vector<Case> cases = {
-        {"returned", asha, "The photo is not clear", "Asha sent it back for changes: \u201CThe photo is not clear\u201D"},
+        {"returned", asha, "The photo is not clear",
+         "Asha sent it back for changes: \u201CThe photo is not clear\u201D"},
         {"submitted", kabir, "", "Kabir finished it"},
         {"created", std::nullopt, "", "The system created the task"},
         {"escalated", std::nullopt, "", "The system escalated"},

@@ -45,9 +45,8 @@ protected:
         return s->footBar() ? buttonIn(s->footBar(), label) : nullptr;
     }
     static QString footerNote(TaskScreen *s) {
-        return s->footBar() && s->footBar()->noteLabel()
-                   ? static_cast<QLabel *>(s->footBar()->noteLabel())->text()
-                   : QString();
+        return s->footBar() && s->footBar()->noteLabel() ? static_cast<QLabel *>(s->footBar()->noteLabel())->text()
+                                                         : QString();
     }
     static void typeInto(Sheet *sheet, const QString &text) {
         ZdField *f = sheet->findChild<ZdField *>();
@@ -97,11 +96,13 @@ TEST_F(TaskScreenTest, WorkedTickedHandedInSentBackAndSeenLive) {
     EXPECT_TRUE(waitUntil([&] { return shows(screen, "Finished. Asha checks it"); }));
 
     // Asha was told, and sees it waiting for her check.
-    EXPECT_EQ(server->db()
-                  .scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = 'task_submitted' AND target_id = ?",
-                          {userId("asha"), id})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        server->db()
+            .scalar(
+                "SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = 'task_submitted' AND target_id = ?",
+                {userId("asha"), id})
+            .toInt(),
+        1);
     Person &asha = as("asha");
     TaskScreen *check = asha.open(id);
     ASSERT_TRUE(asha.loaded());
@@ -136,7 +137,8 @@ TEST_F(TaskScreenTest, WorkedTickedHandedInSentBackAndSeenLive) {
     auto history = screen->showHistory();
     Sheet *h = topSheet(kabir.window.get());
     ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return shows(h, "Asha sent it back for changes: \u201CThe photo is not clear\u201D"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shows(h, "Asha sent it back for changes: \u201CThe photo is not clear\u201D"); }));
     EXPECT_TRUE(shows(h, "Kabir finished it"));
     h->dismiss();
     await(std::move(history));
@@ -149,7 +151,8 @@ TEST_F(TaskScreenTest, ATickKeepsTheFocusAndThePlaceOnTheTickedLine) {
     const QString id = taskId("Fix the reception desk shutters");
     server->db().run("UPDATE task_checklist SET is_done = 0, done_by = NULL, done_at = NULL WHERE task_id = ?", {id});
     QStringList items;
-    for (const QSqlRecord &r : server->db().all("SELECT id FROM task_checklist WHERE task_id = ? ORDER BY position", {id}))
+    for (const QSqlRecord &r :
+         server->db().all("SELECT id FROM task_checklist WHERE task_id = ? ORDER BY position", {id}))
         items << r.value(0).toString();
     ASSERT_EQ(items.size(), 3);
     const auto done = [&](int i) {
@@ -173,7 +176,7 @@ TEST_F(TaskScreenTest, ATickKeepsTheFocusAndThePlaceOnTheTickedLine) {
     // The first line stands just above the foot bar, the second below the fold.
     QScrollBar *bar = screen->list()->verticalScrollBar();
     QWidget *view = screen->list()->viewport();
-    for (int i = 0; i < 3; ++i) {  // the page settles its heights as it comes into view
+    for (int i = 0; i < 3; ++i) { // the page settles its heights as it comes into view
         settle();
         const int bottom = row(0)->mapTo(view, QPoint(0, row(0)->height())).y();
         bar->setValue(bar->value() + bottom - view->height() + 4);
@@ -314,13 +317,14 @@ TEST_F(TaskScreenTest, EditStartsFromTheLatestTaskAndSendsOnlyWhatChanged) {
     QStringList offered;
     ZdRow *editRow = nullptr;
     for (ZdRow *r : pick->findChildren<ZdRow *>()) {
-        for (ZdText *t : r->findChildren<ZdText *>())
-            offered << t->text();
+        for (ZdText *t : r->findChildren<ZdText *>()) offered << t->text();
         if (r->findChildren<ZdText *>().value(0) && r->findChildren<ZdText *>().value(0)->text() == "Change the task")
             editRow = r;
     }
-    EXPECT_EQ(offered, (QStringList{"This task"}.mid(1) << "Change the task" << "Give to someone else"
-                                                        << "Cancel the task" << "What happened so far"));
+    EXPECT_EQ(offered, (QStringList{"This task"}.mid(1) << "Change the task"
+                                                        << "Give to someone else"
+                                                        << "Cancel the task"
+                                                        << "What happened so far"));
     ASSERT_NE(editRow, nullptr);
     editRow->click();
     Sheet *form = nullptr;
@@ -339,14 +343,12 @@ TEST_F(TaskScreenTest, EditStartsFromTheLatestTaskAndSendsOnlyWhatChanged) {
     auto again = screen->openMenu();
     pick = topSheet(asha.window.get());
     for (ZdRow *r : pick->findChildren<ZdRow *>())
-        if (shows(r, "Change the task"))
-            r->click();
+        if (shows(r, "Change the task")) r->click();
     ASSERT_TRUE(waitUntil([&] { return (form = topSheet(asha.window.get())) && shows(form, "Priority"); }));
     Pills *priority = form->findChild<Pills *>();
     ASSERT_NE(priority, nullptr);
     for (ZdTappable *pill : priority->findChildren<ZdTappable *>())
-        if (pill->accessibleName() == "Critical" || pill->text() == "Critical")
-            pill->click();
+        if (pill->accessibleName() == "Critical" || pill->text() == "Critical") pill->click();
     settle();
     buttonIn(form, "Save")->click();
     await(std::move(again));
@@ -355,8 +357,7 @@ TEST_F(TaskScreenTest, EditStartsFromTheLatestTaskAndSendsOnlyWhatChanged) {
     EXPECT_EQ(QJsonDocument::fromJson(sent->body).object(), (QJsonObject{{"priority", "critical"}}));
     ASSERT_TRUE(waitUntil([&] {
         for (StatusChip *chip : screen->findChildren<StatusChip *>())
-            if (chip->lamp().label == "Critical")
-                return true;
+            if (chip->lamp().label == "Critical") return true;
         return false;
     }));
     EXPECT_TRUE(shows(screen, "Refit the desk shutters"));
@@ -375,10 +376,9 @@ TEST_F(TaskScreenTest, AReasonSheetAnsweredAfterTheScreenClosedSendsNothing) {
     settle();
     if (!sheet->finished()) {
         typeInto(sheet, "Machine not free");
-        if (ZdButton *b = buttonIn(sheet, "Put on hold"))
-            b->click();
+        if (ZdButton *b = buttonIn(sheet, "Put on hold")) b->click();
     }
-    QTest::qWait(200);  // a late send would have gone by now
+    QTest::qWait(200); // a late send would have gone by now
     EXPECT_EQ(posts("/tasks/" + id + "/hold/"), 0);
 }
 
@@ -444,7 +444,8 @@ TEST_F(TaskScreenTest, HundredKilobyteTitleAndNamesShowWhatTheirLinesHold) {
             named["name"] = longText;
             task[key] = named;
         }
-    const QByteArray comments = QJsonDocument(QCoro::waitFor(kabir.c->apiProvider().get(path + "comments/")).toObject()).toJson();
+    const QByteArray comments =
+        QJsonDocument(QCoro::waitFor(kabir.c->apiProvider().get(path + "comments/")).toObject()).toJson();
     server->faults().answerLate("GET", path + "comments/", 0, 200, comments, 100);
     server->faults().answerLate("GET", path, 0, 200, QJsonDocument(task).toJson(), 100);
     const qint64 before = shapedCharacters();
@@ -520,8 +521,7 @@ TEST_F(TaskScreenTest, MembersThatCannotBeReadSaySoAndNoSheetOpens) {
     Sheet *pick = topSheet(asha.window.get());
     ASSERT_NE(pick, nullptr);
     for (ZdRow *r : pick->findChildren<ZdRow *>())
-        if (shows(r, "Give to someone else"))
-            r->click();
+        if (shows(r, "Give to someone else")) r->click();
     await(std::move(menu));
     EXPECT_EQ(snack(screen), "The server had a problem. Try again in a moment.");
     EXPECT_EQ(topSheet(asha.window.get()), nullptr);
@@ -544,8 +544,7 @@ TEST_F(TaskScreenTest, DeletingFromASlideOverLeavesAndKeepsTheTaskKeyQuiet) {
     Sheet *pick = topSheet(asha.window.get());
     ASSERT_NE(pick, nullptr);
     for (ZdRow *r : pick->findChildren<ZdRow *>())
-        if (shows(r, "Delete"))
-            r->click();
+        if (shows(r, "Delete")) r->click();
     Sheet *ask = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (ask = topSheet(asha.window.get())) && shows(ask, "Delete this task?"); }));
     EXPECT_TRUE(shows(ask, "It is removed for everyone. This cannot be undone."));

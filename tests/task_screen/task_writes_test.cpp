@@ -21,12 +21,13 @@ protected:
             await(std::move(call));
             return 200;
         } catch (const ApiError &e) {
-            if (field && !e.fields.isEmpty())
-                *field = e.fields.keys().first();
+            if (field && !e.fields.isEmpty()) *field = e.fields.keys().first();
             return e.status;
         }
     }
-    QJsonObject task(Person &p, const QString &id) { return await(p.c->apiProvider().get("/tasks/" + id + "/")).toObject(); }
+    QJsonObject task(Person &p, const QString &id) {
+        return await(p.c->apiProvider().get("/tasks/" + id + "/")).toObject();
+    }
     int notices(const QString &who, const QString &type, const QString &taskId) {
         return server->db()
             .scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND type = ? AND target_id = ?",
@@ -65,21 +66,27 @@ TEST_F(TaskWrites, AChangeTakesOnlyTheKeysGivenAndChecksEach) {
     after = task(asha, id);
     EXPECT_TRUE(after.value("due_date").isNull());
     EXPECT_TRUE(after.value("due_time").isNull());
-    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM task_events WHERE task_id = ? AND type = 'edited'", {id}).toInt(), 2);
+    EXPECT_EQ(
+        server->db().scalar("SELECT COUNT(*) FROM task_events WHERE task_id = ? AND type = 'edited'", {id}).toInt(), 2);
     // The assignee may not change it.
     Person &kabir = as("kabir");
-    EXPECT_EQ(statusOf(kabir, kabir.c->apiProvider().patch("/tasks/" + id + "/", QJsonObject{{"title", "Mine now"}})), 403);
+    EXPECT_EQ(statusOf(kabir, kabir.c->apiProvider().patch("/tasks/" + id + "/", QJsonObject{{"title", "Mine now"}})),
+              403);
 }
 
 TEST_F(TaskWrites, OnlyLiveWorkIsTickedAndTakesProof) {
     const QString working = taskId("Fix the reception desk shutters");
     const QString done = taskId("Measure the balcony again");
-    const QString item = server->db().scalar("SELECT id FROM task_checklist WHERE task_id = ? ORDER BY position DESC", {working}).toString();
+    const QString item =
+        server->db()
+            .scalar("SELECT id FROM task_checklist WHERE task_id = ? ORDER BY position DESC", {working})
+            .toString();
     const QString otherItem = server->db().scalar("SELECT id FROM task_checklist WHERE task_id = ?", {done}).toString();
     Person &kabir = as("kabir");
     Person &asha = as("asha");
     auto tick = [&](Person &p, const QString &task, const QString &it) {
-        return statusOf(p, p.c->apiProvider().patch("/tasks/" + task + "/checklist/" + it + "/", QJsonObject{{"is_done", true}}));
+        return statusOf(
+            p, p.c->apiProvider().patch("/tasks/" + task + "/checklist/" + it + "/", QJsonObject{{"is_done", true}}));
     };
     EXPECT_EQ(tick(kabir, working, otherItem), 404) << "an item of another task";
     EXPECT_EQ(tick(asha, working, item), 403) << "the giver does not work on it";
@@ -110,15 +117,19 @@ TEST_F(TaskWrites, NotesAreCheckedAndTellEveryoneAroundButTheWriter) {
     const QString id = taskId("Fit the workstation panels"); // Kabir with Ravi, given by Asha
     Person &kabir = as("kabir");
     QString field;
-    EXPECT_EQ(statusOf(kabir, kabir.c->apiProvider().post("/tasks/" + id + "/comments/", QJsonObject{{"body", "  "}}), &field), 400);
+    EXPECT_EQ(statusOf(kabir, kabir.c->apiProvider().post("/tasks/" + id + "/comments/", QJsonObject{{"body", "  "}}),
+                       &field),
+              400);
     EXPECT_EQ(field, "body");
     EXPECT_EQ(statusOf(kabir, kabir.c->apiProvider().post("/tasks/" + id + "/comments/",
                                                           QJsonObject{{"body", QString(4001, 'x')}})),
               400);
     // Ravi does not want notes on his tasks.
-    server->db().run("INSERT OR REPLACE INTO notification_settings (user_id, muted) VALUES (?, ?)", {userId("ravi"), "[\"task_notes\"]"});
+    server->db().run("INSERT OR REPLACE INTO notification_settings (user_id, muted) VALUES (?, ?)",
+                     {userId("ravi"), "[\"task_notes\"]"});
     const QJsonObject note =
-        await(kabir.c->apiProvider().post("/tasks/" + id + "/comments/", QJsonObject{{"body", "  Panels are in.  "}})).toObject();
+        await(kabir.c->apiProvider().post("/tasks/" + id + "/comments/", QJsonObject{{"body", "  Panels are in.  "}}))
+            .toObject();
     EXPECT_EQ(note.value("body").toString(), "Panels are in.");
     EXPECT_EQ(notices("asha", "task_comment", id), 1);
     EXPECT_EQ(notices("ravi", "task_comment", id), 0);
@@ -141,7 +152,8 @@ TEST_F(TaskWrites, EachStepOfATasksLifeTellsItsPeople) {
     EXPECT_EQ(notices("meera", "task_cancelled", id), 1);
     EXPECT_EQ(notices("ravi", "task_cancelled", id), 1);
     // Muted "tasks": nothing stored for that person.
-    server->db().run("INSERT OR REPLACE INTO notification_settings (user_id, muted) VALUES (?, ?)", {userId("kabir"), "[\"tasks\"]"});
+    server->db().run("INSERT OR REPLACE INTO notification_settings (user_id, muted) VALUES (?, ?)",
+                     {userId("kabir"), "[\"tasks\"]"});
     const QString other = taskId("Band the shutter edges");
     await(asha.c->apiProvider().post("/tasks/" + other + "/cancel/", QJsonObject{{"reason", "Not needed"}}));
     EXPECT_EQ(notices("kabir", "task_cancelled", other), 0);
@@ -154,7 +166,9 @@ TEST_F(TaskWrites, EachStepOfATasksLifeTellsItsPeople) {
 }
 
 TEST_F(TaskWrites, PrioritiesAreNoneHighOrCritical) {
-    EXPECT_EQ(server->db().scalar("SELECT COUNT(*) FROM tasks WHERE priority NOT IN ('none', 'high', 'critical')").toInt(), 0);
+    EXPECT_EQ(
+        server->db().scalar("SELECT COUNT(*) FROM tasks WHERE priority NOT IN ('none', 'high', 'critical')").toInt(),
+        0);
     const QString declined = taskId("Suggest two counter options");
     EXPECT_EQ(server->db().scalar("SELECT decline_reason FROM tasks WHERE id = ?", {declined}).toString(), "");
 }

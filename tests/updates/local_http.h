@@ -10,8 +10,8 @@
 class LocalHttp : public QObject {
 public:
     struct Answer {
-        QByteArray raw;      // the whole response, head and body
-        bool stall = false;  // answer nothing and keep the connection open
+        QByteArray raw; // the whole response, head and body
+        bool stall = false; // answer nothing and keep the connection open
         // Send the head and part of the body, then stop.
         qsizetype stallAfter = -1;
     };

@@ -42,10 +42,10 @@ public:
     Gate *checkGate = nullptr;
     int checks = 0;
 
-    QList<double> steps;  // progress reported by the download
+    QList<double> steps; // progress reported by the download
     Gate *installGate = nullptr;
     int installs = 0;
-    bool refuses = false;  // as for a program without a signature
+    bool refuses = false; // as for a program without a signature
 
     QCoro::Task<std::optional<Release>> checkForUpdate() override {
         ++checks;
@@ -99,7 +99,7 @@ TEST_F(UpdateUi, StartLooksOnceAndOffersTheRelease) {
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_EQ(contexts, 1);
     EXPECT_EQ(dialog()->box()->versionLine(), QString::fromUtf8("Version 2.1 \u00b7 you have 1.0.0"));
-    EXPECT_TRUE(snack().isEmpty());  // silent
+    EXPECT_TRUE(snack().isEmpty()); // silent
 
     checkUpdatesOnStart(&updates, context);
     EXPECT_EQ(updates.checks, 1);
@@ -161,7 +161,7 @@ TEST_F(UpdateUi, LookOnRequestReports) {
     for (int round = 0; round < 2; ++round) {
         checkUpdatesNow(&updates, &window);
         ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
-        EXPECT_TRUE(snack().isEmpty());  // "Looking…" was sent away
+        EXPECT_TRUE(snack().isEmpty()); // "Looking…" was sent away
         dialog()->box()->laterButton()->click();
         EXPECT_EQ(dialog(), nullptr);
     }
@@ -198,7 +198,8 @@ TEST_F(UpdateUi, OfferCompletesWhenLaterIsChosen) {
 TEST_F(UpdateUi, NotesShowAtMostFourLinesWithBullets) {
     UpdateBox box(&updates, sample(QStringLiteral("- one\n*two\n\n  three  \nfour\nfive\nsix")), "1.0.0");
     EXPECT_TRUE(box.showsNotes());
-    EXPECT_EQ(box.noteLines(), (QStringList{QString::fromUtf8("\u2022 one"), QString::fromUtf8("\u2022two"), "three", "four"}));
+    EXPECT_EQ(box.noteLines(),
+              (QStringList{QString::fromUtf8("\u2022 one"), QString::fromUtf8("\u2022two"), "three", "four"}));
     for (const QString &empty : {QString(), QStringLiteral(" \n  \n")}) {
         UpdateBox plain(&updates, sample(empty), "1.0.0");
         EXPECT_FALSE(plain.showsNotes());
@@ -228,7 +229,7 @@ TEST_F(UpdateUi, InstallShowsProgressThenTheFailureAndOffersAgain) {
     box->updateButton()->click();
     EXPECT_FALSE(box->showsButtons());
     EXPECT_EQ(box->statusText(), QString::fromUtf8("Downloading\u2026 46%"));
-    box->go();  // a second tap while installing starts nothing
+    box->go(); // a second tap while installing starts nothing
     EXPECT_EQ(updates.installs, 1);
 
     gate.open();
@@ -236,13 +237,13 @@ TEST_F(UpdateUi, InstallShowsProgressThenTheFailureAndOffersAgain) {
     EXPECT_EQ(*box->error(), QStringLiteral("The download did not finish. Try again."));
     EXPECT_TRUE(box->showsButtons());
     EXPECT_FALSE(box->progress().has_value());
-    EXPECT_EQ(dialog(), d);  // stays open
+    EXPECT_EQ(dialog(), d); // stays open
 
     updates.installGate = nullptr;
     updates.steps = {};
     box->updateButton()->click();
     EXPECT_EQ(updates.installs, 2);
-    EXPECT_TRUE(box->error().has_value());  // failed again, at once
+    EXPECT_TRUE(box->error().has_value()); // failed again, at once
 }
 
 TEST_F(UpdateUi, ARefusedInstallShowsItsReason) {
@@ -251,8 +252,9 @@ TEST_F(UpdateUi, ARefusedInstallShowsItsReason) {
     UpdateBox *box = dialog()->box();
     box->updateButton()->click();
     ASSERT_TRUE(waitUntil([&] { return box->error().has_value(); }));
-    EXPECT_EQ(*box->error(),
-              QStringLiteral("This copy is not signed, so it cannot check an update. Install the new version by hand."));
+    EXPECT_EQ(
+        *box->error(),
+        QStringLiteral("This copy is not signed, so it cannot check an update. Install the new version by hand."));
     EXPECT_TRUE(box->showsButtons());
 }
 

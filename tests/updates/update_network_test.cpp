@@ -31,12 +31,12 @@ TEST(UpdateNetwork, EveryStatusBelow500IsAnAnswerAndRedirectsAreNotFollowed) {
 
     const ManifestAnswer ok = await(fetchManifest(network, QUrl(http.base() + "/a/latest.json?t=5"), quick()));
     EXPECT_EQ(ok.status, 200);
-    EXPECT_EQ(ok.body, QByteArray("\xEF\xBB\xBF{\"version\":\"2\"}"));  // taken as it came
+    EXPECT_EQ(ok.body, QByteArray("\xEF\xBB\xBF{\"version\":\"2\"}")); // taken as it came
     EXPECT_EQ(http.requests.last(), QByteArray("/a/latest.json?t=5"));
 
     const ManifestAnswer moved = await(fetchManifest(network, QUrl(http.base() + "/moved/latest.json"), quick()));
     EXPECT_EQ(moved.status, 301);
-    EXPECT_EQ(http.requests.size(), 2);  // the Location was not asked for
+    EXPECT_EQ(http.requests.size(), 2); // the Location was not asked for
 
     EXPECT_EQ(await(fetchManifest(network, QUrl(http.base() + "/none/latest.json"), quick())).status, 404);
     EXPECT_EQ(await(fetchManifest(network, QUrl(http.base() + "/busy/latest.json"), quick())).status, 503);
@@ -58,7 +58,7 @@ TEST(UpdateNetwork, BaseWithoutHttpsIsNeverAsked) {
     settings.installedVersion = QStringLiteral("1.0");
     Updates updates(platform, nullptr, settings);
     EXPECT_FALSE(await(updates.checkForUpdate()).has_value());
-    QTest::qWait(50);  // a request would have come in by now
+    QTest::qWait(50); // a request would have come in by now
     EXPECT_TRUE(http.requests.isEmpty());
 }
 
@@ -70,8 +70,10 @@ struct Download : ::testing::Test {
 
     QString path() const { return dir.filePath(QStringLiteral("app.zip")); }
     QUrl url(const char *p) const { return QUrl(http.base() + QString::fromLatin1(p)); }
-    QCoro::Task<qint64> get(const char *p, qint64 size, std::chrono::milliseconds inactivity = std::chrono::seconds(10)) {
-        return downloadArchive(network, url(p), path(), size, [this](double f) { progress.append(f); }, inactivity);
+    QCoro::Task<qint64> get(const char *p, qint64 size,
+                            std::chrono::milliseconds inactivity = std::chrono::seconds(10)) {
+        return downloadArchive(
+            network, url(p), path(), size, [this](double f) { progress.append(f); }, inactivity);
     }
     QByteArray saved() const {
         QFile f(path());
@@ -148,7 +150,8 @@ TEST_F(Download, ARedirectOffTheUpdateHostEndsTheDownload) {
 
     for (const char *start : {"/away.zip", "/hop.zip"}) {
         http.requests.clear();
-        EXPECT_EQ(failure(get(start, body.size())), QStringLiteral("The download was sent away from the update server."))
+        EXPECT_EQ(failure(get(start, body.size())),
+                  QStringLiteral("The download was sent away from the update server."))
             << start;
         EXPECT_FALSE(http.requests.contains("/app.zip")) << start;
         EXPECT_EQ(saved(), QByteArray("<none>"));

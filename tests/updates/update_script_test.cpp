@@ -86,7 +86,7 @@ TEST(UpdateScript, PathsWithQuotesAndBracketsAreLiterals) {
     const QString script = updateScript(windowsPaths());
     EXPECT_EQ(script.toStdString(), std::string(kExpectedScript));
     EXPECT_FALSE(script.contains(QLatin1Char('\r')));
-    EXPECT_FALSE(script.contains(QRegularExpression(QStringLiteral("\\s-Path\\s"))));  // every cmdlet path is literal
+    EXPECT_FALSE(script.contains(QRegularExpression(QStringLiteral("\\s-Path\\s")))); // every cmdlet path is literal
 }
 
 // The script's checks come before anything is copied; the old program starts
@@ -131,7 +131,8 @@ TEST(UpdateScript, StartsWithAByteOrderMarkForWindowsPowerShell) {
 }
 
 TEST(UpdateScript, CommandIsWindowsPowerShellOfTheSystemFolderHidden) {
-    const UpdateCommand c = updateCommand(QStringLiteral("C:\\T\\zandrel-update.ps1"), QStringLiteral("C:\\WINDOWS\\system32"));
+    const UpdateCommand c =
+        updateCommand(QStringLiteral("C:\\T\\zandrel-update.ps1"), QStringLiteral("C:\\WINDOWS\\system32"));
     EXPECT_EQ(c.program, QStringLiteral("C:\\WINDOWS\\system32\\WindowsPowerShell\\v1.0\\powershell.exe"));
     EXPECT_EQ(powerShellPath(QStringLiteral("D:\\Win\\System32\\")),
               QStringLiteral("D:\\Win\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"));
@@ -190,9 +191,8 @@ TEST_F(Install, ReplacingWritesTheScriptStartsItAndEnds) {
     ASSERT_TRUE(platform.started.has_value());
     // By its full path in the folder the system named, not by the search path.
     EXPECT_EQ(platform.started->program, QStringLiteral("E:\\OS\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"));
-    EXPECT_EQ(platform.started->arguments,
-              (QStringList{"-NoProfile", "-ExecutionPolicy", "Bypass", "-WindowStyle", "Hidden", "-File",
-                           temp + "/zandrel-update.ps1"}));
+    EXPECT_EQ(platform.started->arguments, (QStringList{"-NoProfile", "-ExecutionPolicy", "Bypass", "-WindowStyle",
+                                                        "Hidden", "-File", temp + "/zandrel-update.ps1"}));
     EXPECT_EQ(prefs.flushes, 1);
     EXPECT_EQ(platform.exitCode, 0);
 }
@@ -208,7 +208,7 @@ TEST_F(Install, NoPowerShellOrNoSystemFolderMeansAFailureAndTheClientStays) {
     platform.started.reset();
     platform.system.clear();
     EXPECT_THROW(updates.replaceApplication(temp + "/app.zip"), UpdateError);
-    EXPECT_FALSE(platform.started.has_value());  // never a "powershell" from the search path
+    EXPECT_FALSE(platform.started.has_value()); // never a "powershell" from the search path
     EXPECT_FALSE(platform.exitCode.has_value());
 }
 
@@ -221,16 +221,17 @@ TEST_F(Install, AnUnsignedProgramIsRefusedBeforeAnyDownload) {
     Updates updates(platform, &prefs, settings);
     const auto refusal = [](Updates &u) -> QCoro::Task<std::optional<QString>> {
         try {
-            auto install = u.installUpdate(Release{"2.0", "", "app.zip", "https://updates.example.test/app.zip", 10}, {});
+            auto install =
+                u.installUpdate(Release{"2.0", "", "app.zip", "https://updates.example.test/app.zip", 10}, {});
             co_await std::move(install);
         } catch (const UpdateRefused &e) {
             co_return e.message;
-        } catch (...) {
-        }
+        } catch (...) {}
         co_return std::nullopt;
     };
     const std::optional<QString> message = testing_support::await(refusal(updates));
-    EXPECT_EQ(message, QStringLiteral("This copy is not signed, so it cannot check an update. Install the new version by hand."));
+    EXPECT_EQ(message, QStringLiteral(
+                           "This copy is not signed, so it cannot check an update. Install the new version by hand."));
     EXPECT_TRUE(QDir(temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_FALSE(platform.started.has_value());
     EXPECT_FALSE(platform.exitCode.has_value());
@@ -242,9 +243,10 @@ TEST_F(Install, RefusedBeforeAnyDownload) {
     Updates updates(platform, &prefs, settings);
     const auto fails = [&](Release r) { return failureOf(updates.installUpdate(r, {})).has_value(); };
     Release plain{"2.0", "", "app.zip", "http://updates.example.test/app.zip", 10};
-    EXPECT_TRUE(fails(plain));  // never over plain HTTP
+    EXPECT_TRUE(fails(plain)); // never over plain HTTP
     // Never from another host than the update server's (nothing is asked there).
-    const auto foreign = failureOf(updates.installUpdate(Release{"2.0", "", "app.zip", "https://cdn.example.test/app.zip", 10}, {}));
+    const auto foreign =
+        failureOf(updates.installUpdate(Release{"2.0", "", "app.zip", "https://cdn.example.test/app.zip", 10}, {}));
     ASSERT_TRUE(foreign.has_value());
     EXPECT_TRUE(foreign->contains("another host"));
     EXPECT_TRUE(QDir(temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -286,7 +288,11 @@ TEST(UpdatePlatform, ASignatureIsTheProgramsCertificateTable) {
         {"too few directories", peImage(0x20B, 0x200, 0x100, 4), false},
         {"an unknown header", peImage(0x107, 0x200, 0x100), false},
         {"cut short", peImage(0x20B, 0x200, 0x100).left(0x90), false},
-        {"not a Windows program", QByteArray("\x7f" "ELF\2\1\1") + QByteArray(0x400, '\0'), false},
+        {"not a Windows program",
+         QByteArray("\x7f"
+                    "ELF\2\1\1") +
+             QByteArray(0x400, '\0'),
+         false},
         {"empty", QByteArray(), false},
     };
     for (const auto &c : cases) {

@@ -219,9 +219,7 @@ TEST_F(Frame, BareBranchesGetTheFrameTopBarAndPagesBringTheirOwn) {
     router->go(QStringLiteral("/tasks"));
     ASSERT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/tasks"); }));
     settle();
-    auto shownScreen = [&] {
-        return qobject_cast<Screen *>(view->screenOf(router->top()->id));
-    };
+    auto shownScreen = [&] { return qobject_cast<Screen *>(view->screenOf(router->top()->id)); };
     ASSERT_TRUE(shownScreen());
     ASSERT_EQ(shownSideBars().size(), 1);
     EXPECT_TRUE(sideBar()->item("Tasks")->active());
@@ -298,7 +296,8 @@ TEST_F(Frame, AfterAPhoneToWideResizeTheFirstSideBarClickNavigates) {
     QWidget *top = window->childAt(at);
     ASSERT_TRUE(top);
     QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(window.get(), at));
-    EXPECT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/projects"); })) << router->path().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return router->path() == QLatin1String("/projects"); }))
+        << router->path().toStdString();
     EXPECT_EQ(router->stack().size(), 1u);
 
     // Beside the side bar the dimmed area still closes the slide-over.
@@ -315,7 +314,8 @@ TEST_F(Frame, AfterAPhoneToWideResizeTheFirstSideBarClickNavigates) {
     ASSERT_TRUE(waitUntil([&] { return dimmedThere() != nullptr; }));
     QWidget *dim = dimmedThere();
     QTest::mouseClick(dim, Qt::LeftButton, {}, dim->mapFrom(window.get(), beside));
-    EXPECT_TRUE(waitUntil([&] { return router->stack().size() == 1u && router->path() == QLatin1String("/projects"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return router->stack().size() == 1u && router->path() == QLatin1String("/projects"); }));
 }
 
 TEST_F(Frame, CrossingTheWideLineMovesTheSamePages) {

@@ -68,8 +68,8 @@ TEST(SideBarNav, EntriesAndCountsForOwnerAndMember) {
     b.notifications = 9;
 
     const NavGroups owner = sideBarNav(b, true);
-    EXPECT_EQ(labels(owner.main), (QStringList{"Home", "Tasks", "Projects", "Buying", "Expenses", "Quotations",
-                                              "Chat", "Numbers"}));
+    EXPECT_EQ(labels(owner.main),
+              (QStringList{"Home", "Tasks", "Projects", "Buying", "Expenses", "Quotations", "Chat", "Numbers"}));
     EXPECT_EQ(labels(owner.company), (QStringList{"People", "Money, all projects", "Standard steps", "Settings"}));
     const NavGroups member = sideBarNav(b, false);
     EXPECT_EQ(labels(member.main), (QStringList{"Home", "Tasks", "Projects", "Buying", "Expenses", "Chat", "Numbers"}));
@@ -79,8 +79,8 @@ TEST(SideBarNav, EntriesAndCountsForOwnerAndMember) {
         const char *label;
         int owner, member;
     } counts[] = {
-        {"Home", 10, 3}, {"Tasks", 2, 2},  {"Projects", 0, 0}, {"Buying", 3, 0},   {"Expenses", 4, 0},
-        {"Chat", 6, 6},  {"Numbers", 0, 0}, {"People", 5, 0},  {"Settings", 0, 0},
+        {"Home", 10, 3}, {"Tasks", 2, 2},   {"Projects", 0, 0}, {"Buying", 3, 0},   {"Expenses", 4, 0},
+        {"Chat", 6, 6},  {"Numbers", 0, 0}, {"People", 5, 0},   {"Settings", 0, 0},
     };
     for (const auto &c : counts) {
         ASSERT_TRUE(find(owner, c.label)) << c.label;
@@ -132,9 +132,9 @@ TEST(SideBarNav, ActiveEntryAndSpokenText) {
         const char *path;
         const char *ownerActive, *memberActive; // "" for none
     } cases[] = {
-        {"/purchase/7", "Buying", "Buying"},     {"/stats/person/3", "Numbers", "Numbers"},
-        {"/stats/me", "Numbers", "Numbers"},     {"/profile", "Settings", "Settings"},
-        {"/quotation/1", "Quotations", ""},      {"/more", "", ""},
+        {"/purchase/7", "Buying", "Buying"},   {"/stats/person/3", "Numbers", "Numbers"},
+        {"/stats/me", "Numbers", "Numbers"},   {"/profile", "Settings", "Settings"},
+        {"/quotation/1", "Quotations", ""},    {"/more", "", ""},
         {"/money", "Money, all projects", ""},
     };
     auto activeIn = [](const NavGroups &g, const QString &area) {

@@ -25,21 +25,20 @@ int main(int argc, char **argv) {
     parser.addOption(slices);
     parser.process(app);
 
-    if (!loadFonts())
-        qWarning("Some fonts did not load; the fallbacks apply");
+    if (!loadFonts()) qWarning("Some fonts did not load; the fallbacks apply");
     installPlainTextGuard();
     applyZdTheme(false);
 
     if (parser.isSet(save)) {
-        if (!saveGallery(parser.value(save)))
-            return 1;
+        if (!saveGallery(parser.value(save))) return 1;
         if (parser.isSet(slices)) {
             // Slices of 800 px, for looking at details at full size.
             for (bool dark : {false, true}) {
                 const QImage image = renderGallery(dark);
                 for (int y = 0, i = 0; y < image.height(); y += 800, ++i)
                     image.copy(0, y, image.width(), qMin(800, image.height() - y))
-                        .save(QDir(parser.value(save)).filePath(QString("slice-%1-%2.png").arg(dark ? "dark" : "light").arg(i)));
+                        .save(QDir(parser.value(save))
+                                  .filePath(QString("slice-%1-%2.png").arg(dark ? "dark" : "light").arg(i)));
             }
         }
         return 0;

@@ -3,14 +3,13 @@
 
 namespace {
 void integers(const JsonReader &r, std::initializer_list<const char *> keys) {
-    for (const char *key : keys)
-        r.checkInteger(JsonKey(QLatin1StringView(key)));
+    for (const char *key : keys) r.checkInteger(JsonKey(QLatin1StringView(key)));
 }
 } // namespace
 
 OverviewTasks OverviewTasks::fromJson(const JsonSource &json) {
-    integers(JsonReader(json, jsonLayout<OverviewTasks>), {"open", "todo", "in_progress", "on_hold", "waiting_approval", "overdue", "due_today",
-                                "declined", "done_this_week"});
+    integers(JsonReader(json, jsonLayout<OverviewTasks>), {"open", "todo", "in_progress", "on_hold", "waiting_approval",
+                                                           "overdue", "due_today", "declined", "done_this_week"});
     return {};
 }
 
@@ -115,7 +114,8 @@ FinanceDetail FinanceDetail::fromJson(const JsonSource &json) {
 }
 
 FinanceStatusCounts FinanceStatusCounts::fromJson(const JsonSource &json) {
-    integers(JsonReader(json, jsonLayout<FinanceStatusCounts>), {"no_order", "pending", "part_paid", "overdue", "paid"});
+    integers(JsonReader(json, jsonLayout<FinanceStatusCounts>),
+             {"no_order", "pending", "part_paid", "overdue", "paid"});
     return {};
 }
 

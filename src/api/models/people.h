@@ -61,7 +61,7 @@ struct Organisation {
 
     QString id;
     QString name;
-    std::optional<QString> myRole;   // "owner" marks the CEO
+    std::optional<QString> myRole; // "owner" marks the CEO
     std::optional<QString> joinCode; // absent when the server does not send it
     std::optional<QString> timezone; // the company's own zone ("Asia/Kolkata"): its calendar day
 

@@ -27,7 +27,7 @@ struct PlanStep {
     QString project; // the project's id
     QString name;
     QString track; // "hardware", "software" or "common"
-    QString kind;  // "work", "check", "client" or "close"
+    QString kind; // "work", "check", "client" or "close"
     QString rule;
     QString state;
     std::optional<QDateTime> handedInAt;

@@ -113,7 +113,7 @@ struct MaterialLine {
     QString id;
     QString kind; // "material" or "component"
     QString item;
-    QString specification;  // make, part number: free text
+    QString specification; // make, part number: free text
     QString quantity; // decimal text
     QString unit;
     std::optional<QString> estimatedCost;

@@ -39,7 +39,7 @@ struct PurchaseCard {
 // One item of a purchase request.
 struct PurchaseLine {
     QString item;
-    QString specification;  // make, part number: free text
+    QString specification; // make, part number: free text
     QString quantity;
     QString unit;
     QString estimatedCost;

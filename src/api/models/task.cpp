@@ -21,8 +21,7 @@ void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
     c.assignee = r.required<UserBrief>("assignee");
     c.createdBy = r.required<UserBrief>("created_by");
     const bool needsApproval = r.flag("needs_approval");
-    if (d)
-        d->needsApproval = needsApproval;
+    if (d) d->needsApproval = needsApproval;
     r.checkFlag("requires_proof");
     c.holdReason = r.text("hold_reason");
     r.checkOptDay("start_date");
@@ -37,8 +36,7 @@ void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
     r.checkInteger("comment_count");
     r.checkInteger("attachment_count");
     QStringList actions = r.texts("allowed_actions");
-    if (d)
-        d->allowedActions = std::move(actions);
+    if (d) d->allowedActions = std::move(actions);
     r.checkTime("created_at");
     r.checkTime("updated_at");
 }

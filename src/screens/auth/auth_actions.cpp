@@ -31,13 +31,13 @@ QCoro::Task<void> sendRegisterCode(GateServices services, QString email) {
 }
 
 // The code first: a refused code ends here, before any account is made.
-QCoro::Task<void> verifyAndRegister(GateServices services, QString email, QString code, QString name,
-                                    QString password, QString company, bool join) {
+QCoro::Task<void> verifyAndRegister(GateServices services, QString email, QString code, QString name, QString password,
+                                    QString company, bool join) {
     auto verified = auth_writes::verifyCode(services.doing, email.trimmed(), QStringLiteral("register"), code);
     co_await std::move(verified);
-    auto registered = services.controller().registerAccount(
-        email, password, name, join ? std::optional<QString>(company) : std::nullopt,
-        join ? std::nullopt : std::optional<QString>(company));
+    auto registered = services.controller().registerAccount(email, password, name,
+                                                            join ? std::optional<QString>(company) : std::nullopt,
+                                                            join ? std::nullopt : std::optional<QString>(company));
     co_await std::move(registered);
 }
 

@@ -20,8 +20,8 @@ QCoro::Task<void> askToJoin(GateServices s, QPointer<ZdField> code);
 QCoro::Task<void> startCompany(GateServices s, QPointer<ZdField> name, std::shared_ptr<CreateKey> key);
 QCoro::Task<void> sendRegisterCode(GateServices services, QString email);
 // The code first: a refused code ends there, before any account is made.
-QCoro::Task<void> verifyAndRegister(GateServices services, QString email, QString code, QString name,
-                                    QString password, QString company, bool join);
+QCoro::Task<void> verifyAndRegister(GateServices services, QString email, QString code, QString name, QString password,
+                                    QString company, bool join);
 QCoro::Task<void> sendResetCode(GateServices services, QString email);
 // The new password is in force once the reset answered; signing in may still fail on its own.
 QCoro::Task<void> resetAndSignIn(GateServices services, QString email, QString code, QString password);

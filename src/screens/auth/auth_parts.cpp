@@ -8,7 +8,6 @@
 #include "ui/prompts/sheets.h"
 #include "ui/scaffold/theme_apply.h"
 
-
 // ---------------------------------------------------------------- server line
 
 ServerLine::ServerLine(GateServices services, QWidget *parent) : ZdTappable(parent), services_(std::move(services)) {

@@ -10,10 +10,12 @@
 
 void registerAuthScreens(ScreenRegistry &registry, GateServices services) {
     registry.add(QStringLiteral("StartingScreen"), [](const RouteMatch &) { return new StartingScreen; });
-    registry.add(QStringLiteral("OfflineScreen"), [services](const RouteMatch &) { return new OfflineScreen(services); });
+    registry.add(QStringLiteral("OfflineScreen"),
+                 [services](const RouteMatch &) { return new OfflineScreen(services); });
     registry.add(QStringLiteral("SignInScreen"), [services](const RouteMatch &) { return new SignInScreen(services); });
     registry.add(QStringLiteral("JoinScreen"), [services](const RouteMatch &) { return new JoinScreen(services); });
     registry.add(QStringLiteral("ResetPasswordScreen"),
                  [services](const RouteMatch &) { return new ResetPasswordScreen(services); });
-    registry.add(QStringLiteral("WaitingScreen"), [services](const RouteMatch &) { return new WaitingScreen(services); });
+    registry.add(QStringLiteral("WaitingScreen"),
+                 [services](const RouteMatch &) { return new WaitingScreen(services); });
 }

@@ -21,15 +21,14 @@ QString withoutSpaces(QString code) { return code.remove(QRegularExpression(QStr
 } // namespace
 
 JoinScreen::JoinScreen(GateServices services, QWidget *parent)
-    : Screen(gateParams(QStringLiteral("Create an account")), parent),
-      services_(std::move(services)),
-      errors_([this] {
+    : Screen(gateParams(QStringLiteral("Create an account")), parent), services_(std::move(services)), errors_([this] {
           QList<QPair<QString, ZdField *>> fields{{QStringLiteral("first_name"), name_},
                                                   {QStringLiteral("email"), email_}};
           if (codeSent_)
               fields << qMakePair(QStringLiteral("code"), code_.data())
                      << qMakePair(QStringLiteral("password"), password_.data())
-                     << qMakePair(joinMode_ ? QStringLiteral("join_code") : QStringLiteral("org_name"), company_.data());
+                     << qMakePair(joinMode_ ? QStringLiteral("join_code") : QStringLiteral("org_name"),
+                                  company_.data());
           return fields;
       }) {
     name_ = new ZdField(QStringLiteral("Your name"), {}, FieldOptions{.action = InputAction::next});
@@ -67,12 +66,11 @@ void JoinScreen::render() {
         if (!send_) send_ = new ActionButton(QStringLiteral("Send me a code"), [this] { return sendCode(false); });
         setChildren({gateGroup(gap::block, {name_, email_, send_})});
     } else {
-        if (!create_)
-            create_ = new ActionButton(QString(), [this] { return create(); });
+        if (!create_) create_ = new ActionButton(QString(), [this] { return create(); });
         create_->setLabel(joinMode_ ? QStringLiteral("Ask to join") : QStringLiteral("Create my company"));
         if (!resend_) {
-            resend_ = new ActionButton(QStringLiteral("Send the code again"), [this] { return sendCode(true); },
-                                       Btn::text);
+            resend_ = new ActionButton(
+                QStringLiteral("Send the code again"), [this] { return sendCode(true); }, Btn::text);
             resend_->setFixedButtonHeight(44);
         }
         pills_ = new Pills(QStringLiteral("Your company"),
@@ -85,8 +83,8 @@ void JoinScreen::render() {
         info_ = joinMode_ ? new InfoBox(QStringLiteral("schedule"), QStringLiteral("The CEO lets you in"), {},
                                         QStringLiteral("blue"))
                           : nullptr;
-        setChildren({gateGroup(gap::block, {name_, email_}), gateGroup(gap::block, {code_, password_}), pills_, company_,
-                     info_, gateGroup(gap::item, {create_, resend_})});
+        setChildren({gateGroup(gap::block, {name_, email_}), gateGroup(gap::block, {code_, password_}), pills_,
+                     company_, info_, gateGroup(gap::item, {create_, resend_})});
     }
     errors_.show();
 }

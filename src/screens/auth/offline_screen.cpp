@@ -22,8 +22,7 @@ OfflineScreen::OfflineScreen(GateServices services, QWidget *parent)
     auto *text = text_ = new ZdText(QString(), styles::body(role(&ZdColors::muted)));
     text->setAlignment(Qt::AlignHCenter);
     showReason();
-    if (services_.session)
-        connect(services_.session, &SessionProvider::stateChanged, this, &OfflineScreen::showReason);
+    if (services_.session) connect(services_.session, &SessionProvider::stateChanged, this, &OfflineScreen::showReason);
     const GateServices s = services_;
     retry_ = new ActionButton(QStringLiteral("Try again"), [s] { return reloadSession(s); });
     auto *iconRow = new QWidget;
@@ -43,6 +42,7 @@ void OfflineScreen::showReason() {
     const bool unreadable = services_.session && services_.session->state().unreadable;
     title_->setText(unreadable ? QStringLiteral("The server’s answer could not be read")
                                : QStringLiteral("Cannot reach the server"));
-    text_->setText(unreadable ? QStringLiteral("The server answered, but not in a form this app reads. You stay signed in.")
-                              : QStringLiteral("Check the internet connection. You stay signed in."));
+    text_->setText(unreadable
+                       ? QStringLiteral("The server answered, but not in a form this app reads. You stay signed in.")
+                       : QStringLiteral("Check the internet connection. You stay signed in."));
 }

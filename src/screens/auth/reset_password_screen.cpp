@@ -12,9 +12,7 @@
 #include <QRegularExpression>
 
 ResetPasswordScreen::ResetPasswordScreen(GateServices services, QWidget *parent)
-    : Screen(gateParams(QStringLiteral("New password")), parent),
-      services_(std::move(services)),
-      errors_([this] {
+    : Screen(gateParams(QStringLiteral("New password")), parent), services_(std::move(services)), errors_([this] {
           QList<QPair<QString, ZdField *>> fields{{QStringLiteral("email"), email_}};
           if (codeSent_)
               fields << qMakePair(QStringLiteral("code"), code_.data())

@@ -17,19 +17,22 @@
 WaitingScreen::WaitingScreen(GateServices services, QWidget *parent)
     : Screen(gateParams(), parent), services_(std::move(services)) {
     code_ = new ZdField(QStringLiteral("Join a company"), {}, FieldOptions{.hint = QStringLiteral("Company code")});
-    name_ = new ZdField(QStringLiteral("Or start a new company"), {},
-                        FieldOptions{.hint = QStringLiteral("Company name")});
+    name_ =
+        new ZdField(QStringLiteral("Or start a new company"), {}, FieldOptions{.hint = QStringLiteral("Company name")});
     const GateServices s = services_;
     QPointer<ZdField> code = code_;
     QPointer<ZdField> name = name_;
-    join_ = new ActionButton(QStringLiteral("Ask to join"), [s, code] { return askToJoin(s, code); }, Btn::outline);
+    join_ = new ActionButton(
+        QStringLiteral("Ask to join"), [s, code] { return askToJoin(s, code); }, Btn::outline);
     // One company however often a lost answer is sent again.
     auto key = std::make_shared<CreateKey>();
-    create_ = new ActionButton(QStringLiteral("Create my company"), [s, name, key] { return startCompany(s, name, key); },
-                               Btn::grey);
-    check_ = new ActionButton(QStringLiteral("Check again"), [s] { return reloadSession(s); }, Btn::text);
+    create_ = new ActionButton(
+        QStringLiteral("Create my company"), [s, name, key] { return startCompany(s, name, key); }, Btn::grey);
+    check_ = new ActionButton(
+        QStringLiteral("Check again"), [s] { return reloadSession(s); }, Btn::text);
     check_->setFixedButtonHeight(44);
-    signOut_ = new ActionButton(QStringLiteral("Sign out"), [s] { return signOutOf(s); }, Btn::text);
+    signOut_ = new ActionButton(
+        QStringLiteral("Sign out"), [s] { return signOutOf(s); }, Btn::text);
     signOut_->setFixedButtonHeight(44);
 
     if (services_.session) {

@@ -34,7 +34,6 @@ bool AskToBuyScreen::Item::counts() const { return (name && !name->text().trimme
 
 namespace {
 
-
 class RemoveButton : public ZdTappable {
 public:
     explicit RemoveButton(std::function<void()> onTap) {
@@ -50,7 +49,6 @@ protected:
         paintGlyph(p, QRectF(rect()), QStringLiteral("close"), 20, isEnabled() ? zdc(this).muted : zdc(this).disabled);
     }
 };
-
 
 // The form's foot: the count and total, then the send button; side by side
 // from 700 px, the button under the line when narrower.
@@ -115,8 +113,6 @@ QWidget *boxOf(QWidget *parent = nullptr) {
 
 ZdText *heading(const QString &text) { return new ZdText(text, styles::label()); }
 
-
-
 QString howManyOf(const QString &quantity, const QString &unit) {
     return (fmt::quantity(quantity) + QLatin1Char(' ') + unit).trimmed();
 }
@@ -132,7 +128,8 @@ AskToBuyScreen::AskToBuyScreen(Container &container, std::optional<QString> proj
               ScreenParams p;
               p.title = edit ? QStringLiteral("Change the request") : QStringLiteral("Ask to buy");
               p.gap = gap::wide;
-              auto *close = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without sending"));
+              auto *close =
+                  new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without sending"));
               p.leading = close;
               return p;
           }(),
@@ -168,8 +165,10 @@ AskToBuyScreen::AskToBuyScreen(Container &container, std::optional<QString> proj
         [self]() -> QWidget * { return self ? self->buildForm() : nullptr; },
         [self] {
             if (!self) return;
-            if (self->edit_) self->request_->invalidate();
-            else if (self->materials_) self->materials_->invalidate();
+            if (self->edit_)
+                self->request_->invalidate();
+            else if (self->materials_)
+                self->materials_->invalidate();
         });
     setChildren({gate_});
     follow();
@@ -247,7 +246,8 @@ void AskToBuyScreen::fillFromRequest(const PurchaseDetail &r) {
 }
 
 AskToBuyScreen::Item AskToBuyScreen::fromLine(const MaterialLine &l) {
-    const QString amount = !l.estimatedCost || fmt::isZero(*l.estimatedCost) ? QString() : fmt::quantity(*l.estimatedCost);
+    const QString amount =
+        !l.estimatedCost || fmt::isZero(*l.estimatedCost) ? QString() : fmt::quantity(*l.estimatedCost);
     return makeItem(l.item, howManyOf(l.quantity, l.unit), amount, l.id);
 }
 
@@ -262,8 +262,10 @@ AskToBuyScreen::Item AskToBuyScreen::makeItem(const QString &name, const QString
     item.name = new ZdField({}, name, FieldOptions{.hint = QStringLiteral("What do you need?"), .onChanged = changed});
     item.howMany = new ZdField({}, howMany, FieldOptions{.hint = QStringLiteral("1")});
     item.amount = new ZdField({}, amount,
-                              FieldOptions{.hint = QStringLiteral("0"), .keyboard = KeyboardKind::number,
-                                           .onChanged = changed, .prefix = QStringLiteral("₹ ")});
+                              FieldOptions{.hint = QStringLiteral("0"),
+                                           .keyboard = KeyboardKind::number,
+                                           .onChanged = changed,
+                                           .prefix = QStringLiteral("₹ ")});
     if (item.amount->lineEdit()) item.amount->lineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *row = new QWidget;
     auto *col = new QVBoxLayout(row);
@@ -382,9 +384,9 @@ QWidget *AskToBuyScreen::buildForm() {
 
     // Note
     noteTitle_ = heading({});
-    note_ = new ZdField({}, noteInit_,
-                        FieldOptions{.hint = QStringLiteral("Why it is needed"), .lines = 5,
-                                     .keyboard = KeyboardKind::multiline});
+    note_ = new ZdField(
+        {}, noteInit_,
+        FieldOptions{.hint = QStringLiteral("Why it is needed"), .lines = 5, .keyboard = KeyboardKind::multiline});
     noteBox_ = new Col(gap::row, {noteTitle_, note_});
 
     // More details
@@ -393,7 +395,7 @@ QWidget *AskToBuyScreen::buildForm() {
     auto *headRow = new QHBoxLayout(header);
     headRow->setContentsMargins(gap::block, gap::group, gap::group, gap::group);
     auto *headTexts = new Col(gap::hair, {new ZdText(QStringLiteral("More details (optional)"), styles::body({}, 600)),
-                                  new ZdText(QStringLiteral("Vendor, a link to the item"), styles::caption())});
+                                          new ZdText(QStringLiteral("Vendor, a link to the item"), styles::caption())});
     headRow->addWidget(headTexts, 1);
     auto *mark = new ZdIcon(QStringLiteral("expand_more"), 24, role(&ZdColors::muted));
     moreMark_ = mark;
@@ -402,7 +404,8 @@ QWidget *AskToBuyScreen::buildForm() {
     header->setOnTap([self] {
         if (self) self->setMoreOpen(!self->moreOpen_);
     });
-    vendor_ = new ZdField(QStringLiteral("Vendor"), vendorInit_, FieldOptions{.hint = QStringLiteral("Shop or company")});
+    vendor_ =
+        new ZdField(QStringLiteral("Vendor"), vendorInit_, FieldOptions{.hint = QStringLiteral("Shop or company")});
     link_ = new ZdField(QStringLiteral("Link"), linkInit_,
                         FieldOptions{.hint = QStringLiteral("https://…"), .keyboard = KeyboardKind::url});
     // 14: the fields of the fold, a little looser than rows
@@ -436,10 +439,13 @@ QWidget *AskToBuyScreen::buildForm() {
     total_ = new ZdText({}, styles::pageTitle());
     total_->setWrap(false);
     lineRow->addWidget(total_, 0, Qt::AlignVCenter);
-    send_ = new ActionButton({}, [self]() -> QCoro::Task<void> {
-        if (!self) return []() -> QCoro::Task<void> { co_return; }();
-        return self->send();
-    }, Btn::primary, QStringLiteral("send"));
+    send_ = new ActionButton(
+        {},
+        [self]() -> QCoro::Task<void> {
+            if (!self) return []() -> QCoro::Task<void> { co_return; }();
+            return self->send();
+        },
+        Btn::primary, QStringLiteral("send"));
     renderTexts();
     renderFoot();
     foot_ = new AskFoot(line, send_);
@@ -494,9 +500,11 @@ void AskToBuyScreen::renderKind() {
                                               {"company", "Company", "business"}};
     for (const auto &k : kinds) {
         const QString value = k[0];
-        row->addWidget(new ChoiceTile(k[2], k[1], kind_ == value, [self, value] {
-            if (self) self->setKind(value);
-        }), 1);
+        row->addWidget(new ChoiceTile(k[2], k[1], kind_ == value,
+                                      [self, value] {
+                                          if (self) self->setKind(value);
+                                      }),
+                       1);
     }
     putInHolder(kindTiles_, tiles);
 
@@ -511,17 +519,21 @@ void AskToBuyScreen::renderKind() {
         PickerField::Options options;
         options.hint = !chosen;
         if (chosen && !chosen->client.isEmpty()) options.note = chosen->client;
-        auto *field = new PickerField({}, chosen ? chosen->name : QStringLiteral("Choose a project"), [self] {
-            if (!self) return;
-            QList<Choice<QString>> choices;
-            for (const Project &p : self->projects_->value().value_or(QList<Project>{}))
-                choices << Choice<QString>{p.id, p.name, p.client.isEmpty() ? std::nullopt : std::optional<QString>(p.client)};
-            [](QPointer<AskToBuyScreen> s, QList<Choice<QString>> list) -> QCoro::Task<void> {
-                auto pick = pickOne<QString>(s, list, QStringLiteral("Which project?"), s->project_);
-                const std::optional<QString> id = co_await std::move(pick);
-                if (id && s) s->chooseProject(*id);
-            }(self, choices);
-        }, options);
+        auto *field = new PickerField(
+            {}, chosen ? chosen->name : QStringLiteral("Choose a project"),
+            [self] {
+                if (!self) return;
+                QList<Choice<QString>> choices;
+                for (const Project &p : self->projects_->value().value_or(QList<Project>{}))
+                    choices << Choice<QString>{p.id, p.name,
+                                               p.client.isEmpty() ? std::nullopt : std::optional<QString>(p.client)};
+                [](QPointer<AskToBuyScreen> s, QList<Choice<QString>> list) -> QCoro::Task<void> {
+                    auto pick = pickOne<QString>(s, list, QStringLiteral("Which project?"), s->project_);
+                    const std::optional<QString> id = co_await std::move(pick);
+                    if (id && s) s->chooseProject(*id);
+                }(self, choices);
+            },
+            options);
         putInHolder(projectBox_, field);
         projectBox_->show();
     }
@@ -537,8 +549,10 @@ void AskToBuyScreen::renderItems() {
         laidOut_ = rows;
         while (QLayoutItem *item = itemsLayout_->takeAt(0)) {
             if (QWidget *w = item->widget()) {
-                if (w->property("zdDivider").toBool() || w->property("zdAddRow").toBool()) w->deleteLater();
-                else if (!rows.contains(w)) w->setParent(nullptr);
+                if (w->property("zdDivider").toBool() || w->property("zdAddRow").toBool())
+                    w->deleteLater();
+                else if (!rows.contains(w))
+                    w->setParent(nullptr);
             }
             delete item;
         }
@@ -552,9 +566,10 @@ void AskToBuyScreen::renderItems() {
         itemsLayout_->addWidget(new Divider);
         auto *add = new ZdRow(QStringLiteral("Add another item"),
                               RowOptions{.leading = new ZdIcon(QStringLiteral("add"), 22, role(&ZdColors::accent)),
-                                         .onTap = [self] {
-                                             if (self) self->addItem();
-                                         },
+                                         .onTap =
+                                             [self] {
+                                                 if (self) self->addItem();
+                                             },
                                          .chevron = false,
                                          .titleColor = role(&ZdColors::accent),
                                          .titleWeight = 600});
@@ -614,8 +629,8 @@ void AskToBuyScreen::renderWhen() {
             if (self) self->tapWhen(value);
         });
     };
-    const QString pickLabel = choice_ == QLatin1String("pick") && neededBy_ ? fmt::day(*neededBy_)
-                                                                           : QStringLiteral("Pick a date");
+    const QString pickLabel =
+        choice_ == QLatin1String("pick") && neededBy_ ? fmt::day(*neededBy_) : QStringLiteral("Pick a date");
     auto *grid = new QWidget;
     auto *col = new QVBoxLayout(grid);
     col->setContentsMargins(0, 0, 0, 0);
@@ -656,14 +671,14 @@ void AskToBuyScreen::renderTexts() {
     const bool owner = c_.isOwnerProvider().value();
     if (noteTitle_) noteTitle_->setText(owner ? QStringLiteral("Note (optional)") : "Note for " + ceo + " (optional)");
     if (send_)
-        send_->setLabel(edit_ ? "Send again to " + ceo : owner ? QStringLiteral("Save and approve") : "Send to " + ceo + " (CEO)");
+        send_->setLabel(edit_   ? "Send again to " + ceo
+                        : owner ? QStringLiteral("Save and approve")
+                                : "Send to " + ceo + " (CEO)");
     if (foot_) static_cast<AskFoot *>(foot_.data())->place();
 }
 
 void AskToBuyScreen::renderErrors() {
-    const auto field = [this](const char *key) {
-        return error_ ? error_->field(QLatin1String(key)) : std::nullopt;
-    };
+    const auto field = [this](const char *key) { return error_ ? error_->field(QLatin1String(key)) : std::nullopt; };
     showFieldError(projectError_, field("project_id"));
     showFieldError(linesError_, field("lines"));
     showFieldError(neededError_, field("needed_by"));

@@ -31,7 +31,7 @@ public:
         QPointer<ZdField> name, howMany, amount;
         std::optional<QString> lineId;
         QPointer<QWidget> row;
-        QPointer<QWidget> labels;  // "How many" and "Amount", on the first row only
+        QPointer<QWidget> labels; // "How many" and "Amount", on the first row only
         QPointer<QWidget> remove;
 
         qint64 value() const;
@@ -39,8 +39,8 @@ public:
         bool counts() const;
     };
 
-    AskToBuyScreen(Container &container, std::optional<QString> project, QStringList lines,
-                   std::optional<QString> edit, QWidget *parent = nullptr);
+    AskToBuyScreen(Container &container, std::optional<QString> project, QStringList lines, std::optional<QString> edit,
+                   QWidget *parent = nullptr);
     ~AskToBuyScreen() override;
 
     bool filled() const { return filled_; }
@@ -114,8 +114,8 @@ private:
     bool moreOpen_ = false;
     bool filled_ = false;
     std::optional<ApiError> error_;
-    CreateKey key_;  // one new request per form, however often a lost answer is sent again
-    QDate today_;  // the company's day when the form opened
+    CreateKey key_; // one new request per form, however often a lost answer is sent again
+    QDate today_; // the company's day when the form opened
     QString vendorInit_, noteInit_, linkInit_; // a changed request's texts until the fields exist
 
     Loaded *gate_ = nullptr;

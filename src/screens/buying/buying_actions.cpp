@@ -16,7 +16,10 @@
 QCoro::Task<void> orderPurchase(QWidget *context, Doing ref, PurchaseDetail request) {
     QList<Ask> asks{
         Ask{.key = "vendor", .label = "Shop or vendor", .kind = AskKind::text, .initial = request.vendor},
-        Ask{.key = "order_reference", .label = "Order number", .kind = AskKind::text, .initial = QString(),
+        Ask{.key = "order_reference",
+            .label = "Order number",
+            .kind = AskKind::text,
+            .initial = QString(),
             .hint = QStringLiteral("Optional")},
         Ask{.key = "expected_on", .label = "Expected on", .kind = AskKind::day, .hint = QStringLiteral("No date")},
     };
@@ -26,7 +29,7 @@ QCoro::Task<void> orderPurchase(QWidget *context, Doing ref, PurchaseDetail requ
                          {"order_reference", values.value("order_reference").toString().trimmed()}};
         const QVariant day = values.value("expected_on");
         body.insert("expected_on", day.isNull() || day.toString().isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                                              : QJsonValue(day.toString()));
+                                                                            : QJsonValue(day.toString()));
         return purchase_writes::order(ref, request, body);
     };
     auto form = askForm(context, "Mark as ordered", asks, submit, "Mark as ordered");
@@ -34,7 +37,9 @@ QCoro::Task<void> orderPurchase(QWidget *context, Doing ref, PurchaseDetail requ
 }
 
 QCoro::Task<void> receivePurchase(QWidget *context, Doing ref, PurchaseDetail request) {
-    QList<Ask> asks{Ask{.key = "actual_cost", .label = "Amount on the bill", .kind = AskKind::money,
+    QList<Ask> asks{Ask{.key = "actual_cost",
+                        .label = "Amount on the bill",
+                        .kind = AskKind::money,
                         .initial = fmt::quantity(request.estimatedCost)}};
     auto submit = [ref, request](QVariantMap values) {
         QJsonObject body;
@@ -62,25 +67,26 @@ QCoro::Task<void> actWithReason(QWidget *context, Doing ref, PurchaseDetail requ
     const std::optional<QString> reason = co_await std::move(ask);
     if (!reason || !alive) co_return;
     const QString why = *reason;
-    auto run = attempt(context, [ref, request, move, why] { return move(ref, request, why); }, done, std::move(settle));
+    auto run = attempt(
+        context, [ref, request, move, why] { return move(ref, request, why); }, done, std::move(settle));
     co_await std::move(run);
 }
 
 } // namespace
 
 QCoro::Task<void> rejectPurchase(QWidget *context, Doing ref, PurchaseDetail request, Settle settle) {
-    auto run = actWithReason(context, ref, request, &purchase_writes::reject, "Reject this request", "Why not?",
-                             "Reject", {"We have it in the store", "Too costly", "Not needed now"}, "Rejected",
-                             std::move(settle));
+    auto run =
+        actWithReason(context, ref, request, &purchase_writes::reject, "Reject this request", "Why not?", "Reject",
+                      {"We have it in the store", "Too costly", "Not needed now"}, "Rejected", std::move(settle));
     co_await std::move(run);
 }
 
 QCoro::Task<void> sendPurchaseBack(QWidget *context, Doing ref, PurchaseDetail request, Settle settle) {
     const QString name = fmt::firstName(request.requestedBy.fullName);
-    auto run = actWithReason(context, ref, request, &purchase_writes::sendBack, "Send back to " + name,
-                             "What should change?", "Send back for changes",
-                             {"Add the shop name", "Get a second price", "Fewer pieces"}, "Sent back to " + name,
-                             std::move(settle));
+    auto run =
+        actWithReason(context, ref, request, &purchase_writes::sendBack, "Send back to " + name, "What should change?",
+                      "Send back for changes", {"Add the shop name", "Get a second price", "Fewer pieces"},
+                      "Sent back to " + name, std::move(settle));
     co_await std::move(run);
 }
 
@@ -138,12 +144,14 @@ QCoro::Task<void> AskToBuyScreen::send() {
     bool anyCounts = false;
     for (const Item &i : items_) anyCounts = anyCounts || i.counts();
     if (!anyCounts) {
-        error_ = ApiError(400, QStringLiteral("Write what you need."), {{"lines", QStringLiteral("Write what you need.")}});
+        error_ =
+            ApiError(400, QStringLiteral("Write what you need."), {{"lines", QStringLiteral("Write what you need.")}});
         renderErrors();
         co_return;
     }
     if (kind_ == QLatin1String("project") && !project_) {
-        error_ = ApiError(400, QStringLiteral("Choose the project."), {{"project_id", QStringLiteral("Choose the project.")}});
+        error_ = ApiError(400, QStringLiteral("Choose the project."),
+                          {{"project_id", QStringLiteral("Choose the project.")}});
         renderErrors();
         co_return;
     }

@@ -18,7 +18,8 @@
 namespace buying {
 
 KindChip *kindChip(const QString &kind) {
-    if (kind == QLatin1String("general")) return new KindChip(QStringLiteral("General"), QStringLiteral("work_outline"));
+    if (kind == QLatin1String("general"))
+        return new KindChip(QStringLiteral("General"), QStringLiteral("work_outline"));
     if (kind == QLatin1String("company")) return new KindChip(QStringLiteral("Company"), QStringLiteral("business"));
     return new KindChip(QStringLiteral("Project"), QStringLiteral("pending"));
 }
@@ -30,7 +31,8 @@ QCoro::Task<void> runMenu(QWidget *context, Doing ref, PurchaseDetail request, Q
     const std::optional<QString> picked = co_await std::move(pick);
     if (!picked || !alive) co_return;
     if (*picked == QLatin1String("edit")) {
-        if (Navigation *nav = Navigation::of(alive)) nav->push(routes::pathWith(QStringLiteral("/buy?edit="), request.id));
+        if (Navigation *nav = Navigation::of(alive))
+            nav->push(routes::pathWith(QStringLiteral("/buy?edit="), request.id));
     } else if (*picked == QLatin1String("cancel")) {
         auto run = cancelPurchase(alive, ref, request, std::move(cancelled));
         co_await std::move(run);
@@ -63,15 +65,24 @@ int PurchaseStops::currentIndex(const QString &s) { return s == purchase_status:
 PurchaseStops::PurchaseStops(const PurchaseDetail &r, const QString &ceo, bool mayApprove, QWidget *parent)
     : QWidget(parent), status_(r.status) {
     subs_ << fmt::nearDay(r.createdAt);
-    if (r.approvedAt) subs_ << fmt::nearDay(*r.approvedAt);
-    else if (r.status == purchase_status::requested) subs_ << (mayApprove ? QStringLiteral("Your turn") : ceo + " checks");
-    else subs_ << QString();
-    if (r.orderedAt) subs_ << fmt::nearDay(*r.orderedAt);
-    else if (r.status == purchase_status::approved) subs_ << QStringLiteral("To do");
-    else subs_ << QString();
-    if (r.receivedAt) subs_ << fmt::nearDay(*r.receivedAt);
-    else if (r.expectedOn) subs_ << "Expected " + fmt::day(*r.expectedOn);
-    else subs_ << QString();
+    if (r.approvedAt)
+        subs_ << fmt::nearDay(*r.approvedAt);
+    else if (r.status == purchase_status::requested)
+        subs_ << (mayApprove ? QStringLiteral("Your turn") : ceo + " checks");
+    else
+        subs_ << QString();
+    if (r.orderedAt)
+        subs_ << fmt::nearDay(*r.orderedAt);
+    else if (r.status == purchase_status::approved)
+        subs_ << QStringLiteral("To do");
+    else
+        subs_ << QString();
+    if (r.receivedAt)
+        subs_ << fmt::nearDay(*r.receivedAt);
+    else if (r.expectedOn)
+        subs_ << "Expected " + fmt::day(*r.expectedOn);
+    else
+        subs_ << QString();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
 }
@@ -139,7 +150,8 @@ namespace buying {
 
 QWidget *headPart(const PurchaseDetail &r, const QString &me, bool mayApprove) {
     auto *col = new Col(gap::item);
-    auto *place = new ZdText(buying::placeOf(r) + " · P-" + QString::number(r.number), styles::bodySmall(role(&ZdColors::muted)));
+    auto *place =
+        new ZdText(buying::placeOf(r) + " · P-" + QString::number(r.number), styles::bodySmall(role(&ZdColors::muted)));
     place->setMaxLines(kNameLines);
     col->add(wrapLine({buying::kindChip(r.kind), place}, gap::row, gap::tight));
     auto *title = new ZdText(r.title, styles::pageTitle());
@@ -147,8 +159,8 @@ QWidget *headPart(const PurchaseDetail &r, const QString &me, bool mayApprove) {
     col->add(title);
     QList<QWidget *> line{new StatusChip(purchaseScreenLamp(r, mayApprove), true)};
     if (me.isEmpty() || r.requestedBy.id != me)
-        line << new Fact({}, fmt::firstName(r.requestedBy.fullName) + " asked " + fmt::nearDay(r.createdAt).toLower(), {},
-                         Avatar::of(r.requestedBy, 22));
+        line << new Fact({}, fmt::firstName(r.requestedBy.fullName) + " asked " + fmt::nearDay(r.createdAt).toLower(),
+                         {}, Avatar::of(r.requestedBy, 22));
     col->add(wrapLine(line, 12, 6));
     return col;
 }
@@ -190,12 +202,14 @@ QWidget *itemsPart(const PurchaseDetail &r) {
         auto *total = new ZdText(fmt::money(cost), styles::cardTitle());
         total->setWrap(false);
         if (bill)
-            return new ZdRow(QStringLiteral("Bill amount"), RowOptions{.subtitle = "Asked for " + fmt::money(estimated),
-                                                                      .trailing = total, .titleWeight = 600});
+            return new ZdRow(
+                QStringLiteral("Bill amount"),
+                RowOptions{.subtitle = "Asked for " + fmt::money(estimated), .trailing = total, .titleWeight = 600});
         return new ZdRow(QStringLiteral("Total"), RowOptions{.trailing = total, .titleWeight = 600});
     };
     auto *col = new Col(gap::row);
-    col->add(new GroupTitle(QStringLiteral("Items"), r.lines.size() >= 2 ? std::optional<int>(r.lines.size()) : std::nullopt));
+    col->add(new GroupTitle(QStringLiteral("Items"),
+                            r.lines.size() >= 2 ? std::optional<int>(r.lines.size()) : std::nullopt));
     col->add(new ListCard(RowMaker{int(lines.size()) + 1, [lines, lineRow, totalRow](int i) -> QWidget * {
                                        return i < lines.size() ? lineRow(lines[i]) : totalRow();
                                    }}));
@@ -235,8 +249,8 @@ QWidget *moneyPart(const PurchaseDetail &r, const Project &project, const Financ
     col->add(new Kv(QStringLiteral("Project value (client’s order)"), fmt::money(f.poValue), {}, true));
     col->add(new Kv(QStringLiteral("Spent so far"), fmt::money(fmt::sumAmounts({f.spent, f.committed})), {}, true));
     if (r.status == purchase_status::requested)
-        col->add(new Kv(QStringLiteral("After this request"), fmt::money(fmt::sumAmounts({f.spent, f.committed, r.cost})),
-                        {}, true));
+        col->add(new Kv(QStringLiteral("After this request"),
+                        fmt::money(fmt::sumAmounts({f.spent, f.committed, r.cost})), {}, true));
     return new ZdCard(col);
 }
 
@@ -258,14 +272,15 @@ QWidget *billsPart(const PurchaseDetail &r, QWidget *context, Container &c) {
             const QString sub = (a.isBill ? QStringLiteral("Bill · ") : QString()) + fmt::day(a.createdAt) + " · " +
                                 fmt::fileSize(a.file.size);
             const StoredFile file = a.file;
-            rows << new ZdRow(a.file.name,
-                              RowOptions{.subtitle = sub,
-                                         .leading = new IconTile(QStringLiteral("receipt"), QStringLiteral("grey"), 40),
-                                         .trailing = new ZdIcon(QStringLiteral("file_download"), 20, role(&ZdColors::muted)),
-                                         .onTap = [alive, cp, file] {
-                                             if (!alive) return;
-                                             attempt(alive, [cp, file] { return openStoredFile(*cp, file); });
-                                         }});
+            rows << new ZdRow(
+                a.file.name,
+                RowOptions{.subtitle = sub,
+                           .leading = new IconTile(QStringLiteral("receipt"), QStringLiteral("grey"), 40),
+                           .trailing = new ZdIcon(QStringLiteral("file_download"), 20, role(&ZdColors::muted)),
+                           .onTap = [alive, cp, file] {
+                               if (!alive) return;
+                               attempt(alive, [cp, file] { return openStoredFile(*cp, file); });
+                           }});
         }
         col->add(new ListCard(rows));
     }

@@ -38,8 +38,11 @@ QDate comingFriday(const QDate &today) { return today.addDays(((5 - today.dayOfW
 namespace {
 
 QString whereStatus(const QString &where) {
-    static const QHash<QString, QString> map{{"wait", "requested"}, {"back", "returned"}, {"order", "approved"},
-                                             {"way", "ordered"},    {"received", "received"}};
+    static const QHash<QString, QString> map{{"wait", "requested"},
+                                             {"back", "returned"},
+                                             {"order", "approved"},
+                                             {"way", "ordered"},
+                                             {"received", "received"}};
     return map.value(where);
 }
 
@@ -69,7 +72,8 @@ bool purchaseKindPasses(const PurchaseCard &p, const QString &kind) { return kin
 
 bool purchaseWherePasses(const PurchaseCard &p, const QString &where) {
     if (where == QLatin1String("all")) return true;
-    if (where == QLatin1String("rejected")) return p.status == purchase_status::rejected || p.status == purchase_status::cancelled;
+    if (where == QLatin1String("rejected"))
+        return p.status == purchase_status::rejected || p.status == purchase_status::cancelled;
     return p.status == whereStatus(where);
 }
 
@@ -100,9 +104,12 @@ bool purchaseShowsDone(const QString &action, const PurchaseDetail &request) {
 
 Lamp purchaseScreenLamp(const PurchaseDetail &r, bool mayApprove) {
     if (r.status == purchase_status::requested)
-        return {QStringLiteral("waiting"), mayApprove ? QStringLiteral("Waiting for you") : QStringLiteral("Waiting for the CEO")};
-    if (r.status == purchase_status::returned) return {QStringLiteral("waiting"), QStringLiteral("Sent back for changes")};
-    if (r.status == purchase_status::approved) return {QStringLiteral("waiting"), QStringLiteral("Approved – to order")};
+        return {QStringLiteral("waiting"),
+                mayApprove ? QStringLiteral("Waiting for you") : QStringLiteral("Waiting for the CEO")};
+    if (r.status == purchase_status::returned)
+        return {QStringLiteral("waiting"), QStringLiteral("Sent back for changes")};
+    if (r.status == purchase_status::approved)
+        return {QStringLiteral("waiting"), QStringLiteral("Approved – to order")};
     return purchaseLampOf(r.status);
 }
 
@@ -114,8 +121,8 @@ QPair<QString, QString> purchaseStateTexts(const PurchaseDetail &r, bool mayAppr
         return {"What happens next", ceo + " checks it. You get a notification when he decides."};
     }
     if (s == purchase_status::returned)
-        return {ceo + " wants a change",
-                r.returnReason.isEmpty() ? QStringLiteral("Change it and send it again.") : buying::quoted(r.returnReason)};
+        return {ceo + " wants a change", r.returnReason.isEmpty() ? QStringLiteral("Change it and send it again.")
+                                                                  : buying::quoted(r.returnReason)};
     if (s == purchase_status::approved) {
         if (!me.isEmpty() && r.requestedBy.id == me)
             return {"Approved", "Order it now, or mark it received if you bought it."};
@@ -136,9 +143,8 @@ QString purchaseEventText(const PurchaseEvent &e, const QString &me) {
         {"resent", "sent it again"},      {"rejected", "rejected it"},   {"ordered", "ordered it"},
         {"received", "received it"},      {"cancelled", "cancelled it"}, {"edited", "changed it"},
     };
-    const QString who = !e.actor                           ? QStringLiteral("Someone")
+    const QString who = !e.actor                               ? QStringLiteral("Someone")
                         : (!me.isEmpty() && e.actor->id == me) ? QStringLiteral("You")
-                                                           : fmt::firstName(e.actor->fullName);
+                                                               : fmt::firstName(e.actor->fullName);
     return who + " " + what.value(e.type, e.type);
 }
-

@@ -12,10 +12,12 @@ void registerBuyingScreens(ScreenRegistry &screens, Container &container) {
     Container *c = &container;
     screens.add(QStringLiteral("PurchasesScreen"),
                 [c](const RouteMatch &) -> QWidget * { return new PurchasesScreen(*c); });
-    screens.add(QStringLiteral("PurchaseScreen"),
-                [c](const RouteMatch &m) -> QWidget * { return new PurchaseScreen(*c, m.value(QStringLiteral("id"))); });
+    screens.add(QStringLiteral("PurchaseScreen"), [c](const RouteMatch &m) -> QWidget * {
+        return new PurchaseScreen(*c, m.value(QStringLiteral("id")));
+    });
     screens.add(QStringLiteral("AskToBuyScreen"), [c](const RouteMatch &m) -> QWidget * {
-        return new AskToBuyScreen(*c, m.optional(QStringLiteral("project")), m.values.value(QStringLiteral("lines")).toStringList(),
+        return new AskToBuyScreen(*c, m.optional(QStringLiteral("project")),
+                                  m.values.value(QStringLiteral("lines")).toStringList(),
                                   m.optional(QStringLiteral("edit")));
     });
 }

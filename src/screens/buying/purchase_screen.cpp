@@ -137,42 +137,65 @@ QWidget *PurchaseScreen::buildFooter(const PurchaseDetail &r) {
     const QString first = fmt::firstName(r.requestedBy.fullName);
     QList<QWidget *> buttons;
     if (allowed.contains(QStringLiteral("approve"))) {
-        auto *approve = new ActionButton("Approve " + fmt::money(r.cost), [ref, r] { return purchase_writes::approve(ref, r); },
-                                         Btn::primary, QStringLiteral("check"), "Approved. " + first + " has been told");
+        auto *approve = new ActionButton(
+            "Approve " + fmt::money(r.cost), [ref, r] { return purchase_writes::approve(ref, r); }, Btn::primary,
+            QStringLiteral("check"), "Approved. " + first + " has been told");
         approve->setSettle(settleOf(QStringLiteral("approve")));
         buttons << approve;
         const Settle sentBack = settleOf(QStringLiteral("return")), rejected = settleOf(QStringLiteral("reject"));
-        buttons << new ZdButton(QStringLiteral("Send back for changes"), [self, ref, r, sentBack] {
-            if (self) sendPurchaseBack(self, ref, r, sentBack);
-        }, Btn::grey);
-        buttons << new ZdButton(QStringLiteral("Reject"), [self, ref, r, rejected] {
-            if (self) rejectPurchase(self, ref, r, rejected);
-        }, Btn::danger);
+        buttons << new ZdButton(
+            QStringLiteral("Send back for changes"),
+            [self, ref, r, sentBack] {
+                if (self) sendPurchaseBack(self, ref, r, sentBack);
+            },
+            Btn::grey);
+        buttons << new ZdButton(
+            QStringLiteral("Reject"),
+            [self, ref, r, rejected] {
+                if (self) rejectPurchase(self, ref, r, rejected);
+            },
+            Btn::danger);
     } else if (allowed.contains(QStringLiteral("resend"))) {
         const QString edit = routes::pathWith(QStringLiteral("/buy?edit="), r.id);
-        buttons << new ZdButton(QStringLiteral("Change it and send again"), [self, edit] {
-            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(edit);
-        }, Btn::primary);
-        auto *resend = new ActionButton(QStringLiteral("Send again as it is"), [ref, r] { return purchase_writes::resend(ref, r); },
-                                        Btn::grey, {}, "Sent to " + ceo);
+        buttons << new ZdButton(
+            QStringLiteral("Change it and send again"),
+            [self, edit] {
+                if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(edit);
+            },
+            Btn::primary);
+        auto *resend = new ActionButton(
+            QStringLiteral("Send again as it is"), [ref, r] { return purchase_writes::resend(ref, r); }, Btn::grey, {},
+            "Sent to " + ceo);
         resend->setSettle(settleOf(QStringLiteral("resend")));
         buttons << resend;
     } else if (allowed.contains(QStringLiteral("order"))) {
-        buttons << new ZdButton(QStringLiteral("Mark as ordered"), [self, ref, r] {
-            if (self) orderPurchase(self, ref, r);
-        }, Btn::primary);
-        buttons << new ZdButton(QStringLiteral("It is here already"), [self, ref, r] {
-            if (self) receivePurchase(self, ref, r);
-        }, Btn::grey);
+        buttons << new ZdButton(
+            QStringLiteral("Mark as ordered"),
+            [self, ref, r] {
+                if (self) orderPurchase(self, ref, r);
+            },
+            Btn::primary);
+        buttons << new ZdButton(
+            QStringLiteral("It is here already"),
+            [self, ref, r] {
+                if (self) receivePurchase(self, ref, r);
+            },
+            Btn::grey);
     } else if (allowed.contains(QStringLiteral("receive"))) {
-        buttons << new ZdButton(QStringLiteral("Mark as received"), [self, ref, r] {
-            if (self) receivePurchase(self, ref, r);
-        }, Btn::primary);
+        buttons << new ZdButton(
+            QStringLiteral("Mark as received"),
+            [self, ref, r] {
+                if (self) receivePurchase(self, ref, r);
+            },
+            Btn::primary);
     } else if (allowed.contains(QStringLiteral("cancel")) && r.requestedBy.id == c_.myIdProvider().value()) {
         const Settle cancelled = settleOf(QStringLiteral("cancel"));
-        buttons << new ZdButton(QStringLiteral("Cancel this request"), [self, ref, r, cancelled] {
-            if (self) cancelPurchase(self, ref, r, cancelled);
-        }, Btn::danger);
+        buttons << new ZdButton(
+            QStringLiteral("Cancel this request"),
+            [self, ref, r, cancelled] {
+                if (self) cancelPurchase(self, ref, r, cancelled);
+            },
+            Btn::danger);
     }
     if (buttons.isEmpty()) return nullptr;
     return new FootBar(buttons);

@@ -49,7 +49,7 @@ PurchasesScreen::PurchasesScreen(Container &container, QWidget *parent)
               return p;
           }(),
           Pane{QStringLiteral("/purchase/"), QStringLiteral("Choose a request to see it here."),
-           QStringLiteral("shopping_cart"), 460},
+               QStringLiteral("shopping_cart"), 460},
           parent),
       c_(container) {
     ceo_ = ceoNameProvider(c_);
@@ -99,9 +99,11 @@ void PurchasesScreen::bindList() {
     if (list_ && query == query_) return;
     query_ = query;
     list_ = purchasesProvider(c_, query);
-    showList(list_, {LoadedSource::value(QStringLiteral("ceo"), *ceo_), LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
+    showList(list_, {LoadedSource::value(QStringLiteral("ceo"), *ceo_),
+                     LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
                      LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),
-                     LoadedSource::value(QStringLiteral("kind"), kind_), LoadedSource::value(QStringLiteral("where"), where_)});
+                     LoadedSource::value(QStringLiteral("kind"), kind_),
+                     LoadedSource::value(QStringLiteral("where"), where_)});
 }
 
 QWidget *PurchasesScreen::wideView() { return tableOf(filtered()); }
@@ -115,8 +117,8 @@ QWidget *PurchasesScreen::tableOf(const QList<PurchaseCard> &rows) {
         auto *request = new Col(gap::small);
         request->add(new ZdText(p.title, styles::body({}, 600)));
         const QString place = p.kind == QLatin1String("company") ? QStringLiteral("Company")
-                              : p.project                          ? p.project->name
-                                                                   : QString();
+                              : p.project                        ? p.project->name
+                                                                 : QString();
         auto *who = new Fact({}, fmt::firstName(p.requestedBy.fullName), {}, Avatar::of(p.requestedBy, 20));
         who->textWidget()->setWrap(false);
         // 13 px on a 20 px line: the place sits on the avatar's line.
@@ -126,7 +128,8 @@ QWidget *PurchasesScreen::tableOf(const QList<PurchaseCard> &rows) {
         static_cast<QVBoxLayout *>(kindBox->layout())->addWidget(buying::kindChip(p.kind), 0, Qt::AlignLeft);
         auto *where = new Col(gap::item, {new StopsBar(p.status)});
         auto *chipBox = holder();
-        static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(purchaseLampOf(p.status)), 0, Qt::AlignLeft);
+        static_cast<QVBoxLayout *>(chipBox->layout())
+            ->addWidget(new StatusChip(purchaseLampOf(p.status)), 0, Qt::AlignLeft);
         where->add(chipBox);
         const QString path = routes::pathWith(QStringLiteral("/purchase/"), p.id);
         TRow row;
@@ -139,9 +142,9 @@ QWidget *PurchasesScreen::tableOf(const QList<PurchaseCard> &rows) {
         row.height = 92;
         out << row;
     }
-    auto *table = new ZdTable({TCol{"Request", std::nullopt}, TCol{"Kind", 110}, TCol{"Total", 100, true},
-                               TCol{"Where it is", 180}},
-                              out, 220);
+    auto *table = new ZdTable(
+        {TCol{"Request", std::nullopt}, TCol{"Kind", 110}, TCol{"Total", 100, true}, TCol{"Where it is", 180}}, out,
+        220);
     table_ = table;
     return table;
 }
@@ -171,10 +174,13 @@ QWidget *PurchasesScreen::phoneList() const {
 }
 
 QWidget *PurchasesScreen::phoneView() {
-    const QList<PurchaseListGroup> groups = purchaseGroups(*list_->value(), ceo_->value(), c_.isOwnerProvider().value());
-    if (groups.isEmpty()) return new EmptyNote(QStringLiteral("Nothing asked to buy yet."), QStringLiteral("shopping_cart"));
+    const QList<PurchaseListGroup> groups =
+        purchaseGroups(*list_->value(), ceo_->value(), c_.isOwnerProvider().value());
+    if (groups.isEmpty())
+        return new EmptyNote(QStringLiteral("Nothing asked to buy yet."), QStringLiteral("shopping_cart"));
     QPointer<PurchasesScreen> self(this);
-    RowEnv env{c_.myIdProvider().value(), c_.isOwnerProvider().value(),
+    RowEnv env{c_.myIdProvider().value(),
+               c_.isOwnerProvider().value(),
                [self](const QString &path) {
                    if (self) openPath(self, path);
                },
@@ -192,9 +198,12 @@ QWidget *PurchasesScreen::phoneView() {
 
 void PurchasesScreen::formEntered(Form form) {
     QPointer<PurchasesScreen> self(this);
-    auto *ask = new ZdButton(QStringLiteral("Ask to buy"), [self] {
-        if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
-    }, Btn::primary, QStringLiteral("add"));
+    auto *ask = new ZdButton(
+        QStringLiteral("Ask to buy"),
+        [self] {
+            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/buy"));
+        },
+        Btn::primary, QStringLiteral("add"));
     if (form == Form::phone) {
         // The wide-only choices start again when the phone form comes back.
         kind_.set(QString());
@@ -281,14 +290,15 @@ void PurchasesScreen::aroundList() {
                                 {"general", "General · " + QString::number(countKind("general"))},
                                 {"company", "Company · " + QString::number(countKind("company"))}};
     putInHolder(kindPills_, new Pills(QStringLiteral("Kind"), kinds, {kind_.value()}, [self](const QString &v) {
-        if (self) self->setKind(v);
-    }));
+                    if (self) self->setKind(v);
+                }));
     auto countWhere = [&](const QString &status) {
         int n = 0;
         for (const PurchaseCard &p : all) n += purchaseKindPasses(p, kind_.value()) && p.status == status;
         return n;
     };
-    const QString waitLabel = c_.isOwnerProvider().value() ? QStringLiteral("Wait for you") : "Wait for " + ceo_->value();
+    const QString waitLabel =
+        c_.isOwnerProvider().value() ? QStringLiteral("Wait for you") : "Wait for " + ceo_->value();
     const QList<PillItem> wheres{{"wait", waitLabel + " · " + QString::number(countWhere("requested"))},
                                  {"back", "Sent back · " + QString::number(countWhere("returned"))},
                                  {"order", "To order · " + QString::number(countWhere("approved"))},
@@ -297,6 +307,6 @@ void PurchasesScreen::aroundList() {
                                  {"rejected", "Rejected"},
                                  {"all", "All"}};
     putInHolder(wherePills_, new Pills(QStringLiteral("Where"), wheres, {where_.value()}, [self](const QString &v) {
-        if (self) self->setWhere(v);
-    }));
+                    if (self) self->setWhere(v);
+                }));
 }

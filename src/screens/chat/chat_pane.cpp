@@ -71,7 +71,8 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
     errorText_ = new ZdText({}, ts(role(&ZdColors::muted)));
     errorText_->setAlignment(Qt::AlignHCenter);
     errorPage_ = centred(errorText_, 24);
-    emptyPage_ = centred(new EmptyNote(QStringLiteral("No messages yet. Say something."), QStringLiteral("chat_bubble_outline")), 0);
+    emptyPage_ = centred(
+        new EmptyNote(QStringLiteral("No messages yet. Say something."), QStringLiteral("chat_bubble_outline")), 0);
 
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -81,7 +82,8 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
     listBox->setObjectName(QStringLiteral("messageList"));
     listLayout_ = new MessageColumn(listBox, true);
     listLayout_->setContentsMargins(gap::block, 0, gap::block, gap::group);
-    older_ = new ZdButton(QStringLiteral("Older messages"), [this] { loadOlder(); }, Btn::text);
+    older_ = new ZdButton(
+        QStringLiteral("Older messages"), [this] { loadOlder(); }, Btn::text);
     auto *olderBox = new QWidget;
     auto *olderLay = new QHBoxLayout(olderBox);
     olderLay->setContentsMargins(0, gap::group, 0, 0);
@@ -98,8 +100,7 @@ ChatPane::ChatPane(Container &container, QString room, QString title, int bubble
     // stays; the range growing under it does not.
     connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userScroll_ = true; });
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (!userScroll_)
-            return;
+        if (!userScroll_) return;
         userScroll_ = false;
         auto *bar = scroll_->verticalScrollBar();
         anchor_ = bar->value() >= bar->maximum() - 4 ? Anchor::bottom : Anchor::none;
@@ -136,7 +137,8 @@ QWidget *ChatPane::buildComposer(const QString &title) {
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(gap::group, gap::row, gap::group, gap::row);
     row->setSpacing(gap::item);
-    file_ = new ZdButton({}, [this] { send(true); }, Btn::text, QStringLiteral("add"));
+    file_ = new ZdButton(
+        {}, [this] { send(true); }, Btn::text, QStringLiteral("add"));
     file_->setToolTip(QStringLiteral("Send a file or photo"));
     file_->setAccessibleName(QStringLiteral("Send a file or photo"));
     file_->setFixedButtonHeight(metric::control);
@@ -165,7 +167,8 @@ QWidget *ChatPane::buildComposer(const QString &title) {
     });
     row->addWidget(input_, 1, Qt::AlignVCenter);
 
-    send_ = new ZdButton({}, [this] { send(false); }, Btn::primary, QStringLiteral("send"));
+    send_ = new ZdButton(
+        {}, [this] { send(false); }, Btn::primary, QStringLiteral("send"));
     send_->setToolTip(QStringLiteral("Send"));
     send_->setAccessibleName(QStringLiteral("Send"));
     send_->setFixedButtonHeight(metric::control);
@@ -189,13 +192,11 @@ bool ChatPane::eventFilter(QObject *watched, QEvent *event) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
             // A send under way takes no second one.
-            if (!sending_)
-                send(false);
+            if (!sending_) send(false);
             return true;
         }
     }
-    if (watched == input_ && event->type() == QEvent::Resize)
-        fitInput();
+    if (watched == input_ && event->type() == QEvent::Resize) fitInput();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -251,8 +252,7 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
     const QString me = c_.myIdProvider().value();
     QPointer<ChatPane> self(this);
     auto open = [self](const StoredFile &file) {
-        if (self)
-            self->openFile(file);
+        if (self) self->openFile(file);
     };
     auto make = [&](qsizetype i) {
         const ChatMessage &m = messages.at(i);
@@ -292,8 +292,7 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
         blockLayout(blocks_.last())->addWidget(item);
     };
     if (start < 0) {
-        for (QWidget *block : std::as_const(blocks_))
-            delete block;
+        for (QWidget *block : std::as_const(blocks_)) delete block;
         blocks_.clear();
         items_.clear();
         for (qsizetype i = 0; i < messages.size(); ++i) {
@@ -312,12 +311,11 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
         for (qsizetype k = 0; k < held; ++k) {
             const ChatMessage &m = messages.at(start + k);
             MessageItem *old = items_.at(k);
-            const bool sameTimes = k > 0 && m.createdAt == old->message().createdAt &&
-                                   messages.at(start + k - 1).createdAt == heldBefore;
+            const bool sameTimes =
+                k > 0 && m.createdAt == old->message().createdAt && messages.at(start + k - 1).createdAt == heldBefore;
             heldBefore = old->message().createdAt;
             const bool withDay = sameTimes ? old->withDay() : startsDay(messages, start + k);
-            if (old->shows(m, m.author.id == me, withDay))
-                continue;
+            if (old->shows(m, m.author.id == me, withDay)) continue;
             auto *item = make(start + k);
             MessageColumn *lay = blockLayout(old->parentWidget());
             lay->insertWidget(lay->indexOf(old), item);
@@ -359,34 +357,24 @@ void ChatPane::renderList(const QList<ChatMessage> &messages) {
 void ChatPane::keepPlace() {
     auto *bar = scroll_->verticalScrollBar();
     switch (anchor_) {
-    case Anchor::none:
-        return;
-    case Anchor::bottom:
-        bar->setValue(bar->maximum());
-        return;
-    case Anchor::fromBottom:
-        bar->setValue(bar->maximum() - anchorValue_);
-        return;
-    case Anchor::fromTop:
-        bar->setValue(anchorValue_);
-        return;
+    case Anchor::none: return;
+    case Anchor::bottom: bar->setValue(bar->maximum()); return;
+    case Anchor::fromBottom: bar->setValue(bar->maximum() - anchorValue_); return;
+    case Anchor::fromTop: bar->setValue(anchorValue_); return;
     }
 }
 
 QCoro::Task<void> ChatPane::send(bool withFile) {
-    if (sending_)
-        co_return;
+    if (sending_) co_return;
     QPointer<ChatPane> self(this);
     const QString text = input_->toPlainText().trimmed();
     std::optional<UploadFile> file;
     if (withFile) {
         auto pick = pickFile(c_);
         file = co_await std::move(pick);
-        if (!self || self->sending_)
-            co_return;
+        if (!self || self->sending_) co_return;
     }
-    if (text.isEmpty() && !file)
-        co_return;
+    if (text.isEmpty() && !file) co_return;
     setSending(true);
     const QString what = text + QChar(0) + (file ? file->path : QString());
     if (retryOf_ != what) {
@@ -399,14 +387,11 @@ QCoro::Task<void> ChatPane::send(bool withFile) {
         co_await std::move(sent);
     });
     const bool ok = co_await std::move(run);
-    if (!self)
-        co_return;
+    if (!self) co_return;
     setSending(false);
-    if (ok)
-        retryOf_.clear();
+    if (ok) retryOf_.clear();
     // What was typed while the message went out stays.
-    if (ok && input_->toPlainText().trimmed() == text)
-        input_->clear();
+    if (ok && input_->toPlainText().trimmed() == text) input_->clear();
 }
 
 QCoro::Task<void> ChatPane::loadOlder() {

@@ -61,7 +61,7 @@ private:
     QString room_;
     int bubbleWidth_;
     std::shared_ptr<ChatController> chat_;
-    std::shared_ptr<void> onScreen_;  // held while the pane is shown: the room is read
+    std::shared_ptr<void> onScreen_; // held while the pane is shown: the room is read
     bool sending_ = false;
     // The key of a send that failed, with what it carried: sending the same
     // again is a retry, which the server must not take as a second message.

@@ -59,8 +59,7 @@ public:
             known_.fill({-1, 0});
         }
         for (const auto &[w, h] : known_)
-            if (w == width)
-                return h;
+            if (w == width) return h;
         const int h = ZdText::heightForWidth(width);
         known_[next_] = {width, h};
         next_ = (next_ + 1) % int(known_.size());
@@ -99,7 +98,7 @@ QLabel *removedNote(QWidget *parent) {
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("messageRemoved"));
     onThemeChange(label, [label] {
-        QFont f = ts({}, 21, 15).font();  // a bubble's text: body size on the denser 21 px lines
+        QFont f = ts({}, 21, 15).font(); // a bubble's text: body size on the denser 21 px lines
         f.setItalic(true);
         label->setFont(f);
         QPalette pal = label->palette();
@@ -112,8 +111,7 @@ QLabel *removedNote(QWidget *parent) {
 } // namespace
 
 QWidget *oneLine(QWidget *row) {
-    for (ZdText *text : row->findChildren<ZdText *>())
-        text->setWrap(false);
+    for (ZdText *text : row->findChildren<ZdText *>()) text->setWrap(false);
     return row;
 }
 
@@ -158,8 +156,7 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, gap::group, 0, 0);
     col->setSpacing(gap::tight);
-    if (withDay)
-        col->addWidget(dayHeader(message.createdAt));
+    if (withDay) col->addWidget(dayHeader(message.createdAt));
 
     auto *meta = new MessageText(metaLine(message, own), styles::tag(role(&ZdColors::muted), 400));
     meta->setObjectName(QStringLiteral("meta"));
@@ -170,15 +167,15 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
     face->setMaximumWidth(bubbleWidth);
     face->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto *inner = new QVBoxLayout(face);
-    inner->setContentsMargins(12, 9, 12, 9);  // a bubble's own padding, tighter than a card's
+    inner->setContentsMargins(12, 9, 12, 9); // a bubble's own padding, tighter than a card's
     inner->setSpacing(0);
     if (message.isDeleted) {
         inner->addWidget(removedNote(face));
     } else {
         if (message.replyTo) {
             auto *reply = new MessageText(fmt::firstName(message.replyTo->author.fullName) + QStringLiteral(": ") +
-                                         message.replyTo->body,
-                                     styles::caption());
+                                              message.replyTo->body,
+                                          styles::caption());
             reply->setWrap(false);
             reply->setObjectName(QStringLiteral("replyLine"));
             inner->addWidget(reply);
@@ -187,23 +184,20 @@ MessageItem::MessageItem(const ChatMessage &message, bool own, bool withDay, int
         if (message.file) {
             const StoredFile file = *message.file;
             inner->addWidget(new FileLine(file, [open, file] {
-                if (open)
-                    open(file);
+                if (open) open(file);
             }));
         }
         if (!message.body.isEmpty()) {
-            auto *body = new MessageText(message.body, ts({}, 21, 15));  // body size on a bubble's 21 px lines
+            auto *body = new MessageText(message.body, ts({}, 21, 15)); // body size on a bubble's 21 px lines
             body->setObjectName(QStringLiteral("body"));
             inner->addWidget(body);
         }
     }
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    if (own)
-        row->addStretch(1);
+    if (own) row->addStretch(1);
     row->addWidget(face);
-    if (!own)
-        row->addStretch(1);
+    if (!own) row->addStretch(1);
     col->addLayout(row);
 }
 

@@ -36,14 +36,14 @@ public:
         setObjectName(QStringLiteral("roomHeader"));
         setFixedHeight(52);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(gap::section, 0, gap::section, 1);  // 1: the head bar's rule below
+        row->setContentsMargins(gap::section, 0, gap::section, 1); // 1: the head bar's rule below
         row->setSpacing(gap::row);
         if (room.project) {
             const QString color = room.project->color;
             row->addWidget(new Dot([color](const ZdColors &z) { return hexColor(color, z.primary); }, 10), 0,
                            Qt::AlignVCenter);
         }
-        auto *title = new ZdText(room.title, ts({}, 24, 17, 600));  // the open room's name in its own head bar
+        auto *title = new ZdText(room.title, ts({}, 24, 17, 600)); // the open room's name in its own head bar
         title->setWrap(false);
         row->addWidget(title, 1, Qt::AlignVCenter);
     }
@@ -72,7 +72,8 @@ ScreenParams roomsParams(Container &c, QWidget *wideBody) {
 }
 
 QString roomLocation(const ChatRoom &room) {
-    return routes::pathWith(QStringLiteral("/chat/"), roomKey(room)) + routes::pathWith(QStringLiteral("?title="), room.title);
+    return routes::pathWith(QStringLiteral("/chat/"), roomKey(room)) +
+           routes::pathWith(QStringLiteral("?title="), room.title);
 }
 
 } // namespace
@@ -82,8 +83,7 @@ ChatRoomsScreen::ChatRoomsScreen(Container &container, QWidget *parent)
     rooms_ = chatRoomsProvider(c_);
     std::weak_ptr<Reader<QList<ChatRoom>>> weak = rooms_;
     auto retry = [weak] {
-        if (auto r = weak.lock())
-            r->invalidate();
+        if (auto r = weak.lock()) r->invalidate();
     };
     phoneLoaded_ = loadedOver<QList<ChatRoom>>(
         rooms_, [this](const QList<ChatRoom> &rooms) { return roomCard(rooms, false); }, retry);
@@ -173,37 +173,31 @@ QWidget *ChatRoomsScreen::roomCard(const QList<ChatRoom> &rooms, bool wide) {
         std::function<void()> tap;
         if (wide)
             tap = [self, key] {
-                if (self)
-                    self->setOpenRoom(key);
+                if (self) self->setOpenRoom(key);
             };
         else
             tap = [self, location = roomLocation(room)] {
-                if (self)
-                    openPath(self, location);
+                if (self) openPath(self, location);
             };
         ZdRow *row = chatRoomRow(room, me, wide && key == openRoom_, std::move(tap));
         rows << (wide ? oneLine(row) : row);
     }
-    if (rows.isEmpty())
-        return new Col(0);
+    if (rows.isEmpty()) return new Col(0);
     return new ListCard(rows);
 }
 
 void ChatRoomsScreen::fillWideList() {
-    if (!wideListBox_ || !rooms_->value())
-        return;
+    if (!wideListBox_ || !rooms_->value()) return;
     auto *lay = wideListBox_->layout();
     while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+        if (QWidget *w = item->widget()) w->deleteLater();
         delete item;
     }
     lay->addWidget(roomCard(*rooms_->value(), true));
 }
 
 void ChatRoomsScreen::setOpenRoom(const QString &key) {
-    if (key == openRoom_)
-        return;
+    if (key == openRoom_) return;
     openRoom_ = key;
     fillWideList();
     renderDetail();
@@ -211,11 +205,9 @@ void ChatRoomsScreen::setOpenRoom(const QString &key) {
 
 std::optional<ChatRoom> ChatRoomsScreen::openRoomValue() const {
     const auto &rooms = rooms_->value();
-    if (!rooms || openRoom_.isEmpty())
-        return std::nullopt;
+    if (!rooms || openRoom_.isEmpty()) return std::nullopt;
     for (const ChatRoom &room : *rooms)
-        if (roomKey(room) == openRoom_)
-            return room;
+        if (roomKey(room) == openRoom_) return room;
     return std::nullopt;
 }
 
@@ -223,19 +215,16 @@ void ChatRoomsScreen::renderDetail() {
     const std::optional<ChatRoom> room = openRoomValue();
     auto *lay = static_cast<QVBoxLayout *>(detailBox_->layout());
     if (!room) {
-        if (roomView_)
-            delete roomView_.data();
+        if (roomView_) delete roomView_.data();
         if (!placeholder_) {
-            placeholder_ = new NothingOpen(QStringLiteral("Choose a room on the left."),
-                                           QStringLiteral("chat_bubble_outline"));
+            placeholder_ =
+                new NothingOpen(QStringLiteral("Choose a room on the left."), QStringLiteral("chat_bubble_outline"));
             lay->addWidget(placeholder_);
         }
     } else if (!pane_ || pane_->room() != roomKey(*room)) {
         // Another room starts with a fresh pane and an empty input.
-        if (placeholder_)
-            delete placeholder_.data();
-        if (roomView_)
-            delete roomView_.data();
+        if (placeholder_) delete placeholder_.data();
+        if (roomView_) delete roomView_.data();
         auto *view = new QWidget;
         view->setObjectName(QStringLiteral("openRoom"));
         auto *col = new QVBoxLayout(view);
@@ -250,8 +239,7 @@ void ChatRoomsScreen::renderDetail() {
 
     const bool full = room && WideContext::isFull(this);
     if (!full || (info_ && roomKey(info_->room()) != roomKey(*room))) {
-        if (info_)
-            delete info_.data();
+        if (info_) delete info_.data();
     }
     if (full && !info_) {
         info_ = new RoomInfo(c_, *room);

@@ -5,8 +5,7 @@
 QString roomKey(const ChatRoom &room) { return room.project ? room.project->id : QStringLiteral("org"); }
 
 QString roomSubtitle(const ChatRoom &room, const QString &myId) {
-    if (!room.lastMessage)
-        return QStringLiteral("No messages yet");
+    if (!room.lastMessage) return QStringLiteral("No messages yet");
     const ChatMessage &m = *room.lastMessage;
     const QString who = m.author.id == myId ? QStringLiteral("You") : fmt::firstName(m.author.fullName);
     QString what;
@@ -22,22 +21,18 @@ QString roomSubtitle(const ChatRoom &room, const QString &myId) {
 QList<ChatMessage> filesInChat(const QList<ChatMessage> &messages) {
     QList<ChatMessage> out;
     for (qsizetype i = messages.size() - 1; i >= 0 && out.size() < 4; --i)
-        if (messages.at(i).file && !messages.at(i).isDeleted)
-            out.append(messages.at(i));
+        if (messages.at(i).file && !messages.at(i).isDeleted) out.append(messages.at(i));
     return out;
 }
 
 bool startsDay(const QList<ChatMessage> &messages, qsizetype i) {
-    if (i <= 0)
-        return true;
+    if (i <= 0) return true;
     return messages.at(i).createdAt.toLocalTime().date() != messages.at(i - 1).createdAt.toLocalTime().date();
 }
 
 QString metaLine(const ChatMessage &message, bool own) {
     QString line = fmt::clock(message.createdAt.toLocalTime());
-    if (!own)
-        line = fmt::firstName(message.author.fullName) + QStringLiteral(" · ") + line;
-    if (message.editedAt)
-        line += QStringLiteral(" · edited");
+    if (!own) line = fmt::firstName(message.author.fullName) + QStringLiteral(" · ") + line;
+    if (message.editedAt) line += QStringLiteral(" · edited");
     return line;
 }

@@ -15,8 +15,7 @@ class MessageColumn : public QLayout {
 public:
     explicit MessageColumn(QWidget *parent, bool bottom = false) : QLayout(parent), bottom_(bottom) {}
     ~MessageColumn() override {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
+        while (QLayoutItem *item = takeAt(0)) delete item;
     }
 
     void insertWidget(int index, QWidget *widget) {
@@ -31,16 +30,14 @@ public:
     int count() const override { return int(items_.size()); }
     QLayoutItem *itemAt(int index) const override { return items_.value(index); }
     QLayoutItem *takeAt(int index) override {
-        if (index < 0 || index >= items_.size())
-            return nullptr;
+        if (index < 0 || index >= items_.size()) return nullptr;
         QLayoutItem *item = items_.takeAt(index);
         invalidate();
         return item;
     }
     int indexOf(const QWidget *widget) const override {
         for (int i = 0; i < items_.size(); ++i)
-            if (items_.at(i)->widget() == widget)
-                return i;
+            if (items_.at(i)->widget() == widget) return i;
         return -1;
     }
 
@@ -57,21 +54,18 @@ public:
             const int inner = width - m.left() - m.right();
             int h = m.top() + m.bottom();
             for (QLayoutItem *item : items_)
-                if (!item->isEmpty())
-                    h += heightOf(item, inner);
+                if (!item->isEmpty()) h += heightOf(item, inner);
             hfwWidth_ = width;
             hfw_ = h;
         }
         return hfw_;
     }
     QSize sizeHint() const override {
-        if (!hint_.isValid())
-            hint_ = total([](QLayoutItem *item) { return item->sizeHint(); });
+        if (!hint_.isValid()) hint_ = total([](QLayoutItem *item) { return item->sizeHint(); });
         return hint_;
     }
     QSize minimumSize() const override {
-        if (!min_.isValid())
-            min_ = total([](QLayoutItem *item) { return item->minimumSize(); });
+        if (!min_.isValid()) min_ = total([](QLayoutItem *item) { return item->minimumSize(); });
         return min_;
     }
     void setGeometry(const QRect &rect) override {
@@ -79,10 +73,10 @@ public:
         const QRect r = rect.marginsRemoved(contentsMargins());
         int y = r.top();
         if (bottom_)
-            y += qMax(0, r.height() - (heightForWidth(rect.width()) - contentsMargins().top() - contentsMargins().bottom()));
+            y += qMax(0, r.height() -
+                             (heightForWidth(rect.width()) - contentsMargins().top() - contentsMargins().bottom()));
         for (QLayoutItem *item : std::as_const(items_)) {
-            if (item->isEmpty())
-                continue;
+            if (item->isEmpty()) continue;
             const int h = heightOf(item, r.width());
             item->setGeometry(QRect(r.left(), y, r.width(), h));
             y += h;
@@ -91,8 +85,7 @@ public:
 
 private:
     static int heightOf(QLayoutItem *item, int width) {
-        if (!item->hasHeightForWidth())
-            return item->sizeHint().height();
+        if (!item->hasHeightForWidth()) return item->sizeHint().height();
         const int w = qBound(item->minimumSize().width(), width, item->maximumSize().width());
         return qBound(item->minimumSize().height(), item->heightForWidth(w), item->maximumSize().height());
     }

@@ -31,7 +31,7 @@ QWidget *personLine(const UserBrief &user, const QString &roleText) {
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("person:") + user.id);
     auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(14, 8, 14, 8);  // a person's row: the room facts' own inset
+    row->setContentsMargins(14, 8, 14, 8); // a person's row: the room facts' own inset
     row->setSpacing(gap::row);
     row->addWidget(Avatar::of(user, 28), 0, Qt::AlignVCenter);
     auto *name = new ZdText(fmt::firstName(user.fullName), styles::body({}, 500));
@@ -92,14 +92,11 @@ RoomInfo::~RoomInfo() = default;
 
 void RoomInfo::render() {
     while (QLayoutItem *item = layout_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+        if (QWidget *w = item->widget()) w->deleteLater();
         delete item;
     }
-    if (room_.project)
-        layout_->addWidget(thisRoom());
-    if (QWidget *p = people())
-        layout_->addWidget(p);
+    if (room_.project) layout_->addWidget(thisRoom());
+    if (QWidget *p = people()) layout_->addWidget(p);
     layout_->addWidget(files());
     layout_->addStretch(1);
 }
@@ -112,8 +109,7 @@ QWidget *RoomInfo::thisRoom() {
     const auto &project = project_->value();
     if (project) {
         QStringList parts;
-        if (!project->client.isEmpty())
-            parts << project->client;
+        if (!project->client.isEmpty()) parts << project->client;
         parts << (project->status == Project::closed ? QStringLiteral("closed") : QStringLiteral("running"));
         o.subtitle = parts.join(QStringLiteral(" · "));
     }
@@ -121,8 +117,7 @@ QWidget *RoomInfo::thisRoom() {
     QPointer<RoomInfo> self(this);
     const QString id = ref.id;
     o.onTap = [self, id] {
-        if (self)
-            openPath(self, routes::pathWith(QStringLiteral("/project/"), id));
+        if (self) openPath(self, routes::pathWith(QStringLiteral("/project/"), id));
     };
     auto *row = new ZdRow(room_.title, o);
     row->setObjectName(QStringLiteral("thisRoom"));
@@ -134,18 +129,14 @@ QWidget *RoomInfo::people() {
     QString title;
     if (room_.project) {
         const auto &project = project_->value();
-        if (!project)
-            return nullptr;
+        if (!project) return nullptr;
         title = QStringLiteral("People on this project");
         lines << personLine(project->manager, QStringLiteral("Manager"));
-        for (const UserBrief &h : project->helpers)
-            lines << personLine(h, QStringLiteral("Helper"));
-        if (project->checker)
-            lines << personLine(*project->checker, QStringLiteral("Checker"));
+        for (const UserBrief &h : project->helpers) lines << personLine(h, QStringLiteral("Helper"));
+        if (project->checker) lines << personLine(*project->checker, QStringLiteral("Checker"));
     } else {
         const auto &members = members_->value();
-        if (!members || members->isEmpty())
-            return nullptr;
+        if (!members || members->isEmpty()) return nullptr;
         title = QStringLiteral("In the company · ") + QString::number(members->size());
         for (const Membership &m : *members)
             lines << personLine(m.user, m.role == QLatin1String("owner") ? QStringLiteral("Owner") : QString());
@@ -172,8 +163,7 @@ QWidget *RoomInfo::files() {
                          fmt::nearDay(m.createdAt.toLocalTime()) + QStringLiteral(" · ") + fmt::fileSize(file.size);
             o.chevron = false;
             o.onTap = [self, file] {
-                if (self)
-                    self->openFile(file);
+                if (self) self->openFile(file);
             };
             auto *row = new ZdRow(file.name, o);
             row->setObjectName(QStringLiteral("file:") + m.id);

@@ -21,7 +21,8 @@ AddExpenseScreen::AddExpenseScreen(Container &container, std::optional<QString> 
               ScreenParams p;
               p.title = QStringLiteral("Add an expense");
               p.gap = gap::section;
-              p.leading = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
+              p.leading =
+                  new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
               return p;
           }(),
           parent),
@@ -33,8 +34,9 @@ AddExpenseScreen::AddExpenseScreen(Container &container, std::optional<QString> 
     projects_ = projectsProvider(c_, QStringLiteral("active"));
     connect(projects_.get(), &ReaderBase::changed, this, [this] { renderProject(); });
 
-    amount_ = new ZdField(QStringLiteral("How much?"), {},
-                          FieldOptions{.keyboard = KeyboardKind::number, .autofocus = true, .prefix = QStringLiteral("₹ ")});
+    amount_ =
+        new ZdField(QStringLiteral("How much?"), {},
+                    FieldOptions{.keyboard = KeyboardKind::number, .autofocus = true, .prefix = QStringLiteral("₹ ")});
     amount_->setObjectName(QStringLiteral("amount"));
     dayBox_ = contentHolder();
     description_ = new ZdField(QStringLiteral("What was it for?"), {},
@@ -42,19 +44,26 @@ AddExpenseScreen::AddExpenseScreen(Container &container, std::optional<QString> 
     description_->setObjectName(QStringLiteral("description"));
     projectBox_ = contentHolder();
     receiptBox_ = contentHolder();
-    auto *chooser = new ZdButton(QStringLiteral("Choose a file"), [self] {
-        if (self) self->chooseAFile();
-    }, Btn::grey, QStringLiteral("attach_file"));
+    auto *chooser = new ZdButton(
+        QStringLiteral("Choose a file"),
+        [self] {
+            if (self) self->chooseAFile();
+        },
+        Btn::grey, QStringLiteral("attach_file"));
     chooseFile_ = chooser;
-    auto *receiptCol = new Col(gap::row, {new ZdText(QStringLiteral("Receipt or bill"), styles::body({}, 600)), receiptBox_, chooser});
+    auto *receiptCol =
+        new Col(gap::row, {new ZdText(QStringLiteral("Receipt or bill"), styles::body({}, 600)), receiptBox_, chooser});
     setChildren({new Col(gap::block, {amount_, dayBox_, description_, projectBox_, receiptCol})});
 
-    send_ = new ActionButton(QStringLiteral("Send to the CEO"), [self]() -> QCoro::Task<void> {
-        if (self) {
-            auto run = self->send();
-            co_await std::move(run);
-        }
-    }, Btn::primary, QStringLiteral("send"));
+    send_ = new ActionButton(
+        QStringLiteral("Send to the CEO"),
+        [self]() -> QCoro::Task<void> {
+            if (self) {
+                auto run = self->send();
+                co_await std::move(run);
+            }
+        },
+        Btn::primary, QStringLiteral("send"));
     setFooter(new FootBar({send_}));
     renderDay();
     renderProject();
@@ -95,9 +104,12 @@ void AddExpenseScreen::renderDay() {
     QPointer<AddExpenseScreen> self(this);
     PickerField::Options o;
     o.trailingIcon = QStringLiteral("calendar_today");
-    dayPicker_ = new PickerField(QStringLiteral("When did you spend it?"), fmt::day(day_), [self] {
-        if (self) self->pickTheDay();
-    }, o);
+    dayPicker_ = new PickerField(
+        QStringLiteral("When did you spend it?"), fmt::day(day_),
+        [self] {
+            if (self) self->pickTheDay();
+        },
+        o);
     ZdText *err = fieldErrorText();
     dayError_ = err;
     showFieldError(err, error_ ? error_->field(QStringLiteral("spent_on")) : std::nullopt);
@@ -115,9 +127,12 @@ void AddExpenseScreen::renderProject() {
     } else {
         o.dot = [](const ZdColors &z) { return z.outline; };
     }
-    projectPicker_ = new PickerField(QStringLiteral("Project"), projectText(), [self] {
-        if (self) self->pickTheProject();
-    }, o);
+    projectPicker_ = new PickerField(
+        QStringLiteral("Project"), projectText(),
+        [self] {
+            if (self) self->pickTheProject();
+        },
+        o);
     putInHolder(projectBox_, projectPicker_);
 }
 
@@ -139,10 +154,11 @@ void AddExpenseScreen::renderReceipt() {
     auto *removeLay = new QVBoxLayout(remove);
     removeLay->setContentsMargins(gap::item, gap::small, gap::item, gap::small);
     removeLay->addWidget(new ZdText(QStringLiteral("Remove"), styles::bodySmall(role(&ZdColors::danger), 600)));
-    auto *row = new ZdRow(receipt_->name, RowOptions{.subtitle = QStringLiteral("Will be sent with the expense"),
-                                                      .leading = new IconTile(QStringLiteral("receipt_long"), QStringLiteral("grey"), 36),
-                                                      .trailing = remove,
-                                                      .chevron = false});
+    auto *row = new ZdRow(
+        receipt_->name, RowOptions{.subtitle = QStringLiteral("Will be sent with the expense"),
+                                   .leading = new IconTile(QStringLiteral("receipt_long"), QStringLiteral("grey"), 36),
+                                   .trailing = remove,
+                                   .chevron = false});
     auto *card = new ListCard({row});
     receiptCard_ = card;
     putInHolder(receiptBox_, card);
@@ -170,7 +186,8 @@ QCoro::Task<void> AddExpenseScreen::pickTheProject() {
     QList<Choice<QString>> choices{{QString(), QStringLiteral("Not for a project"), std::nullopt, nullptr}};
     if (projects_->value())
         for (const Project &p : *projects_->value())
-            choices.append({p.id, p.name, p.client.isEmpty() ? std::nullopt : std::optional<QString>(p.client), nullptr});
+            choices.append(
+                {p.id, p.name, p.client.isEmpty() ? std::nullopt : std::optional<QString>(p.client), nullptr});
     auto pick = pickOne<QString>(this, choices, QStringLiteral("For which project?"), project_.value_or(QString()));
     const std::optional<QString> picked = co_await std::move(pick);
     if (!picked || !self) co_return;

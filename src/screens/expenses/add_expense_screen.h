@@ -58,11 +58,11 @@ private:
 
     Container &c_;
     ReaderHandle<QList<Project>> projects_;
-    QDateTime day_;  // starts at the company's day when the form opens
+    QDateTime day_; // starts at the company's day when the form opens
     std::optional<QString> project_;
     std::optional<UploadFile> receipt_;
     std::optional<ApiError> error_;
-    CreateKey key_;  // one expense per form, however often a lost answer is sent again
+    CreateKey key_; // one expense per form, however often a lost answer is sent again
 
     QPointer<ZdField> amount_, description_;
     QPointer<QWidget> dayBox_, projectBox_, receiptBox_;

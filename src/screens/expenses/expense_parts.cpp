@@ -37,7 +37,8 @@ QCoro::Task<void> openExpense(QWidget *context, Container &c, Expense e) {
     QList<Choice<QString>> choices;
     for (const auto &[value, label] : sheetChoices(e)) {
         const bool red = value == QLatin1String("reject") || value == QLatin1String("delete");
-        choices.append({value, label, std::nullopt, new IconTile(tileIconOf(value), red ? QStringLiteral("red") : QStringLiteral("grey"), 36)});
+        choices.append({value, label, std::nullopt,
+                        new IconTile(tileIconOf(value), red ? QStringLiteral("red") : QStringLiteral("grey"), 36)});
     }
     const QString title = e.description + " · " + fmt::money(e.amount);
     auto pick = pickOne<QString>(context, choices, title);
@@ -70,15 +71,17 @@ QCoro::Task<void> openExpense(QWidget *context, Container &c, Expense e) {
             Ask{.key = "description", .label = "What for", .kind = AskKind::text, .initial = e.description},
         };
         AskSubmit submit = [ref, id](QVariantMap values) { return expense_writes::correct(ref, id, values); };
-        const std::optional<QString> about = e.status == QLatin1String("rejected")
-                                                 ? std::optional<QString>(QStringLiteral("After saving it is sent to the CEO again."))
-                                                 : std::nullopt;
+        const std::optional<QString> about =
+            e.status == QLatin1String("rejected")
+                ? std::optional<QString>(QStringLiteral("After saving it is sent to the CEO again."))
+                : std::nullopt;
         auto form = askForm(ctx, QStringLiteral("Save"), asks, submit, QStringLiteral("Correct the expense"), about);
         co_await std::move(form);
     } else if (*chosen == QLatin1String("reject")) {
         AskTextOptions o;
         o.about = firstNameOf(e.user) + " sees your reason and can correct it.";
-        auto ask = askText(ctx, QStringLiteral("Reject"), QStringLiteral("Why?"), QStringLiteral("Reject this expense"), o);
+        auto ask =
+            askText(ctx, QStringLiteral("Reject"), QStringLiteral("Why?"), QStringLiteral("Reject this expense"), o);
         const std::optional<QString> reason = co_await std::move(ask);
         if (!reason || !ctx) co_return;
         const QString why = *reason;

@@ -33,10 +33,12 @@ QString lineOf(const Expense &e, bool who, const QDateTime &now) {
         if (e.paidOn) paid += " on " + fmt::day(*e.paidOn, now);
         parts << paid;
     } else if (e.status == QLatin1String("rejected")) {
-        parts << (e.decisionNote.isEmpty() ? QStringLiteral("rejected")
-                                           : QString::fromUtf8("rejected: “") + e.decisionNote + QString::fromUtf8("”"));
+        parts << (e.decisionNote.isEmpty()
+                      ? QStringLiteral("rejected")
+                      : QString::fromUtf8("rejected: “") + e.decisionNote + QString::fromUtf8("”"));
     } else {
-        parts << (e.receipts.isEmpty() ? QStringLiteral("no receipt") : fmt::count(e.receipts.size(), QStringLiteral("receipt")));
+        parts << (e.receipts.isEmpty() ? QStringLiteral("no receipt")
+                                       : fmt::count(e.receipts.size(), QStringLiteral("receipt")));
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -82,8 +84,10 @@ QList<QPair<QString, QList<Expense>>> byMonth(const QList<Expense> &list) {
     for (const Expense &e : list) {
         const QString m = monthOf(e);
         auto it = std::find_if(out.begin(), out.end(), [&](const auto &g) { return g.first == m; });
-        if (it == out.end()) out.append({m, {e}});
-        else it->second.append(e);
+        if (it == out.end())
+            out.append({m, {e}});
+        else
+            it->second.append(e);
     }
     return out;
 }
@@ -92,8 +96,10 @@ QList<QPair<UserBrief, QList<Expense>>> byPerson(const QList<Expense> &list) {
     QList<QPair<UserBrief, QList<Expense>>> out;
     for (const Expense &e : list) {
         auto it = std::find_if(out.begin(), out.end(), [&](const auto &g) { return g.first.id == e.user.id; });
-        if (it == out.end()) out.append({e.user, {e}});
-        else it->second.append(e);
+        if (it == out.end())
+            out.append({e.user, {e}});
+        else
+            it->second.append(e);
     }
     return out;
 }
@@ -124,8 +130,10 @@ void PayTicks::seed(const QList<Expense> &waiting) {
 
 void PayTicks::toggle(const QString &id) {
     QSet<QString> next = ticked_.value_or(QSet<QString>());
-    if (next.contains(id)) next.remove(id);
-    else next.insert(id);
+    if (next.contains(id))
+        next.remove(id);
+    else
+        next.insert(id);
     ticked_ = next;
 }
 
@@ -195,8 +203,10 @@ QList<QPair<QString, QString>> sheetChoices(const Expense &e) {
         out.append({QStringLiteral("receipt"), QStringLiteral("Add a receipt")});
         out.append({QStringLiteral("edit"), QStringLiteral("Correct it")});
     }
-    if (e.allowedActions.contains(QStringLiteral("reject"))) out.append({QStringLiteral("reject"), QStringLiteral("Reject with a reason")});
-    if (e.allowedActions.contains(QStringLiteral("delete"))) out.append({QStringLiteral("delete"), QStringLiteral("Remove it")});
+    if (e.allowedActions.contains(QStringLiteral("reject")))
+        out.append({QStringLiteral("reject"), QStringLiteral("Reject with a reason")});
+    if (e.allowedActions.contains(QStringLiteral("delete")))
+        out.append({QStringLiteral("delete"), QStringLiteral("Remove it")});
     return out;
 }
 

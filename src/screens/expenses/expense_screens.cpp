@@ -7,9 +7,11 @@
 
 void registerExpenseScreens(ScreenRegistry &screens, Container &container) {
     Container *c = &container;
-    screens.add(QStringLiteral("ExpensesScreen"), [c](const RouteMatch &) -> QWidget * { return new ExpensesScreen(*c); });
+    screens.add(QStringLiteral("ExpensesScreen"),
+                [c](const RouteMatch &) -> QWidget * { return new ExpensesScreen(*c); });
     screens.add(QStringLiteral("AddExpenseScreen"), [c](const RouteMatch &m) -> QWidget * {
         return new AddExpenseScreen(*c, m.optional(QStringLiteral("project")));
     });
-    screens.add(QStringLiteral("ExpensesPayScreen"), [c](const RouteMatch &) -> QWidget * { return new ExpensesPayScreen(*c); });
+    screens.add(QStringLiteral("ExpensesPayScreen"),
+                [c](const RouteMatch &) -> QWidget * { return new ExpensesPayScreen(*c); });
 }

@@ -16,7 +16,9 @@
 
 namespace expenses {
 
-ReaderHandle<QList<Expense>> waitingProvider(Container &c) { return expensesProvider(c, QStringLiteral("status=submitted")); }
+ReaderHandle<QList<Expense>> waitingProvider(Container &c) {
+    return expensesProvider(c, QStringLiteral("status=submitted"));
+}
 
 } // namespace expenses
 
@@ -64,16 +66,16 @@ void ExpensesPayScreen::toggle(const QString &id) {
     renderFoot();
 }
 
-void ExpensesPayScreen::setPaidHow(const QString &how) {
-    how_.set(how);
-}
+void ExpensesPayScreen::setPaidHow(const QString &how) { how_.set(how); }
 
 QString ExpensesPayScreen::footNote() const { return payNote(ticks_.value().tickedOf(waiting())); }
 
 QWidget *ExpensesPayScreen::body() {
     const QList<Expense> list = waiting();
-    checkAmounts(list);  // money that does not read shows as the screen's error
-    if (list.isEmpty()) return new EmptyNote(QStringLiteral("Nothing to pay. Every expense is settled."), QStringLiteral("check_circle"));
+    checkAmounts(list); // money that does not read shows as the screen's error
+    if (list.isEmpty())
+        return new EmptyNote(QStringLiteral("Nothing to pay. Every expense is settled."),
+                             QStringLiteral("check_circle"));
     QPointer<ExpensesPayScreen> self(this);
     auto *col = new Col(gap::section);
     col->add(new Muted(waitingLine(list)));
@@ -82,7 +84,13 @@ QWidget *ExpensesPayScreen::body() {
         for (const Expense &e : own) {
             const QString id = e.id;
             auto *tick = new PayTick(e, ticks_.value().isTicked(id), [self, id] {
-                if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->toggle(id); }, Qt::QueuedConnection);
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self, id] {
+                            if (self) self->toggle(id);
+                        },
+                        Qt::QueuedConnection);
             });
             auto *amount = new ZdText(fmt::money(e.amount), styles::body({}, 600));
             amount->setWrap(false);
@@ -90,9 +98,10 @@ QWidget *ExpensesPayScreen::body() {
             rows << new ZdRow(e.description, RowOptions{.subtitle = lineOf(e, false, c_.now()),
                                                         .leading = tick,
                                                         .trailing = amount,
-                                                        .onTap = [self, c, e] {
-                                                            if (self) openExpense(self, *c, e);
-                                                        },
+                                                        .onTap =
+                                                            [self, c, e] {
+                                                                if (self) openExpense(self, *c, e);
+                                                            },
                                                         .chevron = false,
                                                         .titleWeight = 500});
         }
@@ -101,7 +110,13 @@ QWidget *ExpensesPayScreen::body() {
     QList<PillItem> ways;
     for (const QString &w : payWays) ways.append({w, w});
     col->add(new Pills(QStringLiteral("How did you pay?"), ways, {how_.value()}, [self](const QString &v) {
-        if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setPaidHow(v); }, Qt::QueuedConnection);
+        if (self)
+            QMetaObject::invokeMethod(
+                self,
+                [self, v] {
+                    if (self) self->setPaidHow(v);
+                },
+                Qt::QueuedConnection);
     }));
     return col;
 }
@@ -123,14 +138,16 @@ void ExpensesPayScreen::renderFoot() {
     }
     const QList<Expense> ticked = ticks_.value().tickedOf(list);
     if (!foot_) {
-        pay_ = new ActionButton(payLabel(ticked), {}, Btn::primary, QStringLiteral("check"), QStringLiteral("Marked as paid"));
+        pay_ = new ActionButton(payLabel(ticked), {}, Btn::primary, QStringLiteral("check"),
+                                QStringLiteral("Marked as paid"));
         auto *bar = new FootBar({pay_.data()}, payNote(ticked));
         foot_ = bar;
         setFooter(bar);
     }
     pay_->setLabel(payLabel(ticked));
     QPointer<ExpensesPayScreen> self(this);
-    if (ticked.isEmpty()) pay_->setAsyncAction({});
+    if (ticked.isEmpty())
+        pay_->setAsyncAction({});
     else
         pay_->setAsyncAction([self]() -> QCoro::Task<void> {
             if (self) {

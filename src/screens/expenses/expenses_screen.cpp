@@ -131,16 +131,17 @@ void ExpensesScreen::bindList() {
 }
 
 Loaded *ExpensesScreen::makePhoneList() {
-    return loadedOver<QList<Expense>>(
-        list_, [this](const QList<Expense> &list) { return phoneCards(list); }, retryOf(list_),
-        {LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
+    return loadedOver<QList<Expense>>(list_, [this](const QList<Expense> &list) { return phoneCards(list); },
+                                      retryOf(list_),
+                                      {LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
 }
 
 Loaded *ExpensesScreen::makeTable() {
     return loadedOver<QList<Expense>>(
         list_, [this](const QList<Expense> &list) { return tableOf(list); }, retryOf(list_),
         {LoadedSource::value(QStringLiteral("person"), person_), LoadedSource::value(QStringLiteral("month"), month_),
-         LoadedSource::value(QStringLiteral("ticks"), toPay_), LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
+         LoadedSource::value(QStringLiteral("ticks"), toPay_),
+         LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
 }
 
 // The waiting list is read while the owner's pane is shown.
@@ -180,9 +181,13 @@ QWidget *ExpensesScreen::seg() {
     QPointer<ExpensesScreen> self(this);
     return new Seg({{"mine", "Mine"}, {"all", "Everyone"}}, whose(), [self](const QString &v) {
         // Picking rebuilds the Seg itself: later, not under its own click.
-        if (self) QMetaObject::invokeMethod(self, [self, v] {
-                if (self) self->setWhose(v);
-            }, Qt::QueuedConnection);
+        if (self)
+            QMetaObject::invokeMethod(
+                self,
+                [self, v] {
+                    if (self) self->setWhose(v);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -192,8 +197,10 @@ QWidget *ExpensesScreen::tiles() {
     const bool mine = whose() == QLatin1String("mine");
     const QString waiting = mine ? s.myWaiting : s.waiting;
     const QString paid = mine ? s.myPaid : s.paid;
-    const std::optional<QString> tone = fmt::isZero(waiting) ? std::nullopt : std::optional<QString>(QStringLiteral("amber"));
-    return new Tiles({Tile{fmt::money(waiting), mine ? QStringLiteral("Waiting to be paid") : QStringLiteral("Waiting, everyone"), tone},
+    const std::optional<QString> tone =
+        fmt::isZero(waiting) ? std::nullopt : std::optional<QString>(QStringLiteral("amber"));
+    return new Tiles({Tile{fmt::money(waiting),
+                           mine ? QStringLiteral("Waiting to be paid") : QStringLiteral("Waiting, everyone"), tone},
                       Tile{fmt::money(paid), QStringLiteral("Paid back this month"), QStringLiteral("green")}});
 }
 
@@ -225,9 +232,10 @@ QWidget *ExpensesScreen::phoneCards(const QList<Expense> &list) {
             rows << new ZdRow(e.description, RowOptions{.subtitle = lineOf(e, who, c_.now()),
                                                         .subtitleColor = rejectedColor(e),
                                                         .trailing = right,
-                                                        .onTap = [self, e] {
-                                                            if (self) self->open(e);
-                                                        },
+                                                        .onTap =
+                                                            [self, e] {
+                                                                if (self) self->open(e);
+                                                            },
                                                         .chevron = false,
                                                         .titleWeight = 500});
         }
@@ -337,7 +345,8 @@ QCoro::Task<void> ExpensesScreen::pickPerson() {
     QList<Choice<QString>> choices{{QString(), QStringLiteral("Everyone"), std::nullopt, nullptr}};
     for (const auto &[id, name] : personsOf(list_->value().value_or(QList<Expense>())))
         choices.append({id, name, std::nullopt, nullptr});
-    auto pick = pickOne<QString>(this, choices, QStringLiteral("Whose expenses?"), applied().person.value_or(QString()));
+    auto pick =
+        pickOne<QString>(this, choices, QStringLiteral("Whose expenses?"), applied().person.value_or(QString()));
     const std::optional<QString> picked = co_await std::move(pick);
     if (!picked || !self) co_return;
     self->setPerson(picked->isEmpty() ? std::nullopt : std::optional<QString>(*picked));
@@ -346,7 +355,8 @@ QCoro::Task<void> ExpensesScreen::pickPerson() {
 QCoro::Task<void> ExpensesScreen::pickMonth() {
     QPointer<ExpensesScreen> self(this);
     QList<Choice<QString>> choices{{QString(), QStringLiteral("All"), std::nullopt, nullptr}};
-    for (const QString &m : monthsOf(list_->value().value_or(QList<Expense>()))) choices.append({m, m, std::nullopt, nullptr});
+    for (const QString &m : monthsOf(list_->value().value_or(QList<Expense>())))
+        choices.append({m, m, std::nullopt, nullptr});
     auto pick = pickOne<QString>(this, choices, QStringLiteral("Which month?"), applied().month.value_or(QString()));
     const std::optional<QString> picked = co_await std::move(pick);
     if (!picked || !self) co_return;
@@ -359,7 +369,8 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
     table_ = nullptr;
     if (list.isEmpty()) return new EmptyNote(noExpenses, QStringLiteral("account_balance_wallet"));
     const QList<Expense> shown = filtered(list, applied());
-    if (shown.isEmpty()) return new EmptyNote(QStringLiteral("Nothing for this person and month."), QStringLiteral("filter_alt"));
+    if (shown.isEmpty())
+        return new EmptyNote(QStringLiteral("Nothing for this person and month."), QStringLiteral("filter_alt"));
     QPointer<ExpensesScreen> self(this);
     const bool ticks = owner();
     QList<TRow> rows;
@@ -375,12 +386,18 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
                 if (e.status == QLatin1String("submitted")) {
                     const QString id = e.id;
                     tick = new PayTick(e, toPay_.value().isTicked(id), [self, id] {
-                        if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->toggleTick(id); },
-                                                            Qt::QueuedConnection);
+                        if (self)
+                            QMetaObject::invokeMethod(
+                                self,
+                                [self, id] {
+                                    if (self) self->toggleTick(id);
+                                },
+                                Qt::QueuedConnection);
                     });
                 }
                 auto *box = contentHolder();
-                if (tick) static_cast<QVBoxLayout *>(box->layout())->addWidget(tick, 0, Qt::AlignLeft | Qt::AlignVCenter);
+                if (tick)
+                    static_cast<QVBoxLayout *>(box->layout())->addWidget(tick, 0, Qt::AlignLeft | Qt::AlignVCenter);
                 cells << box;
             }
             auto *who = new QWidget;
@@ -390,7 +407,8 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
             wl->addWidget(Avatar::of(e.user, 24));
             wl->addWidget(cellText(firstNameOf(e.user)), 1);
             cells << who;
-            cells << cellTwo(e.description, lineOf(e, false, c_.now()), CellTwoStyle{.left = nullptr, .size = 15, .subColor = rejectedColor(e), .weight = 500});
+            cells << cellTwo(e.description, lineOf(e, false, c_.now()),
+                             CellTwoStyle{.left = nullptr, .size = 15, .subColor = rejectedColor(e), .weight = 500});
             cells << cellText(fmt::money(e.amount), CellTextStyle{.color = {}, .size = 15, .weight = 600});
             auto *chipBox = contentHolder();
             static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(chipOf(e), 0, Qt::AlignLeft);
@@ -421,7 +439,8 @@ QWidget *ExpensesScreen::buildPane() {
     payLine_ = new Muted(QString());
     paneCard_ = contentHolder();
     panePills_ = contentHolder();
-    payButton_ = new ActionButton(QString(), {}, Btn::primary, QStringLiteral("check"), QStringLiteral("Marked as paid"));
+    payButton_ =
+        new ActionButton(QString(), {}, Btn::primary, QStringLiteral("check"), QStringLiteral("Marked as paid"));
     payButton_->setFixedButtonHeight(48);
     payNote_ = new Muted(QString());
     payNote_->setAlignment(Qt::AlignHCenter);
@@ -447,9 +466,11 @@ void ExpensesScreen::renderPane() {
     if (failed) {
         payLine_->setText(QString());
         payLine_->hide();
-        putInHolder(paneCard_, Loaded::errorView(failed, [self] {
-                        if (self && self->waiting_) self->waiting_->invalidate();
-                    }),
+        putInHolder(paneCard_,
+                    Loaded::errorView(failed,
+                                      [self] {
+                                          if (self && self->waiting_) self->waiting_->invalidate();
+                                      }),
                     {}, WhenEmpty::hide);
         putInHolder(panePills_, nullptr, {}, WhenEmpty::hide);
         payButton_->setVisible(false);
@@ -474,13 +495,20 @@ void ExpensesScreen::renderPane() {
         QList<PillItem> ways;
         for (const QString &w : payWays) ways.append({w, w});
         pills = new Pills(QStringLiteral("How did you pay?"), ways, {paidHow_}, [self](const QString &v) {
-            if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setPaidHow(v); }, Qt::QueuedConnection);
+            if (self)
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, v] {
+                        if (self) self->setPaidHow(v);
+                    },
+                    Qt::QueuedConnection);
         });
     }
     putInHolder(panePills_, pills, {}, WhenEmpty::hide);
     payButton_->setVisible(!waiting.isEmpty());
     payButton_->setLabel(payLabel(ticked));
-    if (ticked.isEmpty()) payButton_->setAsyncAction({});
+    if (ticked.isEmpty())
+        payButton_->setAsyncAction({});
     else
         payButton_->setAsyncAction([self]() -> QCoro::Task<void> {
             if (self) {
@@ -494,9 +522,8 @@ void ExpensesScreen::renderPane() {
     for (const Expense &e : ticked) tickedIds << e.id;
     const ReaderHandle<QList<Expense>> waitingList = waiting_;
     payButton_->setSettle([waitingList, tickedIds] {
-        return readAgainShows<QList<Expense>>(waitingList, [tickedIds](const QList<Expense> &now) {
-            return expenses::noneWaiting(now, tickedIds);
-        });
+        return readAgainShows<QList<Expense>>(
+            waitingList, [tickedIds](const QList<Expense> &now) { return expenses::noneWaiting(now, tickedIds); });
     });
     payNote_->setText(ticked.isEmpty() ? QString() : payNote(ticked));
     payNote_->setVisible(!ticked.isEmpty());

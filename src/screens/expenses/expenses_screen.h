@@ -103,6 +103,6 @@ private:
     QPointer<QWidget> pane_, paneCard_, panePills_;
     QPointer<ZdText> payLine_, payNote_;
     QPointer<ActionButton> payButton_;
-    std::optional<int> arrangedAs_;  // 0 member, 1 owner narrower, 2 owner at full width
+    std::optional<int> arrangedAs_; // 0 member, 1 owner narrower, 2 owner at full width
     std::optional<Form> handled_;
 };

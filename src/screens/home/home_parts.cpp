@@ -145,7 +145,8 @@ void follow(QWidget *context, const Target &target, const RowEnv &env) {
     }
 }
 
-QWidget *myTasks(const MyWork &work, const QDateTime &now, bool isOwner, bool wide, const RowEnv &env, QWidget *context) {
+QWidget *myTasks(const MyWork &work, const QDateTime &now, bool isOwner, bool wide, const RowEnv &env,
+                 QWidget *context) {
     QList<TaskCard> ranked = rankedOpen(work, now);
     if (ranked.isEmpty() && work.onHold.count == 0 && work.waitingApproval.count == 0)
         return new EmptyNote(
@@ -171,14 +172,16 @@ QWidget *myTasks(const MyWork &work, const QDateTime &now, bool isOwner, bool wi
         for (const TaskCard &t : ranked) (rank(t, now) < 3 ? today : later) << t;
         if (!today.isEmpty()) parts << group(QStringLiteral("Today"), today, std::nullopt, {}, env, context);
         if (!later.isEmpty())
-            parts << group(QStringLiteral("Not started"), later, allShown ? std::nullopt : std::optional<int>(work.todo.count),
-                           QStringLiteral("todo"), env, context);
+            parts << group(QStringLiteral("Not started"), later,
+                           allShown ? std::nullopt : std::optional<int>(work.todo.count), QStringLiteral("todo"), env,
+                           context);
     }
     if (!work.onHold.tasks.isEmpty())
-        parts << group(QStringLiteral("On hold"), work.onHold.tasks, work.onHold.count, QStringLiteral("on_hold"), env, context);
+        parts << group(QStringLiteral("On hold"), work.onHold.tasks, work.onHold.count, QStringLiteral("on_hold"), env,
+                       context);
     if (!work.waitingApproval.tasks.isEmpty())
-        parts << group(QStringLiteral("Finished, waiting for check"), work.waitingApproval.tasks, work.waitingApproval.count,
-                       QStringLiteral("waiting_approval"), env, context);
+        parts << group(QStringLiteral("Finished, waiting for check"), work.waitingApproval.tasks,
+                       work.waitingApproval.count, QStringLiteral("waiting_approval"), env, context);
     auto *col = new Col(gap::wide, parts);
     col->setObjectName(QStringLiteral("myTasks"));
     return col;
@@ -190,7 +193,7 @@ QWidget *nextJob(const TaskCard &task, const QDateTime &now, const RowEnv &env) 
     col->setContentsMargins(gap::block, gap::group, gap::block, gap::block);
     col->setSpacing(gap::row);
     const bool general = isGeneral(task);
-    const auto due = task.dueAt ? std::optional<QDateTime>(task.dueAt->toLocalTime())
+    const auto due = task.dueAt     ? std::optional<QDateTime>(task.dueAt->toLocalTime())
                      : task.dueDate ? std::optional<QDateTime>(QDateTime(*task.dueDate, QTime(0, 0)))
                                     : std::nullopt;
     QList<QWidget *> chips{new StatusChip(taskLamp(task)),
@@ -203,15 +206,18 @@ QWidget *nextJob(const TaskCard &task, const QDateTime &now, const RowEnv &env) 
     if (!general) facts << boxed(new Fact(QStringLiteral("folder"), task.project.name), 150);
     if (task.step) facts << boxed(new Fact(QStringLiteral("list"), task.step->name), 150);
     if (const auto d = dueText(task, now))
-        facts << boxed(new Fact(QStringLiteral("event"), *d, task.isOverdue ? role(&ZdColors::danger) : ColorFn{}), 150);
-    facts << boxed(new Fact({}, "From " + fmt::firstName(task.createdBy.fullName), {}, Avatar::of(task.createdBy, 22)), 150);
+        facts << boxed(new Fact(QStringLiteral("event"), *d, task.isOverdue ? role(&ZdColors::danger) : ColorFn{}),
+                       150);
+    facts << boxed(new Fact({}, "From " + fmt::firstName(task.createdBy.fullName), {}, Avatar::of(task.createdBy, 22)),
+                   150);
     col->addWidget(wrapLine(facts, gap::block, gap::item));
     if (task.checklistTotal > 0) {
         auto *line = new QHBoxLayout;
         line->setSpacing(gap::small);
         line->addWidget(new ZdIcon(QStringLiteral("checklist"), 18, role(&ZdColors::muted)));
         line->addWidget(new ZdText(QStringLiteral("Checklist"), styles::caption()), 1);
-        line->addWidget(new ZdText(QStringLiteral("%1 of %2").arg(task.checklistDone).arg(task.checklistTotal), styles::caption({}, 600)));
+        line->addWidget(new ZdText(QStringLiteral("%1 of %2").arg(task.checklistDone).arg(task.checklistTotal),
+                                   styles::caption({}, 600)));
         col->addLayout(line);
         col->addWidget(new Bar(qreal(task.checklistDone) / task.checklistTotal));
     }
@@ -245,12 +251,14 @@ QWidget *waitSection(const QString &title, const QList<WaitItem> &items, bool wi
     for (const WaitItem &i : items) {
         total += i.count;
         const Target t = i.target;
-        auto *row = new WaitRow(i.icon, i.title, i.subtitle, [ctx, t, env] { follow(ctx, t, env); }, i.tone);
+        auto *row = new WaitRow(
+            i.icon, i.title, i.subtitle, [ctx, t, env] { follow(ctx, t, env); }, i.tone);
         // Long titles wrap on narrow phones instead of widening the page.
         row->setSizePolicy(QSizePolicy::Ignored, row->sizePolicy().verticalPolicy());
         rows << row;
     }
-    auto *col = new Col(gap::row, {new GroupTitle(title, withCount ? std::optional<int>(total) : std::nullopt), new ListCard(rows)});
+    auto *col = new Col(
+        gap::row, {new GroupTitle(title, withCount ? std::optional<int>(total) : std::nullopt), new ListCard(rows)});
     col->setObjectName(withCount ? QStringLiteral("waitingForYou") : QStringLiteral("tasksYouGave"));
     return col;
 }
@@ -281,9 +289,11 @@ QWidget *teamToday(const OrgOverview &overview, QWidget *context) {
             chips << new ZdText(QStringLiteral("%1 done this week").arg(p.doneThisWeek), styles::caption());
         const QString path = routes::pathWith(QStringLiteral("/stats/person/"), p.user.id);
         rows << new ZdRow(p.user.fullName, RowOptions{.leading = Avatar::of(p.user, 40),
-                                                      .onTap = [ctx, path] {
-                                                          if (Navigation *nav = ctx ? Navigation::of(ctx) : nullptr) nav->push(path);
-                                                      },
+                                                      .onTap =
+                                                          [ctx, path] {
+                                                              if (Navigation *nav = ctx ? Navigation::of(ctx) : nullptr)
+                                                                  nav->push(path);
+                                                          },
                                                       .titleWeight = 500,
                                                       .chips = wrapLine(chips, gap::item, gap::tight)});
     }

@@ -21,7 +21,8 @@ namespace home {
 void follow(QWidget *context, const Target &target, const RowEnv &env);
 
 // `now` ranks the tasks (late, today, later).
-QWidget *myTasks(const MyWork &work, const QDateTime &now, bool isOwner, bool wide, const RowEnv &env, QWidget *context);
+QWidget *myTasks(const MyWork &work, const QDateTime &now, bool isOwner, bool wide, const RowEnv &env,
+                 QWidget *context);
 QWidget *nextJob(const TaskCard &task, const QDateTime &now, const RowEnv &env);
 QWidget *tiles3(const TileCounts &counts);
 // A titled card of waiting rows; null when there are none. The count dot only when `withCount`.

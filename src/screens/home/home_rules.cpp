@@ -30,7 +30,9 @@ std::optional<QDateTime> dueMoment(const TaskCard &t) {
     return std::nullopt;
 }
 
-QString firstWord(const QString &name) { return name.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty); }
+QString firstWord(const QString &name) {
+    return name.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+}
 
 QString checkTitle(int c) {
     return c == 1 ? QStringLiteral("1 task finished, waiting for your check")
@@ -45,8 +47,8 @@ Target checkTarget(const TaskBucket &b) {
 
 void addDeclined(QList<WaitItem> &out, const TaskBucket &declined) {
     for (const TaskCard &t : declined.tasks)
-        out << WaitItem{"block", firstWord(t.assignee.fullName) + " cannot do this", t.title, "amber",
-                        {Target::Kind::open, routes::pathWith("/task/", t.id)}, 0};
+        out << WaitItem{"block", firstWord(t.assignee.fullName) + " cannot do this",     t.title,
+                        "amber", {Target::Kind::open, routes::pathWith("/task/", t.id)}, 0};
 }
 
 } // namespace
@@ -93,9 +95,12 @@ QList<WaitItem> waitingForYou(const MyWork &work, const WaitInputs &in) {
             if (first.isEmpty()) first = p.id;
         }
         if (s > 0)
-            out << WaitItem{"approval", s == 1 ? QStringLiteral("1 step to check") : QStringLiteral("%1 steps to check").arg(s),
-                            parts.join(" · "), "amber",
-                            {Target::Kind::push, routes::pathWith("/project/", first, "?tab=plan")}, s};
+            out << WaitItem{"approval",
+                            s == 1 ? QStringLiteral("1 step to check") : QStringLiteral("%1 steps to check").arg(s),
+                            parts.join(" · "),
+                            "amber",
+                            {Target::Kind::push, routes::pathWith("/project/", first, "?tab=plan")},
+                            s};
     }
     if (const int c = work.toApprove.count; c > 0) {
         QStringList names;
@@ -114,7 +119,10 @@ QList<WaitItem> waitingForYou(const MyWork &work, const WaitInputs &in) {
         out << WaitItem{"shopping_cart",
                         n == 1 ? QStringLiteral("1 purchase request waits for you")
                                : QStringLiteral("%1 purchase requests wait for you").arg(n),
-                        fmt::money(fmt::sumAmounts(costs)) + " in all", "amber", t, n};
+                        fmt::money(fmt::sumAmounts(costs)) + " in all",
+                        "amber",
+                        t,
+                        n};
     }
     if (in.expenses && in.expenses->waitingCount > 0) {
         const int b = in.expenses->waitingCount;
@@ -122,17 +130,25 @@ QList<WaitItem> waitingForYou(const MyWork &work, const WaitInputs &in) {
         for (const PersonTotal &p : in.expenses->people)
             if (p.waitingCount > 0) names << fmt::firstName(p.user.fullName);
         out << WaitItem{"account_balance_wallet",
-                        b == 1 ? QStringLiteral("1 expense to pay back") : QStringLiteral("%1 expenses to pay back").arg(b),
-                        names.join(", ") + " · " + fmt::money(in.expenses->waiting), "amber",
-                        {Target::Kind::push, QStringLiteral("/expenses/pay")}, b};
+                        b == 1 ? QStringLiteral("1 expense to pay back")
+                               : QStringLiteral("%1 expenses to pay back").arg(b),
+                        names.join(", ") + " · " + fmt::money(in.expenses->waiting),
+                        "amber",
+                        {Target::Kind::push, QStringLiteral("/expenses/pay")},
+                        b};
     }
     const qsizetype before = out.size();
     addDeclined(out, work.declined);
     if (out.size() > before) out[before].count = work.declined.count;
     if (in.badges && in.badges->joinRequests > 0) {
         const int j = in.badges->joinRequests;
-        out << WaitItem{"person_add", j == 1 ? QStringLiteral("1 person asks to join") : QStringLiteral("%1 people ask to join").arg(j),
-                        {}, "working", {Target::Kind::push, QStringLiteral("/people")}, j};
+        out << WaitItem{"person_add",
+                        j == 1 ? QStringLiteral("1 person asks to join")
+                               : QStringLiteral("%1 people ask to join").arg(j),
+                        {},
+                        "working",
+                        {Target::Kind::push, QStringLiteral("/people")},
+                        j};
     }
     return out;
 }
@@ -149,7 +165,10 @@ QList<WaitItem> tasksYouGave(const MyWork &work) {
     }
     addDeclined(out, work.declined);
     if (const int n = work.assignedByMe.count; n > 0)
-        out << WaitItem{"outbox", fmt::count(n, "open task") + " you gave", {}, "working",
+        out << WaitItem{"outbox",
+                        fmt::count(n, "open task") + " you gave",
+                        {},
+                        "working",
                         {Target::Kind::list, task_lists::mineIn(QStringLiteral("assigned_by_me")),
                          QStringLiteral("Tasks you gave")},
                         n};

@@ -64,8 +64,9 @@ QCoro::Task<void> OrgTitle::choose() {
     QList<Choice<QString>> choices;
     for (const Organisation &o : s.orgs)
         choices << Choice<QString>{o.id, o.name,
-                                   o.myRole == Organisation::ownerRole ? std::optional<QString>(QStringLiteral("You are the CEO"))
-                                                                       : std::nullopt};
+                                   o.myRole == Organisation::ownerRole
+                                       ? std::optional<QString>(QStringLiteral("You are the CEO"))
+                                       : std::nullopt};
     const std::optional<QString> current = s.org ? std::optional<QString>(s.org->id) : std::nullopt;
     auto pick = pickOne<QString>(this, choices, QStringLiteral("Which company?"), current);
     const std::optional<QString> id = co_await std::move(pick);
@@ -189,17 +190,18 @@ HomeScreen::HomeScreen(Container &container, QWidget *parent)
         placeChrome();
     });
 
-    loaded_ = loadedOver<MyWork>(
-        work_, [this](const MyWork &w) { return body(w); }, retryOf(work_),
-        {LoadedSource::reader(QStringLiteral("badges"), badges_),
-         LoadedSource::reader(QStringLiteral("projects"), projects_),
-         LoadedSource::reader(QStringLiteral("purchases"), purchases_),
-         LoadedSource::reader(QStringLiteral("expenses"), expenses_),
-         LoadedSource::reader(QStringLiteral("overview"), overview_),
-         LoadedSource::reader(QStringLiteral("everyone"), everyone_), LoadedSource::value(QStringLiteral("whose"), *whose_),
-         LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
-         LoadedSource::value(QStringLiteral("me"), c_.meProvider()),
-         LoadedSource::value(QStringLiteral("myId"), c_.myIdProvider()), LoadedSource::value(QStringLiteral("wide"), wide_)});
+    loaded_ = loadedOver<MyWork>(work_, [this](const MyWork &w) { return body(w); }, retryOf(work_),
+                                 {LoadedSource::reader(QStringLiteral("badges"), badges_),
+                                  LoadedSource::reader(QStringLiteral("projects"), projects_),
+                                  LoadedSource::reader(QStringLiteral("purchases"), purchases_),
+                                  LoadedSource::reader(QStringLiteral("expenses"), expenses_),
+                                  LoadedSource::reader(QStringLiteral("overview"), overview_),
+                                  LoadedSource::reader(QStringLiteral("everyone"), everyone_),
+                                  LoadedSource::value(QStringLiteral("whose"), *whose_),
+                                  LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
+                                  LoadedSource::value(QStringLiteral("me"), c_.meProvider()),
+                                  LoadedSource::value(QStringLiteral("myId"), c_.myIdProvider()),
+                                  LoadedSource::value(QStringLiteral("wide"), wide_)});
     setChildren({loaded_});
 
     // Everyone's list follows the company; the chrome the greeting.
@@ -253,14 +255,14 @@ void HomeScreen::placeChrome() {
     placing_ = false;
 }
 
-
 QWidget *HomeScreen::body(const MyWork &work) {
     QPointer<HomeScreen> self(this);
     const bool wide = wide_.value();
     const QDateTime now = c_.now();
     const bool owner = c_.isOwnerProvider().value();
     const QString whose = whose_->value();
-    RowEnv env{c_.myIdProvider().value(), owner,
+    RowEnv env{c_.myIdProvider().value(),
+               owner,
                [self](const QString &path) {
                    if (self) openPath(self, path);
                },
@@ -278,23 +280,25 @@ QWidget *HomeScreen::body(const MyWork &work) {
         // What waits also comes from these readers: one that failed is said, not left out.
         std::exception_ptr failed;
         QList<std::weak_ptr<ReaderBase>> again;
-        for (const std::shared_ptr<ReaderBase> &r : std::initializer_list<std::shared_ptr<ReaderBase>>{
-                 projects_, purchases_, expenses_, badges_})
+        for (const std::shared_ptr<ReaderBase> &r :
+             std::initializer_list<std::shared_ptr<ReaderBase>>{projects_, purchases_, expenses_, badges_})
             if (std::exception_ptr e = failedRead(r.get())) {
                 if (!failed) failed = e;
                 again << r;
             }
         if (failed) {
-            QWidget *note = home::failedSection(waiting ? QString() : QStringLiteral("Waiting for you"), failed, [again] {
-                for (const auto &weak : again)
-                    if (auto r = weak.lock()) r->invalidate();
-            });
+            QWidget *note =
+                home::failedSection(waiting ? QString() : QStringLiteral("Waiting for you"), failed, [again] {
+                    for (const auto &weak : again)
+                        if (auto r = weak.lock()) r->invalidate();
+                });
             waiting = waiting ? new Col(gap::row, {waiting, note}) : note;
         }
     }
-    auto *switcher = makeSwitcher<QString>({{"mine", "My tasks"}, {"all", "Everyone"}}, whose, [self](const QString &v) {
-        if (self) self->whose_->set(v);
-    });
+    auto *switcher =
+        makeSwitcher<QString>({{"mine", "My tasks"}, {"all", "Everyone"}}, whose, [self](const QString &v) {
+            if (self) self->whose_->set(v);
+        });
     switcher->setObjectName(QStringLiteral("whoseSwitcher"));
     QWidget *tasks = nullptr;
     if (whose == QLatin1String("all") && everyone_) {
@@ -310,7 +314,9 @@ QWidget *HomeScreen::body(const MyWork &work) {
     } else {
         tasks = home::myTasks(work, now, owner, wide, env, this);
     }
-    QWidget *gave = owner ? nullptr : home::waitSection(QStringLiteral("Tasks you gave"), home::tasksYouGave(work), false, env, this);
+    QWidget *gave =
+        owner ? nullptr
+              : home::waitSection(QStringLiteral("Tasks you gave"), home::tasksYouGave(work), false, env, this);
     QWidget *projectList = owner && projects_->value() ? home::projects(*projects_->value(), env, this) : nullptr;
     if (owner && failedRead(projects_.get()))
         projectList = home::failedSection(QStringLiteral("Projects"), projects_->error(), retryOf(projects_));
@@ -330,19 +336,23 @@ QWidget *HomeScreen::body(const MyWork &work) {
         auto *greet = new ZdText(home::greeting(now.time()) + ", " + (me ? me->firstName : QString()), greeting);
         greet->setObjectName(QStringLiteral("greeting"));
         auto *header = new Col(gap::tight, {greet, dateRow});
-        auto *newTask = new ZdButton(QStringLiteral("New task"), [self] {
-            if (Navigation *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/task/new"));
-        }, Btn::grey, QStringLiteral("add"));
+        auto *newTask = new ZdButton(
+            QStringLiteral("New task"),
+            [self] {
+                if (Navigation *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/task/new"));
+            },
+            Btn::grey, QStringLiteral("add"));
         return new Col(gap::wide, {header, waiting, switcher, tasks, gave, projectList, newTask});
     }
 
     auto *heading = new QWidget;
     auto *hr = new QHBoxLayout(heading);
     hr->setContentsMargins(0, 0, 0, 0);
-    hr->addWidget(new ZdText(whose == QLatin1String("all") ? QStringLiteral("Everyone’s tasks") : QStringLiteral("My tasks"),
-                             // 20/28: a pane title given the switcher's height beside it.
-                             ts({}, 28, 20, 600)),
-                  1);
+    hr->addWidget(
+        new ZdText(whose == QLatin1String("all") ? QStringLiteral("Everyone’s tasks") : QStringLiteral("My tasks"),
+                   // 20/28: a pane title given the switcher's height beside it.
+                   ts({}, 28, 20, 600)),
+        1);
     switcher->setFixedWidth(280);
     hr->addWidget(switcher);
     QList<ColSpec> cols{{{waiting, heading, tasks, gave}, std::nullopt, gap::wide}};

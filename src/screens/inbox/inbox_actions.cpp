@@ -10,8 +10,7 @@
 #include <QPointer>
 
 QCoro::Task<void> InboxRows::open(Notice notice) {
-    if (opening_)
-        co_return;
+    if (opening_) co_return;
     QPointer<InboxRows> self(this);
     opening_ = true;
     if (!notice.isRead) {
@@ -19,13 +18,11 @@ QCoro::Task<void> InboxRows::open(Notice notice) {
         const Doing doing = c_.doing();
         auto mark = attempt(this, [doing, id = notice.id] { return me_writes::markRead(doing, {id}); });
         co_await std::move(mark);
-        if (!self)
-            co_return;
+        if (!self) co_return;
     }
     opening_ = false;
     const std::optional<QString> route = noticeTarget(notice, c_.isOwnerProvider().value());
-    if (route && onOpen_)
-        onOpen_(*route);
+    if (route && onOpen_) onOpen_(*route);
 }
 
 QCoro::Task<void> markAllRead(QWidget *context, Container &container) {

@@ -135,9 +135,12 @@ void InboxCard::keyPressEvent(QKeyEvent *e) {
 
 bool InboxCard::eventFilter(QObject *watched, QEvent *event) {
     // The rows came in or changed: the card follows the panel's height.
-    if (event->type() == QEvent::LayoutRequest) QMetaObject::invokeMethod(this, [this] { placeCard(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(
+            this, [this] { placeCard(); }, Qt::QueuedConnection);
     if (event->type() == QEvent::ChildAdded) {
-        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) child->installEventFilter(this);
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->installEventFilter(this);
     }
     return QWidget::eventFilter(watched, event);
 }

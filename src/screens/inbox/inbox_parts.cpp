@@ -34,8 +34,7 @@ QWidget *stampAndDot(const Notice &n, const QDateTime &now) {
     auto *stamp = new ZdText(fmt::stamp(n.createdAt, now), styles::tag(role(&ZdColors::muted), 400));
     stamp->setWrap(false);
     col->addWidget(stamp, 0, Qt::AlignRight);
-    if (!n.isRead)
-        col->addWidget(new Dot(role(&ZdColors::accent), 10), 0, Qt::AlignRight);
+    if (!n.isRead) col->addWidget(new Dot(role(&ZdColors::accent), 10), 0, Qt::AlignRight);
     return w;
 }
 
@@ -49,8 +48,7 @@ InboxRows::InboxRows(Container &container, OnOpen onOpen, QWidget *parent)
     loaded_ = loadedOver<PagedNotice>(
         inbox_, [this](const PagedNotice &p) { return build(p); },
         [weak] {
-            if (auto r = weak.lock())
-                r->invalidate();
+            if (auto r = weak.lock()) r->invalidate();
         });
     lay->addWidget(loaded_);
 }
@@ -60,12 +58,11 @@ QWidget *InboxRows::build(const PagedNotice &page) {
         return new EmptyNote(QStringLiteral("Nothing yet. What happens to your work shows up here."),
                              QStringLiteral("notifications_none"));
     QList<QWidget *> fresh, earlier;
-    for (const Notice &n : page.results)
-        (n.isRead ? earlier : fresh) << row(n);
+    for (const Notice &n : page.results) (n.isRead ? earlier : fresh) << row(n);
     auto *col = new Col(gap::section);
     if (!fresh.isEmpty())
         col->add(new Col(gap::row, {new SectionTitle(QStringLiteral("New \u00B7 ") + QString::number(fresh.size())),
-                              new ListCard(fresh)}));
+                                    new ListCard(fresh)}));
     if (!earlier.isEmpty())
         col->add(new Col(gap::row, {new SectionTitle(QStringLiteral("Earlier")), new ListCard(earlier)}));
     return col;
@@ -80,8 +77,7 @@ QWidget *InboxRows::row(const Notice &notice) {
     o.titleWeight = notice.isRead ? 500 : 600;
     QPointer<InboxRows> self(this);
     o.onTap = [self, notice] {
-        if (self)
-            self->open(notice);
+        if (self) self->open(notice);
     };
     auto *r = new ZdRow(notice.title, o);
     r->setObjectName(QStringLiteral("notice:") + notice.id);
@@ -101,8 +97,7 @@ InboxPanel::InboxPanel(Container &container, std::function<void(const QString &)
     QPointer<InboxPanel> self(this);
     Container *c = &container;
     headRow->addWidget(new LinkText(QStringLiteral("Mark all read"), [self, c] {
-        if (self)
-            markAllRead(self, *c);
+        if (self) markAllRead(self, *c);
     }));
     lay->addWidget(head);
     rows_ = new InboxRows(container, std::move(onOpen));

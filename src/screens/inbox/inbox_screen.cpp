@@ -30,15 +30,15 @@ InboxScreen::InboxScreen(Container &container, QWidget *parent) : Screen(inboxPa
     QPointer<InboxScreen> self(this);
     Container *c = &container;
     rows_ = new InboxRows(container, [self](const QString &route) {
-        if (!self)
-            return;
-        if (Navigation *nav = Navigation::of(self))
-            nav->push(route);
+        if (!self) return;
+        if (Navigation *nav = Navigation::of(self)) nav->push(route);
     });
-    auto *markAll = new ZdButton(QStringLiteral("Mark all read"), [self, c] {
-        if (self)
-            markAllRead(self, *c);
-    }, Btn::text);
+    auto *markAll = new ZdButton(
+        QStringLiteral("Mark all read"),
+        [self, c] {
+            if (self) markAllRead(self, *c);
+        },
+        Btn::text);
     markAll->setFixedButtonHeight(40);
     setActions({markAll});
     setChildren({rows_});

@@ -4,5 +4,6 @@
 #include "ui/router/router.h"
 
 void registerInboxScreens(ScreenRegistry &registry, Container &container) {
-    registry.add(QStringLiteral("InboxScreen"), [&container](const RouteMatch &) { return new InboxScreen(container); });
+    registry.add(QStringLiteral("InboxScreen"),
+                 [&container](const RouteMatch &) { return new InboxScreen(container); });
 }

@@ -76,16 +76,20 @@ QCoro::Task<void> ProfileScreen::changePassword() {
     Container *c = &c_;
     QList<Ask> asks{
         {QStringLiteral("old_password"), QStringLiteral("Password now"), AskKind::secret},
-        {QStringLiteral("new_password"), QStringLiteral("New password"), AskKind::secret, {},
+        {QStringLiteral("new_password"),
+         QStringLiteral("New password"),
+         AskKind::secret,
+         {},
          QStringLiteral("At least 8 characters")},
     };
     auto form = askForm(
         this, QStringLiteral("Change the password"), asks,
         [c](QVariantMap values) -> QCoro::Task<void> {
             auto t = c->sessionController().changePassword(values.value("old_password").toString(),
-                                                          values.value("new_password").toString());
+                                                           values.value("new_password").toString());
             co_await std::move(t);
         },
-        QStringLiteral("Change the password"), QStringLiteral("Every other device is signed out. This one stays signed in."));
+        QStringLiteral("Change the password"),
+        QStringLiteral("Every other device is signed out. This one stays signed in."));
     co_await std::move(form);
 }

@@ -128,18 +128,13 @@ void MoreScreen::redraw() {
     update.leading = new IconTile(QStringLiteral("system_update"), QStringLiteral("grey"), 40);
     update.titleWeight = 500;
     update.chevron = true;
-    update.onTap = [this] {
-        runMenuPrompt(checkUpdatesNow(c_.updatesIfProvided(), this));
-    };
+    update.onTap = [this] { runMenuPrompt(checkUpdatesNow(c_.updatesIfProvided(), this)); };
     parts << new ListCard({item(QStringLiteral("Notifications"), QStringLiteral("What to tell me about"),
                                 QStringLiteral("notifications_none"), QStringLiteral("/profile"), 0),
                            new ZdRow(QStringLiteral("Software update"), update)});
 
     parts << new ZdButton(
-        QStringLiteral("Sign out"),
-        [this] {
-            runMenuPrompt(confirmSignOut(this, c_.sessionController()));
-        },
+        QStringLiteral("Sign out"), [this] { runMenuPrompt(confirmSignOut(this, c_.sessionController())); },
         Btn::dangerFill, QStringLiteral("logout"));
 
     if (owner) {

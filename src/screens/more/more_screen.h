@@ -16,8 +16,7 @@ public:
 
 private:
     void redraw();
-    QWidget *item(const QString &title, const QString &subtitle, const QString &icon, const QString &route,
-                  int count);
+    QWidget *item(const QString &title, const QString &subtitle, const QString &icon, const QString &route, int count);
     QWidget *tile(const QString &title, const QString &subtitle, const QString &icon, const QString &route);
     void open(const QString &route);
 

@@ -102,15 +102,15 @@ QList<QWidget *> ProfileScreen::mainParts() {
     auto *head = new QWidget;
     auto *hl = new QHBoxLayout(head);
     hl->setContentsMargins(0, 0, 0, 0);
-    hl->setSpacing(14);  // between the avatar and the names: the profile head's own gap
+    hl->setSpacing(14); // between the avatar and the names: the profile head's own gap
     hl->addWidget(new Avatar(me->fullName, me->id, 56));
     auto *names = new QVBoxLayout;
     names->setSpacing(gap::hair);
     names->addWidget(new ZdText(me->fullName, styles::cardTitle()));
     const std::optional<Organisation> &org = c_.sessionProvider().state().org;
-    names->addWidget(new ZdText(moreRole(c_.isOwnerProvider().value(), me) + QStringLiteral(" · ") +
-                                    (org ? org->name : QString()),
-                                styles::bodySmall(role(&ZdColors::muted))));
+    names->addWidget(
+        new ZdText(moreRole(c_.isOwnerProvider().value(), me) + QStringLiteral(" · ") + (org ? org->name : QString()),
+                   styles::bodySmall(role(&ZdColors::muted))));
     hl->addLayout(names, 1);
     parts << head;
 
@@ -200,14 +200,15 @@ void ProfileScreen::redraw() {
         if (self) runProfileTask(checkUpdatesNow(self->c_.updatesIfProvided(), self));
     };
     auto *device = new Col(gap::group, {new SectionTitle(deviceHeading()),
-                                new ListCard({liveHolder_, new ZdRow(QStringLiteral("Server"), server),
-                                              new ZdRow(QStringLiteral("Software update"), update)}),
-                                new ZdButton(
-                                    QStringLiteral("Sign out"),
-                                    [self] {
-                                        if (self) runProfileTask(confirmSignOut(self, self->c_.sessionController()));
-                                    },
-                                    Btn::dangerFill, QStringLiteral("logout"))});
+                                        new ListCard({liveHolder_, new ZdRow(QStringLiteral("Server"), server),
+                                                      new ZdRow(QStringLiteral("Software update"), update)}),
+                                        new ZdButton(
+                                            QStringLiteral("Sign out"),
+                                            [self] {
+                                                if (self)
+                                                    runProfileTask(confirmSignOut(self, self->c_.sessionController()));
+                                            },
+                                            Btn::dangerFill, QStringLiteral("logout"))});
 
     QLayout *wide = params().wideBody->layout();
     while (QLayoutItem *item = wide->takeAt(0)) {

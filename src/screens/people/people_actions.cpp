@@ -50,7 +50,8 @@ QCoro::Task<void> PeopleScreen::open(Membership member) {
     if (!self || !chosen) co_return;
     switch (*chosen) {
     case MemberChoice::numbers:
-        if (Navigation *nav = Navigation::of(this)) nav->push(routes::pathWith(QStringLiteral("/stats/person/"), member.user.id));
+        if (Navigation *nav = Navigation::of(this))
+            nav->push(routes::pathWith(QStringLiteral("/stats/person/"), member.user.id));
         break;
     case MemberChoice::handOver: {
         auto t = handOver(member);
@@ -85,7 +86,8 @@ QCoro::Task<void> PeopleScreen::decide(JoinRequest request, bool approve) {
 QCoro::Task<void> PeopleScreen::handOver(Membership member) {
     QPointer<PeopleScreen> self(this);
     const QString first = fmt::firstName(member.user.fullName);
-    auto ask = confirm(this, QStringLiteral("Hand over the company"), QStringLiteral("Make ") + first + QStringLiteral(" the CEO?"),
+    auto ask = confirm(this, QStringLiteral("Hand over the company"),
+                       QStringLiteral("Make ") + first + QStringLiteral(" the CEO?"),
                        {QStringLiteral("They can then approve purchases, pay expenses, start and close projects. You "
                                        "become an employee and lose these rights."),
                         true});

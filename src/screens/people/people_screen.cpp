@@ -85,21 +85,23 @@ void PeopleScreen::arrange() {
     if (arrangedWide_ == wide && (!wide || arrangedCode_ == code)) return;
     arrangedWide_ = wide;
     arrangedCode_ = code;
-    if (!wide) projects_.reset();
-    else if (!projects_) projects_ = projectsProvider(c_, QStringLiteral("active"));
+    if (!wide)
+        projects_.reset();
+    else if (!projects_)
+        projects_ = projectsProvider(c_, QStringLiteral("active"));
 
     codeBox_ = peopleHolder();
     requestsBox_ = peopleHolder();
     table_ = nullptr;
     QPointer<PeopleScreen> self(this);
     // The table also shows the running projects' jobs (read only while wide).
-    members_ = loadedOver<QList<Membership>>(
-        membersReader_,
-        [self, wide](const QList<Membership> &m) -> QWidget * {
-            if (!self) return nullptr;
-            return wide ? self->memberTable(m) : self->memberList(m);
-        },
-        retryOf(membersReader_), {LoadedSource::reader(QStringLiteral("projects"), projects_)});
+    members_ = loadedOver<QList<Membership>>(membersReader_,
+                                             [self, wide](const QList<Membership> &m) -> QWidget * {
+                                                 if (!self) return nullptr;
+                                                 return wide ? self->memberTable(m) : self->memberList(m);
+                                             },
+                                             retryOf(membersReader_),
+                                             {LoadedSource::reader(QStringLiteral("projects"), projects_)});
     QLayout *wideLayout = params().wideBody->layout();
     while (QLayoutItem *item = wideLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) w->deleteLater();
@@ -160,7 +162,7 @@ void PeopleScreen::drawCode() {
     lay->addWidget(label);
     auto *line = new QHBoxLayout;
     line->setSpacing(gap::group);
-    Ts codeStyle = ts({}, 32, 24, 500);  // the company code, large enough to read out; not a title
+    Ts codeStyle = ts({}, 32, 24, 500); // the company code, large enough to read out; not a title
     codeStyle.mono = true;
     codeStyle.letterSpacing = 1;
     auto *codeText = new SelectableText(code, codeStyle);
@@ -177,9 +179,11 @@ void PeopleScreen::drawCode() {
     copy->setFixedSize(96, metric::control);
     line->addWidget(copy);
     lay->addLayout(line);
-    lay->addWidget(new LinkText(QStringLiteral("Make a new code"), [self] {
-        if (self) runPeopleTask(self->newCode());
-    }), 0, Qt::AlignLeft);
+    lay->addWidget(new LinkText(QStringLiteral("Make a new code"),
+                                [self] {
+                                    if (self) runPeopleTask(self->newCode());
+                                }),
+                   0, Qt::AlignLeft);
     refill(codeBox_, {new ZdCard(box)});
 }
 
@@ -190,8 +194,7 @@ void PeopleScreen::drawRequests() {
         refill(requestsBox_, {});
         return;
     }
-    QList<QWidget *> parts{
-        new SectionTitle(QStringLiteral("Asking to join · ") + QString::number(list->size()))};
+    QList<QWidget *> parts{new SectionTitle(QStringLiteral("Asking to join · ") + QString::number(list->size()))};
     for (const JoinRequest &r : *list) parts << requestCard(r);
     refill(requestsBox_, parts);
 }
@@ -205,8 +208,8 @@ QWidget *PeopleScreen::requestCard(const JoinRequest &request) {
     auto *text = new QVBoxLayout;
     text->setSpacing(gap::hair);
     text->addWidget(new ZdText(request.user.fullName, styles::body({}, 500)));
-    text->addWidget(new ZdText(request.user.email + QStringLiteral(" · asked ") + fmt::ago(request.createdAt),
-                               styles::caption()));
+    text->addWidget(
+        new ZdText(request.user.email + QStringLiteral(" · asked ") + fmt::ago(request.createdAt), styles::caption()));
     lay->addLayout(text, 1);
     QPointer<PeopleScreen> self(this);
     auto *approve = new ActionButton(QStringLiteral("Approve"), [self, request]() -> QCoro::Task<void> {
@@ -236,15 +239,18 @@ QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
         o.subtitle = m.user.email;
         o.leading = Avatar::of(m.user, 32);
         o.titleWeight = 500;
-        if (m.role == Organisation::ownerRole) o.trailing = new ZdChip(QStringLiteral("Owner"), QStringLiteral("amber"));
-        else o.chevron = true;
+        if (m.role == Organisation::ownerRole)
+            o.trailing = new ZdChip(QStringLiteral("Owner"), QStringLiteral("amber"));
+        else
+            o.chevron = true;
         o.onTap = [self, m] {
             if (self) runPeopleTask(self->open(m));
         };
         return new ZdRow(m.user.fullName, o);
     };
-    return new Col(gap::group, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())),
-                        new ListCard(RowMaker{int(sorted.size()), [row, sorted](int i) { return row(sorted[i]); }})});
+    return new Col(gap::group,
+                   {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())),
+                    new ListCard(RowMaker{int(sorted.size()), [row, sorted](int i) { return row(sorted[i]); }})});
 }
 
 QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
@@ -272,9 +278,10 @@ QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
         return row;
     };
     const QList<Membership> sorted = sortedMembers(members);
-    auto *table = new ZdTable({TCol{QStringLiteral("Person"), 260}, TCol{QStringLiteral("Jobs in projects")},
-                               TCol{QString(), 70, true}},
-                              TableRows(int(sorted.size()), [rowOf, sorted](int i) { return rowOf(sorted[i]); }));
+    auto *table = new ZdTable(
+        {TCol{QStringLiteral("Person"), 260}, TCol{QStringLiteral("Jobs in projects")}, TCol{QString(), 70, true}},
+        TableRows(int(sorted.size()), [rowOf, sorted](int i) { return rowOf(sorted[i]); }));
     table_ = table;
-    return new Col(gap::group, {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())), table});
+    return new Col(gap::group,
+                   {new SectionTitle(QStringLiteral("In the company · ") + QString::number(members.size())), table});
 }

@@ -63,8 +63,8 @@ QList<Ask> meetingNotesAsks(const std::optional<Meeting> &meeting, const QDate &
         if (optional) a.hint = QStringLiteral("Optional");
         return a;
     };
-    Ask day = ask("held_on", "Day of the meeting", meeting && meeting->heldOn.isValid() ? meeting->heldOn : today, 1,
-                  false);
+    Ask day =
+        ask("held_on", "Day of the meeting", meeting && meeting->heldOn.isValid() ? meeting->heldOn : today, 1, false);
     day.kind = AskKind::day;
     return {day, ask("attendees", "Who was there", meeting ? meeting->attendees : QString(), 1, true),
             ask("points", "What was said", meeting ? meeting->points : QString(), 4, false),
@@ -95,9 +95,8 @@ MeetingsScreen::MeetingsScreen(Container &container, QString projectId, QWidget 
     project_ = projectProvider(c_, projectId_);
     // The cards stand on the meetings and on whether the project is closed.
     closed_.set(projectClosed());
-    loaded_ = loadedOver<QList<Meeting>>(
-        meetings_, [this](const QList<Meeting> &meetings) { return body(meetings); }, retryOf(meetings_),
-        {LoadedSource::value(QStringLiteral("closed"), closed_)});
+    loaded_ = loadedOver<QList<Meeting>>(meetings_, [this](const QList<Meeting> &meetings) { return body(meetings); },
+                                         retryOf(meetings_), {LoadedSource::value(QStringLiteral("closed"), closed_)});
     setChildren({loaded_});
     connect(project_.get(), &ReaderBase::changed, this, [this] {
         closed_.set(projectClosed());

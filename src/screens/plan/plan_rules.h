@@ -75,16 +75,15 @@ QList<StepMenuEntry> stepMenu(const PlanStep &step);
 
 // The list line of a step with a list rule.
 struct StepListSummary {
-    QString title;   // "Material list", "Component list", "Material and component lists"
+    QString title; // "Material list", "Component list", "Material and component lists"
     int lines = 0;
     int asked = 0;
-    QString sum;     // the plain decimal text of the estimated costs
+    QString sum; // the plain decimal text of the estimated costs
     bool operator==(const StepListSummary &) const = default;
 };
 std::optional<StepListSummary> stepListSummary(const QString &rule, const QList<MaterialLine> &lines);
 
 // The sentence that one event of a project plan's history reads as.
-
 
 // "Asha approved Design concept", "The system finished Handover", "Carpentry opened".
 QString planEventLine(const PlanEvent &event);

@@ -8,11 +8,11 @@
 
 void registerPlanScreens(ScreenRegistry &screens, Container &container) {
     Container *c = &container;
-    screens.add(QStringLiteral("StepScreen"), [c](const RouteMatch &m) -> QWidget * {
-        return new StepScreen(*c, m.value(QStringLiteral("id")));
+    screens.add(QStringLiteral("StepScreen"),
+                [c](const RouteMatch &m) -> QWidget * { return new StepScreen(*c, m.value(QStringLiteral("id"))); });
+    screens.add(QStringLiteral("MeetingsScreen"), [c](const RouteMatch &m) -> QWidget * {
+        return new MeetingsScreen(*c, m.value(QStringLiteral("id")));
     });
-    screens.add(QStringLiteral("MeetingsScreen"),
-                [c](const RouteMatch &m) -> QWidget * { return new MeetingsScreen(*c, m.value(QStringLiteral("id"))); });
     screens.add(QStringLiteral("PlanHistoryScreen"), [c](const RouteMatch &m) -> QWidget * {
         return new PlanHistoryScreen(*c, m.value(QStringLiteral("id")));
     });

@@ -130,7 +130,8 @@ void StepTasks::rebuild() {
             if (t.status != TaskCard::cancelled) cards << t;
     // Unchanged tasks keep the widgets they have.
     QStringList shape{QString::number(cards.size())};
-    for (const TaskCard &t : cards) shape << t.id << t.title << t.status << t.assignee.id << QString::number(t.isOverdue);
+    for (const TaskCard &t : cards)
+        shape << t.id << t.title << t.status << t.assignee.id << QString::number(t.isOverdue);
     const QString joined = shape.join(QChar(0x1f));
     if (content_ && content_->property("shape").toString() == joined) return;
 
@@ -170,9 +171,12 @@ void StepTasks::rebuild() {
     if (step_.state == PlanStep::inProgress && project_.status != Project::closed) {
         const QString path = routes::pathWith(QStringLiteral("/task/new?project="), project_.id) +
                              routes::pathWith(QStringLiteral("&step="), step_.id);
-        auto *add = new ZdButton(QStringLiteral("New task"), [self, path] {
-            if (self) pushFrom(self, path);
-        }, Btn::grey, QStringLiteral("add"));
+        auto *add = new ZdButton(
+            QStringLiteral("New task"),
+            [self, path] {
+                if (self) pushFrom(self, path);
+            },
+            Btn::grey, QStringLiteral("add"));
         add->setFixedButtonHeight(36);
         after << add;
     }
@@ -236,8 +240,7 @@ PlanStepHead::PlanStepHead(const Project &project, const PlanStep &step, bool se
     col->add(wrapLine(line, gap::row, gap::hair));
     if (progress_ >= 0) col->add(new PlanProgressBar(progress_));
     row->addWidget(col, 1);
-    if (!trailing_.isEmpty())
-        row->addWidget(new ZdIcon(trailing_, 22, role(&ZdColors::muted)), 0, Qt::AlignVCenter);
+    if (!trailing_.isEmpty()) row->addWidget(new ZdIcon(trailing_, 22, role(&ZdColors::muted)), 0, Qt::AlignVCenter);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -283,7 +286,7 @@ StepPanel::StepPanel(Container &container, const Project &project, const PlanSte
     setObjectName(QStringLiteral("stepPanel"));
     const Lamp lamp = stepLamp(step);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);  // inside the painted border
+    outer->setContentsMargins(1, 1, 1, 1); // inside the painted border
     outer->setSpacing(0);
     auto *col = new Col(gap::group);
     col->setContentsMargins(gap::section, gap::section, gap::section, gap::section);
@@ -291,10 +294,10 @@ StepPanel::StepPanel(Container &container, const Project &project, const PlanSte
                        new ZdText(QStringLiteral("Step · ") + trackLabel(step.track), styles::caption())},
                       8));
     col->add(new ZdText(step.name, styles::sheetTitle()));
-    auto *runs = planHBox({Avatar::of(project.manager, 22),
-                           new ZdText(fmt::firstName(project.manager.fullName) + QStringLiteral(" runs it"),
-                                      styles::caption())},
-                          6);
+    auto *runs =
+        planHBox({Avatar::of(project.manager, 22),
+                  new ZdText(fmt::firstName(project.manager.fullName) + QStringLiteral(" runs it"), styles::caption())},
+                 6);
     col->add(wrapLine({new StatusChip(lamp), runs}, gap::group, gap::small));
     if (step.taskTotal >= 1) {
         auto *head = new QWidget;
@@ -302,8 +305,8 @@ StepPanel::StepPanel(Container &container, const Project &project, const PlanSte
         h->setContentsMargins(0, gap::item, 0, 0);
         h->addWidget(new ZdText(QStringLiteral("Tasks"), styles::bodySmall({}, 600)));
         h->addStretch(1);
-        h->addWidget(new ZdText(QStringLiteral("%1 of %2 done").arg(step.taskDone).arg(step.taskTotal),
-                                styles::caption()));
+        h->addWidget(
+            new ZdText(QStringLiteral("%1 of %2 done").arg(step.taskDone).arg(step.taskTotal), styles::caption()));
         col->add(head);
         col->add(new PlanProgressBar(qreal(step.taskDone) / step.taskTotal));
     }
@@ -313,9 +316,12 @@ StepPanel::StepPanel(Container &container, const Project &project, const PlanSte
         outer->addWidget(new Divider);
         QPointer<StepPanel> self(this);
         const QString path = routes::pathWith(QStringLiteral("/step/"), step.id);
-        auto *open = new ZdButton(QStringLiteral("Open the step"), [self, path] {
-            if (self) openPath(self, path);
-        }, Btn::grey);
+        auto *open = new ZdButton(
+            QStringLiteral("Open the step"),
+            [self, path] {
+                if (self) openPath(self, path);
+            },
+            Btn::grey);
         open->setObjectName(QStringLiteral("panelOpen"));
         auto *foot = planHBox({open}, 0, QMargins(20, 12, 20, 12));
         static_cast<QHBoxLayout *>(foot->layout())->addStretch(1);
@@ -335,8 +341,9 @@ void StepPanel::paintEvent(QPaintEvent *) {
 
 namespace {
 QString planFactsOf(const Project &p) {
-    return QStringList{p.status, QString::number(p.canChangePlan), p.manager.id, p.manager.fullName,
-                       p.checker ? p.checker->id : QString(), p.checker ? p.checker->fullName : QString()}
+    return QStringList{
+        p.status,           QString::number(p.canChangePlan),      p.manager.id,
+        p.manager.fullName, p.checker ? p.checker->id : QString(), p.checker ? p.checker->fullName : QString()}
         .join(QChar(0x1f));
 }
 } // namespace
@@ -350,10 +357,11 @@ PlanTab::PlanTab(Container &container, const Project &project, QWidget *parent)
     // Another plan tab of the project may open a step too.
     openStep_ = sharedState(c_, kPlanOpenStep, project_.id);
     full_.set(WideContext::isFull(this));
-    loaded_ = loadedOver<QList<PlanStep>>(
-        steps_, [this](const QList<PlanStep> &steps) { return build(steps); }, retryOf(steps_),
-        {LoadedSource::value(QStringLiteral("open step"), *openStep_), LoadedSource::value(QStringLiteral("layout"), full_),
-         LoadedSource::value(QStringLiteral("project"), projectFacts_)});
+    loaded_ = loadedOver<QList<PlanStep>>(steps_, [this](const QList<PlanStep> &steps) { return build(steps); },
+                                          retryOf(steps_),
+                                          {LoadedSource::value(QStringLiteral("open step"), *openStep_),
+                                           LoadedSource::value(QStringLiteral("layout"), full_),
+                                           LoadedSource::value(QStringLiteral("project"), projectFacts_)});
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(loaded_);
@@ -392,14 +400,13 @@ void PlanTab::setActive(bool active) {
 
 void PlanTab::tapped(const PlanStep &step, bool selected, bool inlineLayout) {
     switch (rowTap(step)) {
-    case RowTap::none:
-        return;
-    case RowTap::open:
-        openPath(this, routes::pathWith(QStringLiteral("/step/"), step.id));
-        return;
+    case RowTap::none: return;
+    case RowTap::open: openPath(this, routes::pathWith(QStringLiteral("/step/"), step.id)); return;
     case RowTap::toggle:
-        if (selected && inlineLayout) setOpenStep(std::nullopt);
-        else setOpenStep(step.id);
+        if (selected && inlineLayout)
+            setOpenStep(std::nullopt);
+        else
+            setOpenStep(step.id);
         return;
     }
 }
@@ -438,8 +445,9 @@ QWidget *PlanTab::tree(const QList<PlanStep> &steps, const std::optional<QString
             };
             auto turnOn = [self, doing, s] {
                 if (!self) return;
-                attempt(self, [doing, s] { return stepAct(doing, s, QStringLiteral("bring_back")); },
-                        QStringLiteral("Back in the plan"));
+                attempt(
+                    self, [doing, s] { return stepAct(doing, s, QStringLiteral("bring_back")); },
+                    QStringLiteral("Back in the plan"));
             };
             return new PlanStepRow(*c, project, s, selected, inlineLayout, tap, turnOn);
         };
@@ -462,9 +470,12 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
         QPointer<PlanTab> self(this);
         const Doing doing = c_.doing();
         const QString projectId = project_.id;
-        add = new ZdButton(QStringLiteral("Add a step"), [self, doing, projectId] {
-            if (self) addStep(self, doing, projectId);
-        }, Btn::grey, QStringLiteral("add"));
+        add = new ZdButton(
+            QStringLiteral("Add a step"),
+            [self, doing, projectId] {
+                if (self) addStep(self, doing, projectId);
+            },
+            Btn::grey, QStringLiteral("add"));
         add->setObjectName(QStringLiteral("addStep"));
     }
     auto withButton = [add](QWidget *treeView) {
@@ -494,7 +505,8 @@ QWidget *PlanTab::build(const QList<PlanStep> &steps) {
 
 QCoro::Task<bool> addStep(QWidget *context, Doing ref, QString projectId) {
     Ask name = planFormField(QStringLiteral("name"), QStringLiteral("Name of the step"), AskKind::text, QString());
-    Ask track = planFormField(QStringLiteral("track"), QStringLiteral("Where"), AskKind::choice, QStringLiteral("common"));
+    Ask track =
+        planFormField(QStringLiteral("track"), QStringLiteral("Where"), AskKind::choice, QStringLiteral("common"));
     track.choices = {{QStringLiteral("hardware"), QStringLiteral("Hardware")},
                      {QStringLiteral("software"), QStringLiteral("Software")},
                      {QStringLiteral("common"), QStringLiteral("Together")}};

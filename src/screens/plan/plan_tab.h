@@ -68,8 +68,8 @@ private:
 class PlanStepRow : public QWidget {
     Q_OBJECT
 public:
-    PlanStepRow(Container &container, const Project &project, const PlanStep &step, bool selected,
-                bool inlineLayout, std::function<void()> onTap, std::function<void()> turnOn);
+    PlanStepRow(Container &container, const Project &project, const PlanStep &step, bool selected, bool inlineLayout,
+                std::function<void()> onTap, std::function<void()> turnOn);
     const QString &stepId() const { return stepId_; }
     bool selected() const { return selected_; }
     PlanStepHead *head() const { return head_; }
@@ -128,7 +128,7 @@ private:
     // the manager and the checker), so that other news of it builds nothing.
     Observable<QString> projectFacts_;
     ReaderHandle<QList<PlanStep>> steps_;
-    std::shared_ptr<Observable<QString>> openStep_;  // its value empty: none; null while not shown
+    std::shared_ptr<Observable<QString>> openStep_; // its value empty: none; null while not shown
     // The layout: the tree beside the panel (full width), else unfolded rows.
     Observable<bool> full_{false};
     Loaded *loaded_ = nullptr;

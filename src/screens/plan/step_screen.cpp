@@ -147,7 +147,8 @@ QCoro::Task<void> sendStepBack(QWidget *context, Doing ref, PlanStep step) {
     if (!answer || !alive) co_return;
     const QJsonObject body{{QStringLiteral("reason"), *answer}};
     auto run = attempt(
-        alive, [ref, step, body] { return stepAct(ref, step, QStringLiteral("return"), body); }, QStringLiteral("Sent back"));
+        alive, [ref, step, body] { return stepAct(ref, step, QStringLiteral("return"), body); },
+        QStringLiteral("Sent back"));
     co_await std::move(run);
 }
 
@@ -159,7 +160,8 @@ StepScreen::StepScreen(Container &container, QString id, StepTitle title, QWidge
       titleName_(title.name), titlePlace_(title.place) {
     step_ = stepProvider(c_, id_);
     // The project's readers come once the step names its project (followProject).
-    loaded_ = loadedOver<PlanStep>(step_, [this](const PlanStep &step) { return body(step); }, retryOf(step_));
+    loaded_ = loadedOver<PlanStep>(
+        step_, [this](const PlanStep &step) { return body(step); }, retryOf(step_));
     connect(step_.get(), &ReaderBase::changed, this, [this] {
         followProject();
         refreshChrome();
@@ -202,11 +204,11 @@ QWidget *StepScreen::body(const PlanStep &step) {
 
     // Head.
     auto *head = new Col(gap::item);
-    head->add(stepHBox({new StatusLamp(stepLamp(step).key, 16, check),
-                        new ZdText((check ? QStringLiteral("Check step · ") : QStringLiteral("Step · ")) +
-                                       trackLabel(step.track),
-                                   styles::caption())},
-                       8));
+    head->add(stepHBox(
+        {new StatusLamp(stepLamp(step).key, 16, check),
+         new ZdText((check ? QStringLiteral("Check step · ") : QStringLiteral("Step · ")) + trackLabel(step.track),
+                    styles::caption())},
+        8));
     // The step's name heads its page: a record title's size on a looser 34 px line for long names.
     auto *name = new ZdText(step.name, ts({}, 34, 26, 600));
     name->setObjectName(QStringLiteral("stepName"));
@@ -286,7 +288,8 @@ QWidget *StepScreen::body(const PlanStep &step) {
             for (const StepAttachment &a : step.attachments) {
                 const StoredFile file = a.file;
                 RowOptions o;
-                o.subtitle = (file.isImage ? QStringLiteral("Photo · ") : QStringLiteral("File · ")) + fmt::fileSize(file.size);
+                o.subtitle =
+                    (file.isImage ? QStringLiteral("Photo · ") : QStringLiteral("File · ")) + fmt::fileSize(file.size);
                 o.leading = new IconTile(file.isImage ? QStringLiteral("image") : QStringLiteral("description"),
                                          QStringLiteral("grey"), 40);
                 o.trailing = new ZdIcon(QStringLiteral("download"), 22, role(&ZdColors::muted));
@@ -312,14 +315,14 @@ QWidget *StepScreen::body(const PlanStep &step) {
         // A row's padding, as the plan tree's rows have it.
         h->setContentsMargins(14, 12, 10, 12);
         h->setSpacing(gap::group);
-        h->addWidget(new IconTile(QStringLiteral("format_list_bulleted"), QStringLiteral("grey"), 40), 0, Qt::AlignVCenter);
+        h->addWidget(new IconTile(QStringLiteral("format_list_bulleted"), QStringLiteral("grey"), 40), 0,
+                     Qt::AlignVCenter);
         auto *texts = new Col(gap::tight);
         texts->add(new ZdText(fmt::count(summary->lines, QStringLiteral("item")), styles::body({}, 500)));
         QList<QWidget *> facts;
         if (fmt::toPaise(summary->sum).value_or(0) > 0)
             facts << stepHBox({new ZdIcon(QStringLiteral("currency_rupee"), 16, role(&ZdColors::muted)),
-                               new ZdText(QStringLiteral("About ") + fmt::money(summary->sum),
-                                          styles::caption())},
+                               new ZdText(QStringLiteral("About ") + fmt::money(summary->sum), styles::caption())},
                               4);
         const QString asked = summary->asked == 0
                                   ? QStringLiteral("Nothing asked to buy yet")
@@ -405,8 +408,7 @@ QWidget *StepScreen::footerFor(const PlanStep &step) {
     QPointer<StepScreen> self(this);
     const Doing doing = c_.doing();
     switch (f.kind) {
-    case StepFooterKind::none:
-        return nullptr;
+    case StepFooterKind::none: return nullptr;
     case StepFooterKind::approve: {
         auto *approve = new ActionButton(QStringLiteral("Approve this step"), {}, Btn::primary, QStringLiteral("check"),
                                          QStringLiteral("Approved"));
@@ -434,25 +436,32 @@ QWidget *StepScreen::footerFor(const PlanStep &step) {
         return new FootBar({b}, f.note);
     }
     case StepFooterKind::client: {
-        auto *b = new ActionButton(QStringLiteral("The client approved"), [self]() -> QCoro::Task<void> {
-            if (self) return self->clientApproved();
-            return []() -> QCoro::Task<void> { co_return; }();
-        }, Btn::primary, QStringLiteral("check"));
+        auto *b = new ActionButton(
+            QStringLiteral("The client approved"),
+            [self]() -> QCoro::Task<void> {
+                if (self) return self->clientApproved();
+                return []() -> QCoro::Task<void> { co_return; }();
+            },
+            Btn::primary, QStringLiteral("check"));
         b->setObjectName(QStringLiteral("footer:finish"));
         return new FootBar({b});
     }
     case StepFooterKind::close: {
-        auto *b = new ActionButton(QStringLiteral("Close the project"), [self]() -> QCoro::Task<void> {
-            if (self) return self->closeProject();
-            return []() -> QCoro::Task<void> { co_return; }();
-        }, Btn::primary, QStringLiteral("lock"));
+        auto *b = new ActionButton(
+            QStringLiteral("Close the project"),
+            [self]() -> QCoro::Task<void> {
+                if (self) return self->closeProject();
+                return []() -> QCoro::Task<void> { co_return; }();
+            },
+            Btn::primary, QStringLiteral("lock"));
         b->setObjectName(QStringLiteral("footer:finish"));
         return new FootBar({b});
     }
     case StepFooterKind::finish: {
-        auto *b = new ActionButton(QStringLiteral("Mark step as done"),
-                                   [doing, step] { return stepAct(doing, step, QStringLiteral("finish")); },
-                                   Btn::primary, QStringLiteral("check"), QStringLiteral("Step done"));
+        auto *b = new ActionButton(
+            QStringLiteral("Mark step as done"),
+            [doing, step] { return stepAct(doing, step, QStringLiteral("finish")); }, Btn::primary,
+            QStringLiteral("check"), QStringLiteral("Step done"));
         b->setObjectName(QStringLiteral("footer:finish"));
         return new FootBar({b});
     }
@@ -480,8 +489,8 @@ QCoro::Task<void> StepScreen::clientApproved() {
     if (!value) co_return;
     const PlanStep step = *value;
     const Doing doing = c_.doing();
-    Ask day = stepFormField(QStringLiteral("client_approved_on"), QStringLiteral("Day the client approved"),
-                            c_.today(), AskKind::day);
+    Ask day = stepFormField(QStringLiteral("client_approved_on"), QStringLiteral("Day the client approved"), c_.today(),
+                            AskKind::day);
     Ask note = stepFormField(QStringLiteral("note"), QStringLiteral("Note"), QString());
     note.hint = QStringLiteral("Who signed");
     const QList<Ask> asks{day, note};
@@ -499,8 +508,9 @@ QCoro::Task<void> StepScreen::closeProject() {
     const bool yes = co_await std::move(ask);
     if (!yes || !self) co_return;
     const Doing doing = c_.doing();
-    auto run = attempt(self, [doing, step] { return stepAct(doing, step, QStringLiteral("finish")); },
-                       QStringLiteral("The project is closed"));
+    auto run = attempt(
+        self, [doing, step] { return stepAct(doing, step, QStringLiteral("finish")); },
+        QStringLiteral("The project is closed"));
     co_await std::move(run);
 }
 
@@ -546,12 +556,14 @@ QCoro::Task<void> StepScreen::openMenu() {
         auto t = rename(step);
         co_await std::move(t);
     } else if (v == QLatin1String("leave_out")) {
-        auto t = attempt(self, [doing, step] { return stepAct(doing, step, QStringLiteral("leave_out")); },
-                         QStringLiteral("Left out"));
+        auto t = attempt(
+            self, [doing, step] { return stepAct(doing, step, QStringLiteral("leave_out")); },
+            QStringLiteral("Left out"));
         co_await std::move(t);
     } else if (v == QLatin1String("bring_back")) {
-        auto t = attempt(self, [doing, step] { return stepAct(doing, step, QStringLiteral("bring_back")); },
-                         QStringLiteral("Back in the plan"));
+        auto t = attempt(
+            self, [doing, step] { return stepAct(doing, step, QStringLiteral("bring_back")); },
+            QStringLiteral("Back in the plan"));
         co_await std::move(t);
     } else if (v == QLatin1String("remove")) {
         auto t = remove(step);

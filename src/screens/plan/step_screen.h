@@ -70,9 +70,8 @@ private:
     IconAction *menu_ = nullptr;
     QString footerShape_;
     QString titleShape_;
-    CreateKey fileKey_;  // a file goes once, however often a lost answer is sent again
+    CreateKey fileKey_; // a file goes once, however often a lost answer is sent again
 };
 
 // Asks why and sends the step back to who handed it in.
 QCoro::Task<void> sendStepBack(QWidget *context, Doing ref, PlanStep step);
-

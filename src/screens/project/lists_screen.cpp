@@ -42,7 +42,7 @@ namespace {
 // line; or, narrower still, also the fixed columns narrowed. The tables fit
 // the page without scrolling sideways.
 struct LineColumns {
-    bool specification;  // the make / part no. in a column of its own
+    bool specification; // the make / part no. in a column of its own
     qreal quantity, estimate, state, purchase, itemMin;
 };
 // The whole set fits from a 1400 px window with the full side bar: the item's
@@ -144,16 +144,20 @@ QWidget *ProjectListsScreen::content() const {
 
 void ProjectListsScreen::toggle(const QString &id) {
     QStringList ids = picked_->value();
-    if (ids.contains(id)) ids.removeAll(id);
-    else ids.append(id);
+    if (ids.contains(id))
+        ids.removeAll(id);
+    else
+        ids.append(id);
     picked_->set(ids);
 }
 
 void ProjectListsScreen::relayout() {
     const bool isWide = wide();
     // The page's own padding, as the project's tab pages have it: 32 / 28 / 40 wide, 28 under the phone's list.
-    if (isWide) pageLayout_->setContentsMargins(32, 28, 32, 40);
-    else pageLayout_->setContentsMargins(gap::block, gap::section, gap::block, 28);
+    if (isWide)
+        pageLayout_->setContentsMargins(32, 28, 32, 40);
+    else
+        pageLayout_->setContentsMargins(gap::block, gap::section, gap::block, 28);
     layout_.set(isWide ? columnSetFor() : -1);
 }
 
@@ -200,10 +204,11 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
         if (l.kind == kind) lines.append(l);
     QList<QWidget *> parts;
     if (lines.isEmpty()) {
-        parts << new EmptyNote(kind == QLatin1String("component")
-                                   ? QStringLiteral("The component list is empty.")
-                                   : QStringLiteral("The material list is empty. It is filled while the design is checked."),
-                               QStringLiteral("format_list_bulleted"));
+        parts << new EmptyNote(
+            kind == QLatin1String("component")
+                ? QStringLiteral("The component list is empty.")
+                : QStringLiteral("The material list is empty. It is filled while the design is checked."),
+            QStringLiteral("format_list_bulleted"));
     } else {
         parts << new ZdText(linesSummary(lines), styles::bodySmall(role(&ZdColors::muted)));
         const QStringList ticked = picked_->value();
@@ -233,9 +238,12 @@ QWidget *ProjectListsScreen::phoneList(const Project &project, const QList<Mater
         parts << new ListCard(RowMaker{int(lines.size()), [row, lines](int i) { return row(lines[i]); }});
     }
     if (!closed)
-        parts << new ZdButton(QStringLiteral("Add a line"), [self, kind] {
-            if (self) self->add(kind);
-        }, Btn::grey, QStringLiteral("add"));
+        parts << new ZdButton(
+            QStringLiteral("Add a line"),
+            [self, kind] {
+                if (self) self->add(kind);
+            },
+            Btn::grey, QStringLiteral("add"));
     auto *list = new Col(gap::group, parts);
     return new Col(gap::block, {switcher, list});
 }
@@ -254,15 +262,16 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
             QStringList costs;
             for (const MaterialLine &l : all)
                 if (ids.contains(l.id) && l.estimatedCost) costs << *l.estimatedCost;
-            row->addWidget(new ZdText(fmt::count(ids.size(), QStringLiteral("line")) + QStringLiteral(" ticked · estimated ") +
-                                          fmt::money(fmt::sumAmounts(costs)),
+            row->addWidget(new ZdText(fmt::count(ids.size(), QStringLiteral("line")) +
+                                          QStringLiteral(" ticked · estimated ") + fmt::money(fmt::sumAmounts(costs)),
                                       styles::body({}, 500)),
                            1, Qt::AlignVCenter);
-            auto *ask = new ZdButton(QStringLiteral("Ask to buy ") + fmt::count(ids.size(), QStringLiteral("selected line")),
-                                     [self] {
-                                         if (self) self->askToBuy();
-                                     },
-                                     Btn::primary, QStringLiteral("shopping_cart"));
+            auto *ask = new ZdButton(
+                QStringLiteral("Ask to buy ") + fmt::count(ids.size(), QStringLiteral("selected line")),
+                [self] {
+                    if (self) self->askToBuy();
+                },
+                Btn::primary, QStringLiteral("shopping_cart"));
             ask->setMinimumWidth(ask->sizeHint().width());
             row->addWidget(ask);
         } else {
@@ -281,26 +290,32 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
         auto *head = new QWidget;
         auto *headRow = new QHBoxLayout(head);
         headRow->setContentsMargins(0, 0, 0, 0);
-        auto *titles = new Col(gap::hair, {new ZdText((kind == QLatin1String("material") ? QStringLiteral("Material list · ")
-                                                                                 : QStringLiteral("Component list · ")) +
-                                                  QString::number(lines.size()),
-                                              styles::sectionTitle()),
-                                   lines.isEmpty() ? nullptr : new ZdText(linesSummary(lines), styles::bodySmall(role(&ZdColors::muted)))});
+        auto *titles = new Col(
+            gap::hair,
+            {new ZdText((kind == QLatin1String("material") ? QStringLiteral("Material list · ")
+                                                           : QStringLiteral("Component list · ")) +
+                            QString::number(lines.size()),
+                        styles::sectionTitle()),
+             lines.isEmpty() ? nullptr : new ZdText(linesSummary(lines), styles::bodySmall(role(&ZdColors::muted)))});
         headRow->addWidget(titles, 1);
         if (!closed) {
-            auto *add = new ZdButton(QStringLiteral("Add a line"), [self, kind] {
-                if (self) self->add(kind);
-            }, Btn::grey, QStringLiteral("add"));
+            auto *add = new ZdButton(
+                QStringLiteral("Add a line"),
+                [self, kind] {
+                    if (self) self->add(kind);
+                },
+                Btn::grey, QStringLiteral("add"));
             add->setFixedButtonHeight(36);
             add->setMinimumWidth(add->sizeHint().width());
             headRow->addWidget(add, 0, Qt::AlignVCenter);
         }
         parts << head;
         if (lines.isEmpty()) {
-            parts << new ZdCard(new ZdText(kind == QLatin1String("component")
-                                               ? QStringLiteral("The component list is empty.")
-                                               : QStringLiteral("The material list is empty. It is filled while the design is checked."),
-                                           ts(role(&ZdColors::muted))));
+            parts << new ZdCard(new ZdText(
+                kind == QLatin1String("component")
+                    ? QStringLiteral("The component list is empty.")
+                    : QStringLiteral("The material list is empty. It is filled while the design is checked."),
+                ts(role(&ZdColors::muted))));
             continue;
         }
         // Made as the table wants them: a long list makes the rows near the view.
@@ -365,8 +380,8 @@ QWidget *ProjectListsScreen::wideLists(const Project &project, const QList<Mater
 
 void ProjectListsScreen::updateChrome() {
     const bool isWide = wide();
-    const QString title = isWide && project_->value() ? QStringLiteral("Lists · ") + project_->value()->name
-                                                      : QStringLiteral("Lists");
+    const QString title =
+        isWide && project_->value() ? QStringLiteral("Lists · ") + project_->value()->name : QStringLiteral("Lists");
     const bool closed = project_->value() && project_->value()->status == Project::closed;
     const int count = closed || isWide ? 0 : int(toAsk().size());
     const QString key = title + QChar(0x1f) + QString::number(count);
@@ -378,9 +393,12 @@ void ProjectListsScreen::updateChrome() {
         return;
     }
     QPointer<ProjectListsScreen> self(this);
-    auto *button = new ZdButton(QStringLiteral("Ask to buy ") + fmt::count(count, QStringLiteral("line")), [self] {
-        if (self) self->askToBuy();
-    }, Btn::primary, QStringLiteral("shopping_cart"));
+    auto *button = new ZdButton(
+        QStringLiteral("Ask to buy ") + fmt::count(count, QStringLiteral("line")),
+        [self] {
+            if (self) self->askToBuy();
+        },
+        Btn::primary, QStringLiteral("shopping_cart"));
     setFooter(new FootBar({button}));
 }
 
@@ -413,8 +431,11 @@ QCoro::Task<void> ProjectListsScreen::add(QString kind) {
     stock.help = QStringLiteral("Nothing to buy for this line");
     stock.initial = false;
     const QList<Ask> asks{text("item", "What", "For example: MS plate 10 mm"),
-                          text("specification", "Make / part no.", "Optional. For example: IS 2062 E250"), quantity,
-                          text("unit", "Unit", "pcs, m, kg..."), cost, stock};
+                          text("specification", "Make / part no.", "Optional. For example: IS 2062 E250"),
+                          quantity,
+                          text("unit", "Unit", "pcs, m, kg..."),
+                          cost,
+                          stock};
     // One line per opened form, however often a lost answer is sent again.
     const CreateKey key;
     AskSubmit submit = [ref, id, kind, key](QVariantMap values) {
@@ -432,8 +453,10 @@ QCoro::Task<void> ProjectListsScreen::openLine(MaterialLine line) {
     QPointer<ProjectListsScreen> self(this);
     QList<Choice<QString>> choices;
     for (const LineMenuEntry &e : lineMenu(line))
-        choices.append({e.value, e.label, std::nullopt,
-                        new IconTile(e.icon, e.value == QLatin1String("remove") ? QStringLiteral("red") : QStringLiteral("grey"), 36)});
+        choices.append(
+            {e.value, e.label, std::nullopt,
+             new IconTile(e.icon, e.value == QLatin1String("remove") ? QStringLiteral("red") : QStringLiteral("grey"),
+                          36)});
     auto asked = pickOne<QString>(this, choices, line.item);
     const std::optional<QString> value = co_await std::move(asked);
     if (!self || !value) co_return;

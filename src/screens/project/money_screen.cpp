@@ -51,7 +51,6 @@ Ask ask(const char *key, const char *label, AskKind kind = AskKind::text) {
 
 QVariant dayValue(const std::optional<QDate> &d) { return d ? QVariant(*d) : QVariant(); }
 
-
 } // namespace
 
 // ---------------------------------------------------------------- MoneyTab
@@ -61,9 +60,9 @@ MoneyTab::MoneyTab(Container &container, const QString &projectId, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     finance_ = financeProvider(container_, projectId_);
-    loaded_ = loadedOver<FinanceDetail>(
-        finance_, [this](const FinanceDetail &f) { return build(f); }, retryOf(finance_),
-        {LoadedSource::value(QStringLiteral("layout"), twoColumns_)});
+    loaded_ =
+        loadedOver<FinanceDetail>(finance_, [this](const FinanceDetail &f) { return build(f); }, retryOf(finance_),
+                                  {LoadedSource::value(QStringLiteral("layout"), twoColumns_)});
     layout->addWidget(loaded_);
 }
 
@@ -102,8 +101,8 @@ QWidget *MoneyTab::poCard(const FinanceDetail &f) {
     QList<QWidget *> parts{head};
     if (f.poState != QLatin1String("not_needed")) {
         parts << new Kv(QStringLiteral("PO number"), f.poNumber.isEmpty() ? QStringLiteral("—") : f.poNumber);
-        parts << new Kv(QStringLiteral("PO value"), fmt::isZero(f.poValue) ? QStringLiteral("—") : fmt::money(f.poValue), {},
-                        true);
+        parts << new Kv(QStringLiteral("PO value"),
+                        fmt::isZero(f.poValue) ? QStringLiteral("—") : fmt::money(f.poValue), {}, true);
         if (f.poDate) parts << new Kv(QStringLiteral("Received on"), fmt::day(*f.poDate));
     }
     if (f.poFile) {
@@ -121,14 +120,18 @@ QWidget *MoneyTab::poCard(const FinanceDetail &f) {
         parts << fileRow;
     }
     if (f.canEdit) {
-        auto *change = new ZdButton(QStringLiteral("Change"), [self] {
-            if (self) self->editPo();
-        }, Btn::grey);
-        auto *fileButton = new ZdButton(f.poFile ? QStringLiteral("Replace the file") : QStringLiteral("Add the PO file"),
-                                        [self] {
-                                            if (self) self->addPoFile();
-                                        },
-                                        Btn::grey);
+        auto *change = new ZdButton(
+            QStringLiteral("Change"),
+            [self] {
+                if (self) self->editPo();
+            },
+            Btn::grey);
+        auto *fileButton = new ZdButton(
+            f.poFile ? QStringLiteral("Replace the file") : QStringLiteral("Add the PO file"),
+            [self] {
+                if (self) self->addPoFile();
+            },
+            Btn::grey);
         parts << new Two(change, fileButton);
     }
     return new ZdCard(new Col(gap::group, parts));
@@ -138,20 +141,21 @@ QWidget *MoneyTab::spentCard(const FinanceDetail &f) {
     auto *line = new Divider;
     const QString tone = marginIsLoss(f.margin) ? QStringLiteral("red") : QStringLiteral("green");
     const ColorFn marginColor = [tone](const ZdColors &z) { return z.tone(tone).text; };
-    auto *card = new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Purchases received"), fmt::money(f.spent)),
-                                         new Kv(QStringLiteral("Purchases on the way"), fmt::money(f.committed)),
-                                         new Kv(QStringLiteral("Expenses paid back"), fmt::money(f.expenses)),
-                                         new Kv(QStringLiteral("Expenses waiting"), fmt::money(f.expensesWaiting)), line,
-                                         new Kv(QStringLiteral("Left after spending"), fmt::money(f.margin), marginColor,
-                                                true)}));
+    auto *card = new ZdCard(
+        new Col(gap::row, {new Kv(QStringLiteral("Purchases received"), fmt::money(f.spent)),
+                           new Kv(QStringLiteral("Purchases on the way"), fmt::money(f.committed)),
+                           new Kv(QStringLiteral("Expenses paid back"), fmt::money(f.expenses)),
+                           new Kv(QStringLiteral("Expenses waiting"), fmt::money(f.expensesWaiting)), line,
+                           new Kv(QStringLiteral("Left after spending"), fmt::money(f.margin), marginColor, true)}));
     return new Col(gap::row, {new SectionTitle(QStringLiteral("Spent on this project")), card});
 }
 
 QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
     QPointer<MoneyTab> self(this);
-    LinkText *add = f.canEdit ? new LinkText(QStringLiteral("Add a payment"), [self] {
-        if (self) self->editPayment(std::nullopt);
-    })
+    LinkText *add = f.canEdit ? new LinkText(QStringLiteral("Add a payment"),
+                                             [self] {
+                                                 if (self) self->editPayment(std::nullopt);
+                                             })
                               : nullptr;
     QWidget *body;
     if (f.payments.isEmpty()) {
@@ -188,8 +192,9 @@ QWidget *MoneyTab::payments(const FinanceDetail &f, bool table) {
             if (p.isReceived && !p.reference.isEmpty()) sub += QStringLiteral(" · ") + p.reference;
             o.subtitle = sub;
             if (!p.isReceived) o.titleColor = role(&ZdColors::muted);
-            auto *amount = new ZdText(fmt::money(p.amount),
-                                      styles::body(p.isReceived ? ColorFn{} : role(&ZdColors::muted), p.isReceived ? 600 : 500));
+            auto *amount =
+                new ZdText(fmt::money(p.amount),
+                           styles::body(p.isReceived ? ColorFn{} : role(&ZdColors::muted), p.isReceived ? 600 : 500));
             amount->setWrap(false);
             o.trailing = amount;
             if (f.canEdit)
@@ -221,7 +226,8 @@ QCoro::Task<void> MoneyTab::editPo() {
     AskSubmit submit = [ref, id](QVariantMap values) {
         return project_writes::changeOrder(ref, id, QJsonObject::fromVariantMap(values));
     };
-    auto form = askForm(this, QStringLiteral("Save"), {number, value, date, none}, submit, QStringLiteral("Client’s PO"));
+    auto form =
+        askForm(this, QStringLiteral("Save"), {number, value, date, none}, submit, QStringLiteral("Client’s PO"));
     co_await std::move(form);
 }
 
@@ -233,8 +239,9 @@ QCoro::Task<void> MoneyTab::addPoFile() {
     const std::optional<UploadFile> file = co_await std::move(pick);
     if (!file || !self) co_return;
     const UploadFile chosen = *file;
-    auto done = attempt(this, [ref, id, chosen] { return project_writes::addOrderFile(ref, id, chosen); },
-                        QStringLiteral("File added"));
+    auto done = attempt(
+        this, [ref, id, chosen] { return project_writes::addOrderFile(ref, id, chosen); },
+        QStringLiteral("File added"));
     co_await std::move(done);
 }
 
@@ -303,7 +310,8 @@ ProjectMoneyScreen::ProjectMoneyScreen(Container &container, const QString &proj
     : Screen(paramsOf(tab), parent), container_(container), tab_(tab) {
     project_ = projectProvider(container_, projectId);
     auto retitle = [this] {
-        setWideTitle(project_->value() ? QStringLiteral("Money · ") + project_->value()->name : QStringLiteral("Money"));
+        setWideTitle(project_->value() ? QStringLiteral("Money · ") + project_->value()->name
+                                       : QStringLiteral("Money"));
     };
     connect(project_.get(), &ReaderBase::changed, this, retitle);
     if (project_->value()) retitle();

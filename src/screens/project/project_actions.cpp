@@ -26,14 +26,15 @@ QCoro::Task<void> pickHelpersAndSave(QPointer<QWidget> context, Container *c, Pr
     const QString manager = values.value(QStringLiteral("manager_id")).toString();
     const QString checker = values.value(QStringLiteral("checker_id")).toString();
     QList<Choice<QString>> choices;
-    for (const UserBrief &u : helperChoices(members, manager, checker)) choices.append({u.id, u.fullName, std::nullopt, nullptr});
+    for (const UserBrief &u : helperChoices(members, manager, checker))
+        choices.append({u.id, u.fullName, std::nullopt, nullptr});
     QList<QString> ticked;
     for (const UserBrief &h : project.helpers)
         for (const auto &choice : choices)
             if (choice.value == h.id) ticked.append(h.id);
     if (!context) co_return;
-    auto ask = pickMany<QString>(context, QStringLiteral("Save"), choices, ticked,
-                                 QStringLiteral("Helpers (at least one)"));
+    auto ask =
+        pickMany<QString>(context, QStringLiteral("Save"), choices, ticked, QStringLiteral("Helpers (at least one)"));
     const std::optional<QList<QString>> picked = co_await std::move(ask);
     if (!picked || !context) co_return;
     QJsonObject body{{QStringLiteral("manager_id"), manager},

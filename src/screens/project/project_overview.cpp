@@ -147,8 +147,9 @@ QWidget *ProjectOverviewTab::build(const ProjectOverview &overview) {
     for (const UserBrief &h : p.helpers) peopleRows << person(h, QStringLiteral("Helper"));
     if (p.checker)
         peopleRows << person(*p.checker, owner && p.checker->id == me ? QStringLiteral("CEO, checks the check steps")
-                                                                     : QStringLiteral("Checks the check steps"));
-    auto *people = new Col(gap::row, {new GroupTitle(QStringLiteral("People"), std::nullopt, change), new ListCard(peopleRows)});
+                                                                      : QStringLiteral("Checks the check steps"));
+    auto *people =
+        new Col(gap::row, {new GroupTitle(QStringLiteral("People"), std::nullopt, change), new ListCard(peopleRows)});
 
     // 5. Also in this project.
     auto link = [push](const QString &icon, const QString &title, const QString &subtitle, const QString &path) {

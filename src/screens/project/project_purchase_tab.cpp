@@ -74,14 +74,17 @@ void ProjectPurchaseTab::setProject(const Project &project) {
     project_ = project;
     // The finance detail is read only by those who may see it.
     const bool sees = seesMoney(project, container_.isOwnerProvider().value());
-    if (sees && !finance_) finance_ = financeProvider(container_, projectId_);
-    else if (!sees && finance_) finance_.reset();
+    if (sees && !finance_)
+        finance_ = financeProvider(container_, projectId_);
+    else if (!sees && finance_)
+        finance_.reset();
     if (!loaded_) {
         // Nothing shows before the project says who sees the money; then a
         // spinner or the error with "Try again", the strip waiting for the list.
         loaded_ = loadedOver<QList<PurchaseCard>>(
             purchases_, [this](const QList<PurchaseCard> &requests) { return build(requests); }, retryOf(purchases_),
-            {LoadedSource::reader(QStringLiteral("finance"), finance_), LoadedSource::value(QStringLiteral("wide"), wide_)});
+            {LoadedSource::reader(QStringLiteral("finance"), finance_),
+             LoadedSource::value(QStringLiteral("wide"), wide_)});
         layout()->addWidget(loaded_);
         if (isVisible()) loaded_->show();
     } else {
@@ -149,7 +152,7 @@ QWidget *ProjectPurchaseTab::build(const QList<PurchaseCard> &requests) {
             QList<QWidget *> all{strip_};
             for (const ProjectPurchaseGroup &g : std::as_const(groups_)) all << group(g);
             all << empty;
-            content = new Col(22, all);  // as the wide columns' groups
+            content = new Col(22, all); // as the wide columns' groups
         }
     }
     return content;

@@ -43,13 +43,15 @@ ProjectCreate wideNewButton(const QString &status, int tab) {
 QList<MenuEntry> projectMenu(const QString &status, bool isOwner) {
     QList<MenuEntry> out{
         {QStringLiteral("meetings"), QStringLiteral("Meeting notes"), QStringLiteral("notes")},
-        {QStringLiteral("lists"), QStringLiteral("Material and component lists"), QStringLiteral("format_list_bulleted")},
+        {QStringLiteral("lists"), QStringLiteral("Material and component lists"),
+         QStringLiteral("format_list_bulleted")},
         {QStringLiteral("history"), QStringLiteral("History of the plan"), QStringLiteral("history")},
     };
     if (!isOwner) return out;
     const bool closed = status == Project::closed;
     if (!closed) {
-        out.append({QStringLiteral("people"), QStringLiteral("Change manager, helpers, checker"), QStringLiteral("group")});
+        out.append(
+            {QStringLiteral("people"), QStringLiteral("Change manager, helpers, checker"), QStringLiteral("group")});
         out.append({QStringLiteral("rename"), QStringLiteral("Change name or client"), QStringLiteral("edit")});
     }
     if (status == QLatin1String("active"))
@@ -148,8 +150,9 @@ struct LineStateRow {
     const char *state, *label, *tone;
 };
 const LineStateRow kLineStates[] = {
-    {"not_requested", "Not requested", "red"}, {"requested", "Asked", "amber"},   {"approved", "Approved", "blue"},
-    {"ordered", "Ordered", "blue"},            {"received", "Received", "green"}, {"in_stock", "In stock", "grey"},
+    {"not_requested", "Not requested", "red"}, {"requested", "Asked", "amber"},
+    {"approved", "Approved", "blue"},          {"ordered", "Ordered", "blue"},
+    {"received", "Received", "green"},         {"in_stock", "In stock", "grey"},
 };
 
 } // namespace
@@ -160,7 +163,8 @@ QString lineQuantity(const MaterialLine &line) {
 }
 
 std::optional<QString> lineEstimate(const MaterialLine &line) {
-    if (!line.estimatedCost || !fmt::toPaise(*line.estimatedCost) || fmt::isZero(*line.estimatedCost)) return std::nullopt;
+    if (!line.estimatedCost || !fmt::toPaise(*line.estimatedCost) || fmt::isZero(*line.estimatedCost))
+        return std::nullopt;
     return fmt::money(*line.estimatedCost);
 }
 
@@ -246,12 +250,14 @@ QStringList linesToAsk(const QStringList &picked, const QList<MaterialLine> &lin
 // ---------------------------------------------------------------- the money
 
 QString paymentWhen(const Payment &p, const QDateTime &now) {
-    if (p.isReceived) return p.receivedOn ? QStringLiteral("Received ") + fmt::day(*p.receivedOn, now) : QStringLiteral("Received");
+    if (p.isReceived)
+        return p.receivedOn ? QStringLiteral("Received ") + fmt::day(*p.receivedOn, now) : QStringLiteral("Received");
     return p.dueDate ? QStringLiteral("Expected by ") + fmt::day(*p.dueDate, now) : QStringLiteral("Not received yet");
 }
 
 PoChip poChip(const QString &state) {
-    if (state == QLatin1String("received")) return {QStringLiteral("Received"), QStringLiteral("green"), QStringLiteral("check")};
+    if (state == QLatin1String("received"))
+        return {QStringLiteral("Received"), QStringLiteral("green"), QStringLiteral("check")};
     if (state == QLatin1String("not_needed"))
         return {QStringLiteral("Not needed"), QStringLiteral("grey"), QStringLiteral("remove")};
     return {QStringLiteral("Not received"), QStringLiteral("red"), QStringLiteral("warning_amber")};

@@ -21,7 +21,7 @@
 
 namespace project_tab {
 inline constexpr int overview = 0, plan = 1, tasks = 2, purchase = 3;
-const QStringList &words();  // "overview", "plan", "tasks", "purchase"
+const QStringList &words(); // "overview", "plan", "tasks", "purchase"
 const QStringList &labels(); // "Overview", "Plan", "Tasks", "Purchase"
 // The tab a route's `tab` opens: "money" and "lists" the purchases; a missing
 // or unknown word the overview.
@@ -56,7 +56,6 @@ Lamp stepRowLamp(const PlanStep &step);
 QString listsLine(const BothLists &lists);
 
 // ---------------------------------------------------------------- the tasks tab
-
 
 // ---------------------------------------------------------------- the purchases tab
 

@@ -54,8 +54,10 @@ public:
     }
     void setWide(bool wide) {
         // A tab page's own padding: wider than a section on wide pages, 28 under the last block.
-        if (wide) lay_->setContentsMargins(32, 28, 32, 40);
-        else lay_->setContentsMargins(gap::block, gap::section, gap::block, 28);
+        if (wide)
+            lay_->setContentsMargins(32, 28, 32, 40);
+        else
+            lay_->setContentsMargins(gap::block, gap::section, gap::block, 28);
     }
 
 private:
@@ -96,17 +98,23 @@ ProjectScreen::Chrome ProjectScreen::makeChrome(int tab) {
     // The strips pick through the screen once it stands.
     c.pick = std::make_shared<std::function<void(int, bool)>>();
     std::weak_ptr<std::function<void(int, bool)>> pick = c.pick;
-    c.phoneTabs = new TabRow(project_tab::labels(), tab, [pick](int i) {
-        if (auto p = pick.lock(); p && *p) (*p)(i, true);
-    }, true);
+    c.phoneTabs = new TabRow(
+        project_tab::labels(), tab,
+        [pick](int i) {
+            if (auto p = pick.lock(); p && *p) (*p)(i, true);
+        },
+        true);
     c.phoneTabs->setFixedHeight(44);
-    c.wideTabs = new TabRow(project_tab::labels(), tab, [pick](int i) {
-        if (auto p = pick.lock(); p && *p) (*p)(i, false);
-    }, false);
+    c.wideTabs = new TabRow(
+        project_tab::labels(), tab,
+        [pick](int i) {
+            if (auto p = pick.lock(); p && *p) (*p)(i, false);
+        },
+        false);
     c.band = new screen_style::Band([](const ZdColors &z) { return z.surface; }, false, true);
     c.band->setFixedHeight(53);
     c.bandRow = new QHBoxLayout(c.band);
-    c.bandRow->setContentsMargins(0, 0, gap::block, 1);  // 1: the band's bottom line
+    c.bandRow->setContentsMargins(0, 0, gap::block, 1); // 1: the band's bottom line
     c.bandRow->setSpacing(0);
     c.bandRow->addWidget(c.wideTabs, 1);
 
@@ -173,7 +181,8 @@ QString ProjectScreen::phoneSubtitle() const { return titleClient_->isHidden() ?
 QWidget *ProjectScreen::buildTabs() {
     QPointer<ProjectScreen> self(this);
     overviewTab_ = new ProjectOverviewTab(
-        container_, id_, [self](int i) {
+        container_, id_,
+        [self](int i) {
             // A link inside the overview slides on phones too.
             if (self) self->selectTab(i, true);
         },
@@ -186,7 +195,8 @@ QWidget *ProjectScreen::buildTabs() {
     tasksTab_ = new ProjectTasksTab(container_, id_);
     purchaseTab_ = new ProjectPurchaseTab(container_, id_);
     pages_.clear();
-    for (QWidget *content : QList<QWidget *>{overviewTab_, plan, tasksTab_, purchaseTab_}) pages_ << new TabPage(content);
+    for (QWidget *content : QList<QWidget *>{overviewTab_, plan, tasksTab_, purchaseTab_})
+        pages_ << new TabPage(content);
     tabs_ = new QWidget;
     auto *lay = new QVBoxLayout(tabs_);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -270,8 +280,12 @@ void ProjectScreen::updateChrome() {
     bandMore_->setVisible(loaded);
 
     // Only what changed is handed over: each change rebuilds the chrome.
-    const QString key = QStringList{QString::number(int(form())), QString::number(loaded),
-                                    QString::number(int(foot)), QString::number(int(top)), wideTitle, subtitle}
+    const QString key = QStringList{QString::number(int(form())),
+                                    QString::number(loaded),
+                                    QString::number(int(foot)),
+                                    QString::number(int(top)),
+                                    wideTitle,
+                                    subtitle}
                             .join(QChar(0x1f));
     if (key == chromeKey_) return;
     chromeKey_ = key;
@@ -287,9 +301,12 @@ void ProjectScreen::updateChrome() {
         });
     }
     if (loaded && wide && top == ProjectCreate::none) {
-        actions << new ZdButton(QStringLiteral("Open chat"), [self] {
-            if (self) self->openChat();
-        }, Btn::grey, QStringLiteral("chat_bubble_outline"));
+        actions << new ZdButton(
+            QStringLiteral("Open chat"),
+            [self] {
+                if (self) self->openChat();
+            },
+            Btn::grey, QStringLiteral("chat_bubble_outline"));
     }
     setWideTitle(wideTitle);
     setSubtitle(subtitle);
@@ -300,9 +317,12 @@ void ProjectScreen::updateChrome() {
     if (foot == ProjectCreate::none) {
         setFooter(nullptr);
     } else {
-        auto *button = new ZdButton(createLabel(foot), [self, foot] {
-            if (self) self->openCreate(foot);
-        }, Btn::primary, QStringLiteral("add"));
+        auto *button = new ZdButton(
+            createLabel(foot),
+            [self, foot] {
+                if (self) self->openCreate(foot);
+            },
+            Btn::primary, QStringLiteral("add"));
         setFooter(new FootBar({button}));
     }
 }
@@ -374,8 +394,9 @@ QCoro::Task<void> ProjectScreen::runMenuEntry(QString value) {
     } else if (value == QLatin1String("pause") || value == QLatin1String("run")) {
         const bool hold = value == QLatin1String("pause");
         const QJsonObject body{{QStringLiteral("status"), hold ? QStringLiteral("on_hold") : QStringLiteral("active")}};
-        auto done = attempt(this, [ref, id, body] { return project_writes::edit(ref, id, body); },
-                            hold ? QStringLiteral("The project is on hold") : QStringLiteral("The project is running again"));
+        auto done = attempt(
+            this, [ref, id, body] { return project_writes::edit(ref, id, body); },
+            hold ? QStringLiteral("The project is on hold") : QStringLiteral("The project is running again"));
         co_await std::move(done);
     } else if (value == QLatin1String("reopen")) {
         auto asked = askText(this, QStringLiteral("Open again"), QStringLiteral("Why?"),
@@ -383,8 +404,9 @@ QCoro::Task<void> ProjectScreen::runMenuEntry(QString value) {
         const std::optional<QString> reason = co_await std::move(asked);
         if (!reason || !self) co_return;
         const QString text = *reason;
-        auto done = attempt(this, [ref, id, text] { return project_writes::reopen(ref, id, text); },
-                            QStringLiteral("The project is open again"));
+        auto done = attempt(
+            this, [ref, id, text] { return project_writes::reopen(ref, id, text); },
+            QStringLiteral("The project is open again"));
         co_await std::move(done);
     }
 }

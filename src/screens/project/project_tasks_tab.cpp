@@ -50,11 +50,11 @@ void ProjectTasksTab::rebuild() {
 
     QPointer<ProjectTasksTab> self(this);
     std::weak_ptr<Observable<QString>> weakFilter = filter_;
-    auto *switcher = makeSwitcher<QString>({{QStringLiteral("open"), QStringLiteral("Open")},
-                                            {QStringLiteral("done"), QStringLiteral("Done")}},
-                                           chosen, [weakFilter](const QString &v) {
-                                               if (auto f = weakFilter.lock()) f->set(v);
-                                           });
+    auto *switcher = makeSwitcher<QString>(
+        {{QStringLiteral("open"), QStringLiteral("Open")}, {QStringLiteral("done"), QStringLiteral("Done")}}, chosen,
+        [weakFilter](const QString &v) {
+            if (auto f = weakFilter.lock()) f->set(v);
+        });
     QWidget *top = switcher;
     if (wide_) {
         switcher->setFixedWidth(metric::listSwitcher);
@@ -69,20 +69,19 @@ void ProjectTasksTab::rebuild() {
     const QString empty = chosen == QLatin1String("done") ? QStringLiteral("Nothing done yet.")
                                                           : QStringLiteral("No open task in this project.");
     // A list per filter: it goes with the reader it shows.
-    auto *loaded = loadedOver<QList<TaskCard>>(
-        reader_,
-        [c, empty, self](const QList<TaskCard> &tasks) -> QWidget * {
-            RowEnv env;
-            env.me = c->myIdProvider().value();
-            env.isOwner = c->isOwnerProvider().value();
-            env.open = [self](const QString &path) {
-                if (self) openPath(self, path);
-            };
-            return new TaskGroups(tasks, env.me, true, false, empty, env);
-        },
-        retryOf(reader_),
-        {LoadedSource::value(QStringLiteral("me"), c->myIdProvider()),
-         LoadedSource::value(QStringLiteral("owner"), c->isOwnerProvider())});
+    auto *loaded = loadedOver<QList<TaskCard>>(reader_,
+                                               [c, empty, self](const QList<TaskCard> &tasks) -> QWidget * {
+                                                   RowEnv env;
+                                                   env.me = c->myIdProvider().value();
+                                                   env.isOwner = c->isOwnerProvider().value();
+                                                   env.open = [self](const QString &path) {
+                                                       if (self) openPath(self, path);
+                                                   };
+                                                   return new TaskGroups(tasks, env.me, true, false, empty, env);
+                                               },
+                                               retryOf(reader_),
+                                               {LoadedSource::value(QStringLiteral("me"), c->myIdProvider()),
+                                                LoadedSource::value(QStringLiteral("owner"), c->isOwnerProvider())});
 
     auto *content = new Col(gap::section, {top, loaded});
     if (content_) {

@@ -57,9 +57,12 @@ QString trackLabel(const QString &track) {
 QString stepTags(const StepTemplate &step, bool withTrack) {
     QStringList tags;
     if (withTrack) tags << trackLabel(step.track);
-    if (step.kind == QLatin1String("check")) tags << QStringLiteral("check");
-    else if (step.kind == QLatin1String("client")) tags << QStringLiteral("client signs");
-    else if (step.kind == QLatin1String("close")) tags << QStringLiteral("always");
+    if (step.kind == QLatin1String("check"))
+        tags << QStringLiteral("check");
+    else if (step.kind == QLatin1String("client"))
+        tags << QStringLiteral("client signs");
+    else if (step.kind == QLatin1String("close"))
+        tags << QStringLiteral("always");
     if (!step.defaultOn) tags << QStringLiteral("optional");
     return tags.join(QStringLiteral(" · "));
 }
@@ -67,7 +70,8 @@ QString stepTags(const StepTemplate &step, bool withTrack) {
 QString templateSubtitle(const StepTemplate &step, bool phone) {
     QStringList parts;
     if (phone) parts << trackLabel(step.track);
-    if (step.kind == QLatin1String("check")) parts << (phone ? QStringLiteral("check") : QStringLiteral("Check step"));
+    if (step.kind == QLatin1String("check"))
+        parts << (phone ? QStringLiteral("check") : QStringLiteral("Check step"));
     else if (step.kind == QLatin1String("client"))
         parts << (phone ? QStringLiteral("client signs") : QStringLiteral("The client signs"));
     else if (step.kind == QLatin1String("close"))
@@ -84,8 +88,10 @@ void StartProjectState::tapManager(const QString &id) {
 }
 
 void StartProjectState::tapHelper(const QString &id) {
-    if (helpers.contains(id)) helpers.removeAll(id);
-    else helpers << id;
+    if (helpers.contains(id))
+        helpers.removeAll(id);
+    else
+        helpers << id;
     if (checker == id) checker.clear();
 }
 
@@ -106,12 +112,15 @@ bool StartProjectState::shownTicked(const StepTemplate &step, const QList<StepTe
 void StartProjectState::tapStep(const StepTemplate &step, const QList<StepTemplate> &steps) {
     if (step.kind == QLatin1String("close")) return;
     QStringList set = tickedSet(steps);
-    if (set.contains(step.id)) set.removeAll(step.id);
-    else set << step.id;
+    if (set.contains(step.id))
+        set.removeAll(step.id);
+    else
+        set << step.id;
     ticked = set;
 }
 
-QJsonObject StartProjectState::body(const QString &name, const QString &client, const QList<StepTemplate> &steps) const {
+QJsonObject StartProjectState::body(const QString &name, const QString &client,
+                                    const QList<StepTemplate> &steps) const {
     QJsonObject b;
     b.insert(QStringLiteral("name"), name.trimmed());
     b.insert(QStringLiteral("client"), client.trimmed());
@@ -122,8 +131,7 @@ QJsonObject StartProjectState::body(const QString &name, const QString &client, 
     const QStringList set = tickedSet(steps);
     QJsonArray chosen;
     for (const StepTemplate &s : steps)
-        if (set.contains(s.id))
-            chosen.append(QJsonObject{{QStringLiteral("template"), s.id}});
+        if (set.contains(s.id)) chosen.append(QJsonObject{{QStringLiteral("template"), s.id}});
     b.insert(QStringLiteral("steps"), chosen);
     return b;
 }

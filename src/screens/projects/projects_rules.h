@@ -25,10 +25,10 @@ QString projectSwitcherLabel(const QString &word, const std::optional<int> &coun
 // "Client’s order": "No PO yet" is told apart by poWaiting.
 struct ProjectMoneyCells {
     bool present = false;
-    bool poWaiting = false;  // the project's own po_state is "waiting"
-    QString order;           // money of po_value, unless poWaiting
+    bool poWaiting = false; // the project's own po_state is "waiting"
+    QString order; // money of po_value, unless poWaiting
     QString received;
-    QString stillToCome;     // money of outstanding, or "Not known"
+    QString stillToCome; // money of outstanding, or "Not known"
     bool stillKnown = false;
 };
 ProjectMoneyCells projectMoneyCells(const Project &project, const std::optional<FinanceRow> &row);
@@ -50,11 +50,11 @@ QString templateSubtitle(const StepTemplate &step, bool phone);
 
 // The start form's choices, held as ids so a fetch of the members keeps them.
 struct StartProjectState {
-    QString manager;          // empty: none chosen
-    QStringList helpers;      // in the order they were ticked
-    QString checker;          // empty: the owner checks
+    QString manager; // empty: none chosen
+    QStringList helpers; // in the order they were ticked
+    QString checker; // empty: the owner checks
     bool poNotNeeded = false;
-    std::optional<QStringList> ticked;  // absent until a step is first tapped
+    std::optional<QStringList> ticked; // absent until a step is first tapped
     bool prefilled = false;
     std::optional<ApiError> error;
 

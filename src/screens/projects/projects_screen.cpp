@@ -118,7 +118,8 @@ void ProjectsScreen::formEntered(Form form) {
 }
 
 QWidget *ProjectsScreen::wideList(bool) {
-    if (!widePage_) widePage_ = new WidePage({wideSwitcherBox_, figuresBox_, wideSlot(), wideGeneralBox_}, gap::section);
+    if (!widePage_)
+        widePage_ = new WidePage({wideSwitcherBox_, figuresBox_, wideSlot(), wideGeneralBox_}, gap::section);
     return widePage_;
 }
 
@@ -151,7 +152,8 @@ void ProjectsScreen::aroundList() {
         });
     if (!phone) sw->setFixedWidth(metric::listSwitcher);
     switcher_ = sw;
-    putInHolder(phone ? phoneSwitcherBox_ : wideSwitcherBox_, sw, phone ? Qt::Alignment{} : Qt::AlignLeft, WhenEmpty::hide);
+    putInHolder(phone ? phoneSwitcherBox_ : wideSwitcherBox_, sw, phone ? Qt::Alignment{} : Qt::AlignLeft,
+                WhenEmpty::hide);
 
     QWidget *general = runningView ? generalCard() : nullptr;
     general_ = general;
@@ -159,9 +161,12 @@ void ProjectsScreen::aroundList() {
 
     QWidget *start = nullptr;
     if (phone && owner)
-        start = new ZdButton(QStringLiteral("Start a project"), [self] {
-            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/project/start"));
-        }, Btn::grey, QStringLiteral("add"));
+        start = new ZdButton(
+            QStringLiteral("Start a project"),
+            [self] {
+                if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/project/start"));
+            },
+            Btn::grey, QStringLiteral("add"));
     start_ = phone ? start : nullptr;
     putInHolder(startBox_, start, {}, WhenEmpty::hide);
 
@@ -180,7 +185,8 @@ QWidget *ProjectsScreen::phoneView() {
     const QList<Project> list = chosen();
     if (list.isEmpty()) return emptyNote();
     QPointer<ProjectsScreen> self(this);
-    RowEnv env{c_.myIdProvider().value(), c_.isOwnerProvider().value(),
+    RowEnv env{c_.myIdProvider().value(),
+               c_.isOwnerProvider().value(),
                [self](const QString &path) {
                    if (self) openPath(self, path);
                },
@@ -212,10 +218,10 @@ QWidget *ProjectsScreen::table(const QList<Project> &projects) {
     QList<TRow> rows;
     for (const Project &p : projects) {
         auto *steps = new Col(gap::small, {new LampBar(p.stepsTotal, p.stepsDone, p.stepsWorking, p.stepsWaiting, 6),
-                                  new StepsLine(p.stepsDone, p.stepsTotal, p.stepsWorking, p.stepsWaiting)});
+                                           new StepsLine(p.stepsDone, p.stepsTotal, p.stepsWorking, p.stepsWaiting)});
         auto *chipBox = contentHolder();
-        static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(new StatusChip(projectStatusOf(p, me, owner)), 0,
-                                                                Qt::AlignLeft);
+        static_cast<QVBoxLayout *>(chipBox->layout())
+            ->addWidget(new StatusChip(projectStatusOf(p, me, owner)), 0, Qt::AlignLeft);
         TRow row;
         row.record = QStringLiteral("project:") + p.id;
         row.cells = {cellTwo(p.name, p.client), steps, chipBox};
@@ -234,8 +240,8 @@ QWidget *ProjectsScreen::table(const QList<Project> &projects) {
                 }
                 row.cells << moneyCell(m.received);
                 row.cells << (m.stillKnown ? moneyCell(m.stillToCome)
-                                           : cellText(m.stillToCome, CellTextStyle{.color = role(&ZdColors::muted),
-                                                                                   .size = 14}));
+                                           : cellText(m.stillToCome,
+                                                      CellTextStyle{.color = role(&ZdColors::muted), .size = 14}));
             }
         }
         const QString path = routes::pathWith(QStringLiteral("/project/"), p.id);
@@ -276,7 +282,7 @@ QWidget *ProjectsScreen::figuresCard() {
     auto figure = [&](const QString &label, const QString &amount, ColorFn color) {
         auto *f = new Col(gap::tight, {new ZdText(label, styles::bodySmall(role(&ZdColors::muted))),
                                        new ZdText(fmt::money(amount), styles::sheetTitle(std::move(color)))});
-        f->setContentsMargins(0, 0, 48, 0);  // the figures stand 48 apart in their row
+        f->setContentsMargins(0, 0, 48, 0); // the figures stand 48 apart in their row
         flow->addWidget(f);
     };
     figure(QStringLiteral("Running orders"), s.poValue, {});

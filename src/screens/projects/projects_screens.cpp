@@ -7,7 +7,8 @@
 
 void registerProjectsScreens(ScreenRegistry &screens, Container &container) {
     Container *c = &container;
-    screens.add(QStringLiteral("ProjectsScreen"), [c](const RouteMatch &) -> QWidget * { return new ProjectsScreen(*c); });
+    screens.add(QStringLiteral("ProjectsScreen"),
+                [c](const RouteMatch &) -> QWidget * { return new ProjectsScreen(*c); });
     screens.add(QStringLiteral("StartProjectScreen"), [c](const RouteMatch &m) -> QWidget * {
         const std::optional<QString> quotation = m.optional(QStringLiteral("quotation"));
         return new StartProjectScreen(*c, quotation && !quotation->isEmpty() ? quotation : std::nullopt);

@@ -45,9 +45,11 @@ StandardStepsScreen::StandardStepsScreen(Container &container, QWidget *parent)
         if (self) self->steps_->invalidate();
     };
     phone_ = loadedOver<QList<StepTemplate>>(
-        steps_, [self](const QList<StepTemplate> &s) -> QWidget * { return self ? self->phoneBody(s) : nullptr; }, retry);
+        steps_, [self](const QList<StepTemplate> &s) -> QWidget * { return self ? self->phoneBody(s) : nullptr; },
+        retry);
     wide_ = loadedOver<QList<StepTemplate>>(
-        steps_, [self](const QList<StepTemplate> &s) -> QWidget * { return self ? self->wideBody(s) : nullptr; }, retry);
+        steps_, [self](const QList<StepTemplate> &s) -> QWidget * { return self ? self->wideBody(s) : nullptr; },
+        retry);
 
     setChildren({phone_});
 
@@ -102,8 +104,8 @@ QWidget *StandardStepsScreen::phoneBody(const QList<StepTemplate> &steps) {
 // Three columns of at least 230 with 16 between: side by side from 722 px, else stacked.
 QWidget *StandardStepsScreen::wideBody(const QList<StepTemplate> &steps) {
     QList<ColSpec> columns;
-    for (const auto &[title, track] : {std::pair{"Hardware", "hardware"}, std::pair{"Software", "software"},
-                                       std::pair{"Together", "common"}}) {
+    for (const auto &[title, track] :
+         {std::pair{"Hardware", "hardware"}, std::pair{"Software", "software"}, std::pair{"Together", "common"}}) {
         QList<QWidget *> rows;
         for (int i = 0; i < steps.size(); ++i)
             if (steps[i].track == QLatin1String(track)) rows << row(steps[i], i + 1, false);
@@ -139,11 +141,11 @@ QCoro::Task<void> StandardStepsScreen::add() {
 
 QCoro::Task<void> StandardStepsScreen::openMenu(StepTemplate step) {
     QPointer<StandardStepsScreen> self(this);
-    QList<Choice<QString>> choices{{QStringLiteral("change"), QStringLiteral("Rename, or change how it starts"), std::nullopt,
-                                    new IconTile(QStringLiteral("edit"), QStringLiteral("grey"), 40)}};
+    QList<Choice<QString>> choices{{QStringLiteral("change"), QStringLiteral("Rename, or change how it starts"),
+                                    std::nullopt, new IconTile(QStringLiteral("edit"), QStringLiteral("grey"), 40)}};
     if (step.kind != QLatin1String("close") && step.kind != QLatin1String("client"))
-        choices << Choice<QString>{QStringLiteral("remove"), QStringLiteral("Remove from the standard steps"), std::nullopt,
-                                   new IconTile(QStringLiteral("delete"), QStringLiteral("red"), 40)};
+        choices << Choice<QString>{QStringLiteral("remove"), QStringLiteral("Remove from the standard steps"),
+                                   std::nullopt, new IconTile(QStringLiteral("delete"), QStringLiteral("red"), 40)};
     auto pick = pickOne<QString>(this, choices, step.name);
     const std::optional<QString> chosen = co_await std::move(pick);
     if (!chosen || !self) co_return;
@@ -161,7 +163,8 @@ QCoro::Task<void> StandardStepsScreen::change(StepTemplate step) {
     const bool close = step.kind == QLatin1String("close");
     if (!close && step.kind != QLatin1String("client"))
         asks << Ask{.key = "needs_check", .label = kStepChecked, .kind = AskKind::toggle, .initial = step.needsCheck};
-    if (!close) asks << Ask{.key = "default_on", .label = kStepTicked, .kind = AskKind::toggle, .initial = step.defaultOn};
+    if (!close)
+        asks << Ask{.key = "default_on", .label = kStepTicked, .kind = AskKind::toggle, .initial = step.defaultOn};
     Doing ref = c_.doing();
     const QString orgId = c_.orgIdProvider().value();
     const QString id = step.id;
@@ -176,7 +179,8 @@ QCoro::Task<void> StandardStepsScreen::remove(StepTemplate step) {
     Doing ref = c_.doing();
     const QString orgId = c_.orgIdProvider().value();
     const QString id = step.id;
-    auto run = attempt(this, [ref, orgId, id]() { return project_writes::removeStepTemplate(ref, orgId, id); },
-                       QStringLiteral("Removed"));
+    auto run = attempt(
+        this, [ref, orgId, id]() { return project_writes::removeStepTemplate(ref, orgId, id); },
+        QStringLiteral("Removed"));
     co_await std::move(run);
 }

@@ -36,7 +36,8 @@ StartProjectScreen::StartProjectScreen(Container &container, std::optional<QStri
               p.title = QStringLiteral("Start a project");
               p.gap = 20;
               p.wideBody = contentHolder();
-              p.leading = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
+              p.leading =
+                  new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
               return p;
           }(),
           parent),
@@ -85,9 +86,7 @@ StartProjectScreen::StartProjectScreen(Container &container, std::optional<QStri
 StartProjectScreen::~StartProjectScreen() = default;
 
 void StartProjectScreen::follow() {
-    connect(members_.get(), &ReaderBase::changed, this, [this] {
-        renderPeople();
-    });
+    connect(members_.get(), &ReaderBase::changed, this, [this] { renderPeople(); });
     connect(templates_.get(), &ReaderBase::changed, this, [this] { renderFoot(); });
     if (quotationReader_)
         connect(quotationReader_.get(), &ReaderBase::changed, this, [this] {
@@ -122,8 +121,9 @@ void StartProjectScreen::renderQuotation() {
     QStringList about;
     for (const QString &part : {q.title, q.client})
         if (!part.isEmpty()) about << part;
-    putInHolder(quotationBox_, new InfoBox(QStringLiteral("description"), "From quotation Q-" + QString::number(q.number),
-                                                  about.join(QStringLiteral(" · ")), QStringLiteral("blue")),
+    putInHolder(quotationBox_,
+                new InfoBox(QStringLiteral("description"), "From quotation Q-" + QString::number(q.number),
+                            about.join(QStringLiteral(" · ")), QStringLiteral("blue")),
                 {}, WhenEmpty::hide);
 }
 
@@ -141,9 +141,10 @@ void StartProjectScreen::arrange() {
         auto *left = new Col(gap::section, parts);
         leftColumn_ = left;
         // The form and its steps stand 32 apart, more than a wide page's sections.
-        putInHolder(wideHolder_,
-                    new Cols({ColSpec{{left}, 460, gap::section}, ColSpec{{steps_}, std::nullopt, gap::section}}, 32, 420), {},
-                    WhenEmpty::hide);
+        putInHolder(
+            wideHolder_,
+            new Cols({ColSpec{{left}, 460, gap::section}, ColSpec{{steps_}, std::nullopt, gap::section}}, 32, 420), {},
+            WhenEmpty::hide);
     } else {
         QList<QWidget *> all = parts;
         all << steps_;
@@ -176,11 +177,13 @@ void StartProjectScreen::renderPeople() {
     QList<PillItem> helpers;
     for (const Membership &m : all)
         if (m.user.id != state_.manager)
-            helpers << PillItem{m.user.id, m.user.id == myId ? QStringLiteral("Me") : start_project::firstName(m.user.fullName)};
-    auto *helperPills = new Pills(QStringLiteral("Helpers"), helpers,
-                                  QSet<QString>(state_.helpers.begin(), state_.helpers.end()), [self](const QString &id) {
-                                      if (self) self->tapHelper(id);
-                                  });
+            helpers << PillItem{m.user.id,
+                                m.user.id == myId ? QStringLiteral("Me") : start_project::firstName(m.user.fullName)};
+    auto *helperPills =
+        new Pills(QStringLiteral("Helpers"), helpers, QSet<QString>(state_.helpers.begin(), state_.helpers.end()),
+                  [self](const QString &id) {
+                      if (self) self->tapHelper(id);
+                  });
     helpersNote_ = startNote(field("helper_ids"), QStringLiteral("At least one. They stand in for the manager."));
 
     QString checkerName = QStringLiteral("Me (CEO)");
@@ -194,20 +197,25 @@ void StartProjectScreen::renderPeople() {
     });
     checker->setObjectName(QStringLiteral("startChecker"));
     checkerField_ = checker;
-    checkerNote_ = startNote(field("checker_id"),
-                             QStringLiteral("Approves the check steps. Cannot be the manager or a helper of this project."));
+    checkerNote_ =
+        startNote(field("checker_id"),
+                  QStringLiteral("Approves the check steps. Cannot be the manager or a helper of this project."));
 
-    putInHolder(peopleBox_, new Col(gap::section, {new Col(gap::small, {managerPills, managerNote_}), new Col(gap::small, {helperPills, helpersNote_}),
-                                                new Col(gap::small, {checker, checkerNote_})}), {}, WhenEmpty::hide);
+    putInHolder(peopleBox_,
+                new Col(gap::section, {new Col(gap::small, {managerPills, managerNote_}),
+                                       new Col(gap::small, {helperPills, helpersNote_}),
+                                       new Col(gap::small, {checker, checkerNote_})}),
+                {}, WhenEmpty::hide);
 }
 
 void StartProjectScreen::renderPo() {
     QPointer<StartProjectScreen> self(this);
-    auto *row = new SwitchRow(QStringLiteral("This project needs no PO"),
-                              QStringLiteral("Otherwise you are reminded every third working day until the client’s PO is entered"),
-                              state_.poNotNeeded, [self](bool on) {
-                                  if (self) self->setPoNotNeeded(on);
-                              });
+    auto *row = new SwitchRow(
+        QStringLiteral("This project needs no PO"),
+        QStringLiteral("Otherwise you are reminded every third working day until the client’s PO is entered"),
+        state_.poNotNeeded, [self](bool on) {
+            if (self) self->setPoNotNeeded(on);
+        });
     putInHolder(poBox_, new ListCard({row}), {}, WhenEmpty::hide);
 }
 
@@ -231,7 +239,7 @@ void StartProjectScreen::renderFoot() {
     // The button moves to the new bar, so a start that is running stays busy.
     start_->setParent(nullptr);
     setFooter(new FootBar({start_}, wide ? std::optional<QString>(QStringLiteral(
-                                                 "You can change the people and the plan after the project has started."))
+                                               "You can change the people and the plan after the project has started."))
                                          : std::nullopt));
 }
 
@@ -245,7 +253,8 @@ void StartProjectScreen::renderErrors() {
     renderSteps();
 }
 
-QWidget *StartProjectScreen::stepRows(const QList<StepTemplate> &all, const QList<StepTemplate> &shown, bool withTrack) {
+QWidget *StartProjectScreen::stepRows(const QList<StepTemplate> &all, const QList<StepTemplate> &shown,
+                                      bool withTrack) {
     QPointer<StartProjectScreen> self(this);
     QList<QWidget *> rows;
     for (const StepTemplate &s : shown) {
@@ -256,8 +265,8 @@ QWidget *StartProjectScreen::stepRows(const QList<StepTemplate> &all, const QLis
                 if (self) self->tapStep(id);
             };
         const QString tags = start_project::stepTags(s, withTrack);
-        rows << new TickRow(s.name, tags.isEmpty() ? std::nullopt : std::optional<QString>(tags), state_.shownTicked(s, all),
-                            tap);
+        rows << new TickRow(s.name, tags.isEmpty() ? std::nullopt : std::optional<QString>(tags),
+                            state_.shownTicked(s, all), tap);
     }
     return new ListCard(rows);
 }
@@ -269,7 +278,8 @@ QWidget *StartProjectScreen::stepsBody(const QList<StepTemplate> &steps) {
         errorText = fieldErrorText();
         showFieldError(errorText, error);
     }
-    if (form() == Form::phone) return new Col(gap::row, {new SectionTitle(kStepsTitle), stepRows(steps, steps, true), errorText});
+    if (form() == Form::phone)
+        return new Col(gap::row, {new SectionTitle(kStepsTitle), stepRows(steps, steps, true), errorText});
 
     int ticked = 0;
     for (const StepTemplate &s : steps) ticked += state_.shownTicked(s, steps) ? 1 : 0;
@@ -290,10 +300,12 @@ QWidget *StartProjectScreen::stepsBody(const QList<StepTemplate> &steps) {
         if (of.isEmpty()) return nullptr;
         return new Col(gap::row, {new SectionTitle(title), stepRows(steps, of, false)});
     };
-    auto *cols = new Cols({ColSpec{{group(QStringLiteral("Hardware"), "hardware")}, std::nullopt, gap::block},
-                           ColSpec{{group(QStringLiteral("Software"), "software"), group(QStringLiteral("Together"), "common")},
-                                   std::nullopt, gap::block}},
-                          20, 240);
+    auto *cols =
+        new Cols({ColSpec{{group(QStringLiteral("Hardware"), "hardware")}, std::nullopt, gap::block},
+                  ColSpec{{group(QStringLiteral("Software"), "software"), group(QStringLiteral("Together"), "common")},
+                          std::nullopt,
+                          gap::block}},
+                 20, 240);
     return new Col(gap::group, {head, cols, errorText});
 }
 
@@ -327,8 +339,8 @@ QCoro::Task<void> StartProjectScreen::pickChecker() {
     QList<Choice<QString>> choices;
     for (const Membership &m : members()) {
         if (m.user.id == state_.manager || state_.helpers.contains(m.user.id)) continue;
-        choices << Choice<QString>{m.user.id, m.user.id == myId ? QStringLiteral("Me (CEO)") : m.user.fullName, std::nullopt,
-                                   new Avatar(m.user.fullName, m.user.id, 32)};
+        choices << Choice<QString>{m.user.id, m.user.id == myId ? QStringLiteral("Me (CEO)") : m.user.fullName,
+                                   std::nullopt, new Avatar(m.user.fullName, m.user.id, 32)};
     }
     const QString current = state_.checker.isEmpty() ? myId : state_.checker;
     auto pick = pickOne<QString>(this, choices, QStringLiteral("Who checks?"), current);

@@ -39,8 +39,9 @@ QCoro::Task<void> QuotationScreen::post(QString action, QJsonObject body) {
 QCoro::Task<void> QuotationScreen::act(QString action, QJsonObject body, std::optional<QString> done) {
     Doing ref = c_.doing();
     const QString id = id_;
-    auto run = attempt(this, [ref, id, action, body] { return quotation_writes::move(ref, id, action, body); }, done,
-                       settleOf(action));
+    auto run = attempt(
+        this, [ref, id, action, body] { return quotation_writes::move(ref, id, action, body); }, done,
+        settleOf(action));
     co_await std::move(run);
 }
 
@@ -59,8 +60,11 @@ QCoro::Task<void> QuotationScreen::edit() {
         Ask{.key = "client", .label = "Client", .initial = q.client},
         Ask{.key = "title", .label = "What is it for", .initial = q.title},
         Ask{.key = "requirement_notes", .label = "What the client wants", .initial = q.requirementNotes, .lines = 4},
-        Ask{.key = "prepare_by", .label = "Prepare by", .kind = AskKind::day,
-            .initial = q.prepareBy ? QVariant(*q.prepareBy) : QVariant(), .hint = QStringLiteral("No date")},
+        Ask{.key = "prepare_by",
+            .label = "Prepare by",
+            .kind = AskKind::day,
+            .initial = q.prepareBy ? QVariant(*q.prepareBy) : QVariant(),
+            .hint = QStringLiteral("No date")},
     };
     Doing ref = c_.doing();
     const QString id = id_;
@@ -84,8 +88,9 @@ QCoro::Task<void> QuotationScreen::upload() {
     const UploadFile chosen = *file;
     const QString id = id_;
     const Api::Headers headers = fileKey_.headersFor(chosen.path);
-    auto run = attempt(this, [ref, id, chosen, headers] { return quotation_writes::addFile(ref, id, chosen, headers); },
-                       QStringLiteral("PDF added"));
+    auto run = attempt(
+        this, [ref, id, chosen, headers] { return quotation_writes::addFile(ref, id, chosen, headers); },
+        QStringLiteral("PDF added"));
     const bool sent = co_await std::move(run);
     if (sent && self) self->fileKey_.renew();
 }
@@ -139,7 +144,10 @@ QCoro::Task<void> QuotationsScreen::add() {
         Ask{.key = "client", .label = "Client"},
         Ask{.key = "title", .label = "What is it for", .hint = QStringLiteral("For example: labelling machine")},
         Ask{.key = "requirement_notes", .label = "What the client wants", .lines = 4},
-        Ask{.key = "prepare_by", .label = "Prepare the quotation by", .kind = AskKind::day, .hint = QStringLiteral("No date")},
+        Ask{.key = "prepare_by",
+            .label = "Prepare the quotation by",
+            .kind = AskKind::day,
+            .hint = QStringLiteral("No date")},
     };
     Doing ref = c_.doing();
     const QString orgId = c_.orgIdProvider().value();
@@ -155,8 +163,9 @@ QCoro::Task<void> QuotationsScreen::add() {
                                {"prepare_by", dayText.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(dayText)}};
         return postQuotation(ref, orgId, body, made, key.headers());
     };
-    auto form = askForm(this, QStringLiteral("Add the quotation"), asks, submit, QStringLiteral("New quotation"),
-                        QStringLiteral("Add the client and what they ask for. The PDF can be uploaded when it is ready."));
+    auto form =
+        askForm(this, QStringLiteral("Add the quotation"), asks, submit, QStringLiteral("New quotation"),
+                QStringLiteral("Add the client and what they ask for. The PDF can be uploaded when it is ready."));
     const bool ok = co_await std::move(form);
     if (!ok || !self || made->isEmpty()) co_return;
     if (self->full() && self->form() != Form::phone) {

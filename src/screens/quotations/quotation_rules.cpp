@@ -5,8 +5,10 @@
 
 QPair<QString, QString> quotationChipLook(const QString &status) {
     static const QHash<QString, QPair<QString, QString>> looks{
-        {"preparing", {"Preparing", "grey"}},        {"sent", {"Sent to client", "blue"}},
-        {"rework", {"Client wants changes", "amber"}}, {"approved", {"Approved", "green"}},
+        {"preparing", {"Preparing", "grey"}},
+        {"sent", {"Sent to client", "blue"}},
+        {"rework", {"Client wants changes", "amber"}},
+        {"approved", {"Approved", "green"}},
         {"rejected", {"Rejected", "red"}},
     };
     return looks.value(status, {status, QStringLiteral("grey")});

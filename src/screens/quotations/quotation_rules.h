@@ -25,7 +25,7 @@ struct QuotationFooter {
     bool send = false;
     QString sendLabel;
     bool approve = false;
-    bool decisions = false;    // the "Client wants changes" / "Client rejected" pair
+    bool decisions = false; // the "Client wants changes" / "Client rejected" pair
     bool reworkEnabled = false;
     bool rejectEnabled = false;
     bool reopen = false;

@@ -63,10 +63,11 @@ QuotationScreen::QuotationScreen(Container &container, QString id, QWidget *pare
     quotation_ = quotationProvider(c_, id_);
     bindTasks();
     // The body stands on the quotation and its tasks, which follow the chosen company.
-    loaded_ = loadedOver<QuotationDetail>(
-        quotation_, [this](const QuotationDetail &q) { return body(q); }, retryOf(quotation_),
-        {LoadedSource::reader(QStringLiteral("tasks"), tasks_), LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),
-         LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
+    loaded_ = loadedOver<QuotationDetail>(quotation_, [this](const QuotationDetail &q) { return body(q); },
+                                          retryOf(quotation_),
+                                          {LoadedSource::reader(QStringLiteral("tasks"), tasks_),
+                                           LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),
+                                           LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
     connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] {
         bindTasks();
         loaded_->watchReader(QStringLiteral("tasks"), tasks_);
@@ -79,9 +80,7 @@ QuotationScreen::QuotationScreen(Container &container, QString id, QWidget *pare
 QuotationScreen::~QuotationScreen() = default;
 
 // The quotation's tasks are listed under the chosen company, so they follow it.
-void QuotationScreen::bindTasks() {
-    tasks_ = quotationTasksProvider(c_, id_);
-}
+void QuotationScreen::bindTasks() { tasks_ = quotationTasksProvider(c_, id_); }
 
 QWidget *QuotationScreen::body(const QuotationDetail &q) {
     QPointer<QuotationScreen> self(this);
@@ -93,26 +92,28 @@ QWidget *QuotationScreen::body(const QuotationDetail &q) {
         const ProjectRef project = *q.project;
         const QString path = routes::pathWith(QStringLiteral("/project/"), project.id);
         auto *dot = new Dot([project](const ZdColors &z) { return hexColor(project.color, z.accent); }, 10);
-        col->add(new ListCard({new ZdRow(project.name, RowOptions{
-                                                           .subtitle = QStringLiteral("The project started from this quotation"),
-                                                           .leading = dot,
-                                                           .onTap = [self, path] {
-                                                               if (auto *nav = self ? Navigation::of(self) : nullptr)
-                                                                   nav->push(path);
-                                                           },
-                                                           .titleWeight = 500})}));
+        col->add(new ListCard(
+            {new ZdRow(project.name, RowOptions{.subtitle = QStringLiteral("The project started from this quotation"),
+                                                .leading = dot,
+                                                .onTap =
+                                                    [self, path] {
+                                                        if (auto *nav = self ? Navigation::of(self) : nullptr)
+                                                            nav->push(path);
+                                                    },
+                                                .titleWeight = 500})}));
     }
 
     if (!q.requirementNotes.isEmpty())
         col->add(new Col(gap::row, {new SectionTitle(QStringLiteral("What the client wants")),
-                              new ZdCard(new ZdText(q.requirementNotes, ts()))}));
+                                    new ZdCard(new ZdText(q.requirementNotes, ts()))}));
 
     // The PDFs, newest first.
     LinkText *uploadLink = nullptr;
     if (!q.allowedActions.isEmpty() && q.status != QLatin1String("rejected"))
-        uploadLink = new LinkText(q.files.isEmpty() ? QStringLiteral("Upload") : QStringLiteral("Upload a new one"), [self] {
-            if (self) self->upload();
-        });
+        uploadLink =
+            new LinkText(q.files.isEmpty() ? QStringLiteral("Upload") : QStringLiteral("Upload a new one"), [self] {
+                if (self) self->upload();
+            });
     auto *pdfs = new Col(gap::row, {new SectionTitle(QStringLiteral("Quotation PDF"), uploadLink)});
     if (q.files.isEmpty()) {
         pdfs->add(new Muted(QStringLiteral("No PDF uploaded yet.")));
@@ -123,15 +124,16 @@ QWidget *QuotationScreen::body(const QuotationDetail &q) {
             const StoredFile file = it->file;
             auto *open = new ZdText(QStringLiteral("Open"), styles::bodySmall(role(&ZdColors::accent), 600));
             open->setWrap(false);
-            rows << new ZdRow(file.name, RowOptions{.subtitle = "Revision " + QString::number(it->revision) + " · " +
-                                                                fmt::day(it->createdAt) + " · " + fmt::fileSize(file.size),
-                                                    .leading = new IconTile(QStringLiteral("picture_as_pdf"),
-                                                                            QStringLiteral("grey"), 36),
-                                                    .trailing = open,
-                                                    .onTap = [self, cp, file] {
-                                                        if (!self) return;
-                                                        attempt(self, [cp, file] { return openStoredFile(*cp, file); });
-                                                    }});
+            rows << new ZdRow(
+                file.name,
+                RowOptions{.subtitle = "Revision " + QString::number(it->revision) + " · " + fmt::day(it->createdAt) +
+                                       " · " + fmt::fileSize(file.size),
+                           .leading = new IconTile(QStringLiteral("picture_as_pdf"), QStringLiteral("grey"), 36),
+                           .trailing = open,
+                           .onTap = [self, cp, file] {
+                               if (!self) return;
+                               attempt(self, [cp, file] { return openStoredFile(*cp, file); });
+                           }});
         }
         pdfs->add(new ListCard(rows));
     }
@@ -146,9 +148,11 @@ QWidget *QuotationScreen::body(const QuotationDetail &q) {
             if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
         });
     }
-    auto *work = new Col(gap::row, {new SectionTitle("Work for this quotation · " + QString::number(tasks.size()), addTask)});
+    auto *work =
+        new Col(gap::row, {new SectionTitle("Work for this quotation · " + QString::number(tasks.size()), addTask)});
     if (!tasks.isEmpty()) {
-        RowEnv env{c_.myIdProvider().value(), c_.isOwnerProvider().value(),
+        RowEnv env{c_.myIdProvider().value(),
+                   c_.isOwnerProvider().value(),
                    [self](const QString &path) {
                        if (self) openPath(self, path);
                    },
@@ -195,18 +199,22 @@ QWidget *QuotationScreen::footer(const QuotationDetail &q) {
     QList<QWidget *> rows;
     if (f.start) {
         const QString path = routes::pathWith(QStringLiteral("/project/start?quotation="), q.id);
-        rows << new ZdButton(QStringLiteral("Start the project"), [self, path] {
-            if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
-        }, Btn::primary);
+        rows << new ZdButton(
+            QStringLiteral("Start the project"),
+            [self, path] {
+                if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(path);
+            },
+            Btn::primary);
     }
     auto poster = [self](QString action) { return [self, action] { return postMove(self, action); }; };
     auto settled = [this](ActionButton *button, const QString &action) {
         button->setSettle(settleOf(action));
         return button;
     };
-    if (f.send) rows << settled(new ActionButton(f.sendLabel, poster("send"), Btn::primary, QStringLiteral("send"),
-                                                 QStringLiteral("Marked as sent")),
-                                QStringLiteral("send"));
+    if (f.send)
+        rows << settled(new ActionButton(f.sendLabel, poster("send"), Btn::primary, QStringLiteral("send"),
+                                         QStringLiteral("Marked as sent")),
+                        QStringLiteral("send"));
     if (f.approve)
         rows << settled(new ActionButton(QStringLiteral("Client approved"), poster("approve"), Btn::primary,
                                          QStringLiteral("check"), QStringLiteral("Approved")),
@@ -214,12 +222,14 @@ QWidget *QuotationScreen::footer(const QuotationDetail &q) {
     if (f.decisions) {
         // A button without an action is disabled.
         std::function<void()> onRework, onReject;
-        if (f.reworkEnabled) onRework = [self] {
-            if (self) self->askRework();
-        };
-        if (f.rejectEnabled) onReject = [self] {
-            if (self) self->askReject();
-        };
+        if (f.reworkEnabled)
+            onRework = [self] {
+                if (self) self->askRework();
+            };
+        if (f.rejectEnabled)
+            onReject = [self] {
+                if (self) self->askReject();
+            };
         auto *rework = new ZdButton(QStringLiteral("Client wants changes"), onRework, Btn::grey);
         auto *reject = new ZdButton(QStringLiteral("Client rejected"), onReject, Btn::grey);
         rows << new Two(rework, reject);

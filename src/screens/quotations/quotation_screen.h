@@ -57,5 +57,5 @@ private:
     quint64 chromeVersion_ = 0;
     QPointer<QWidget> footer_;
     QList<QWidget *> actions_;
-    CreateKey fileKey_;  // a PDF goes once, however often a lost answer is sent again
+    CreateKey fileKey_; // a PDF goes once, however often a lost answer is sent again
 };

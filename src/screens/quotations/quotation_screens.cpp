@@ -6,7 +6,9 @@
 
 void registerQuotationScreens(ScreenRegistry &registry, Container &container) {
     Container *c = &container;
-    registry.add(QStringLiteral("QuotationsScreen"), [c](const RouteMatch &) -> QWidget * { return new QuotationsScreen(*c); });
-    registry.add(QStringLiteral("QuotationScreen"),
-                 [c](const RouteMatch &m) -> QWidget * { return new QuotationScreen(*c, m.value(QStringLiteral("id"))); });
+    registry.add(QStringLiteral("QuotationsScreen"),
+                 [c](const RouteMatch &) -> QWidget * { return new QuotationsScreen(*c); });
+    registry.add(QStringLiteral("QuotationScreen"), [c](const RouteMatch &m) -> QWidget * {
+        return new QuotationScreen(*c, m.value(QStringLiteral("id")));
+    });
 }

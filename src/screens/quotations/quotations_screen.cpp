@@ -87,9 +87,13 @@ QWidget *QuotationsScreen::seg() {
     return new Seg({{"open", "Open"}, {"approved", "Approved"}, {"rejected", "Rejected"}}, quotationFilter_,
                    [self](const QString &v) {
                        // Picking rebuilds the Seg itself: later, not under its own click.
-                       if (self) QMetaObject::invokeMethod(self, [self, v] {
-                               if (self) self->setFilter(v);
-                           }, Qt::QueuedConnection);
+                       if (self)
+                           QMetaObject::invokeMethod(
+                               self,
+                               [self, v] {
+                                   if (self) self->setFilter(v);
+                               },
+                               Qt::QueuedConnection);
                    });
 }
 
@@ -111,8 +115,8 @@ QWidget *QuotationsScreen::cards(const QList<QuotationCard> &list) {
         QList<QWidget *> chips{quotationChip(q.status), new Mono(quotationNumber(q.number))};
         if (q.revision > 1) chips << new ZdText("revision " + QString::number(q.revision), styles::caption());
         // The card's title at 17 px: larger than a row, smaller than a card headline.
-        auto *inner = new Col(gap::small, {new ChipRow(chips), new ZdText(q.title, ts({}, 24, 17, 500)), new Muted(q.client),
-                                  nextText(q, c_.now())});
+        auto *inner = new Col(gap::small, {new ChipRow(chips), new ZdText(q.title, ts({}, 24, 17, 500)),
+                                           new Muted(q.client), nextText(q, c_.now())});
         const QString path = routes::pathWith(QStringLiteral("/quotation/"), q.id);
         // 14 at the top: the chips sit a little higher in the card
         col->add(new ZdCard(inner, QMargins(16, 14, 16, 16), [self, path] {
@@ -139,9 +143,12 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
         QWidget *next = nullptr;
         if (q.allowedActions.contains(QStringLiteral("start_project"))) {
             const QString start = routes::pathWith(QStringLiteral("/project/start?quotation="), q.id);
-            auto *button = new ZdButton(QStringLiteral("Start the project"), [self, start] {
-                if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(start);
-            }, Btn::outline);
+            auto *button = new ZdButton(
+                QStringLiteral("Start the project"),
+                [self, start] {
+                    if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(start);
+                },
+                Btn::outline);
             button->setFixedButtonHeight(36);
             next = contentHolder();
             static_cast<QVBoxLayout *>(next->layout())->addWidget(button, 0, Qt::AlignLeft);
@@ -153,7 +160,9 @@ QWidget *QuotationsScreen::table(const QList<QuotationCard> &list) {
         const QString path = routes::pathWith(QStringLiteral("/quotation/"), q.id);
         TRow row;
         row.record = QStringLiteral("quotation:") + q.id;
-        row.cells = {cellTwo(q.title, sub, CellTwoStyle{.left = nullptr, .size = 15, .subColor = {}, .weight = picked ? 600 : 500}), chipBox, next};
+        row.cells = {cellTwo(q.title, sub,
+                             CellTwoStyle{.left = nullptr, .size = 15, .subColor = {}, .weight = picked ? 600 : 500}),
+                     chipBox, next};
         row.onTap = [self, path] {
             if (self && self->table_) openPath(self->table_, path);
         };

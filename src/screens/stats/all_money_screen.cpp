@@ -49,7 +49,7 @@ MoneyScreen::MoneyScreen(Container &container, QWidget *parent)
     phoneTiles_ = contentHolder();
     setChildren({phoneTiles_, phoneSlot()});
     wideTiles_ = contentHolder();
-    wideTiles_->setMaximumWidth(720);  // the wide page's centred column
+    wideTiles_->setMaximumWidth(720); // the wide page's centred column
     showList(list_);
     redrawOn({summary_.get()});
     enterForm();
@@ -93,7 +93,7 @@ void MoneyScreen::openProject(const QString &id) {
 QWidget *MoneyScreen::cards(const QList<FinanceRow> &rows) {
     if (rows.isEmpty()) return new EmptyNote(noProjectYet());
     QPointer<MoneyScreen> self(this);
-    auto *col = new Col(14);  // the money cards: as far apart as the screen's own gap (14)
+    auto *col = new Col(14); // the money cards: as far apart as the screen's own gap (14)
     for (const FinanceRow &r : rows) {
         auto *head = new QWidget;
         auto *headRow = new QHBoxLayout(head);
@@ -109,9 +109,9 @@ QWidget *MoneyScreen::cards(const QList<FinanceRow> &rows) {
         const QString id = r.project.id;
         auto *card = new ZdCard(
             new Col(gap::row, {head, new Kv(QStringLiteral("PO value"), stats::poValueText(r)),
-                         new Kv(QStringLiteral("Received"), fmt::money(r.received), role(&ZdColors::ok)),
-                         new Kv(QStringLiteral("Still to come"), fmt::money(r.outstanding), {}, true),
-                         new Kv(QStringLiteral("Spent"), stats::spent(r))}),
+                               new Kv(QStringLiteral("Received"), fmt::money(r.received), role(&ZdColors::ok)),
+                               new Kv(QStringLiteral("Still to come"), fmt::money(r.outstanding), {}, true),
+                               new Kv(QStringLiteral("Spent"), stats::spent(r))}),
             ZdCard::defaultPadding(), [self, id] {
                 if (self) self->openProject(id);
             });
@@ -131,11 +131,13 @@ QWidget *MoneyScreen::tableOf(const QList<FinanceRow> &rows) {
         project.size = 16;
         project.weight = 600;
         auto *chipBox = contentHolder();
-        static_cast<QVBoxLayout *>(chipBox->layout())->addWidget(poChipOf(stats::poTableChip(r.poState)), 0, Qt::AlignLeft);
+        static_cast<QVBoxLayout *>(chipBox->layout())
+            ->addWidget(poChipOf(stats::poTableChip(r.poState)), 0, Qt::AlignLeft);
         const bool zeroValue = fmt::isZero(r.poValue);
         TRow row;
         row.cells = {
-            cellTwo(r.project.name, r.project.status == QLatin1String("closed") ? QStringLiteral("Closed") : QString(), project),
+            cellTwo(r.project.name, r.project.status == QLatin1String("closed") ? QStringLiteral("Closed") : QString(),
+                    project),
             chipBox,
             cellText(stats::poValueText(r), moneyCellStyle(500, zeroValue ? role(&ZdColors::muted) : ColorFn{})),
             cellText(fmt::money(r.received), moneyCellStyle(400, role(&ZdColors::ok))),
@@ -151,8 +153,8 @@ QWidget *MoneyScreen::tableOf(const QList<FinanceRow> &rows) {
     }
     auto *table = new ZdTable({TCol{QStringLiteral("Project"), std::nullopt}, TCol{QStringLiteral("Client’s PO"), 190},
                                TCol{QStringLiteral("PO value"), 140, true}, TCol{QStringLiteral("Received"), 130, true},
-                               TCol{QStringLiteral("Still to come"), 130, true}, TCol{QStringLiteral("Spent"), 120, true},
-                               TCol{QString(), 20, true}},
+                               TCol{QStringLiteral("Still to come"), 130, true},
+                               TCol{QStringLiteral("Spent"), 120, true}, TCol{QString(), 20, true}},
                               out, 200);
     table_ = table;
     return table;

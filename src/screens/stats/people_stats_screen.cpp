@@ -152,8 +152,8 @@ QWidget *PeopleStatsScreen::phoneView() {
         money << new Kv(fmt::firstName(r.user.fullName), fmt::money(r.expensesClaimed));
     }
     return new Col(gap::section, {new Col(gap::item, {head, new ListCard(rows)}),
-                        new Col(gap::row, {new SectionTitle(QStringLiteral("Expenses in this period")),
-                                     new ZdCard(new Col(gap::row, money))})});
+                                  new Col(gap::row, {new SectionTitle(QStringLiteral("Expenses in this period")),
+                                                     new ZdCard(new Col(gap::row, money))})});
 }
 
 // ---- wide and full --------------------------------------------------------

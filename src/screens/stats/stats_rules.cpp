@@ -27,7 +27,8 @@ QString shareText(int onTime, int late) {
 
 QString sentBackLine(int sentBack) {
     if (sentBack <= 0) return QStringLiteral("Nothing was sent back.");
-    return fmt::count(sentBack, QStringLiteral("task")) + (sentBack == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
+    return fmt::count(sentBack, QStringLiteral("task")) +
+           (sentBack == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
            QStringLiteral(" sent back and done again.");
 }
 
@@ -83,7 +84,8 @@ std::optional<PoMark> poCardChip(const QString &poState) {
 }
 
 PoMark poTableChip(const QString &poState) {
-    if (poState == QLatin1String("received")) return {QStringLiteral("Received"), QStringLiteral("green"), QStringLiteral("check")};
+    if (poState == QLatin1String("received"))
+        return {QStringLiteral("Received"), QStringLiteral("green"), QStringLiteral("check")};
     if (poState == QLatin1String("not_needed")) return {QStringLiteral("Not needed"), QStringLiteral("grey"), {}};
     return {QStringLiteral("PO not received"), QStringLiteral("red"), QStringLiteral("warning_amber")};
 }

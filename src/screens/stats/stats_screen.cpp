@@ -15,26 +15,29 @@
 
 namespace {
 
-QWidget *statsSection(const QString &title, QWidget *card) { return new Col(gap::row, {new SectionTitle(title), card}); }
+QWidget *statsSection(const QString &title, QWidget *card) {
+    return new Col(gap::row, {new SectionTitle(title), card});
+}
 
 QString statsCount(int n) { return QString::number(n); }
 
 QWidget *onTimeCard(const PersonStats &s) {
     const std::optional<int> share = stats::onTimeShare(s.onTime, s.late);
     auto *bar = new Bar(share ? *share / 100.0 : 0.0);
-    return new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Finished on time"), stats::shareText(s.onTime, s.late), {}, true),
-                                   bar, new Muted(stats::sentBackLine(s.sentBack))}));
+    return new ZdCard(
+        new Col(gap::row, {new Kv(QStringLiteral("Finished on time"), stats::shareText(s.onTime, s.late), {}, true),
+                           bar, new Muted(stats::sentBackLine(s.sentBack))}));
 }
 
 QWidget *rightNowCard(const PersonStats &s) {
     const bool late = s.overdueNow >= 1;
     return statsSection(QStringLiteral("Right now"),
                         new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Open"), statsCount(s.openNow)),
-                                                new Kv(QStringLiteral("Late"), statsCount(s.overdueNow),
-                                                       late ? role(&ZdColors::danger) : ColorFn{}, late),
-                                                new Kv(QStringLiteral("On hold"), statsCount(s.onHoldNow)),
-                                                new Kv(QStringLiteral("Waiting for approval"),
-                                                       statsCount(s.waitingApprovalNow))})));
+                                                      new Kv(QStringLiteral("Late"), statsCount(s.overdueNow),
+                                                             late ? role(&ZdColors::danger) : ColorFn{}, late),
+                                                      new Kv(QStringLiteral("On hold"), statsCount(s.onHoldNow)),
+                                                      new Kv(QStringLiteral("Waiting for approval"),
+                                                             statsCount(s.waitingApprovalNow))})));
 }
 
 QWidget *projectsCard(const PersonStats &s, bool self, const std::function<void(const QString &)> &open) {
@@ -59,10 +62,10 @@ QWidget *expensesCard(const PersonStats &s, bool self) {
     const bool waiting = !fmt::isZero(s.expensesWaiting);
     return statsSection(self ? QStringLiteral("My expenses") : QStringLiteral("Expenses"),
                         new ZdCard(new Col(gap::row, {new Kv(QStringLiteral("Claimed"), fmt::money(s.expensesClaimed)),
-                                                new Kv(QStringLiteral("Paid back"), fmt::money(s.expensesPaid),
-                                                       role(&ZdColors::ok)),
-                                                new Kv(QStringLiteral("Waiting"), fmt::money(s.expensesWaiting),
-                                                       waiting ? role(&ZdColors::warn) : ColorFn{}, waiting)})));
+                                                      new Kv(QStringLiteral("Paid back"), fmt::money(s.expensesPaid),
+                                                             role(&ZdColors::ok)),
+                                                      new Kv(QStringLiteral("Waiting"), fmt::money(s.expensesWaiting),
+                                                             waiting ? role(&ZdColors::warn) : ColorFn{}, waiting)})));
 }
 
 } // namespace
@@ -96,7 +99,8 @@ QWidget *StatsScreen::numbers(const PersonStats &s, bool across, bool self, std:
     QWidget *expenses = expensesCard(s, self);
     if (across)
         return new Cols({ColSpec{{tiles, onTime}, std::nullopt, gap::block},
-                         ColSpec{{now, projects}, std::nullopt, gap::block}, ColSpec{{expenses}, std::nullopt, gap::block}},
+                         ColSpec{{now, projects}, std::nullopt, gap::block},
+                         ColSpec{{expenses}, std::nullopt, gap::block}},
                         gap::block, 250);
     return new Col(gap::section, {tiles, onTime, now, projects, expenses});
 }

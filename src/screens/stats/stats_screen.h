@@ -22,7 +22,8 @@ inline const StateKey<QString> kStatsPeriod{"stats.period", stats::thisMonth()};
 class StatsScreen : public Screen {
     Q_OBJECT
 public:
-    explicit StatsScreen(Container &container, std::optional<QString> personId = std::nullopt, QWidget *parent = nullptr);
+    explicit StatsScreen(Container &container, std::optional<QString> personId = std::nullopt,
+                         QWidget *parent = nullptr);
 
     const std::optional<QString> &personId() const { return personId_; }
     bool isSelf() const;
@@ -35,7 +36,8 @@ public:
     QWidget *periodSwitch() const;
 
     // The figures laid out: three columns when `across`, else one.
-    static QWidget *numbers(const PersonStats &stats, bool across, bool self, std::function<void(const QString &)> open);
+    static QWidget *numbers(const PersonStats &stats, bool across, bool self,
+                            std::function<void(const QString &)> open);
 
 private:
     void bind();

@@ -62,7 +62,8 @@ NoteComposer::NoteComposer(Send send, QWidget *parent) : QWidget(parent), sendFn
     inner->addWidget(edit_);
     row->addWidget(frame, 1, Qt::AlignBottom);
 
-    send_ = new ActionButton({}, [this] { return sendNow(); }, Btn::primary, QStringLiteral("send"));
+    send_ = new ActionButton(
+        {}, [this] { return sendNow(); }, Btn::primary, QStringLiteral("send"));
     send_->setAccessibleName(QStringLiteral("Send"));
     send_->setToolTip(QStringLiteral("Send"));
     send_->setFixedButtonHeight(48);
@@ -99,37 +100,31 @@ void NoteComposer::fitHeight() {
 
 QCoro::Task<void> NoteComposer::sendNow() {
     const QString text = edit_->toPlainText().trimmed();
-    if (text.isEmpty() || !sendFn_)
-        co_return;
+    if (text.isEmpty() || !sendFn_) co_return;
     QPointer<NoteComposer> self(this);
     edit_->setReadOnly(true);
     struct Unlock {
         QPointer<NoteComposer> self;
         ~Unlock() {
-            if (self)
-                self->edit_->setReadOnly(false);
+            if (self) self->edit_->setReadOnly(false);
         }
     } unlock{self};
     auto sent = sendFn_(text);
     co_await std::move(sent);
     // Only a note that went out leaves the field.
-    if (self)
-        self->edit_->clear();
+    if (self) self->edit_->clear();
 }
 
 bool NoteComposer::eventFilter(QObject *watched, QEvent *event) {
     if (watched == edit_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-            if (!sending())
-                submit();
+            if (!sending()) submit();
             return true;
         }
     }
-    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        frame_->update();
-    if (watched == edit_ && event->type() == QEvent::Resize)
-        fitHeight();
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) frame_->update();
+    if (watched == edit_ && event->type() == QEvent::Resize) fitHeight();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -76,8 +76,7 @@ QCoro::Task<void> showTaskHistory(QWidget *context, Container &container, QStrin
     const QWidget *window = context ? context->window() : nullptr;
     const int height = window ? int(window->height() * 0.6) : 480;
     Container *c = &container;
-    auto sheet = showSheet(context, [c, taskId, height](Sheet &) -> QWidget * {
-        return new TaskHistoryView(*c, taskId, height);
-    });
+    auto sheet = showSheet(
+        context, [c, taskId, height](Sheet &) -> QWidget * { return new TaskHistoryView(*c, taskId, height); });
     co_await std::move(sheet);
 }

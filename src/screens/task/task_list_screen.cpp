@@ -37,8 +37,7 @@ ScreenParams listParams(Container &c, const std::optional<QString> &title, bool 
     if (ownList) {
         auto holder = std::make_shared<QPointer<QWidget>>();
         auto *button = new NewButton(QStringLiteral("New task"), [holder] {
-            if (*holder)
-                openPath(*holder, QStringLiteral("/task/new"));
+            if (*holder) openPath(*holder, QStringLiteral("/task/new"));
         });
         *holder = button;
         p.newButton = button;
@@ -77,12 +76,12 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
         return s;
     };
     auto retry = [this] {
-        for (const auto &r : lists_)
-            r->invalidate();
+        for (const auto &r : lists_) r->invalidate();
     };
     // The lists combine into one state (combineTaskLists), so no one reader's state is the
     // view's; each list is a source of it (watchLists).
-    loaded_ = new Loaded(state, [this] { return listView(); }, retry);
+    loaded_ = new Loaded(
+        state, [this] { return listView(); }, retry);
     loaded_->setUpdater([this](QWidget *content) { return updateView(content); });
     QList<QWidget *> parts;
     if (!path_) {
@@ -93,11 +92,9 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
     parts << loaded_;
     pane_ = new PaneList(parts, gap::section);
     opener_ = new Opener([this](const QString &p) {
-        if (!full_)
-            return false;
+        if (!full_) return false;
         const auto id = idIn(p, taskPrefix);
-        if (!id)
-            return false;
+        if (!id) return false;
         choice_.choose(*id);
         return true;
     });
@@ -110,8 +107,7 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(opener_);
     connect(&c_.orgIdProvider(), &ObservableBase::changed, this, [this] {
-        if (!path_ && view_ == QLatin1String("all"))
-            watchLists();
+        if (!path_ && view_ == QLatin1String("all")) watchLists();
     });
     watchLists();
 }
@@ -119,8 +115,7 @@ TaskListScreen::TaskListScreen(Container &container, std::optional<QString> titl
 TaskListScreen::~TaskListScreen() = default;
 
 void TaskListScreen::setView(const QString &view) {
-    if (view == view_ || path_)
-        return;
+    if (view == view_ || path_) return;
     view_ = view;
     choice_.followList();
     showSwitcher();
@@ -153,8 +148,7 @@ void TaskListScreen::watchLists() {
     const qsizetype before = lists_.size();
     lists_ = next;
     QList<ReaderBase *> readers;
-    for (const auto &r : lists_)
-        readers << r.get();
+    for (const auto &r : lists_) readers << r.get();
     choice_.setLists(readers);
     // Each list is a source under its place; a place left empty lets go.
     for (qsizetype i = 0; i < qMax(before, lists_.size()); ++i)
@@ -166,8 +160,7 @@ void TaskListScreen::watchLists() {
 }
 
 std::optional<QList<TaskCard>> TaskListScreen::cards() const {
-    if (!badPath_.isEmpty())
-        return std::nullopt;
+    if (!badPath_.isEmpty()) return std::nullopt;
     QList<TaskListState> states;
     for (const auto &r : lists_)
         states.append({r->value().has_value(), r->value().value_or(QList<TaskCard>{}), r->error()});
@@ -176,17 +169,14 @@ std::optional<QList<TaskCard>> TaskListScreen::cards() const {
 
 QWidget *TaskListScreen::listView() {
     const auto list = cards();
-    if (!list)
-        return nullptr;
-    if (path_ && list->isEmpty())
-        return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("check_circle"));
-    auto *groups = new TaskGroups(*list, c_.myIdProvider().value(), showsAssignee(), true,
-                                  QStringLiteral("No open tasks."));
+    if (!list) return nullptr;
+    if (path_ && list->isEmpty()) return new EmptyNote(QStringLiteral("Nothing here."), QStringLiteral("check_circle"));
+    auto *groups =
+        new TaskGroups(*list, c_.myIdProvider().value(), showsAssignee(), true, QStringLiteral("No open tasks."));
     // Every row, also those a long list makes as it is scrolled and those of later updates.
     QPointer<TaskListScreen> self(this);
     groups->setOnNewRow([self](TaskRow *row) {
-        if (self)
-            self->wireRows({row});
+        if (self) self->wireRows({row});
     });
     groups->setProperty(viewKey, viewName());
     return groups;
@@ -200,8 +190,7 @@ void TaskListScreen::wireRows(const QList<TaskRow *> &rows) {
         const QString p = routes::pathWith(taskPrefix, row->taskId());
         QPointer<TaskRow> r(row);
         row->setOnTap([r, p] {
-            if (r)
-                openPath(r, p);
+            if (r) openPath(r, p);
         });
         watchOpenHere(row, p, [r](bool open) {
             if (r) {
@@ -216,8 +205,7 @@ void TaskListScreen::wireRows(const QList<TaskRow *> &rows) {
 bool TaskListScreen::updateView(QWidget *content) {
     auto *groups = qobject_cast<TaskGroups *>(content);
     const auto list = cards();
-    if (!groups || !list || groups->property(viewKey).toString() != viewName())
-        return false;
+    if (!groups || !list || groups->property(viewKey).toString() != viewName()) return false;
     return groups->update(*list, c_.myIdProvider().value());
 }
 
@@ -229,8 +217,7 @@ TaskScreen *TaskListScreen::detailScreen() const {
 // The detail side; the old one goes after the current event, since the call
 // may come from inside it (its delete or close).
 void TaskListScreen::setDetail(QWidget *detail) {
-    if (!split_)
-        return;
+    if (!split_) return;
     if (detail_) {
         detail_->hide();
         detail_->deleteLater();
@@ -240,8 +227,7 @@ void TaskListScreen::setDetail(QWidget *detail) {
 }
 
 std::optional<QString> TaskListScreen::openTask() const {
-    if (!full_ || shown_.isEmpty())
-        return std::nullopt;
+    if (!full_ || shown_.isEmpty()) return std::nullopt;
     return shown_;
 }
 
@@ -263,8 +249,7 @@ bool TaskListScreen::event(QEvent *e) {
 // whose rows then open their task as a route.
 void TaskListScreen::arrange() {
     const bool full = WideContext::isFull(this);
-    if (full == full_ && (full_ ? split_ != nullptr : true))
-        return;
+    if (full == full_ && (full_ ? split_ != nullptr : true)) return;
     full_ = full;
     auto *lay = static_cast<QVBoxLayout *>(body_->layout());
     if (full_) {
@@ -293,29 +278,24 @@ void TaskListScreen::arrange() {
 }
 
 void TaskListScreen::refreshOpen() {
-    if (!full_ || !split_)
-        return;
+    if (!full_ || !split_) return;
     const auto list = cards();
-    if (!list)
-        return;
+    if (!list) return;
     // The rows in the order the groups show them (the first is the top row, not
     // the answer's first); a task deleted from the pane is never chosen again.
     QStringList ids;
     QString openTitle;
     for (const TaskGroup &group : groupTasks(*list, c_.myIdProvider().value()))
         for (const TaskCard &t : group.second)
-            if (!deleted_.contains(t.id))
-                ids << t.id;
+            if (!deleted_.contains(t.id)) ids << t.id;
     const QString open = choice_.follow(ids);
     for (const TaskCard &t : *list)
-        if (t.id == open)
-            openTitle = t.title;
+        if (t.id == open) openTitle = t.title;
     if (open == shown_) {
         if (paneDetail_) {
             paneDetail_->setGone(choice_.gone());
             // The same task, perhaps renamed.
-            if (!open.isEmpty())
-                paneDetail_->setShownName(openTitle);
+            if (!open.isEmpty()) paneDetail_->setShownName(openTitle);
         }
         return;
     }
@@ -329,13 +309,14 @@ void TaskListScreen::refreshOpen() {
     QPointer<TaskListScreen> self(this);
     connect(screen, &TaskScreen::deleted, this, [this](const QString &id) { deleted_.insert(id); });
     auto *detail = new Detail(open, screen, [self] {
-        if (!self)
-            return;
+        if (!self) return;
         // Closing shows the first task again, from the next turn on.
-        QMetaObject::invokeMethod(self, [self] {
-            if (self)
-                self->choice_.close();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self) self->choice_.close();
+            },
+            Qt::QueuedConnection);
     });
     detail->setShownName(openTitle);
     detail->setGone(choice_.gone());

@@ -56,14 +56,14 @@ private:
     Container &c_;
     std::optional<QString> path_;
     QString view_ = QStringLiteral("mine");
-    PaneChoice choice_;             // which task the pane shows
-    QString shown_;                 // the task the detail pane was made for
+    PaneChoice choice_; // which task the pane shows
+    QString shown_; // the task the detail pane was made for
     QPointer<Detail> paneDetail_;
-    QSet<QString> deleted_;         // deleted from the pane: never chosen again
+    QSet<QString> deleted_; // deleted from the pane: never chosen again
     QList<ReaderHandle<QList<TaskCard>>> lists_;
-    QString badPath_;               // a path that is not a task list: shown as an error
+    QString badPath_; // a path that is not a task list: shown as an error
     QWidget *body_ = nullptr;
-    QWidget *switcher_ = nullptr;  // holds the switcher of the view shown
+    QWidget *switcher_ = nullptr; // holds the switcher of the view shown
     Loaded *loaded_ = nullptr;
     Opener *opener_ = nullptr;
     PaneList *pane_ = nullptr;

@@ -3,10 +3,8 @@
 #include <QSet>
 
 QStringList taskListPaths(const std::optional<QString> &path, const QString &view, const QString &orgId) {
-    if (path)
-        return {*path};
-    if (view == QLatin1String("all"))
-        return {task_lists::orgOpen(orgId)};
+    if (path) return {*path};
+    if (view == QLatin1String("all")) return {task_lists::orgOpen(orgId)};
     return {task_lists::mineIn(QStringLiteral("to_approve")), task_lists::mineOpen()};
 }
 
@@ -18,8 +16,7 @@ CombinedTasks combineTaskLists(const QList<TaskListState> &lists) {
             return out;
         }
     for (const TaskListState &l : lists)
-        if (!l.hasData)
-            return out;
+        if (!l.hasData) return out;
     QList<TaskCard> cards;
     QSet<QString> seen;
     for (const TaskListState &l : lists)

@@ -62,8 +62,7 @@ QWidget *person(const UserBrief &user, const QString &me, bool responsible) {
     auto *name = new ZdText(personName(user, me), ts({}, 21, 15, 500));
     name->setWrap(false);
     row->addWidget(name);
-    if (responsible)
-        row->addWidget(new ResponsibleTag, 0, Qt::AlignVCenter);
+    if (responsible) row->addWidget(new ResponsibleTag, 0, Qt::AlignVCenter);
     w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return w;
 }
@@ -85,8 +84,7 @@ QWidget *fact(const TaskFact &f, const QString &me) {
         row->addWidget(value, 1);
     } else {
         QList<QWidget *> people;
-        for (const TaskFactPerson &p : f.people)
-            people << person(p.user, me, p.responsible);
+        for (const TaskFactPerson &p : f.people) people << person(p.user, me, p.responsible);
         row->addWidget(wrapLine(people, gap::group, gap::small), 1);
     }
     w->setObjectName(QStringLiteral("fact:") + f.label);
@@ -118,24 +116,21 @@ QWidget *taskHead(const TaskDetail &task, const TaskNotions &notions) {
 
 QList<QWidget *> taskNoticeBoxes(const TaskDetail &task, const QString &me, const QDateTime &now) {
     QList<QWidget *> out;
-    for (const TaskNotice &n : taskNotices(task, me, now))
-        out << new InfoBox(n.icon, n.title, n.text, n.tone);
+    for (const TaskNotice &n : taskNotices(task, me, now)) out << new InfoBox(n.icon, n.title, n.text, n.tone);
     return out;
 }
 
 QWidget *taskFactsCard(const TaskDetail &task, const QString &me, const QDateTime &now) {
     // 14 between facts: wider than a row's gap, so lines of people stay apart.
     auto *col = new Col(14);
-    for (const TaskFact &f : taskFacts(task, me, now))
-        col->add(fact(f, me));
+    for (const TaskFact &f : taskFacts(task, me, now)) col->add(fact(f, me));
     auto *card = new ZdCard(col);
     card->setObjectName(QStringLiteral("taskFacts"));
     return card;
 }
 
 QWidget *taskDescription(const TaskDetail &task) {
-    if (task.description.isEmpty())
-        return nullptr;
+    if (task.description.isEmpty()) return nullptr;
     // 15/24: the description reads as running text, with more air than the body.
     auto *text = new ZdText(task.description, ts({}, 24, 15));
     text->setObjectName(QStringLiteral("taskDescription"));
@@ -143,8 +138,7 @@ QWidget *taskDescription(const TaskDetail &task) {
 }
 
 QWidget *checklistSection(const TaskDetail &task, const TaskNotions &notions, const TaskPartActions &act) {
-    if (task.checklist.isEmpty())
-        return nullptr;
+    if (task.checklist.isEmpty()) return nullptr;
     const bool complete = task.checklistTotal >= 1 && task.checklistTotal == task.checklistDone;
     auto *count = rightText(QStringLiteral("%1 of %2 done").arg(task.checklistDone).arg(task.checklistTotal),
                             role(complete ? &ZdColors::ok : &ZdColors::muted), 600);
@@ -156,26 +150,23 @@ QWidget *checklistSection(const TaskDetail &task, const TaskNotions &notions, co
         // A row whose change is under way keeps its tap and its focus (a
         // disabled row would hand the keys to the next line); the toggle
         // itself drops a second press.
-        if (notions.workLive && act.toggle)
-            tap = [toggle = act.toggle, item] { toggle(item); };
+        if (notions.workLive && act.toggle) tap = [toggle = act.toggle, item] { toggle(item); };
         auto *row = new TickRow(item.text, std::nullopt, item.isDone, tap);
         row->setObjectName(QStringLiteral("item:") + item.id);
         rows << row;
     }
     auto *section = new Col(gap::row, {new GroupTitle(QStringLiteral("Checklist"), std::nullopt, count),
-                                 new ChecklistBar(fraction, complete), new ListCard(rows)});
+                                       new ChecklistBar(fraction, complete), new ListCard(rows)});
     section->setObjectName(QStringLiteral("checklist"));
     return section;
 }
 
 QWidget *photoSection(const TaskNotions &notions, const TaskPartActions &act) {
-    if (notions.photos.isEmpty() && !notions.workLive)
-        return nullptr;
+    if (notions.photos.isEmpty() && !notions.workLive) return nullptr;
     QList<QWidget *> tiles;
     for (const TaskAttachment &a : notions.photos) {
         std::function<void()> tap;
-        if (act.open)
-            tap = [open = act.open, file = a.file] { open(file); };
+        if (act.open) tap = [open = act.open, file = a.file] { open(file); };
         tiles << new PhotoTile(a.file, tap);
     }
     if (notions.workLive && act.addFile) {
@@ -195,15 +186,15 @@ QWidget *photoSection(const TaskNotions &notions, const TaskPartActions &act) {
         tiles << box;
     }
     auto *optional = rightText(QStringLiteral("Optional"), role(&ZdColors::muted), 400);
-    auto *section = new Col(gap::row, {new GroupTitle(QStringLiteral("Photos"), std::nullopt, optional), wrapLine(tiles, gap::row, gap::row)});
+    auto *section = new Col(gap::row, {new GroupTitle(QStringLiteral("Photos"), std::nullopt, optional),
+                                       wrapLine(tiles, gap::row, gap::row)});
     section->setObjectName(QStringLiteral("photos"));
     return section;
 }
 
 QWidget *fileSection(const TaskNotions &notions, const TaskPartActions &act) {
     auto *link = new LinkText(QStringLiteral("+ Add a file"), [addFile = act.addFile] {
-        if (addFile)
-            addFile(false);
+        if (addFile) addFile(false);
     });
     link->setObjectName(QStringLiteral("addFile"));
     auto *section = new Col(gap::row, {new GroupTitle(QStringLiteral("Files"), std::nullopt, link)});
@@ -211,11 +202,11 @@ QWidget *fileSection(const TaskNotions &notions, const TaskPartActions &act) {
         QList<QWidget *> rows;
         for (const TaskAttachment &a : notions.files) {
             RowOptions o;
-            o.subtitle = fmt::firstName(a.file.uploadedBy.fullName) + QStringLiteral(" \u00B7 ") + fmt::fileSize(a.file.size);
+            o.subtitle =
+                fmt::firstName(a.file.uploadedBy.fullName) + QStringLiteral(" \u00B7 ") + fmt::fileSize(a.file.size);
             o.leading = new IconTile(QStringLiteral("insert_drive_file"), QStringLiteral("grey"), 40);
             o.trailing = new ZdIcon(QStringLiteral("file_download"), 22, role(&ZdColors::muted));
-            if (act.open)
-                o.onTap = [open = act.open, file = a.file] { open(file); };
+            if (act.open) o.onTap = [open = act.open, file = a.file] { open(file); };
             rows << new ZdRow(a.file.name, o);
         }
         section->add(new ListCard(rows));
@@ -230,8 +221,9 @@ QWidget *noteBubble(const Comment &note, const QDateTime &now) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap::row);
     row->addWidget(Avatar::of(note.author, 30), 0, Qt::AlignTop);
-    auto *head = new ZdText(fmt::firstName(note.author.fullName) + QStringLiteral(" \u00B7 ") + fmt::ago(note.createdAt, now),
-                            styles::caption(role(&ZdColors::muted), 600));
+    auto *head =
+        new ZdText(fmt::firstName(note.author.fullName) + QStringLiteral(" \u00B7 ") + fmt::ago(note.createdAt, now),
+                   styles::caption(role(&ZdColors::muted), 600));
     auto *body = new ZdText(note.body, styles::body());
     auto *card = new ZdCard(new Col(gap::tight, {head, body}), QMargins(gap::group, gap::row, gap::group, gap::group));
     row->addWidget(card, 1);
@@ -262,7 +254,8 @@ void PhotoTile::paintFace(QPainter &p) {
     p.setFont(font);
     p.setPen(fixedColors::onStrong());
     const QRect textRect(10, height() - 24, width() - 20, 18);
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(name_, Qt::ElideRight, textRect.width()));
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(font).elidedText(name_, Qt::ElideRight, textRect.width()));
 }
 
 // ---- ChecklistBar ---------------------------------------------------------
@@ -280,8 +273,7 @@ void ChecklistBar::paintEvent(QPaintEvent *) {
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), 3, 3);
     p.fillPath(track, z.line);
-    if (fraction_ <= 0)
-        return;
+    if (fraction_ <= 0) return;
     QPainterPath fill;
     fill.addRoundedRect(QRectF(0, 0, width() * fraction_, height()), 3, 3);
     p.fillPath(fill, z.lamp(complete_ ? QStringLiteral("done") : QStringLiteral("working")).strong);

@@ -11,12 +11,10 @@ QString quoted(const QString &text) { return QStringLiteral("\u201C") + text + Q
 
 TaskNotions taskNotions(const TaskDetail &task, const QString &me) {
     TaskNotions n;
-    if (!task.approvers.isEmpty())
-        n.checker = task.approvers.first();
+    if (!task.approvers.isEmpty()) n.checker = task.approvers.first();
     n.iWorkOnIt = !me.isEmpty() && task.assignee.id == me;
     for (const UserBrief &u : task.coWorkers)
-        if (!me.isEmpty() && u.id == me)
-            n.iWorkOnIt = true;
+        if (!me.isEmpty() && u.id == me) n.iWorkOnIt = true;
     const QString &s = task.status;
     n.open = s == TaskCard::todo || s == TaskCard::inProgress || s == TaskCard::onHold;
     const QStringList &a = task.allowedActions;
@@ -24,8 +22,7 @@ TaskNotions taskNotions(const TaskDetail &task, const QString &me) {
     n.workLive = n.open && n.workAllowed;
     n.forMyCheck = s == TaskCard::submitted && a.contains("approve");
     n.openItems = task.checklistTotal - task.checklistDone;
-    for (const TaskAttachment &at : task.attachments)
-        (at.isProof || at.file.isImage ? n.photos : n.files).append(at);
+    for (const TaskAttachment &at : task.attachments) (at.isProof || at.file.isImage ? n.photos : n.files).append(at);
     return n;
 }
 
@@ -39,20 +36,19 @@ QList<TaskNotice> taskNotices(const TaskDetail &task, const QString &me, const Q
     QList<TaskNotice> out;
     if (n.forMyCheck) {
         QString title = assignee + " finished it";
-        if (task.submittedAt)
-            title += " " + fmt::ago(*task.submittedAt, now);
+        if (task.submittedAt) title += " " + fmt::ago(*task.submittedAt, now);
         const bool look = task.checklistTotal > 0 || !n.photos.isEmpty();
         out.append({"check", "amber", title, look ? "Look at the checklist and the photos." : QString()});
     }
     if (task.status == TaskCard::submitted && !task.allowedActions.contains("approve")) {
         QString text;
         if (n.checker)
-            text = (n.checker->id == me ? QStringLiteral("You check") : fmt::firstName(n.checker->fullName) + " checks") +
-                   " it and marks it complete.";
+            text =
+                (n.checker->id == me ? QStringLiteral("You check") : fmt::firstName(n.checker->fullName) + " checks") +
+                " it and marks it complete.";
         out.append({"hourglass_empty", "amber", "Finished", text});
     }
-    if (task.status == TaskCard::onHold)
-        out.append({"pause", "grey", "On hold", task.holdReason});
+    if (task.status == TaskCard::onHold) out.append({"pause", "grey", "On hold", task.holdReason});
     if (n.open && task.revisionCount > 0 && !task.returnReason.isEmpty())
         out.append({"undo", "amber", "Sent back for changes", quoted(task.returnReason)});
     if (task.isDeclined)
@@ -73,8 +69,7 @@ QList<TaskFact> taskFacts(const TaskDetail &task, const QString &me, const QDate
         out.append({handedIn ? "Due" : "Finish by", "event", *due, task.isOverdue, {}});
     }
     TaskFact who{"Who", "group", {}, false, {{task.assignee, true}}};
-    for (const UserBrief &u : task.coWorkers)
-        who.people.append({u, false});
+    for (const UserBrief &u : task.coWorkers) who.people.append({u, false});
     out.append(who);
     if (task.createdBy.id != task.assignee.id)
         out.append({"Given by", "person_outline", {}, false, {{task.createdBy, false}}});
@@ -101,8 +96,7 @@ QString taskEventLine(const TaskEvent &event) {
     };
     const QString who = event.actor ? fmt::firstName(event.actor->fullName) : QStringLiteral("The system");
     QString line = who + " " + verbs.value(event.type, event.type);
-    if (!event.note.isEmpty())
-        line += QStringLiteral(": \u201C") + event.note + QStringLiteral("\u201D");
+    if (!event.note.isEmpty()) line += QStringLiteral(": \u201C") + event.note + QStringLiteral("\u201D");
     return line;
 }
 
@@ -129,18 +123,23 @@ TaskFooter taskFooter(const TaskDetail &task, const QString &me) {
         f.row = 4;
         f.buttons = {{"Start work", Btn::primary, "play_arrow", FooterDo::act, "start", "Started"}};
         if (a.contains("decline"))
-            f.buttons.append({"I can\u2019t do this", Btn::text, {}, FooterDo::reason, "decline", "They have been told"});
+            f.buttons.append(
+                {"I can\u2019t do this", Btn::text, {}, FooterDo::reason, "decline", "They have been told"});
     } else if (a.contains("submit")) {
         f.row = 5;
         const bool toChecker = task.needsApproval && n.checker && n.checker->id != me;
-        FooterButton finish{"Mark as finished", Btn::primary, "check", FooterDo::act, "submit",
-                            toChecker ? "Sent to " + fmt::firstName(n.checker->fullName) + " to check" : QString("Done")};
+        FooterButton finish{"Mark as finished",
+                            Btn::primary,
+                            "check",
+                            FooterDo::act,
+                            "submit",
+                            toChecker ? "Sent to " + fmt::firstName(n.checker->fullName) + " to check"
+                                      : QString("Done")};
         finish.enabled = n.openItems <= 0;
         f.buttons = {finish};
         if (a.contains("hold"))
             f.buttons.append({"Put on hold", Btn::text, "pause", FooterDo::reason, "hold", "On hold"});
-        if (n.openItems > 0)
-            f.note = "Tick the checklist first: " + fmt::count(n.openItems, "item") + " left";
+        if (n.openItems > 0) f.note = "Tick the checklist first: " + fmt::count(n.openItems, "item") + " left";
     } else if (a.contains("approve")) {
         f.row = 6;
         f.buttons = {{"Mark as complete", Btn::grey, "check", FooterDo::act, "approve", "Complete"}};
@@ -154,32 +153,28 @@ TaskFooter taskFooter(const TaskDetail &task, const QString &me) {
 QList<MenuChoice> taskMenu(const TaskDetail &task) {
     const QStringList &a = task.allowedActions;
     QList<MenuChoice> out;
-    if (a.contains("edit"))
-        out.append({"edit", "Change the task", "edit", "grey"});
-    if (a.contains("hold") && task.status == TaskCard::todo)
-        out.append({"hold", "Put on hold", "pause", "grey"});
-    if (a.contains("reassign"))
-        out.append({"reassign", "Give to someone else", "swap_horiz", "grey"});
-    if (a.contains("cancel"))
-        out.append({"cancel", "Cancel the task", "block", "grey"});
-    if (a.contains("reopen"))
-        out.append({"reopen", "Open it again", "replay", "grey"});
-    if (a.contains("delete"))
-        out.append({"delete", "Delete", "delete_outline", "red"});
+    if (a.contains("edit")) out.append({"edit", "Change the task", "edit", "grey"});
+    if (a.contains("hold") && task.status == TaskCard::todo) out.append({"hold", "Put on hold", "pause", "grey"});
+    if (a.contains("reassign")) out.append({"reassign", "Give to someone else", "swap_horiz", "grey"});
+    if (a.contains("cancel")) out.append({"cancel", "Cancel the task", "block", "grey"});
+    if (a.contains("reopen")) out.append({"reopen", "Open it again", "replay", "grey"});
+    if (a.contains("delete")) out.append({"delete", "Delete", "delete_outline", "red"});
     out.append({"history", "What happened so far", "history", "grey"});
     return out;
 }
 
 ReasonSheet reasonSheet(const QString &action, const TaskDetail &task) {
     if (action == "hold")
-        return {action, "Put on hold", "Why is it on hold?", "Put on hold",
+        return {action,
+                "Put on hold",
+                "Why is it on hold?",
+                "Put on hold",
                 {"Waiting for material", "Waiting for the client", "Waiting for another task", "Machine not free"},
                 "On hold"};
     if (action == "decline")
-        return {action, "I can\u2019t do this", "Why not?", "Tell " + fmt::firstName(task.createdBy.fullName), {},
-                "They have been told"};
-    if (action == "cancel")
-        return {action, "Cancel this task", "Why?", "Cancel the task", {}, "Cancelled"};
+        return {action, "I can\u2019t do this", "Why not?", "Tell " + fmt::firstName(task.createdBy.fullName),
+                {},     "They have been told"};
+    if (action == "cancel") return {action, "Cancel this task", "Why?", "Cancel the task", {}, "Cancelled"};
     return {"reopen", "Open it again", "What is still to do?", "Open again", {}, std::nullopt};
 }
 

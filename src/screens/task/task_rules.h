@@ -20,14 +20,14 @@
 
 struct TaskNotions {
     std::optional<UserBrief> checker; // the first approver
-    bool iWorkOnIt = false;            // assignee or co-worker
-    bool open = false;                 // todo, in progress or on hold
-    bool workAllowed = false;          // start, submit or resume allowed
-    bool workLive = false;             // open and work allowed: ticking and photos
-    bool forMyCheck = false;           // submitted and approve allowed
-    int openItems = 0;                 // from the record's counts
-    QList<TaskAttachment> photos;      // proof or pictures
-    QList<TaskAttachment> files;       // the rest
+    bool iWorkOnIt = false; // assignee or co-worker
+    bool open = false; // todo, in progress or on hold
+    bool workAllowed = false; // start, submit or resume allowed
+    bool workLive = false; // open and work allowed: ticking and photos
+    bool forMyCheck = false; // submitted and approve allowed
+    int openItems = 0; // from the record's counts
+    QList<TaskAttachment> photos; // proof or pictures
+    QList<TaskAttachment> files; // the rest
 };
 
 TaskNotions taskNotions(const TaskDetail &task, const QString &me);
@@ -66,9 +66,9 @@ QString taskEventLine(const TaskEvent &event);
 
 // How a footer button acts.
 enum class FooterDo {
-    act,      // taskAct with no body
+    act, // taskAct with no body
     sendBack, // the send-back sheet
-    reason,   // a reason sheet for `action`
+    reason, // a reason sheet for `action`
 };
 
 struct FooterButton {

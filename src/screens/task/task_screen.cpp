@@ -53,9 +53,8 @@ TaskScreen::TaskScreen(Container &container, QString id, QWidget *parent)
     composer_ = new NoteComposer([this](QString text) { return sendComment(std::move(text)); }, this);
     composer_->hide();
     // The notes are not a source: they follow their reader in place (refreshNotes).
-    loaded_ = loadedOver<TaskDetail>(
-        task_, [this](const TaskDetail &t) { return body(t); }, retryOf(task_),
-        {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
+    loaded_ = loadedOver<TaskDetail>(task_, [this](const TaskDetail &t) { return body(t); }, retryOf(task_),
+                                     {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider())});
     setChildren({loaded_});
     connect(task_.get(), &ReaderBase::changed, this, &TaskScreen::refreshChrome);
     connect(comments_.get(), &ReaderBase::changed, this, &TaskScreen::refreshNotes);
@@ -79,23 +78,19 @@ QWidget *TaskScreen::body(const TaskDetail &task) {
     QPointer<TaskScreen> self(this);
     TaskPartActions act;
     act.toggle = [self, task](const ChecklistItem &item) {
-        if (self)
-            self->toggle(task, item);
+        if (self) self->toggle(task, item);
     };
     act.open = [self](const StoredFile &file) {
-        if (self)
-            self->openFile(file);
+        if (self) self->openFile(file);
     };
     act.addFile = [self, task](bool proof) {
-        if (self)
-            self->addFile(task, proof);
+        if (self) self->addFile(task, proof);
     };
 
     auto *col = new Col(gap::section);
     col->add(taskHead(task, notions));
     const QDateTime now = c_.now();
-    for (QWidget *notice : taskNoticeBoxes(task, me(), now))
-        col->add(notice);
+    for (QWidget *notice : taskNoticeBoxes(task, me(), now)) col->add(notice);
     col->add(taskFactsCard(task, me(), now));
     col->add(taskDescription(task));
     col->add(checklistSection(task, notions, act));
@@ -122,12 +117,10 @@ QWidget *TaskScreen::body(const TaskDetail &task) {
 // The notes show whatever the notes reader holds: nothing while it loads or
 // after it failed, with no spinner or error of their own.
 void TaskScreen::refreshNotes() {
-    if (!notesBox_)
-        return;
+    if (!notesBox_) return;
     auto *list = static_cast<Col *>(notesBox_.data());
     while (QLayoutItem *item = list->layout()->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+        if (QWidget *w = item->widget()) w->deleteLater();
         delete item;
     }
     const auto &notes = comments_->value();
@@ -137,8 +130,7 @@ void TaskScreen::refreshNotes() {
     }
     list->add(new GroupTitle(QStringLiteral("Notes")));
     const QDateTime now = c_.now();
-    for (const Comment &note : *notes)
-        list->add(noteBubble(note, now));
+    for (const Comment &note : *notes) list->add(noteBubble(note, now));
     list->show();
 }
 
@@ -159,8 +151,7 @@ void TaskScreen::refreshChrome() {
         chromeShown_ = true;
         QPointer<TaskScreen> self(this);
         more_ = new IconAction(QStringLiteral("more_vert"), QStringLiteral("More"), [self] {
-            if (self)
-                self->openMenu();
+            if (self) self->openMenu();
         });
         setActions({more_});
     }
@@ -171,34 +162,29 @@ void TaskScreen::refreshChrome() {
         shape << b.label << b.done.value_or(QString()) << QString::number(b.enabled);
     shape << value->assignee.fullName << value->createdBy.fullName;
     const QString joined = shape.join(QChar(0x1f));
-    if (joined == footerShape_)
-        return;
+    if (joined == footerShape_) return;
     footerShape_ = joined;
     setFooter(footerFor(*value));
 }
 
 QWidget *TaskScreen::footerFor(const TaskDetail &task) {
     const TaskFooter f = taskFooter(task, me());
-    if (f.row == 8)
-        return nullptr;
-    if (f.row == 2)
-        return new FootBar({waitingLine(f.waiting)});
+    if (f.row == 8) return nullptr;
+    if (f.row == 2) return new FootBar({waitingLine(f.waiting)});
     QPointer<TaskScreen> self(this);
     const Doing doing = c_.doing();
     QList<QWidget *> buttons;
     for (const FooterButton &b : f.buttons) {
         if (b.does == FooterDo::act) {
             Action run;
-            if (b.enabled)
-                run = [doing, task, action = b.action] { return taskAct(doing, task, action); };
+            if (b.enabled) run = [doing, task, action = b.action] { return taskAct(doing, task, action); };
             auto *button = new ActionButton(b.label, run, b.look, b.icon, b.done);
             button->setSettle(settleOf(b.action));
             button->setObjectName(QStringLiteral("footer:") + b.action);
             buttons << button;
         } else {
             auto start = [self, task, b] {
-                if (!self)
-                    return;
+                if (!self) return;
                 if (b.does == FooterDo::sendBack)
                     self->sendBack(task);
                 else

@@ -5,8 +5,9 @@
 #include "ui/router/router.h"
 
 void registerTaskScreens(ScreenRegistry &registry, Container &container) {
-    registry.add(QStringLiteral("TaskScreen"),
-                 [&container](const RouteMatch &m) { return new TaskScreen(container, m.value(QStringLiteral("id"))); });
+    registry.add(QStringLiteral("TaskScreen"), [&container](const RouteMatch &m) {
+        return new TaskScreen(container, m.value(QStringLiteral("id")));
+    });
     registry.add(QStringLiteral("TaskListScreen"), [&container](const RouteMatch &m) {
         return new TaskListScreen(container, m.optional(QStringLiteral("title")), m.optional(QStringLiteral("path")));
     });

@@ -50,13 +50,11 @@ QWidget *label(const QString &text, const std::optional<QString> &sub = std::nul
     return new Col(gap::hair, {head, new ZdText(*sub, styles::caption())});
 }
 
-
-
-
 // A person to pick: the avatar in a ring, a check when picked, the label and the responsible tag.
 class Face : public ZdTappable {
 public:
-    Face(const QString &name, const QString &id, const QString &text, bool picked, bool responsible, std::function<void()> onTap)
+    Face(const QString &name, const QString &id, const QString &text, bool picked, bool responsible,
+         std::function<void()> onTap)
         : text_(text), picked_(picked), responsible_(responsible), avatar_(new Avatar(name, id, 50, this)) {
         setOnTap(std::move(onTap));
         setShapeRadius(12);
@@ -145,7 +143,9 @@ public:
     }
 
 protected:
-    void paintFace(QPainter &p) override { paintGlyph(p, QRectF(rect()), QStringLiteral("close"), 18, zdc(this).muted); }
+    void paintFace(QPainter &p) override {
+        paintGlyph(p, QRectF(rect()), QStringLiteral("close"), 18, zdc(this).muted);
+    }
 };
 
 } // namespace
@@ -159,7 +159,8 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
               ScreenParams p;
               p.title = QStringLiteral("New task");
               p.gap = kFormGap;
-              p.leading = new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
+              p.leading =
+                  new screen_style::IconButton(screen_style::Glyph::close, QStringLiteral("Close without saving"));
               return p;
           }(),
           parent),
@@ -178,8 +179,10 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
     connect(&c_.myIdProvider(), &ObservableBase::changed, this, again);
 
     title_ = new ZdField({}, {},
-                         FieldOptions{.hint = QStringLiteral("For example: fit the guard mesh on the outfeed"), .lines = 4,
-                                      .keyboard = KeyboardKind::multiline, .autofocus = true});
+                         FieldOptions{.hint = QStringLiteral("For example: fit the guard mesh on the outfeed"),
+                                      .lines = 4,
+                                      .keyboard = KeyboardKind::multiline,
+                                      .autofocus = true});
     title_->setObjectName(QStringLiteral("taskTitle"));
     if (title_->textEdit()) title_->textEdit()->setMinimumHeight(0);
     whatBox_ = new Col(gap::row, {label(QStringLiteral("What needs to be done?")), title_});
@@ -194,8 +197,9 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
 
     facesSlot_ = slot();
     whoError_ = fieldErrorText();
-    whoBox_ = new Col(gap::row, {label(QStringLiteral("Who does it?"), QStringLiteral("Pick one or more. The first is responsible.")),
-                           facesSlot_, whoError_});
+    whoBox_ = new Col(
+        gap::row, {label(QStringLiteral("Who does it?"), QStringLiteral("Pick one or more. The first is responsible.")),
+                   facesSlot_, whoError_});
 
     chipsSlot_ = slot();
     timeSlot_ = slot();
@@ -206,9 +210,12 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
     item_ = new ZdField({}, {}, FieldOptions{.hint = QStringLiteral("Add an item"), .action = InputAction::done});
     item_->setObjectName(QStringLiteral("newItem"));
     connect(item_, &ZdField::submitted, this, [this] { addItem(); });
-    auto *addButton = new ZdButton({}, [self] {
-        if (self) self->addItem();
-    }, Btn::grey, QStringLiteral("add"));
+    auto *addButton = new ZdButton(
+        {},
+        [self] {
+            if (self) self->addItem();
+        },
+        Btn::grey, QStringLiteral("add"));
     addButton->setToolTip(QStringLiteral("Add item"));
     addButton->setAccessibleName(QStringLiteral("Add item"));
     auto *inputLine = new QWidget;
@@ -226,7 +233,8 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
     checklistMark_ = list.mark;
 
     details_ = new ZdField({}, {},
-                           FieldOptions{.hint = QStringLiteral("Anything the person needs to know"), .lines = 6,
+                           FieldOptions{.hint = QStringLiteral("Anything the person needs to know"),
+                                        .lines = 6,
                                         .keyboard = KeyboardKind::multiline});
     details_->setObjectName(QStringLiteral("taskDetails"));
     auto *urgent = new SwitchRow(QStringLiteral("Urgent"), std::nullopt, false, [self](bool on) {
@@ -247,10 +255,13 @@ NewTaskScreen::NewTaskScreen(Container &container, std::optional<QString> projec
     lay->setContentsMargins(0, 0, 0, 0);
     setChildren({form});
 
-    save_ = new ActionButton({}, [self]() -> QCoro::Task<void> {
-        if (!self) return []() -> QCoro::Task<void> { co_return; }();
-        return self->save();
-    }, Btn::primary, QStringLiteral("send"));
+    save_ = new ActionButton(
+        {},
+        [self]() -> QCoro::Task<void> {
+            if (!self) return []() -> QCoro::Task<void> { co_return; }();
+            return self->save();
+        },
+        Btn::primary, QStringLiteral("send"));
     save_->setObjectName(QStringLiteral("saveTask"));
     setFooter(new FootBar({save_}));
 
@@ -338,7 +349,8 @@ QList<PlanStep> NewTaskScreen::offeredSteps() const {
 QList<QPair<QString, QString>> NewTaskScreen::people() const {
     QList<QPair<QString, QString>> out{{me(), QStringLiteral("Me")}};
     for (const Membership &m : members_->value().value_or(QList<Membership>{}))
-        if (m.user.id != me()) out.append({m.user.id, m.user.fullName.trimmed().section(' ', 0, 0, QString::SectionSkipEmpty)});
+        if (m.user.id != me())
+            out.append({m.user.id, m.user.fullName.trimmed().section(' ', 0, 0, QString::SectionSkipEmpty)});
     return out;
 }
 
@@ -359,12 +371,20 @@ void NewTaskScreen::renderKind() {
     auto *row = new QHBoxLayout(tiles);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap::row);
-    row->addWidget(new ChoiceTile(QStringLiteral("folder"), QStringLiteral("Project work"), !general_, [self] {
-        if (self) self->setGeneral(false);
-    }, ChoiceTile::Look::Inline), 1);
-    row->addWidget(new ChoiceTile(QStringLiteral("work"), QStringLiteral("General work"), general_, [self] {
-        if (self) self->setGeneral(true);
-    }, ChoiceTile::Look::Inline), 1);
+    row->addWidget(new ChoiceTile(
+                       QStringLiteral("folder"), QStringLiteral("Project work"), !general_,
+                       [self] {
+                           if (self) self->setGeneral(false);
+                       },
+                       ChoiceTile::Look::Inline),
+                   1);
+    row->addWidget(new ChoiceTile(
+                       QStringLiteral("work"), QStringLiteral("General work"), general_,
+                       [self] {
+                           if (self) self->setGeneral(true);
+                       },
+                       ChoiceTile::Look::Inline),
+                   1);
     fill(kindSlot_, tiles);
 }
 
@@ -383,9 +403,12 @@ void NewTaskScreen::renderProject() {
     po.icon = QStringLiteral("folder");
     po.hint = !p;
     if (p && !p->client.isEmpty()) po.note = p->client;
-    auto *projectPicker = new PickerField({}, p ? p->name : QStringLiteral("Choose a project"), [self] {
-        if (self) self->chooseProject();
-    }, po);
+    auto *projectPicker = new PickerField(
+        {}, p ? p->name : QStringLiteral("Choose a project"),
+        [self] {
+            if (self) self->chooseProject();
+        },
+        po);
     projectPicker->setObjectName(QStringLiteral("projectPicker"));
     QList<QWidget *> parts{new Col(gap::row, {label(QStringLiteral("Project")), projectPicker, projectError_.data()})};
     if (project_) {
@@ -395,9 +418,12 @@ void NewTaskScreen::renderProject() {
         so.hint = !s;
         if (s) so.note = trackWord(s->track);
         const bool offers = !offeredSteps().isEmpty();
-        auto *stepPicker = new PickerField({}, s ? s->name : QStringLiteral("Choose a step"), [self] {
-            if (self && !self->offeredSteps().isEmpty()) self->chooseStep();
-        }, so);
+        auto *stepPicker = new PickerField(
+            {}, s ? s->name : QStringLiteral("Choose a step"),
+            [self] {
+                if (self && !self->offeredSteps().isEmpty()) self->chooseStep();
+            },
+            so);
         stepPicker->setObjectName(QStringLiteral("stepPicker"));
         stepPicker->setEnabled(offers);
         parts << new Col(gap::row, {label(QStringLiteral("Step")), stepPicker, stepError_.data()});
@@ -453,7 +479,8 @@ void NewTaskScreen::renderWhen() {
         p->setObjectName("when:" + key);
         return p;
     };
-    const QString pickText = choice_ == QLatin1String("pick") && due_ ? fmt::day(*due_, c_.now()) : QStringLiteral("Pick a date");
+    const QString pickText =
+        choice_ == QLatin1String("pick") && due_ ? fmt::day(*due_, c_.now()) : QStringLiteral("Pick a date");
     auto *grid = new QWidget;
     auto *col = new QVBoxLayout(grid);
     col->setContentsMargins(0, 0, 0, 0);
@@ -472,10 +499,9 @@ void NewTaskScreen::renderWhen() {
         timeSlot_->hide();
         return;
     }
-    auto *link = new LinkText(time_ ? "At " + fmt::clock(*time_) : QStringLiteral("+ Add a time"),
-                              [self] {
-                                  if (self) self->pickTime();
-                              });
+    auto *link = new LinkText(time_ ? "At " + fmt::clock(*time_) : QStringLiteral("+ Add a time"), [self] {
+        if (self) self->pickTime();
+    });
     link->setObjectName(QStringLiteral("timeLink"));
     fill(timeSlot_, link);
     timeSlot_->show();

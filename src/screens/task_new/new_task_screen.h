@@ -95,13 +95,13 @@ private:
     QStringList checklist_;
     bool checklistOpen_ = false, detailsOpen_ = false;
     std::optional<ApiError> error_;
-    CreateKey key_;  // one task per form, however often a lost answer is sent again
-    QDate today_;  // the company's day when the form opened
+    CreateKey key_; // one task per form, however often a lost answer is sent again
+    QDate today_; // the company's day when the form opened
 
     QPointer<QWidget> form_;
     QPointer<QWidget> whatBox_, kindBox_, projectBox_, whoBox_, whenBox_, checklistBox_, detailsBox_;
     QPointer<QWidget> kindSlot_, projectSlot_, facesSlot_, chipsSlot_, timeSlot_, itemsSlot_;
-    QPointer<QScrollArea> facesScroll_;  // the faces strip now in facesSlot_
+    QPointer<QScrollArea> facesScroll_; // the faces strip now in facesSlot_
     QPointer<QWidget> checklistBody_, detailsBody_, checklistMark_, detailsMark_;
     QPointer<ZdText> projectError_, stepError_, whoError_, dueError_;
     QPointer<ZdField> title_, details_, item_;

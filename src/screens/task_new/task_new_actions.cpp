@@ -31,7 +31,8 @@ QCoro::Task<void> NewTaskScreen::save() {
     error_.reset();
     renderErrors();
     if (!general_ && !project_) {
-        error_ = ApiError(400, QStringLiteral("Choose the project."), {{"project", QStringLiteral("Choose the project.")}});
+        error_ =
+            ApiError(400, QStringLiteral("Choose the project."), {{"project", QStringLiteral("Choose the project.")}});
         renderErrors();
         co_return;
     }

@@ -75,7 +75,6 @@ void AppFrame::updateChrome() {
 
 void installFrames(ScreenRegistry &screens, const WideServices &services) {
     installWideFrame(screens, services);
-    screens.setShell([services](NavigationShell *navigation) -> QWidget * {
-        return new AppFrame(services, navigation);
-    });
+    screens.setShell(
+        [services](NavigationShell *navigation) -> QWidget * { return new AppFrame(services, navigation); });
 }

@@ -80,8 +80,10 @@ bool LiveStrip::connectionUp() const { return connected_; }
 void LiveStrip::changed() {
     if (!listening_) return;
     timer_.stop();
-    if (!connectionUp()) timer_.start();
-    else if (shown_) setShown(false);
+    if (!connectionUp())
+        timer_.start();
+    else if (shown_)
+        setShown(false);
 }
 
 void LiveStrip::setShown(bool shown) {

@@ -23,7 +23,8 @@ QList<ShellTab> shellTabs(const std::optional<Badges> &badges, bool owner) {
     const Badges b = badges.value_or(Badges{});
     // The embedded icon set has one face per icon; the selected tab shows the same.
     auto tab = [](const char *label, const char *icon, int count) {
-        return ShellTab{QString::fromLatin1(label), QString::fromLatin1(icon), QString::fromLatin1(icon), qMax(0, count)};
+        return ShellTab{QString::fromLatin1(label), QString::fromLatin1(icon), QString::fromLatin1(icon),
+                        qMax(0, count)};
     };
     return {
         tab("Home", "home", 0),

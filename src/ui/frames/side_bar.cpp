@@ -84,11 +84,20 @@ NavGroups sideBarNav(const std::optional<Badges> &badges, bool owner) {
 
 QString areaOf(const QString &path) {
     static const QList<QPair<QString, QString>> rules = {
-        {"/home", "/home"},         {"/project", "/projects"},   {"/buy", "/buying"},
-        {"/purchase", "/buying"},   {"/chat", "/chat"},          {"/task", "/tasks"},
-        {"/quotation", "/quotations"}, {"/expenses", "/expenses"}, {"/stats/me", "/stats/me"},
-        {"/stats", "/stats/people"}, {"/money", "/money"},       {"/people", "/people"},
-        {"/standard-steps", "/standard-steps"}, {"/profile", "/profile"},
+        {"/home", "/home"},
+        {"/project", "/projects"},
+        {"/buy", "/buying"},
+        {"/purchase", "/buying"},
+        {"/chat", "/chat"},
+        {"/task", "/tasks"},
+        {"/quotation", "/quotations"},
+        {"/expenses", "/expenses"},
+        {"/stats/me", "/stats/me"},
+        {"/stats", "/stats/people"},
+        {"/money", "/money"},
+        {"/people", "/people"},
+        {"/standard-steps", "/standard-steps"},
+        {"/profile", "/profile"},
     };
     for (const auto &[prefix, area] : rules)
         if (path.startsWith(prefix)) return area;
@@ -298,7 +307,8 @@ void SideBar::rebuild() {
     lay->setContentsMargins(side, 8, side, 16);
     lay->setSpacing(2);
     auto add = [&](const NavEntry &e) {
-        auto *item = new NavItem(e, navActive(e, area), compact_, [this, path = e.path] { go(path); }, list);
+        auto *item = new NavItem(
+            e, navActive(e, area), compact_, [this, path = e.path] { go(path); }, list);
         items_.append(item);
         lay->addWidget(item);
     };

@@ -47,8 +47,7 @@ void TopButton::paintFace(QPainter &p) {
     const QFont font = ts({}, 22, 16, 600).font();
     p.setFont(font);
     p.setPen(z.onInverse);
-    p.drawText(QRectF(14 + 20 + 8, 0, width() - 14 - 20 - 8 - 18, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               label_);
+    p.drawText(QRectF(14 + 20 + 8, 0, width() - 14 - 20 - 8 - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
 }
 
 // ---------------------------------------------------------------- InboxBell
@@ -144,8 +143,10 @@ TopBar::TopBar(const WideServices &services, const WideFrameParts &parts, QWidge
     QPointer<TopBar> self(this);
     bell_->setOnTap([self] {
         if (!self) return;
-        if (self->services_.showInbox) self->services_.showInbox(self);
-        else if (self->services_.router) self->services_.router->push(QStringLiteral("/inbox"));
+        if (self->services_.showInbox)
+            self->services_.showInbox(self);
+        else if (self->services_.router)
+            self->services_.router->push(QStringLiteral("/inbox"));
     });
     row_->addWidget(bell_, 0, Qt::AlignVCenter);
 
@@ -157,9 +158,12 @@ TopBar::TopBar(const WideServices &services, const WideFrameParts &parts, QWidge
     if (parts.newButton) {
         parts.newButton->hide(); // the top bar's button stands in for the floating one
         QPointer<NewButton> source(parts.newButton);
-        topButton_ = new TopButton(parts.newButton->label(), [source] {
-            if (source && source->onPressed()) source->onPressed()();
-        }, this);
+        topButton_ = new TopButton(
+            parts.newButton->label(),
+            [source] {
+                if (source && source->onPressed()) source->onPressed()();
+            },
+            this);
         row_->addSpacing(12);
         row_->addWidget(topButton_, 0, Qt::AlignVCenter);
     }

@@ -17,7 +17,8 @@ WideFrame::WideFrame(WideServices services, WideFrameParts parts, WideFrameOptio
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (wantsSideBar_ && services_.container) {
-        side_ = new SideBar(*services_.container, services_.router, !WideContext::isFull(this), services_.askSignOut, this);
+        side_ =
+            new SideBar(*services_.container, services_.router, !WideContext::isFull(this), services_.askSignOut, this);
         row->addWidget(side_);
     }
     auto *rest = new QWidget(this);
@@ -34,8 +35,10 @@ WideFrame::WideFrame(WideServices services, WideFrameParts parts, WideFrameOptio
         options.subBar->show();
     }
     bodyIndex_ = column_->count();
-    if (parts.body) setBody(parts.body);
-    else column_->addStretch(1);
+    if (parts.body)
+        setBody(parts.body);
+    else
+        column_->addStretch(1);
     if (parts.footer) {
         column_->addWidget(parts.footer);
         parts.footer->show();

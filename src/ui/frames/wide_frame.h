@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 struct WideFrameOptions {
     QWidget *subBar = nullptr; // between the strip and the body, across the body's width
-    bool sideBar = true;       // also left out while a frame above shows one
+    bool sideBar = true; // also left out while a frame above shows one
 };
 
 class WideFrame : public QWidget {

@@ -9,8 +9,7 @@ constexpr char kActionAreaProperty[] = "zdActionArea";
 
 ActionArea *ActionArea::mark(QWidget *widget) {
     if (!widget) return nullptr;
-    if (auto *area = qobject_cast<ActionArea *>(widget->property(kActionAreaProperty).value<QObject *>()))
-        return area;
+    if (auto *area = qobject_cast<ActionArea *>(widget->property(kActionAreaProperty).value<QObject *>())) return area;
     auto *area = new ActionArea(widget);
     widget->setProperty(kActionAreaProperty, QVariant::fromValue<QObject *>(area));
     return area;
@@ -18,7 +17,6 @@ ActionArea *ActionArea::mark(QWidget *widget) {
 
 ActionArea *ActionArea::of(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget())
-        if (auto *area = qobject_cast<ActionArea *>(w->property(kActionAreaProperty).value<QObject *>()))
-            return area;
+        if (auto *area = qobject_cast<ActionArea *>(w->property(kActionAreaProperty).value<QObject *>())) return area;
     return nullptr;
 }

@@ -15,8 +15,7 @@ void ActionButton::setAsyncAction(Action action) {
     asyncAction_ = std::move(action);
     if (asyncAction_)
         setAction([this] {
-            if (!busy() && !inGrace())
-                run();
+            if (!busy() && !inGrace()) run();
         });
     else
         setAction({});
@@ -24,16 +23,13 @@ void ActionButton::setAsyncAction(Action action) {
 
 bool ActionButton::inGrace() const {
     const qint64 grace = press_grace::of(this).count();
-    if (grace <= 0)
-        return false;
-    if (succeeded_.isValid() && succeeded_.elapsed() < grace)
-        return true;
+    if (grace <= 0) return false;
+    if (succeeded_.isValid() && succeeded_.elapsed() < grace) return true;
     return shown_.isValid() && shown_.elapsed() < grace && press_grace::inArrivalArea(this);
 }
 
 bool ActionButton::event(QEvent *e) {
-    if (e->type() == QEvent::Show)
-        shown_.start();
+    if (e->type() == QEvent::Show) shown_.start();
     return ZdButton::event(e);
 }
 
@@ -44,10 +40,8 @@ QCoro::Task<void> ActionButton::run() {
     Action action = asyncAction_;
     Settle settle = settle_;
     const bool ok = co_await attempt(this, std::move(action), confirmation_, std::move(settle));
-    if (!self)
-        co_return;
+    if (!self) co_return;
     setBusy(false);
-    if (ok)
-        succeeded_.start();
+    if (ok) succeeded_.start();
     emit finished(ok);
 }

@@ -32,14 +32,15 @@ QCoro::Task<bool> attempt(QWidget *context, Action action, std::optional<QString
     QPointer<OverlayHost> host(context ? OverlayHost::of(context) : nullptr);
     QPointer<ActionArea> area(ActionArea::of(context));
     auto report = [&ctx, &host](const QString &text) {
-        if (host) toastIn(host, text);
-        else if (ctx) toast(ctx, text);
+        if (host)
+            toastIn(host, text);
+        else if (ctx)
+            toast(ctx, text);
     };
     QString failure;
     bool failed = false, lost = false;
     try {
-        if (action)
-            co_await action();
+        if (action) co_await action();
     } catch (const ApiError &e) {
         failed = true;
         lost = e.status == 0;

@@ -6,7 +6,7 @@ class Bar : public QWidget {
     Q_OBJECT
 public:
     explicit Bar(qreal fraction, QWidget *parent = nullptr);
-    qreal fraction() const { return fraction_; }  // limited to 0..1
+    qreal fraction() const { return fraction_; } // limited to 0..1
     void setFraction(qreal fraction);
     QSize sizeHint() const override { return {120, 6}; }
 

@@ -26,7 +26,8 @@ ZdButton::ZdButton(const QString &label, std::function<void()> action, Btn look,
     radius_ = 10;
     inertSwallows_ = true;
     // The spinner takes the label's colour as this button last painted it.
-    spinner_ = new Spinner(kSpinner, 2.2, [this](const ZdColors &) { return spinnerInk_; }, this);
+    spinner_ = new Spinner(
+        kSpinner, 2.2, [this](const ZdColors &) { return spinnerInk_; }, this);
     spinner_->hide();
     followWide(this, [this] { refresh(); });
     setAction(std::move(action));
@@ -84,10 +85,8 @@ void ZdButton::refresh() {
 }
 
 int ZdButton::buttonHeight() const {
-    if (height_)
-        return int(std::lround(*height_));
-    if (isWideWindow(this))
-        return 44;
+    if (height_) return int(std::lround(*height_));
+    if (isWideWindow(this)) return 44;
     return look_ == Btn::primary || look_ == Btn::dangerFill ? 52 : 48;
 }
 
@@ -168,8 +167,7 @@ qreal ZdButton::leadWidth() const {
 
 QString ZdButton::shownText(const QFontMetricsF &fm) const {
     const qreal room = qMax<qreal>(0, width() - 2 * kPad - leadWidth());
-    if (labelAdvance(labelFont()) <= room)
-        return text();
+    if (labelAdvance(labelFont()) <= room) return text();
     return fm.elidedText(text(), Qt::ElideRight, room);
 }
 
@@ -188,8 +186,7 @@ void ZdButton::placeSpinner() {
 
 void ZdButton::changeEvent(QEvent *e) {
     ZdTappable::changeEvent(e);
-    if (e->type() == QEvent::ParentChange)
-        refresh();
+    if (e->type() == QEvent::ParentChange) refresh();
 }
 
 bool ZdButton::event(QEvent *e) { return ZdTappable::event(e); }
@@ -206,8 +203,7 @@ void ZdButton::paintEvent(QPaintEvent *) {
     const qreal inset = c.borderWidth / 2;
     shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius_ - inset, radius_ - inset);
     p.fillPath(shape, face);
-    if (c.borderWidth > 0)
-        p.strokePath(shape, QPen(border, c.borderWidth));
+    if (c.borderWidth > 0) p.strokePath(shape, QPen(border, c.borderWidth));
     p.save();
     p.setClipPath(shape);
     paintStates(p, label);

@@ -14,8 +14,8 @@ class ZdButton : public ZdTappable {
     Q_OBJECT
 public:
     // No action means disabled.
-    ZdButton(const QString &label, std::function<void()> action = {}, Btn look = Btn::primary,
-             const QString &icon = {}, QWidget *parent = nullptr);
+    ZdButton(const QString &label, std::function<void()> action = {}, Btn look = Btn::primary, const QString &icon = {},
+             QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
     QString label() const { return text(); }

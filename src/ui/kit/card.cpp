@@ -22,8 +22,7 @@ ZdCard::ZdCard(QWidget *child, QMargins padding, std::function<void()> onTap, QW
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding);
     layout->setSpacing(0);
-    if (child)
-        layout->addWidget(child);
+    if (child) layout->addWidget(child);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setOnTap(std::move(onTap));
 }
@@ -90,8 +89,8 @@ ListCard::ListCard(const QList<QWidget *> &rows, QWidget *parent) : ZdCard(nullp
     col_->setContentsMargins(0, 0, 0, 0);
     col_->setSpacing(1); // the dividers are painted in the gaps
     layout()->addWidget(box_);
-    filler_ = new RowFiller(this, {[this] { return filling(); }, [this](const QWidget *v) { return madeEnd(v); },
-                                   [this] { fillStep(); }});
+    filler_ = new RowFiller(
+        this, {[this] { return filling(); }, [this](const QWidget *v) { return madeEnd(v); }, [this] { fillStep(); }});
     putRows(rows);
 }
 
@@ -103,8 +102,7 @@ void ListCard::setRows(RowMaker rows) {
         // A short list is made whole, as a list of rows.
         maker_ = RowMaker();
         QList<QWidget *> made;
-        for (int i = 0; rows.make && i < rows.count; ++i)
-            made << rows.make(i);
+        for (int i = 0; rows.make && i < rows.count; ++i) made << rows.make(i);
         putRows(made);
         placeRest();
         return;
@@ -112,8 +110,7 @@ void ListCard::setRows(RowMaker rows) {
     maker_ = std::move(rows);
     QList<QWidget *> made;
     const int now = qMin(maker_.count, qMax(before, kFirstRows));
-    for (int i = 0; i < now; ++i)
-        made << maker_.make(i);
+    for (int i = 0; i < now; ++i) made << maker_.make(i);
     next_ = now;
     putRows(made);
     madeAtWidth_ = -1;
@@ -206,13 +203,12 @@ void ListCard::putRows(const QList<QWidget *> &given) {
     rows.removeAll(nullptr);
     // Rows taken into another card are no longer this one's.
     rows_.removeIf([this](QWidget *r) { return !r->parentWidget() || r->parentWidget()->parentWidget() != box_; });
-    if (rows == rows_)
-        return;
+    if (rows == rows_) return;
     // Each row stays in its chunk where the new order allows; a new row, or
     // one that moved before rows of an earlier chunk, joins the chunk of the
     // row before it, or a new chunk when that one is full.
     struct Slot {
-        QWidget *chunk = nullptr;  // null: a new chunk
+        QWidget *chunk = nullptr; // null: a new chunk
         QList<QWidget *> rows;
     };
     QList<Slot> places;
@@ -220,8 +216,7 @@ void ListCard::putRows(const QList<QWidget *> &given) {
     for (QWidget *chunk : std::as_const(chunks_)) {
         slotOf.insert(chunk, int(places.size()));
         places.append(Slot{chunk, {}});
-        while (QLayoutItem *item = rowsOf(chunk)->takeAt(0))
-            delete item;
+        while (QLayoutItem *item = rowsOf(chunk)->takeAt(0)) delete item;
     }
     int at = -1;
     for (QWidget *r : std::as_const(rows)) {
@@ -235,8 +230,7 @@ void ListCard::putRows(const QList<QWidget *> &given) {
         }
         places[at].rows << r;
     }
-    while (QLayoutItem *item = col_->takeAt(0))
-        delete item;
+    while (QLayoutItem *item = col_->takeAt(0)) delete item;
     chunks_.clear();
     QList<QWidget *> toShow;
     for (Slot &slot : places) {
@@ -250,8 +244,7 @@ void ListCard::putRows(const QList<QWidget *> &given) {
         if (fresh) slot.chunk = newRowChunk();
         for (QWidget *r : std::as_const(slot.rows)) {
             // Taken out above: adding it again needs no search of the layout.
-            if (r->parentWidget() == slot.chunk)
-                r->setAttribute(Qt::WA_LaidOut, false);
+            if (r->parentWidget() == slot.chunk) r->setAttribute(Qt::WA_LaidOut, false);
             rowsOf(slot.chunk)->addWidget(r);
         }
         if (!fresh) slot.chunk->setAttribute(Qt::WA_LaidOut, false);
@@ -268,11 +261,9 @@ void ListCard::putRows(const QList<QWidget *> &given) {
     // Shown now, not on the next turn, like the rest of the card; a new chunk
     // once with all its rows.
     if (isVisible()) {
-        for (QWidget *chunk : std::as_const(toShow))
-            chunk->show();
+        for (QWidget *chunk : std::as_const(toShow)) chunk->show();
         for (QWidget *r : std::as_const(rows_))
-            if (r->isHidden())
-                r->show();
+            if (r->isHidden()) r->show();
     }
     update();
 }
@@ -310,13 +301,11 @@ ActionCard::ActionCard(QWidget *content, Two *actions, QWidget *parent)
     contentBox_ = new QWidget(inner);
     auto *cl = new QVBoxLayout(contentBox_);
     cl->setContentsMargins(0, 0, 0, 0);
-    if (content)
-        cl->addWidget(content);
+    if (content) cl->addWidget(content);
     actionsBox_ = new QWidget(inner);
     auto *al = new QVBoxLayout(actionsBox_);
     al->setContentsMargins(0, 0, 0, 0);
-    if (actions)
-        al->addWidget(actions);
+    if (actions) al->addWidget(actions);
     auto *card = new ZdCard(inner, QMargins(), {}, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -350,7 +339,6 @@ void ActionCard::arrange(bool beside) {
 
 void ActionCard::resizeEvent(QResizeEvent *e) {
     const bool beside = width() >= kBreak;
-    if (beside != beside_)
-        arrange(beside);
+    if (beside != beside_) arrange(beside);
     QWidget::resizeEvent(e);
 }

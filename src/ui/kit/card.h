@@ -82,10 +82,10 @@ private:
     QWidget *box_;
     QBoxLayout *col_;
     QList<QWidget *> rows_;
-    QList<QWidget *> chunks_;  // the widgets that hold the rows, in order
+    QList<QWidget *> chunks_; // the widgets that hold the rows, in order
     RowMaker maker_;
-    int next_ = 0;             // the index of the next row to make
-    QWidget *rest_ = nullptr;  // stands for the rows not made yet
+    int next_ = 0; // the index of the next row to make
+    QWidget *rest_ = nullptr; // stands for the rows not made yet
     int madeHeight_ = 0, madeAtWidth_ = -1;
     RowFiller *filler_;
 };

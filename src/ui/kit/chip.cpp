@@ -24,8 +24,7 @@ ZdChip::ZdChip(const QString &label, const QString &tone, const QString &icon, Q
 QSize ZdChip::sizeHint() const {
     const QFontMetricsF fm(chipFont());
     int w = 16 + int(std::ceil(fm.horizontalAdvance(label_)));
-    if (!icon_.isEmpty())
-        w += kIcon + 5;
+    if (!icon_.isEmpty()) w += kIcon + 5;
     return {w, 24};
 }
 
@@ -54,8 +53,7 @@ void ZdChip::paintEvent(QPaintEvent *) {
 ChipRow::ChipRow(const QList<QWidget *> &items, QWidget *parent) : QWidget(parent) {
     auto *flow = new FlowLayout(this, 8, 8);
     for (QWidget *w : items)
-        if (w)
-            flow->addWidget(w);
+        if (w) flow->addWidget(w);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);

@@ -55,8 +55,10 @@ void ChoiceList::scrollToRow(int i) {
     if (i < 0 || i >= count()) return;
     QScrollBar *bar = verticalScrollBar();
     const int top = tops_[i], bottom = tops_[i + 1], h = viewport()->height();
-    if (top < bar->value()) bar->setValue(top);
-    else if (bottom > bar->value() + h) bar->setValue(bottom - h);
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + h)
+        bar->setValue(bottom - h);
 }
 
 void ChoiceList::resizeEvent(QResizeEvent *e) {

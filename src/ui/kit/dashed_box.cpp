@@ -34,8 +34,7 @@ private:
 DashedBox::DashedBox(QWidget *child, qreal radius, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (child)
-        layout->addWidget(child);
+    if (child) layout->addWidget(child);
     outline_ = new DashedOutline(radius, this);
     outline_->raise();
 }

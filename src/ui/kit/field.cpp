@@ -48,8 +48,7 @@ class SecretStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *ret) const override {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return 0x2022;
+        if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
 };
@@ -65,10 +64,8 @@ public:
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
-            frame_->update();
-        if (e->type() == QEvent::KeyPress && onKey_)
-            return onKey_(static_cast<QKeyEvent *>(e));
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) frame_->update();
+        if (e->type() == QEvent::KeyPress && onKey_) return onKey_(static_cast<QKeyEvent *>(e));
         return false;
     }
 
@@ -109,8 +106,7 @@ ZdField::ZdField(const QString &label, const QString &text, FieldOptions o, QWid
     }
 
     Qt::InputMethodHints hints;
-    if (!capitalises())
-        hints |= Qt::ImhNoAutoUppercase;
+    if (!capitalises()) hints |= Qt::ImhNoAutoUppercase;
     switch (keyboard_) {
     case KeyboardKind::email: hints |= Qt::ImhEmailCharactersOnly; break;
     case KeyboardKind::number: hints |= Qt::ImhFormattedNumbersOnly; break;
@@ -123,10 +119,9 @@ ZdField::ZdField(const QString &label, const QString &text, FieldOptions o, QWid
         hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
 
     auto onKey = [this](QKeyEvent *e) {
-        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-            return false;
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
         if (multi_ && !(e->modifiers() & Qt::ControlModifier))
-            return false;  // Enter makes a new line in a multi-line field
+            return false; // Enter makes a new line in a multi-line field
         if (options_.action == InputAction::next) {
             focusNextChild();
             return true;
@@ -148,13 +143,11 @@ ZdField::ZdField(const QString &label, const QString &text, FieldOptions o, QWid
             line_->setStyle(style);
             line_->setEchoMode(QLineEdit::Password);
         }
-        if (opt.hint)
-            line_->setPlaceholderText(*opt.hint);
+        if (opt.hint) line_->setPlaceholderText(*opt.hint);
         line_->setText(text);
         line_->setFixedHeight(kLine);
         connect(line_, &QLineEdit::textChanged, this, [this](const QString &t) {
-            if (!settingText_ && options_.onChanged)
-                options_.onChanged(t);
+            if (!settingText_ && options_.onChanged) options_.onChanged(t);
         });
         editor = line_;
     } else {
@@ -162,14 +155,12 @@ ZdField::ZdField(const QString &label, const QString &text, FieldOptions o, QWid
         multi_->setFrameShape(QFrame::NoFrame);
         multi_->setTabChangesFocus(true);
         multi_->document()->setDocumentMargin(0);
-        if (opt.hint)
-            multi_->setPlaceholderText(*opt.hint);
+        if (opt.hint) multi_->setPlaceholderText(*opt.hint);
         multi_->setPlainText(text);
         multi_->setFixedHeight(kLine * minLines_);
         multi_->viewport()->setAutoFillBackground(false);
         connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
-            if (!settingText_ && options_.onChanged)
-                options_.onChanged(multi_->toPlainText());
+            if (!settingText_ && options_.onChanged) options_.onChanged(multi_->toPlainText());
         });
         editor = multi_;
     }
@@ -202,8 +193,7 @@ QWidget *ZdField::editor() const { return line_ ? static_cast<QWidget *>(line_) 
 QString ZdField::text() const { return line_ ? line_->text() : multi_->toPlainText(); }
 
 void ZdField::setText(const QString &text) {
-    if (text == this->text())
-        return;
+    if (text == this->text()) return;
     settingText_ = true;
     if (line_)
         line_->setText(text);
@@ -220,8 +210,7 @@ void ZdField::setError(std::optional<QString> error) {
     if (auto *l = qobject_cast<QVBoxLayout *>(layout())) {
         const int i = l->indexOf(errorText_);
         if (i > 0)
-            if (QSpacerItem *gap = l->itemAt(i - 1)->spacerItem())
-                gap->changeSize(0, shown ? 6 : 0);
+            if (QSpacerItem *gap = l->itemAt(i - 1)->spacerItem()) gap->changeSize(0, shown ? 6 : 0);
         l->invalidate();
     }
     frame_->error = shown;
@@ -244,7 +233,8 @@ void ZdField::restyle() {
 void ZdField::showEvent(QShowEvent *) {
     if (options_.autofocus && !autofocusDone_) {
         autofocusDone_ = true;
-        QMetaObject::invokeMethod(this, [this] { editor()->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { editor()->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
 }
 

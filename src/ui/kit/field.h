@@ -23,7 +23,7 @@ struct FieldOptions {
     bool secret = false;
     std::function<void(const QString &)> onChanged = {};
     bool autofocus = false;
-    std::optional<QString> prefix = {};  // money fields use "₹ "
+    std::optional<QString> prefix = {}; // money fields use "₹ "
     InputAction action = InputAction::none;
 };
 
@@ -43,12 +43,12 @@ public:
     int maxLines() const { return maxLines_; }
     int minLines() const { return minLines_; }
     bool capitalises() const;
-    QWidget *editor() const;  // the QLineEdit or QPlainTextEdit
+    QWidget *editor() const; // the QLineEdit or QPlainTextEdit
     QLineEdit *lineEdit() const { return line_; }
     QPlainTextEdit *textEdit() const { return multi_; }
 
 signals:
-    void submitted();  // the input action "done"
+    void submitted(); // the input action "done"
 
 protected:
     void showEvent(QShowEvent *) override;
@@ -69,11 +69,11 @@ private:
 };
 
 struct PickerOptions {
-    ColorFn dot = {};             // a 10 px dot before the value
-    QString icon = {};            // an icon before the value (after the dot)
-    std::optional<QString> note = {};  // help, or an error message in its place
+    ColorFn dot = {}; // a 10 px dot before the value
+    QString icon = {}; // an icon before the value (after the dot)
+    std::optional<QString> note = {}; // help, or an error message in its place
     QString trailingIcon = QStringLiteral("expand_more");
-    bool hint = false;            // the value is a placeholder such as "No date"
+    bool hint = false; // the value is a placeholder such as "No date"
 };
 
 class PickerField : public QWidget {

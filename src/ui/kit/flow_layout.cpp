@@ -7,23 +7,20 @@ FlowLayout::FlowLayout(QWidget *parent, int hGap, int vGap) : QLayout(parent), h
 }
 
 FlowLayout::~FlowLayout() {
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
+    while (QLayoutItem *item = takeAt(0)) delete item;
 }
 
 void FlowLayout::addItem(QLayoutItem *item) { items_.append(item); }
 
 QLayoutItem *FlowLayout::takeAt(int index) {
-    if (index < 0 || index >= items_.size())
-        return nullptr;
+    if (index < 0 || index >= items_.size()) return nullptr;
     return items_.takeAt(index);
 }
 
 QSize FlowLayout::minimumSize() const {
     QSize size;
     for (const QLayoutItem *item : items_)
-        if (!item->isEmpty())
-            size = size.expandedTo(item->minimumSize());
+        if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
@@ -31,10 +28,8 @@ QSize FlowLayout::minimumSize() const {
 QSize FlowLayout::sizeHint() const {
     int w = 0, h = 0;
     for (const QLayoutItem *item : items_) {
-        if (item->isEmpty())
-            continue;
-        if (w > 0)
-            w += hGap_;
+        if (item->isEmpty()) continue;
+        if (w > 0) w += hGap_;
         w += item->sizeHint().width();
         h = qMax(h, item->sizeHint().height());
     }
@@ -71,8 +66,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
         lineHeight = 0;
     };
     for (QLayoutItem *item : items_) {
-        if (item->isEmpty())
-            continue;
+        if (item->isEmpty()) continue;
         const QSize s = item->sizeHint();
         if (!line.isEmpty() && lineWidth + hGap_ + s.width() > width) {
             flush();
@@ -85,7 +79,6 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
         lineHeight = qMax(lineHeight, h);
         line.append({item, w, h});
     }
-    if (!line.isEmpty())
-        flush();
+    if (!line.isEmpty()) flush();
     return y - rect.y() + contentsMargins().bottom();
 }

@@ -15,7 +15,6 @@ ZdText *fieldErrorText();
 // Shows the message under its field, or hides the line when there is none.
 void showFieldError(ZdText *line, const std::optional<QString> &message);
 
-
 // One of a row of tiles that choose a kind; the chosen one is outlined.
 class ChoiceTile : public ZdTappable {
 public:

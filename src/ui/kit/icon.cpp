@@ -35,8 +35,7 @@ void ZdIcon::paintEvent(QPaintEvent *) {
 }
 
 void paintIcon(QPainter &p, const QRectF &rect, const QString &name, qreal size, const QColor &color) {
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     // Names the table lacks are drawn through the icon font's ligatures.
     const QString known = iconGlyph(name);
     const QString glyph = known.isEmpty() ? name : known;

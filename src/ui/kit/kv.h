@@ -7,5 +7,6 @@
 class Kv : public QWidget {
     Q_OBJECT
 public:
-    Kv(const QString &key, const QString &value, ColorFn valueColor = {}, bool strong = false, QWidget *parent = nullptr);
+    Kv(const QString &key, const QString &value, ColorFn valueColor = {}, bool strong = false,
+       QWidget *parent = nullptr);
 };

@@ -22,13 +22,11 @@ Col::Col(qreal gap, const QList<QWidget *> &children, QWidget *parent) : QWidget
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(qRound(gap));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    for (QWidget *c : children)
-        add(c);
+    for (QWidget *c : children) add(c);
 }
 
 void Col::add(QWidget *child) {
-    if (child)
-        layout_->addWidget(child);
+    if (child) layout_->addWidget(child);
 }
 
 int Col::count() const { return layout_->count(); }
@@ -39,8 +37,7 @@ constexpr int kGap = 10;
 
 Two::Two(QWidget *first, QWidget *second, QWidget *parent) : QWidget(parent), first_(first), second_(second) {
     for (QWidget *w : {first_, second_})
-        if (w)
-            w->setParent(this);
+        if (w) w->setParent(this);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -73,14 +70,11 @@ int Two::heightForWidth(int width) const {
 
 void Two::resizeEvent(QResizeEvent *) {
     const int half = qMax(0, (width() - kGap) / 2);
-    if (first_)
-        first_->setGeometry(0, 0, half, height());
-    if (second_)
-        second_->setGeometry(width() - half, 0, half, height());
+    if (first_) first_->setGeometry(0, 0, half, height());
+    if (second_) second_->setGeometry(width() - half, 0, half, height());
 }
 
 bool Two::event(QEvent *e) {
-    if (e->type() == QEvent::LayoutRequest)
-        updateGeometry();
+    if (e->type() == QEvent::LayoutRequest) updateGeometry();
     return QWidget::event(e);
 }

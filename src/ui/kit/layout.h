@@ -9,15 +9,15 @@ class QVBoxLayout;
 // The kit's spacings by name, in logical pixels. A screen spaces its parts with
 // these; another figure is the exception that a comment there explains.
 namespace gap {
-constexpr int hair = 2;      // a title and its second line
-constexpr int tight = 4;     // lines of one block
-constexpr int small = 6;     // chips, marks and texts of one row
-constexpr int item = 8;      // items of a small group
-constexpr int row = 10;      // the kit's default: rows, a title and its list
-constexpr int group = 12;    // groups in a card
-constexpr int block = 16;    // blocks of a pane, a page's side padding
-constexpr int section = 20;  // sections of a screen
-constexpr int wide = 24;     // sections of a wide page
+constexpr int hair = 2; // a title and its second line
+constexpr int tight = 4; // lines of one block
+constexpr int small = 6; // chips, marks and texts of one row
+constexpr int item = 8; // items of a small group
+constexpr int row = 10; // the kit's default: rows, a title and its list
+constexpr int group = 12; // groups in a card
+constexpr int block = 16; // blocks of a pane, a page's side padding
+constexpr int section = 20; // sections of a screen
+constexpr int wide = 24; // sections of a wide page
 } // namespace gap
 
 // A widget's height at a width: its height-for-width where it has one, else

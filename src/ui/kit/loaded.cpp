@@ -50,7 +50,7 @@ void Loaded::add(LoadedSource source) {
 void Loaded::watch(LoadedSource source) {
     for (qsizetype i = 0; i < followed_.size(); ++i) {
         if (followed_[i].source.name != source.name) continue;
-        if (followed_[i].source.identity == source.identity) return;  // already followed
+        if (followed_[i].source.identity == source.identity) return; // already followed
         disconnect(followed_[i].connection);
         followed_.removeAt(i);
         break;
@@ -69,23 +69,19 @@ QList<Loaded::Mark> Loaded::marksOf(const LoadedState &s) const {
 
 QString Loaded::messageOf(const std::exception_ptr &error) {
     try {
-        if (error)
-            std::rethrow_exception(error);
+        if (error) std::rethrow_exception(error);
     } catch (const ApiError &e) {
         return e.message;
-    } catch (...) {
-    }
+    } catch (...) {}
     return QStringLiteral("Something went wrong on this screen.");
 }
 
 QString Loaded::iconOf(const std::exception_ptr &error) {
     try {
-        if (error)
-            std::rethrow_exception(error);
+        if (error) std::rethrow_exception(error);
     } catch (const ApiError &e) {
         return e.status == 0 ? QStringLiteral("wifi_off") : QStringLiteral("error_outline");
-    } catch (...) {
-    }
+    } catch (...) {}
     return QStringLiteral("error_outline");
 }
 
@@ -124,7 +120,8 @@ QWidget *Loaded::errorView(const std::exception_ptr &error, std::function<void()
     col->addWidget(msg);
     if (retry) {
         col->addSpacing(14);
-        auto *button = new ZdButton(QStringLiteral("Try again"), [retry] { retry(); }, Btn::grey, {}, view);
+        auto *button = new ZdButton(
+            QStringLiteral("Try again"), [retry] { retry(); }, Btn::grey, {}, view);
         button->setFixedWidth(160);
         col->addWidget(button, 0, Qt::AlignHCenter);
     }
@@ -158,8 +155,7 @@ void Loaded::refresh() {
             }
             QWidget *w = nullptr;
             try {
-                if (s.hasData)
-                    w = build_ ? build_() : nullptr;
+                if (s.hasData) w = build_ ? build_() : nullptr;
             } catch (...) {
                 // A record that fails to read shows as a load error.
                 s.hasData = false;

@@ -27,7 +27,7 @@
 
 struct LoadedState {
     bool hasData = false;
-    std::exception_ptr error;  // the last run's error, kept while running again
+    std::exception_ptr error; // the last run's error, kept while running again
     bool running = false;
     // Changes whenever the data changes, so the data view is built again only then.
     quint64 dataVersion = 0;
@@ -42,7 +42,7 @@ class Loaded;
 struct LoadedSource {
     QString name;
     const void *identity = nullptr;
-    std::function<quint64()> version;  // empty: the source's changes are counted
+    std::function<quint64()> version; // empty: the source's changes are counted
     std::function<QMetaObject::Connection(Loaded *)> follow;
 
     template <typename R> static LoadedSource reader(QString name, const std::shared_ptr<R> &source);
@@ -127,7 +127,10 @@ template <typename R> LoadedSource LoadedSource::reader(QString name, const std:
         auto r = weak.lock();
         if (!r) return 0;
         quint64 v = quint64(r->version()) << 1;
-        if constexpr (requires { r->error(); r->hasValue(); })
+        if constexpr (requires {
+                          r->error();
+                          r->hasValue();
+                      })
             v |= (r->error() && !r->hasValue()) ? 1 : 0;
         return v;
     };

@@ -13,11 +13,9 @@
 QColor hexColor(const QString &text, const QColor &fallback) {
     QString t = text;
     t.remove(u'#');
-    if (t.size() != 6)
-        return fallback;
+    if (t.size() != 6) return fallback;
     for (QChar c : t)
-        if (!isxdigit(c.toLatin1()) || c.unicode() > 0x7f)
-            return fallback;
+        if (!isxdigit(c.toLatin1()) || c.unicode() > 0x7f) return fallback;
     bool ok = false;
     const uint n = t.toUInt(&ok, 16);
     return ok ? QColor::fromRgba(0xFF000000u | n) : fallback;
@@ -54,7 +52,8 @@ void IconTile::paintEvent(QPaintEvent *) {
     paintIcon(p, r, icon_, 0.52 * size_, ink);
 }
 
-Dot::Dot(ColorFn color, qreal diameter, QWidget *parent) : QWidget(parent), color_(std::move(color)), diameter_(diameter) {
+Dot::Dot(ColorFn color, qreal diameter, QWidget *parent)
+    : QWidget(parent), color_(std::move(color)), diameter_(diameter) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -75,9 +74,7 @@ Avatar::Avatar(const QString &name, const QString &id, qreal size, QWidget *pare
     setAccessibleName(name);
 }
 
-const QList<QColor> &Avatar::colors() {
-    return fixedColors::avatars();
-}
+const QList<QColor> &Avatar::colors() { return fixedColors::avatars(); }
 
 QString Avatar::lettersOf(const QString &name, qreal size) {
     return size >= 26 ? fmt::initials(name) : fmt::initial(name);
@@ -88,8 +85,7 @@ QString Avatar::letters() const { return lettersOf(name_, size_); }
 QColor Avatar::colorOf(const QString &name, const QString &id) {
     const QString &key = id.isEmpty() ? name : id;
     quint64 sum = 0;
-    for (QChar c : key)
-        sum += c.unicode();
+    for (QChar c : key) sum += c.unicode();
     return colors().at(int(sum % 8));
 }
 

@@ -16,7 +16,8 @@ class QPainter;
 class IconTile : public QWidget {
     Q_OBJECT
 public:
-    IconTile(const QString &icon, const QString &tone = QStringLiteral("grey"), qreal size = 40, QWidget *parent = nullptr);
+    IconTile(const QString &icon, const QString &tone = QStringLiteral("grey"), qreal size = 40,
+             QWidget *parent = nullptr);
     qreal cornerRadius() const { return size_ >= 40 ? 20 : 10; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -12,21 +12,18 @@ OverlayHost::OverlayHost(QWidget *window) : QWidget(window) {
     setGeometry(window->rect());
     window->installEventFilter(this);
     window->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject *>(this)));
-    hide();  // shown when it has a visible layer
+    hide(); // shown when it has a visible layer
 }
 
 OverlayHost *OverlayHost::existing(const QWidget *widget) {
-    if (!widget)
-        return nullptr;
+    if (!widget) return nullptr;
     const QWidget *window = widget->window();
     return qobject_cast<OverlayHost *>(window->property(kHostProperty).value<QObject *>());
 }
 
 OverlayHost *OverlayHost::of(QWidget *widget) {
-    if (!widget)
-        return nullptr;
-    if (OverlayHost *host = existing(widget))
-        return host;
+    if (!widget) return nullptr;
+    if (OverlayHost *host = existing(widget)) return host;
     return new OverlayHost(widget->window());
 }
 
@@ -35,7 +32,10 @@ void OverlayHost::addLayer(QWidget *layer, int z, Place place) {
     layer->installEventFilter(this);
     auto it = std::upper_bound(layers_.begin(), layers_.end(), z, [](int v, const Layer &l) { return v < l.z; });
     layers_.insert(it, Layer{layer, z, std::move(place)});
-    connect(layer, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, [this] { relayout(); }, Qt::QueuedConnection); });
+    connect(layer, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { relayout(); }, Qt::QueuedConnection);
+    });
     layer->show();
     relayout();
 }
@@ -50,21 +50,17 @@ void OverlayHost::removeLayer(QWidget *layer) {
 QList<QWidget *> OverlayHost::layers(int z) const {
     QList<QWidget *> out;
     for (const Layer &l : layers_)
-        if (l.z == z && l.widget)
-            out << l.widget;
+        if (l.z == z && l.widget) out << l.widget;
     return out;
 }
 
 void OverlayHost::relayout() {
-    if (placing_)
-        return;
+    if (placing_) return;
     placing_ = true;
     layers_.removeIf([](const Layer &l) { return l.widget.isNull(); });
-    if (QWidget *window = parentWidget())
-        setGeometry(window->rect());
+    if (QWidget *window = parentWidget()) setGeometry(window->rect());
     for (const Layer &l : layers_) {
-        if (l.place)
-            l.widget->setGeometry(l.place(rect(), l.widget));
+        if (l.place) l.widget->setGeometry(l.place(rect(), l.widget));
         l.widget->raise();
     }
     placing_ = false;
@@ -74,8 +70,7 @@ void OverlayHost::relayout() {
 void OverlayHost::updateMask() {
     QRegion region;
     for (const Layer &l : layers_)
-        if (l.widget && !l.widget->isHidden())
-            region += l.widget->geometry();
+        if (l.widget && !l.widget->isHidden()) region += l.widget->geometry();
     if (region.isEmpty()) {
         hide();
         return;
@@ -90,18 +85,21 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
         if (event->type() == QEvent::Resize)
             relayout();
         else if (event->type() == QEvent::ChildAdded)
-            QMetaObject::invokeMethod(this, [this] { if (isVisible()) raise(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isVisible()) raise();
+                },
+                Qt::QueuedConnection);
     } else {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-            if (!placing_)
-                updateMask();
+            if (!placing_) updateMask();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return false;

@@ -81,8 +81,7 @@ Pills::Pills(const QString &label, const QList<PillItem> &items, const QSet<QStr
     for (const PillItem &item : items) {
         const QString value = item.value;
         auto *pill = new Pill(item.label, chosen.contains(value), Pill::Look::pill, [pick, value] {
-            if (pick)
-                pick(value);
+            if (pick) pick(value);
         });
         pills_ << pill;
         flow->addWidget(pill);

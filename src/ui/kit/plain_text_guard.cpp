@@ -21,8 +21,7 @@ protected:
 
 void installPlainTextGuard() {
     static PlainTextGuard *guard = nullptr;
-    if (guard || !qApp)
-        return;
+    if (guard || !qApp) return;
     guard = new PlainTextGuard;
     guard->setParent(qApp);
     qApp->installEventFilter(guard);

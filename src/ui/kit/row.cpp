@@ -36,7 +36,8 @@ ZdRow::ZdRow(const QString &title, RowOptions o, QWidget *parent) : ZdTappable(p
     col->addWidget(titleText);
     if (o.subtitle && !o.subtitle->isEmpty()) {
         col->addSpacing(2);
-        subtitle_ = new ZdText(*o.subtitle, ts(o.subtitleColor ? o.subtitleColor : role(&ZdColors::muted), 18, 13), this);
+        subtitle_ =
+            new ZdText(*o.subtitle, ts(o.subtitleColor ? o.subtitleColor : role(&ZdColors::muted), 18, 13), this);
         subtitle_->setMaxLines(kSubtitleLines);
         col->addWidget(subtitle_);
     }

@@ -10,17 +10,17 @@ class ZdText;
 class ZdIcon;
 
 struct RowOptions {
-    std::optional<QString> subtitle = {};  // given (even empty): the row is 64 high
-    ColorFn subtitleColor = {};       // else muted
+    std::optional<QString> subtitle = {}; // given (even empty): the row is 64 high
+    ColorFn subtitleColor = {}; // else muted
     QWidget *leading = nullptr;
     QWidget *trailing = nullptr;
     std::function<void()> onTap = {};
     std::optional<bool> chevron = {}; // absent: shown when tappable and no trailing
-    ColorFn titleColor = {};          // else ink
+    ColorFn titleColor = {}; // else ink
     std::optional<int> titleWeight = {}; // else 400
     bool selected = false;
     QWidget *chips = nullptr;
-    QString record = {};              // the record the row stands for (ViewState::markRecord)
+    QString record = {}; // the record the row stands for (ViewState::markRecord)
 };
 
 class ZdRow : public ZdTappable {

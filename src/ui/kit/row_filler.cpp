@@ -17,7 +17,7 @@ const QAbstractScrollArea *RowFiller::nearestArea(const QWidget *list) {
 bool RowFiller::wantsMore() const {
     if (!parts_.filling() || !list_->isVisible()) return false;
     const QAbstractScrollArea *area = nearestArea(list_);
-    if (!area) return true;  // nothing scrolls it: all of it shows
+    if (!area) return true; // nothing scrolls it: all of it shows
     // Made up to a screen below the view, so the next scroll finds rows.
     return parts_.madeEnd(area->viewport()) < 2 * area->viewport()->height();
 }
@@ -45,8 +45,10 @@ void RowFiller::follow() {
         scroll->viewport()->installEventFilter(this);
         if (!nearest) continue;
         connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-            if (parts_.filling()) pinnedToEnd_ = value > 0 && value == bar->maximum();
-            else if (value != bar->maximum()) pinnedToEnd_ = false;
+            if (parts_.filling())
+                pinnedToEnd_ = value > 0 && value == bar->maximum();
+            else if (value != bar->maximum())
+                pinnedToEnd_ = false;
         });
         connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
             if (!pinnedToEnd_) return;

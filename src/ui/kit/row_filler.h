@@ -15,12 +15,12 @@ class QWidget;
 class RowFiller : public QObject {
 public:
     struct Parts {
-        std::function<bool()> filling;  // rows are still to be made
+        std::function<bool()> filling; // rows are still to be made
         // Where the rows still to make near the view begin, in the viewport's
         // coordinates; anything below 0 when that is not known yet (a step
         // measures it).
         std::function<int(const QWidget *viewport)> madeEnd;
-        std::function<void()> step;     // makes one turn's rows
+        std::function<void()> step; // makes one turn's rows
     };
     RowFiller(QWidget *list, Parts parts);
 

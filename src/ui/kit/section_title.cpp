@@ -11,8 +11,7 @@ SectionTitle::SectionTitle(const QString &title, LinkText *link, QWidget *parent
     row->setSpacing(0);
     auto *text = new ZdText(title, ts({}, 24, 18, 600), this);
     row->addWidget(text, 1, Qt::AlignVCenter);
-    if (link)
-        row->addWidget(link, 0, Qt::AlignVCenter);
+    if (link) row->addWidget(link, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAccessibleName(title);
 }

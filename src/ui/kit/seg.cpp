@@ -5,7 +5,8 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 
-Seg::Seg(const QList<PillItem> &items, const QString &chosen, std::function<void(const QString &)> pick, QWidget *parent)
+Seg::Seg(const QList<PillItem> &items, const QString &chosen, std::function<void(const QString &)> pick,
+         QWidget *parent)
     : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -21,12 +22,11 @@ Seg::Seg(const QList<PillItem> &items, const QString &chosen, std::function<void
     for (const PillItem &item : items) {
         const QString value = item.value;
         auto *seg = new Pill(item.label, value == chosen, Pill::Look::segment, [pick, value] {
-            if (pick)
-                pick(value);
+            if (pick) pick(value);
         });
         segments_ << seg;
         row->addWidget(seg);
-        row->addSpacing(8);  // after every segment, the last one included
+        row->addSpacing(8); // after every segment, the last one included
     }
     row->addStretch(1);
     setWidget(strip);
@@ -38,14 +38,11 @@ int Seg::segmentHeight() const { return isWideWindow(this) ? 36 : 44; }
 
 void Seg::refresh() {
     const int h = segmentHeight();
-    for (Pill *s : segments_)
-        s->setPillHeight(h);
+    for (Pill *s : segments_) s->setPillHeight(h);
     setFixedHeight(h);
     updateGeometry();
 }
 
-QSize Seg::sizeHint() const {
-    return {widget() ? widget()->sizeHint().width() : 0, segmentHeight()};
-}
+QSize Seg::sizeHint() const { return {widget() ? widget()->sizeHint().width() : 0, segmentHeight()}; }
 
 QSize Seg::minimumSizeHint() const { return {0, segmentHeight()}; }

@@ -37,8 +37,8 @@ void ZdSwitch::setOn(bool on) {
     setCheckedState(on);
 }
 
-SwitchRow::SwitchRow(const QString &label, std::optional<QString> subtitle, bool value, std::function<void(bool)> change,
-                     QWidget *parent)
+SwitchRow::SwitchRow(const QString &label, std::optional<QString> subtitle, bool value,
+                     std::function<void(bool)> change, QWidget *parent)
     : ZdRow(label,
             RowOptions{.subtitle = std::move(subtitle),
                        .trailing = new ZdSwitch(label, value, {}),

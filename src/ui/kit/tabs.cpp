@@ -49,9 +49,12 @@ TabRow::TabRow(const QStringList &labels, int selected, std::function<void(int)>
     row->setContentsMargins(fill ? 4 : 20, 0, fill ? 4 : 12, 0);
     row->setSpacing(fill ? 0 : 8);
     for (int i = 0; i < labels.size(); ++i) {
-        auto *b = new TabButton(labels[i], [onPick, i] {
-            if (onPick) onPick(i);
-        }, this);
+        auto *b = new TabButton(
+            labels[i],
+            [onPick, i] {
+                if (onPick) onPick(i);
+            },
+            this);
         buttons_.append(b);
         row->addWidget(b, fill ? 1 : 0);
     }

@@ -42,11 +42,8 @@ protected:
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-        case QEvent::TouchBegin:
-            widget->window()->setProperty(kKeyboardNavigation, false);
-            break;
-        default:
-            break;
+        case QEvent::TouchBegin: widget->window()->setProperty(kKeyboardNavigation, false); break;
+        default: break;
         }
         return false;
     }
@@ -98,8 +95,7 @@ ZdTappable::ZdTappable(QWidget *parent) : QAbstractButton(parent) {
 }
 
 QSize ZdTappable::minimumSizeHint() const {
-    if (layout())
-        return QAbstractButton::minimumSizeHint();
+    if (layout()) return QAbstractButton::minimumSizeHint();
     return sizeHint();
 }
 
@@ -111,11 +107,10 @@ void ZdTappable::setOnTap(std::function<void()> onTap) {
 }
 
 void ZdTappable::tap() {
-    if (!tappable())
-        return;
+    if (!tappable()) return;
     // Nothing may escape into the event loop from a tap.
     try {
-        auto action = onTap_;  // the action may replace itself
+        auto action = onTap_; // the action may replace itself
         action();
     } catch (const std::exception &e) {
         qWarning("Unhandled error in a tap action: %s", e.what());
@@ -127,8 +122,7 @@ void ZdTappable::tap() {
 void ZdTappable::setAccessibleRole(QAccessible::Role role) { role_ = role; }
 
 void ZdTappable::setSelectedState(bool selected) {
-    if (selected_ == selected)
-        return;
+    if (selected_ == selected) return;
     selected_ = selected;
     if (QAccessible::isActive()) {
         QAccessible::State s;
@@ -210,8 +204,7 @@ void ZdTappable::paintEvent(QPaintEvent *) {
 }
 
 void ZdTappable::paintStates(QPainter &p, const QColor &ink) {
-    if (!tappable())
-        return;
+    if (!tappable()) return;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), radius_, radius_);
     const qreal alpha = isDown() ? 0.12 : hovered_ ? 0.06 : 0.0;
@@ -224,7 +217,8 @@ void ZdTappable::paintStates(QPainter &p, const QColor &ink) {
         QPen pen(ZdContext::c(this).ink, 2);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), qMax<qreal>(0, radius_ - 1), qMax<qreal>(0, radius_ - 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), qMax<qreal>(0, radius_ - 1),
+                          qMax<qreal>(0, radius_ - 1));
     }
 }
 
@@ -232,10 +226,8 @@ namespace {
 
 // Gathers the names under `iface` (its own too, when `own`) into `parts`.
 void gatherNames(QAccessibleInterface *iface, bool skipControls, bool own, QStringList &parts) {
-    if (!iface)
-        return;
-    if (auto *w = qobject_cast<QWidget *>(iface->object()); w && w->isHidden())
-        return;
+    if (!iface) return;
+    if (auto *w = qobject_cast<QWidget *>(iface->object()); w && w->isHidden()) return;
     if (own) {
         const QAccessible::Role r = iface->role();
         if (skipControls && (r == QAccessible::Button || r == QAccessible::CheckBox || r == QAccessible::Link ||
@@ -244,15 +236,13 @@ void gatherNames(QAccessibleInterface *iface, bool skipControls, bool own, QStri
         const QString name = iface->text(QAccessible::Name).simplified();
         if (!name.isEmpty()) {
             for (const QString &p : std::as_const(parts))
-                if (p.contains(name))
-                    return;
+                if (p.contains(name)) return;
             parts.removeIf([&](const QString &p) { return name.contains(p); });
             parts << name;
             return;
         }
     }
-    for (int i = 0; i < iface->childCount(); ++i)
-        gatherNames(iface->child(i), skipControls, true, parts);
+    for (int i = 0; i < iface->childCount(); ++i) gatherNames(iface->child(i), skipControls, true, parts);
 }
 
 class TappableAccessible : public QAccessibleWidget {
@@ -269,8 +259,7 @@ public:
             // Without a name or text of its own, a tappable surface (a card, a
             // row) is read as what it shows.
             const QString spoken = tappable()->spokenName();
-            if (!spoken.isEmpty())
-                return spoken;
+            if (!spoken.isEmpty()) return spoken;
             QStringList parts;
             gatherNames(const_cast<TappableAccessible *>(this), true, false, parts);
             return parts.join(QStringLiteral(", "));
@@ -286,15 +275,13 @@ public:
             s.checkable = true;
             s.checked = *checked;
         }
-        if (!tappable()->tappable())
-            s.disabled = s.disabled || tappable()->accessibleRole() == QAccessible::Button;
+        if (!tappable()->tappable()) s.disabled = s.disabled || tappable()->accessibleRole() == QAccessible::Button;
         return s;
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (tappable()->tappable())
-            names.prepend(pressAction());
+        if (tappable()->tappable()) names.prepend(pressAction());
         return names;
     }
 
@@ -312,22 +299,18 @@ public:
     explicit TextAccessible(ZdText *w) : QAccessibleWidget(w, QAccessible::StaticText) {}
     QAccessible::Role role() const override { return static_cast<ZdText *>(widget())->spokenRole(); }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return static_cast<ZdText *>(widget())->text();
+        if (t == QAccessible::Name) return static_cast<ZdText *>(widget())->text();
         return QAccessibleWidget::text(t);
     }
 };
 
 QAccessibleInterface *kitFactory(const QString &, QObject *object) {
-    if (auto *t = qobject_cast<ZdTappable *>(object))
-        return new TappableAccessible(t);
-    if (auto *t = qobject_cast<ZdText *>(object))
-        return new TextAccessible(t);
+    if (auto *t = qobject_cast<ZdTappable *>(object)) return new TappableAccessible(t);
+    if (auto *t = qobject_cast<ZdText *>(object)) return new TextAccessible(t);
     return nullptr;
 }
 
 } // namespace
-
 
 QString accessibleContentName(QWidget *widget, bool skipControls) {
     QStringList parts;
@@ -337,8 +320,7 @@ QString accessibleContentName(QWidget *widget, bool skipControls) {
 
 void installKitAccessibility() {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     QAccessible::installFactory(kitFactory);
 }

@@ -44,8 +44,7 @@ qreal leastAdvance(const QFont &font) {
     const QString family = font.family();
     qreal least = 0;
     for (const Known &k : known)
-        if (k.size == size && k.weight == font.weight() && k.family == family)
-            least = k.least;
+        if (k.size == size && k.weight == font.weight() && k.family == family) least = k.least;
     if (least <= 0) {
         least = qMax<qreal>(1, 0.4 * QFontMetricsF(font).averageCharWidth());
         known.push_back({family, size, font.weight(), least});
@@ -80,13 +79,12 @@ QString shownPart(const QString &text, int maxLines, bool wrap) {
 // them: its first paragraph holds more than those lines can, whatever its
 // characters. Then its height is known without breaking it.
 bool fillsItsLines(const QString &text, const QFont &font, int width, int maxLines) {
-    if (maxLines <= 0)
-        return false;
+    if (maxLines <= 0) return false;
     const qsizetype most = qsizetype(maxLines) * perLineAt(font, width);
-    if (text.size() <= most)
-        return false;
+    if (text.size() <= most) return false;
     const QStringView start = QStringView(text).left(most + 1);
-    return !start.contains(u'\n') && !start.contains(QChar::LineSeparator) && !start.contains(QChar::ParagraphSeparator);
+    return !start.contains(u'\n') && !start.contains(QChar::LineSeparator) &&
+           !start.contains(QChar::ParagraphSeparator);
 }
 
 QString elidedLine(const QFontMetricsF &fm, const QString &text, int width) {
@@ -95,7 +93,7 @@ QString elidedLine(const QFontMetricsF &fm, const QString &text, int width) {
 }
 
 struct Lines {
-    QStringList texts;  // one per line, the last possibly ellipsised
+    QStringList texts; // one per line, the last possibly ellipsised
 };
 
 // Shaping a run costs more than its length once it is long, so a paragraph
@@ -114,13 +112,11 @@ qsizetype windowAt(const QFontMetricsF &fm, int width) {
 // The line elided at a width, shaping no more of it than the line can show.
 QString elidedAt(const QFontMetricsF &fm, const QString &text, int width, qsizetype guess) {
     for (qsizetype take = qMax<qsizetype>(guess, 16);; take *= 2) {
-        if (take >= text.size())
-            return elidedLine(fm, text, width);
+        if (take >= text.size()) return elidedLine(fm, text, width);
         const QString part = text.left(take);
         const QString shown = elidedLine(fm, part, width);
         // Cut short of the part: what shows of the whole is the same.
-        if (shown != part)
-            return shown;
+        if (shown != part) return shown;
     }
 }
 
@@ -140,18 +136,15 @@ bool breakFrom(const QString &text, const QFont &font, int width, qsizetype &pos
         return (budget >= 0 && spent >= budget) || (untilLines >= 0 && lines.size() >= untilLines);
     };
     while (pos <= text.size()) {
-        if (enough())
-            return false;
+        if (enough()) return false;
         qsizetype end = text.indexOf(u'\n', pos);
         const bool lastParagraph = end < 0;
-        if (lastParagraph)
-            end = text.size();
+        if (lastParagraph) end = text.size();
         if (end == pos) {
             // An empty paragraph: its one empty line, and the break that ends it.
             lines << QString() << QString();
             pos = end + 1;
-            if (lastParagraph)
-                return true;
+            if (lastParagraph) return true;
             continue;
         }
         const QString part = text.mid(pos, qMin(window, end - pos));
@@ -166,17 +159,14 @@ bool breakFrom(const QString &text, const QFont &font, int width, qsizetype &pos
         qsizetype used = 0;
         for (;;) {
             QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
+            if (!line.isValid()) break;
             line.setLineWidth(qMax(1, width));
             const qsizetype lineEnd = line.textStart() + line.textLength();
             // A line that reaches the window's end may go on past it.
-            if (!last && !widest && lineEnd >= part.size())
-                break;
+            if (!last && !widest && lineEnd >= part.size()) break;
             lines << part.mid(line.textStart(), line.textLength());
             used = lineEnd;
-            if (widest && lineEnd >= part.size())
-                break;
+            if (widest && lineEnd >= part.size()) break;
         }
         layout.endLayout();
         if (used == 0 && !last) {
@@ -188,8 +178,7 @@ bool breakFrom(const QString &text, const QFont &font, int width, qsizetype &pos
         window = windowAt(fm, width);
         if (pos >= end) {
             pos = end + 1;
-            if (lastParagraph)
-                return true;
+            if (lastParagraph) return true;
         }
     }
     return true;
@@ -209,8 +198,7 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
     const QStringList paragraphs = text.split(u'\n');
     for (const QString &para : paragraphs) {
         // One line more than is shown tells that the last one is elided.
-        if (full())
-            break;
+        if (full()) break;
         if (para.isEmpty()) {
             // Its one empty line, and the break that ends it.
             out.texts << QString() << QString();
@@ -230,21 +218,18 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
             qsizetype used = 0;
             for (;;) {
                 QTextLine line = layout.createLine();
-                if (!line.isValid())
-                    break;
+                if (!line.isValid()) break;
                 line.setLineWidth(qMax(1, width));
                 const qsizetype end = line.textStart() + line.textLength();
                 // A line that reaches the window's end may go on past it.
-                if (!last && !widest && end >= part.size())
-                    break;
+                if (!last && !widest && end >= part.size()) break;
                 out.texts << part.mid(line.textStart(), line.textLength());
                 used = end;
                 if (full()) {
-                    out.texts.last() = para.mid(at + line.textStart());  // the rest, for the elision
+                    out.texts.last() = para.mid(at + line.textStart()); // the rest, for the elision
                     break;
                 }
-                if (widest && end >= part.size())
-                    break;
+                if (widest && end >= part.size()) break;
             }
             layout.endLayout();
             if (used == 0 && !last) {
@@ -258,8 +243,7 @@ Lines breakLines(const QString &text, const QFont &font, int width, int maxLines
     }
     if (maxLines > 0 && out.texts.size() > maxLines) {
         QString last = out.texts[maxLines - 1];
-        for (int i = maxLines; i < out.texts.size(); ++i)
-            last += out.texts[i];
+        for (int i = maxLines; i < out.texts.size(); ++i) last += out.texts[i];
         out.texts = out.texts.mid(0, maxLines);
         // Elided from as much of it as one line can show.
         out.texts.last() = elidedAt(fm, last.simplified(), width, windowAt(fm, width));
@@ -293,8 +277,7 @@ std::unique_ptr<QTextLayout> shapeLine(const QString &text, const QFont &font, q
     auto layout = std::make_unique<QTextLayout>(text, font);
     layout->setCacheEnabled(true);
     const qreal natural = layOutOneLine(*layout);
-    if (width)
-        *width = natural;
+    if (width) *width = natural;
     return layout;
 }
 
@@ -304,15 +287,14 @@ std::unique_ptr<QTextLayout> shapeLine(const QString &text, const QFont &font, q
 // maxLines take the long way. `whole` says which way it went.
 QStringList wrappedLines(const QString &text, const QFont &font, int width, int natural, int maxLines,
                          bool *whole = nullptr) {
-    if (whole)
-        *whole = false;
+    if (whole) *whole = false;
     if (natural >= 0 && width >= natural && !text.contains(QChar::LineSeparator) &&
         !text.contains(QChar::ParagraphSeparator)) {
         QStringList paragraphs = text.split(u'\n');
-        const bool plain = std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
+        const bool plain =
+            std::none_of(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) { return p.isEmpty(); });
         if (plain && (maxLines <= 0 || paragraphs.size() <= maxLines)) {
-            if (whole)
-                *whole = true;
+            if (whole) *whole = true;
             return paragraphs;
         }
     }
@@ -328,7 +310,7 @@ constexpr qsizetype kBreakStep = 8000;
 
 // How far a long text's breaking at one width has come.
 struct BreakProgress {
-    qsizetype pos = 0;  // where the next line starts
+    qsizetype pos = 0; // where the next line starts
 };
 
 QStringList wrapLines(const QString &text, const Ts &style, int width, int maxLines) {
@@ -344,16 +326,14 @@ ZdText::ZdText(const QString &text, Ts style, QWidget *parent) : QWidget(parent)
 
 void ZdText::changedText() {
     natural_ = -1;
-    for (Broken &b : broken_)
-        b.width = -1;
+    for (Broken &b : broken_) b.width = -1;
     setAccessibleName(text_);
     updateGeometry();
     update();
 }
 
 void ZdText::setText(const QString &text) {
-    if (text == text_ && !accessibleName().isNull())
-        return;
+    if (text == text_ && !accessibleName().isNull()) return;
     text_ = text;
     changedText();
 }
@@ -370,8 +350,7 @@ void ZdText::setAlignment(Qt::Alignment align) {
 
 void ZdText::setWrap(bool wrap) {
     wrap_ = wrap;
-    if (!wrap)
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (!wrap) setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     changedText();
 }
 
@@ -391,20 +370,17 @@ void ZdText::setShrinkToFit(bool shrink) {
 
 void ZdText::cacheCurrent() const {
     const int generation = fontsGeneration();
-    if (generation == cacheGeneration_)
-        return;
+    if (generation == cacheGeneration_) return;
     cacheGeneration_ = generation;
     natural_ = -1;
-    for (Broken &b : broken_)
-        b.width = -1;
+    for (Broken &b : broken_) b.width = -1;
 }
 
 const QStringList &ZdText::linesAt(int width) const {
     cacheCurrent();
     Broken *found = nullptr;
     for (Broken &b : broken_)
-        if (b.width == width)
-            found = &b;
+        if (b.width == width) found = &b;
     if (!found) {
         Broken &b = broken_[nextBroken_];
         nextBroken_ = (nextBroken_ + 1) % int(std::size(broken_));
@@ -416,10 +392,10 @@ const QStringList &ZdText::linesAt(int width) const {
             // Broken a step now and the rest in the turns after.
             b.lines.clear();
             b.progress = std::make_shared<BreakProgress>();
-            if (breakFrom(text_, style_.font(), width, b.progress->pos, kBreakStep, -1, b.lines))
-                b.progress.reset();
+            if (breakFrom(text_, style_.font(), width, b.progress->pos, kBreakStep, -1, b.lines)) b.progress.reset();
         } else {
-            b.lines = wrappedLines(shownPart(text_, maxLines_, true), style_.font(), width, cut_ ? -1 : natural_, maxLines_);
+            b.lines =
+                wrappedLines(shownPart(text_, maxLines_, true), style_.font(), width, cut_ ? -1 : natural_, maxLines_);
         }
         found = &b;
     }
@@ -429,15 +405,14 @@ const QStringList &ZdText::linesAt(int width) const {
         QTimer::singleShot(0, self, [self] {
             self->goingOn_ = false;
             for (Broken &b : self->broken_) {
-                if (b.width != self->width() || !b.progress)
-                    continue;
+                if (b.width != self->width() || !b.progress) continue;
                 if (breakFrom(self->text_, self->style_.font(), b.width, b.progress->pos, kBreakStep, -1, b.lines)) {
                     // Every line known: the height is exact now.
                     b.progress.reset();
                     self->updateGeometry();
                     self->update();
                 } else {
-                    self->linesAt(b.width);  // the next step
+                    self->linesAt(b.width); // the next step
                 }
             }
         });
@@ -447,8 +422,7 @@ const QStringList &ZdText::linesAt(int width) const {
 
 int ZdText::naturalWidth() const {
     cacheCurrent();
-    if (natural_ >= 0)
-        return natural_;
+    if (natural_ >= 0) return natural_;
     const QFont font = style_.font();
     qreal w = 0;
     cut_ = false;
@@ -469,19 +443,17 @@ int ZdText::naturalWidth() const {
 }
 
 int ZdText::lineCount(int width) const {
-    if (!wrap_ || shrink_)
-        return 1;
-    if (fillsItsLines(text_, style_.font(), width, maxLines_))
-        return maxLines_;
+    if (!wrap_ || shrink_) return 1;
+    if (fillsItsLines(text_, style_.font(), width, maxLines_)) return maxLines_;
     const QStringList &lines = linesAt(width);
     for (const Broken &b : broken_) {
-        if (b.width != width || !b.progress)
-            continue;
+        if (b.width != width || !b.progress) continue;
         // Still being broken: the rest at the lines so far on average.
         const qsizetype done = b.progress->pos;
-        const qreal perLine = done > 0 && !lines.isEmpty()
-                                  ? qreal(done) / lines.size()
-                                  : qMax<qreal>(1, width / qMax<qreal>(1, QFontMetricsF(style_.font()).averageCharWidth()));
+        const qreal perLine =
+            done > 0 && !lines.isEmpty()
+                ? qreal(done) / lines.size()
+                : qMax<qreal>(1, width / qMax<qreal>(1, QFontMetricsF(style_.font()).averageCharWidth()));
         return int(lines.size()) + int(std::ceil(qreal(text_.size() - done) / perLine));
     }
     return qMax(1, int(lines.size()));
@@ -496,25 +468,21 @@ QSize ZdText::sizeHint() const {
 
 QSize ZdText::minimumSizeHint() const {
     // A figure is never cut short, nor broken over lines.
-    if (!shrink_ && isFigure(text_))
-        return {naturalWidth(), int(std::ceil(style_.height))};
-    if (wrap_ && !shrink_)
-        return {qMin(naturalWidth(), 40), int(std::ceil(style_.height))};
+    if (!shrink_ && isFigure(text_)) return {naturalWidth(), int(std::ceil(style_.height))};
+    if (wrap_ && !shrink_) return {qMin(naturalWidth(), 40), int(std::ceil(style_.height))};
     return {qMin(naturalWidth(), 24), int(std::ceil(style_.height))};
 }
 
 bool ZdText::elided() const {
-    if (text_.isEmpty() || shrink_)
-        return false;
-    if (!wrap_)
-        return naturalWidth() > width() || text_.contains(u'\n');
-    if (maxLines_ <= 0)
-        return false;
+    if (text_.isEmpty() || shrink_) return false;
+    if (!wrap_) return naturalWidth() > width() || text_.contains(u'\n');
+    if (maxLines_ <= 0) return false;
     // Capped lines end in an ellipsis where the text went on.
     const QStringList &lines = linesAt(width());
     // One line past the cap is enough to know, and keeps a long text cheap.
     return wrappedLines(shownPart(text_, maxLines_ + 1, true), style_.font(), width(), cut_ ? -1 : natural_,
-                        maxLines_ + 1).size() > lines.size();
+                        maxLines_ + 1)
+               .size() > lines.size();
 }
 
 bool ZdText::event(QEvent *e) {
@@ -537,21 +505,18 @@ int ZdText::heightForWidth(int width) const {
 }
 
 qreal ZdText::lineLeft(const QFontMetricsF &fm, const QString &line) const {
-    if (!(align_ & (Qt::AlignHCenter | Qt::AlignRight)))
-        return 0;
+    if (!(align_ & (Qt::AlignHCenter | Qt::AlignRight))) return 0;
     // A wrapped line keeps the space it broke at: that space hangs past the
     // edge, it does not push the line's start out of the widget.
     qsizetype end = line.size();
-    while (end > 0 && line.at(end - 1).isSpace())
-        --end;
+    while (end > 0 && line.at(end - 1).isSpace()) --end;
     const qreal advance = fm.horizontalAdvance(end == line.size() ? line : line.left(end));
     return qMax<qreal>(0, align_ & Qt::AlignHCenter ? (width() - advance) / 2 : width() - advance);
 }
 
 QList<QRectF> ZdText::lineRects() const {
     QList<QRectF> out;
-    if (text_.isEmpty() || shrink_ || !wrap_)
-        return out;
+    if (text_.isEmpty() || shrink_ || !wrap_) return out;
     const QFontMetricsF fm(style_.font());
     linesAt(width());
     for (Broken &b : broken_)
@@ -562,16 +527,14 @@ QList<QRectF> ZdText::lineRects() const {
     const QStringList &lines = linesAt(width());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString shown = lines[i];
-        while (!shown.isEmpty() && shown.back().isSpace())
-            shown.chop(1);
+        while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
         out.append(QRectF(lineLeft(fm, lines[i]), i * style_.height, fm.horizontalAdvance(shown), style_.height));
     }
     return out;
 }
 
 void ZdText::paintEvent(QPaintEvent *e) {
-    if (text_.isEmpty())
-        return;
+    if (text_.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFont font = style_.font();
@@ -607,11 +570,10 @@ void ZdText::paintEvent(QPaintEvent *e) {
     for (Broken &b : broken_)
         if (b.width == width() && b.progress && b.lines.size() < wanted &&
             breakFrom(text_, font, b.width, b.progress->pos, -1, wanted, b.lines))
-            b.progress.reset();  // shown before its turn came: broken as far as shown
+            b.progress.reset(); // shown before its turn came: broken as far as shown
     const QStringList &lines = linesAt(width());
     const qsizetype last = qMin(lines.size(), wanted);
-    for (qsizetype i = first; i < last; ++i)
-        drawLine(lines[i], i * lh);
+    for (qsizetype i = first; i < last; ++i) drawLine(lines[i], i * lh);
 }
 
 qint64 shapedCharacters() { return shapedSoFar; }
@@ -624,11 +586,15 @@ bool isFigure(const QString &text) {
 
 Muted::Muted(const QString &text, QWidget *parent) : ZdText(text, ts(role(&ZdColors::muted), 18, 13), parent) {}
 
-Mono::Mono(const QString &text, QWidget *parent) : ZdText(text, [] {
-    Ts t = ts(role(&ZdColors::muted), 18, 13, 500);
-    t.mono = true;
-    return t;
-}(), parent) {}
+Mono::Mono(const QString &text, QWidget *parent)
+    : ZdText(
+          text,
+          [] {
+              Ts t = ts(role(&ZdColors::muted), 18, 13, 500);
+              t.mono = true;
+              return t;
+          }(),
+          parent) {}
 
 // ---- ShapedText --------------------------------------------------------
 
@@ -649,13 +615,11 @@ int ShapedText::lineHeight() const { return int(std::ceil(style_.height)); }
 
 void ShapedText::fresh() const {
     const int generation = fontsGeneration();
-    if (generation == generation_)
-        return;
+    if (generation == generation_) return;
     generation_ = generation;
     natural_ = -1;
     paragraphs_.clear();
-    for (Lines &lines : lines_)
-        lines = Lines();
+    for (Lines &lines : lines_) lines = Lines();
 }
 
 namespace {
@@ -689,16 +653,14 @@ Shape sharedShape(const QString &text, const Ts &style, const QFont &font) {
     }
     const ShapeKey key{text, style.size, style.weight, style.mono};
     auto it = shapes.constFind(key);
-    if (it == shapes.constEnd())
-        it = shapes.insert(key, shape(text, font));
+    if (it == shapes.constEnd()) it = shapes.insert(key, shape(text, font));
     return *it;
 }
 } // namespace
 
 int ShapedText::naturalWidth() const {
     fresh();
-    if (natural_ >= 0)
-        return natural_;
+    if (natural_ >= 0) return natural_;
     const QFont font = style_.font();
     qreal w = 0;
     cut_ = false;
@@ -720,7 +682,7 @@ int ShapedText::naturalWidth() const {
 }
 
 QSize ShapedText::sizeHint() const {
-    const int width = naturalWidth();  // counts the paragraphs too
+    const int width = naturalWidth(); // counts the paragraphs too
     const int lines = wrap_ ? int(paragraphs_.size()) : 1;
     return {width, lineHeight() * (maxLines_ > 0 ? qMin(lines, maxLines_) : lines)};
 }
@@ -728,19 +690,16 @@ QSize ShapedText::sizeHint() const {
 QSize ShapedText::minimumSizeHint() const { return {qMin(naturalWidth(), wrap_ ? 40 : 24), lineHeight()}; }
 
 int ShapedText::lineCount(int width) const {
-    if (!wrap_)
-        return 1;
+    if (!wrap_) return 1;
     // Measured and broken only when drawn: layouts ask many widths.
-    if (fillsItsLines(text_, style_.font(), width, maxLines_))
-        return maxLines_;
+    if (fillsItsLines(text_, style_.font(), width, maxLines_)) return maxLines_;
     return qMax(1, int(linesAt(width).texts.size()));
 }
 
 ShapedText::Lines &ShapedText::linesAt(int width) const {
     naturalWidth();
     for (Lines &lines : lines_)
-        if (lines.width == width)
-            return lines;
+        if (lines.width == width) return lines;
     Lines &out = lines_[nextLines_];
     nextLines_ = (nextLines_ + 1) % int(std::size(lines_));
     out = Lines();
@@ -751,23 +710,23 @@ ShapedText::Lines &ShapedText::linesAt(int width) const {
             out.whole = true;
             out.texts = QStringList{text_};
         } else {
-            out.texts = QStringList{elidedLine(QFontMetricsF(font), fitting(text_, font, width, 1).replace(u'\n', u' '), width)};
+            out.texts = QStringList{
+                elidedLine(QFontMetricsF(font), fitting(text_, font, width, 1).replace(u'\n', u' '), width)};
         }
         return out;
     }
     // As ZdText; whole paragraphs are drawn from their shapes.
-    out.texts = wrappedLines(shownPart(text_, maxLines_, true), font, width, cut_ ? -1 : natural_, maxLines_, &out.whole);
+    out.texts =
+        wrappedLines(shownPart(text_, maxLines_, true), font, width, cut_ ? -1 : natural_, maxLines_, &out.whole);
     return out;
 }
 
 void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) const {
-    if (text_.isEmpty())
-        return;
+    if (text_.isEmpty()) return;
     Lines &lines = linesAt(rect.width());
     const QFont font = style_.font();
     if (!lines.whole && lines.shapes.empty())
-        for (const QString &text : lines.texts)
-            lines.shapes.push_back(shapeLine(text, font));
+        for (const QString &text : lines.texts) lines.shapes.push_back(shapeLine(text, font));
     const QFontMetricsF fm(font);
     const qreal lh = style_.height;
     const qreal baseline = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
@@ -780,8 +739,7 @@ void ShapedText::paint(QPainter &p, const QRect &rect, const QColor &color) cons
         const QTextLayout *shape = lines.whole ? paragraphs_[size_t(i)].get() : lines.shapes[size_t(i)].get();
         const QTextLine line = shape->lineAt(0);
         // The layout draws from its top: its own ascent puts the baseline where ZdText has it.
-        if (line.isValid())
-            shape->draw(&p, QPointF(rect.left(), top + baseline - line.ascent()));
+        if (line.isValid()) shape->draw(&p, QPointF(rect.left(), top + baseline - line.ascent()));
         top += lh;
     }
     p.restore();

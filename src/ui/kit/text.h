@@ -78,14 +78,14 @@ private:
     // the results are kept until the text, the style or the fonts change.
     mutable int cacheGeneration_ = -1;
     mutable int natural_ = -1;
-    mutable int paragraphCount_ = 1;  // counted with the natural width
-    mutable bool cut_ = false;  // a paragraph is longer than any line
+    mutable int paragraphCount_ = 1; // counted with the natural width
+    mutable bool cut_ = false; // a paragraph is longer than any line
     // The layouts of a pass ask at a few widths (with and without a scroll
     // bar, a column's own and its parent's): a long text is broken once per
     // width, not once per pass.
     mutable Broken broken_[4];
     mutable int nextBroken_ = 0;
-    mutable bool goingOn_ = false;  // the breaking at the present width goes on next turn
+    mutable bool goingOn_ = false; // the breaking at the present width goes on next turn
 };
 
 // A record's own title over its page or pane: any title the server takes (up to
@@ -166,7 +166,7 @@ private:
     // The lines at one width; shaped for drawing only when drawn.
     struct Lines {
         int width = -1;
-        bool whole = false;  // each line is a whole paragraph, shaped in paragraphs_
+        bool whole = false; // each line is a whole paragraph, shaped in paragraphs_
         QStringList texts;
         std::vector<std::unique_ptr<QTextLayout>> shapes;
     };

@@ -21,12 +21,12 @@ inline ColorFn fixedColor(QColor color) {
 }
 
 struct Ts {
-    ColorFn color;     // empty: ink
+    ColorFn color; // empty: ink
     qreal size = 15;
-    qreal height = 22;  // line height in pixels
+    qreal height = 22; // line height in pixels
     int weight = 400;
-    bool mono = false;  // IBM Plex Mono and its fallbacks
-    qreal letterSpacing = 0;  // extra pixels between letters (capital labels, codes)
+    bool mono = false; // IBM Plex Mono and its fallbacks
+    qreal letterSpacing = 0; // extra pixels between letters (capital labels, codes)
 
     QColor colorIn(const ZdColors &z) const { return color ? color(z) : z.ink; }
     qreal lineHeightRatio() const { return height / size; }

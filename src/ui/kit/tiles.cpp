@@ -13,8 +13,7 @@ Tiles::Tiles(const QList<Tile> &tiles, QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    for (const Tile &t : tiles)
-        row->addWidget(new TileBox(t, this), 1);
+    for (const Tile &t : tiles) row->addWidget(new TileBox(t, this), 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 

@@ -15,7 +15,7 @@ namespace {
 int g_duration = 4000;
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 560;
-constexpr int kFloorGap = 12;  // between a snack bar and the floor it stands on
+constexpr int kFloorGap = 12; // between a snack bar and the floor it stands on
 } // namespace
 
 SnackBar::SnackBar(const QString &text, QWidget *parent) : QWidget(parent), text_(text) {
@@ -45,12 +45,10 @@ void SnackBar::paintEvent(QPaintEvent *) {
 
 SnackBar *SnackBar::current(const QWidget *context) {
     OverlayHost *host = OverlayHost::existing(context);
-    if (!host)
-        return nullptr;
+    if (!host) return nullptr;
     const QList<QWidget *> snacks = host->layers(OverlayHost::Snacks);
     for (auto it = snacks.rbegin(); it != snacks.rend(); ++it)
-        if (auto *s = qobject_cast<SnackBar *>(*it); s && !s->property("zdLeaving").toBool())
-            return s;
+        if (auto *s = qobject_cast<SnackBar *>(*it); s && !s->property("zdLeaving").toBool()) return s;
     return nullptr;
 }
 
@@ -79,8 +77,7 @@ protected:
             if (OverlayHost *host = OverlayHost::existing(static_cast<QWidget *>(watched)))
                 if (!host->layers(OverlayHost::Snacks).isEmpty()) host->relayout();
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -126,14 +123,12 @@ void markSnackFloor(QWidget *floor) {
 }
 
 void toast(QWidget *context, const QString &text) {
-    if (!context)
-        return;
+    if (!context) return;
     toastIn(OverlayHost::of(context), text);
 }
 
 void toastIn(OverlayHost *host, const QString &text) {
-    if (!host)
-        return;
+    if (!host) return;
     for (QWidget *old : host->layers(OverlayHost::Snacks)) {
         old->setProperty("zdLeaving", true);
         host->removeLayer(old);

@@ -17,7 +17,8 @@ constexpr char kRecordProperty[] = "zdRecordId";
 QString keyOf(const QObject *o) {
     const QString record = o->property(kRecordProperty).toString();
     if (!record.isEmpty()) return QLatin1Char('@') + record;
-    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : QLatin1Char('#') + o->objectName();
+    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                     : QLatin1Char('#') + o->objectName();
 }
 
 bool isRecordKey(const QString &key) { return key.startsWith(QLatin1Char('@')); }
@@ -32,7 +33,8 @@ QList<QWidget *> childWidgets(const QWidget *parent) {
 // The editors whose text the user may be typing: line edits and both text edits.
 bool userTyped(const QWidget *w) {
     if (auto *line = qobject_cast<const QLineEdit *>(w)) return line->isModified() && !line->isReadOnly();
-    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w)) return plain->document()->isModified() && !plain->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return plain->document()->isModified() && !plain->isReadOnly();
     if (auto *rich = qobject_cast<const QTextEdit *>(w)) return rich->document()->isModified() && !rich->isReadOnly();
     return false;
 }
@@ -107,7 +109,9 @@ void ViewState::markRecord(QWidget *widget, const QString &recordId) {
     if (widget) widget->setProperty(kRecordProperty, recordId);
 }
 
-QString ViewState::recordOf(const QWidget *widget) { return widget ? widget->property(kRecordProperty).toString() : QString(); }
+QString ViewState::recordOf(const QWidget *widget) {
+    return widget ? widget->property(kRecordProperty).toString() : QString();
+}
 
 QWidget *ViewState::find(QWidget *root, const Path &path) {
     QWidget *at = root;

@@ -7,8 +7,7 @@
 #include <QWidget>
 
 bool isWideWindow(const QWidget *widget) {
-    if (!widget)
-        return false;
+    if (!widget) return false;
     const QWidget *w = widget->window();
     return w->width() >= 900 && w->height() >= 480;
 }
@@ -32,13 +31,10 @@ protected:
 private:
     void attach() {
         WindowSize *ws = WindowSize::of(widget_);
-        if (ws == watched_)
-            return;
-        if (watched_)
-            disconnect(watched_, nullptr, this, nullptr);
+        if (ws == watched_) return;
+        if (watched_) disconnect(watched_, nullptr, this, nullptr);
         watched_ = ws;
-        if (ws)
-            connect(ws, &WindowSize::classChanged, this, [this] { changed_(); });
+        if (ws) connect(ws, &WindowSize::classChanged, this, [this] { changed_(); });
     }
     QWidget *widget_;
     std::function<void()> changed_;

@@ -12,8 +12,7 @@ Cols::Cols(QList<ColSpec> columns, qreal gap, qreal minFlex, QWidget *parent)
         for (QWidget *c : std::as_const(s.children)) {
             const bool keepHidden = c->isHidden() && c->testAttribute(Qt::WA_WState_ExplicitShowHide);
             c->setParent(this);
-            if (!keepHidden)
-                c->show();
+            if (!keepHidden) c->show();
         }
     }
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -23,14 +22,12 @@ Cols::Cols(QList<ColSpec> columns, qreal gap, qreal minFlex, QWidget *parent)
 
 qreal Cols::need() const {
     qreal sum = 0;
-    for (const ColSpec &s : colSpecs_)
-        sum += s.width ? *s.width : minFlex_;
+    for (const ColSpec &s : colSpecs_) sum += s.width ? *s.width : minFlex_;
     return sum + gap_ * qMax<qsizetype>(0, colSpecs_.size() - 1);
 }
 
 Cols::Mode Cols::modeFor(int width) const {
-    if (width >= need())
-        return Mode::row;
+    if (width >= need()) return Mode::row;
     qsizetype fixed = 0, flexible = 0;
     qreal widest = 0;
     for (const ColSpec &s : colSpecs_) {
@@ -41,15 +38,13 @@ Cols::Mode Cols::modeFor(int width) const {
             ++flexible;
         }
     }
-    if (flexible >= 1 && fixed >= 2 && width >= widest + (gap_ + minFlex_) * flexible)
-        return Mode::flexFirst;
+    if (flexible >= 1 && fixed >= 2 && width >= widest + (gap_ + minFlex_) * flexible) return Mode::flexFirst;
     return Mode::column;
 }
 
 QList<Cols::Column> Cols::columnsFor(int width) const {
     QList<Column> out;
-    if (colSpecs_.isEmpty())
-        return out;
+    if (colSpecs_.isEmpty()) return out;
     // Edges are rounded from exact positions, so the widths add up to the whole.
     qreal x = 0;
     auto place = [&](qreal w, qreal gap, QList<QWidget *> children) {
@@ -75,25 +70,20 @@ QList<Cols::Column> Cols::columnsFor(int width) const {
 
     switch (modeFor(width)) {
     case Mode::row: {
-        const qreal share =
-            flexible ? qMax<qreal>(0, width - fixedSum - gap_ * (colSpecs_.size() - 1)) / flexible : 0;
-        for (const ColSpec &s : colSpecs_)
-            place(s.width ? *s.width : share, s.gap, s.children);
+        const qreal share = flexible ? qMax<qreal>(0, width - fixedSum - gap_ * (colSpecs_.size() - 1)) / flexible : 0;
+        for (const ColSpec &s : colSpecs_) place(s.width ? *s.width : share, s.gap, s.children);
         break;
     }
     case Mode::flexFirst: {
         const qreal share = qMax<qreal>(0, width - widest - gap_ * flexible) / flexible;
         for (const ColSpec &s : colSpecs_)
-            if (!s.width)
-                place(share, s.gap, s.children);
+            if (!s.width) place(share, s.gap, s.children);
         QList<QWidget *> stacked;
         qreal stackGap = 0;
         bool first = true;
         for (const ColSpec &s : colSpecs_) {
-            if (!s.width)
-                continue;
-            if (first)
-                stackGap = s.gap;
+            if (!s.width) continue;
+            if (first) stackGap = s.gap;
             first = false;
             stacked += s.children;
         }
@@ -102,8 +92,7 @@ QList<Cols::Column> Cols::columnsFor(int width) const {
     }
     case Mode::column: {
         QList<QWidget *> all;
-        for (const ColSpec &s : colSpecs_)
-            all += s.children;
+        for (const ColSpec &s : colSpecs_) all += s.children;
         place(width, colSpecs_.first().gap, all);
         break;
     }
@@ -111,18 +100,14 @@ QList<Cols::Column> Cols::columnsFor(int width) const {
     return out;
 }
 
-int Cols::heightOf(const QWidget *w, int width) {
-    return heightAtWidth(w, width);
-}
+int Cols::heightOf(const QWidget *w, int width) { return heightAtWidth(w, width); }
 
 int Cols::columnHeight(const Column &c) {
     qreal y = 0;
     bool any = false;
     for (const QWidget *w : c.children) {
-        if (w->isHidden())
-            continue;
-        if (any)
-            y += c.gap;
+        if (w->isHidden()) continue;
+        if (any) y += c.gap;
         y += heightOf(w, c.width);
         any = true;
     }
@@ -131,8 +116,7 @@ int Cols::columnHeight(const Column &c) {
 
 int Cols::heightForWidth(int width) const {
     int h = 0;
-    for (const Column &c : columnsFor(width))
-        h = std::max(h, columnHeight(c));
+    for (const Column &c : columnsFor(width)) h = std::max(h, columnHeight(c));
     return h;
 }
 
@@ -159,10 +143,8 @@ void Cols::arrange() {
         qreal y = 0;
         bool any = false;
         for (QWidget *w : c.children) {
-            if (w->isHidden())
-                continue;
-            if (any)
-                y += c.gap;
+            if (w->isHidden()) continue;
+            if (any) y += c.gap;
             const int h = heightOf(w, c.width);
             w->setGeometry(c.x, qRound(y), c.width, h);
             y += h;

@@ -8,9 +8,9 @@
 #include <optional>
 
 struct ColSpec {
-    QList<QWidget *> children;   // null entries are dropped
-    std::optional<qreal> width;  // fixed width; absent: flexible
-    qreal gap = 22;              // between its children
+    QList<QWidget *> children; // null entries are dropped
+    std::optional<qreal> width; // fixed width; absent: flexible
+    qreal gap = 22; // between its children
 };
 
 class Cols : public QWidget {

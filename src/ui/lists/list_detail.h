@@ -20,17 +20,16 @@
 #include <QStringList>
 #include <optional>
 
-
 class ListDetailScreen : public Screen {
     Q_OBJECT
 public:
     // What the pane takes and shows while nothing is open.
     struct Pane {
-        QString prefix;      // the rows' paths that open in the pane ("/purchase/")
+        QString prefix; // the rows' paths that open in the pane ("/purchase/")
         QString nothingText; // the pane while nothing is open
         QString nothingIcon;
-        qreal width = 440;   // the pane's width
-        bool closes = true;  // the pane's record can be closed (the list's first shows then)
+        qreal width = 440; // the pane's width
+        bool closes = true; // the pane's record can be closed (the list's first shows then)
     };
 
     ~ListDetailScreen() override;
@@ -112,7 +111,7 @@ private:
     QPointer<QWidget> phoneSlot_, wideSlot_;
     QWidget *wideHost_ = nullptr;
     QPointer<Opener> opener_;
-    QPointer<QWidget> wideList_;  // the list side when there is no pane
+    QPointer<QWidget> wideList_; // the list side when there is no pane
     QPointer<SplitView> split_;
     // Setting a form's chrome builds the chrome again, which tells of the same
     // form once more: each form is entered once.

@@ -42,8 +42,7 @@ void PaneChoice::followList() {
 }
 
 void PaneChoice::watch(Detail *detail) {
-    if (ActionArea *area = ActionArea::of(detail))
-        connect(area, &ActionArea::succeeded, this, &PaneChoice::succeeded);
+    if (ActionArea *area = ActionArea::of(detail)) connect(area, &ActionArea::succeeded, this, &PaneChoice::succeeded);
 }
 
 void PaneChoice::succeeded() {

@@ -65,7 +65,7 @@ private:
 
     std::optional<QString> chosen_;
     QString shown_;
-    bool seen_ = false;  // the record shown has stood in the list since it was shown
+    bool seen_ = false; // the record shown has stood in the list since it was shown
     bool gone_ = false;
     bool free_ = true;
     // After the user's own success: the list reads begun by then, and since when.

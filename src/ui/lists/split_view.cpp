@@ -16,14 +16,11 @@
 // ---------------------------------------------------------------- idIn
 
 std::optional<QString> idIn(const QString &location, const QString &prefix) {
-    if (!location.startsWith(prefix))
-        return std::nullopt;
+    if (!location.startsWith(prefix)) return std::nullopt;
     const QString rest = location.mid(prefix.size());
-    if (rest.isEmpty() || rest == u"new" || rest == u"." || rest == u"..")
-        return std::nullopt;
+    if (rest.isEmpty() || rest == u"new" || rest == u"." || rest == u"..") return std::nullopt;
     for (const QChar c : rest) {
-        if (c == u'/' || c == u'?' || c == u'#' || c == u'\\' || c == u'%')
-            return std::nullopt;
+        if (c == u'/' || c == u'?' || c == u'#' || c == u'\\' || c == u'%') return std::nullopt;
     }
     return rest;
 }
@@ -40,39 +37,33 @@ Opener::Opener(OpenFn open, std::optional<QString> path, QWidget *parent)
 bool Opener::open(const QString &path) const { return open_ && open_(path); }
 
 void Opener::setPath(std::optional<QString> path) {
-    if (path == path_)
-        return;
+    if (path == path_) return;
     path_ = std::move(path);
     emit pathChanged();
 }
 
 void Opener::setContent(QWidget *content) {
-    if (content_ == content)
-        return;
+    if (content_ == content) return;
     if (content_) {
         layout()->removeWidget(content_);
         content_->deleteLater();
     }
     content_ = content;
-    if (!content)
-        return;
+    if (!content) return;
     layout()->addWidget(content);
     content->show();
 }
 
 Opener *Opener::nearest(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *o = qobject_cast<Opener *>(const_cast<QWidget *>(w)))
-            return o;
+        if (auto *o = qobject_cast<Opener *>(const_cast<QWidget *>(w))) return o;
     }
     return nullptr;
 }
 
 void openPath(const QWidget *context, const QString &path) {
-    if (Opener *o = Opener::nearest(context); o && o->open(path))
-        return;
-    if (Navigation *nav = Navigation::of(context))
-        nav->push(path);
+    if (Opener *o = Opener::nearest(context); o && o->open(path)) return;
+    if (Navigation *nav = Navigation::of(context)) nav->push(path);
 }
 
 bool isOpenHere(const QWidget *context, const QString &path) {
@@ -95,8 +86,7 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *e) override {
         if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show) {
-            if (follow())
-                report();
+            if (follow()) report();
         }
         return false;
     }
@@ -104,19 +94,15 @@ protected:
 private:
     bool follow() {
         Opener *o = Opener::nearest(row_);
-        if (o == opener_)
-            return false;
-        if (opener_)
-            disconnect(opener_, nullptr, this, nullptr);
+        if (o == opener_) return false;
+        if (opener_) disconnect(opener_, nullptr, this, nullptr);
         opener_ = o;
-        if (o)
-            connect(o, &Opener::pathChanged, this, [this] { report(); });
+        if (o) connect(o, &Opener::pathChanged, this, [this] { report(); });
         return true;
     }
     void report() {
         const bool open = isOpenHere(row_, path_);
-        if (open == last_)
-            return;
+        if (open == last_) return;
         last_ = open;
         apply_(open);
     }
@@ -130,8 +116,7 @@ private:
 } // namespace
 
 void watchOpenHere(QWidget *row, const QString &path, std::function<void(bool open)> apply) {
-    if (row && apply)
-        new OpenWatch(row, path, std::move(apply));
+    if (row && apply) new OpenWatch(row, path, std::move(apply));
 }
 
 // ---------------------------------------------------------------- Detail
@@ -165,25 +150,20 @@ void Detail::setGone(bool gone) {
 
 void Detail::setShownName(const QString &name) {
     const QString spoken = name.isEmpty() ? QString() : QStringLiteral("Now showing ") + name;
-    if (spoken == accessibleName())
-        return;
+    if (spoken == accessibleName()) return;
     setAccessibleName(spoken);
     // The record renamed while shown is still the same record: no second alert.
-    if (announced_)
-        return;
-    if (isVisible())
-        announce();
+    if (announced_) return;
+    if (isVisible()) announce();
 }
 
 void Detail::showEvent(QShowEvent *e) {
     PaneScope::showEvent(e);
-    if (!announced_)
-        announce();
+    if (!announced_) announce();
 }
 
 void Detail::announce() {
-    if (accessibleName().isEmpty())
-        return;
+    if (accessibleName().isEmpty()) return;
     announced_ = true;
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
@@ -222,8 +202,7 @@ SplitView::SplitView(QWidget *list, QWidget *detail, qreal width, QWidget *paren
 }
 
 void SplitView::setDetail(QWidget *detail) {
-    if (detail == detail_)
-        return;
+    if (detail == detail_) return;
     if (detail_) {
         detail_->hide();
         detail_->deleteLater();
@@ -252,10 +231,8 @@ void SplitView::resizeEvent(QResizeEvent *) { arrange(); }
 
 void SplitView::arrange() {
     const int listWidth = qMax(0, width() - width_ - 1);
-    if (list_)
-        list_->setGeometry(0, 0, listWidth, height());
-    if (detail_)
-        detail_->setGeometry(width() - width_, 0, width_, height());
+    if (list_) list_->setGeometry(0, 0, listWidth, height());
+    if (detail_) detail_->setGeometry(width() - width_, 0, width_, height());
 }
 
 void SplitView::paintEvent(QPaintEvent *) {
@@ -265,8 +242,7 @@ void SplitView::paintEvent(QPaintEvent *) {
 
 // ---------------------------------------------------------------- PaneList
 
-PaneList::PaneList(QList<QWidget *> children, qreal gap, QMargins padding, QWidget *parent)
-    : QWidget(parent) {
+PaneList::PaneList(QList<QWidget *> children, qreal gap, QMargins padding, QWidget *parent) : QWidget(parent) {
     children.removeAll(nullptr);
     items_ = children;
     auto *lay = new QVBoxLayout(this);
@@ -286,8 +262,7 @@ PaneList::PaneList(QList<QWidget *> children, qreal gap, QMargins padding, QWidg
     outer->setSpacing(0);
     auto *col = new QVBoxLayout;
     col->setSpacing(qRound(gap));
-    for (QWidget *c : std::as_const(items_))
-        col->addWidget(c);
+    for (QWidget *c : std::as_const(items_)) col->addWidget(c);
     outer->addLayout(col);
     outer->addStretch(1);
     scroll_->setWidget(box_);

@@ -97,7 +97,8 @@ bool SwipePager::eventFilter(QObject *watched, QEvent *event) {
     const QPointF delta = me->globalPosition() - pressAt_;
     if (t == QEvent::MouseMove) {
         if (!dragging_ && !upright_) {
-            if (std::abs(delta.y()) > dragStart && std::abs(delta.y()) >= std::abs(delta.x())) upright_ = true;
+            if (std::abs(delta.y()) > dragStart && std::abs(delta.y()) >= std::abs(delta.x()))
+                upright_ = true;
             else if (std::abs(delta.x()) > dragStart) {
                 dragging_ = true;
                 // The press is a drag now, not a tap on what was under it.
@@ -118,8 +119,10 @@ bool SwipePager::eventFilter(QObject *watched, QEvent *event) {
     const qreal moved = pos_ - current_;
     // A third of the width, or a short flick past the start, turns the page.
     int target = current_;
-    if (moved > 0.3) target = current_ + 1;
-    else if (moved < -0.3) target = current_ - 1;
+    if (moved > 0.3)
+        target = current_ + 1;
+    else if (moved < -0.3)
+        target = current_ - 1;
     settle(target);
     return true;
 }

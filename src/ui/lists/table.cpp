@@ -46,8 +46,7 @@ QWidget *cellTwo(const QString &title, const QString &sub, CellTwoStyle style) {
         second->setWrap(false);
         col->addWidget(second);
     }
-    if (!style.left)
-        return lines;
+    if (!style.left) return lines;
     auto *row = new QWidget;
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -86,14 +85,11 @@ QPainterPath innerShape(const QWidget *child) {
 }
 
 int cellWidth(const QWidget *cell, int columnWidth) {
-    if (cell->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
-        return columnWidth;
+    if (cell->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) return columnWidth;
     return qBound(0, cell->sizeHint().width(), columnWidth);
 }
 
-int cellHeight(const QWidget *cell, int width) {
-    return heightAtWidth(cell, width);
-}
+int cellHeight(const QWidget *cell, int width) { return heightAtWidth(cell, width); }
 
 // One cell of a data row: holds the screen's widget where its column places
 // it, and is announced as a table cell named by what the widget shows.
@@ -109,8 +105,7 @@ public:
 protected:
     bool event(QEvent *e) override {
         // The cell changed its size: the row's height and the columns may follow.
-        if (e->type() == QEvent::LayoutRequest && relayout_)
-            relayout_();
+        if (e->type() == QEvent::LayoutRequest && relayout_) relayout_();
         return QWidget::event(e);
     }
 
@@ -200,8 +195,7 @@ public:
         for (const CellBox *c : cells)
             if (c && !c->isHidden()) {
                 const QString name = accessibleContentName(c->content, true);
-                if (!name.isEmpty())
-                    parts << name;
+                if (!name.isEmpty()) parts << name;
             }
         return parts.join(QStringLiteral(", "));
     }
@@ -211,13 +205,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setClipPath(innerShape(this));
-        if (selectedState())
-            p.fillRect(rect(), zdc(this).ownBubble);
+        if (selectedState()) p.fillRect(rect(), zdc(this).ownBubble);
         paintStates(p, zdc(this).ink);
     }
     bool event(QEvent *e) override {
-        if (e->type() == QEvent::LayoutRequest && relayout_)
-            relayout_();
+        if (e->type() == QEvent::LayoutRequest && relayout_) relayout_();
         return ZdTappable::event(e);
     }
 
@@ -234,15 +226,13 @@ public:
         return accessibleContentName(box()->content, false).isEmpty() ? QAccessible::Client : QAccessible::Cell;
     }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return accessibleContentName(box()->content, false);
+        if (t == QAccessible::Name) return accessibleContentName(box()->content, false);
         return QAccessibleWidget::text(t);
     }
 };
 
 QAccessibleInterface *tableFactory(const QString &, QObject *object) {
-    if (auto *box = dynamic_cast<CellBox *>(object))
-        return new CellAccessible(box);
+    if (auto *box = dynamic_cast<CellBox *>(object)) return new CellAccessible(box);
     return nullptr;
 }
 
@@ -306,7 +296,7 @@ public:
     }
     // The row at `y` in the card (made or not), and where a row starts.
     int rowAt(int y) const {
-        if (y >= madeBottom)  // in the room after the last row made
+        if (y >= madeBottom) // in the room after the last row made
             return int(rowWidgets.size()) + (y - madeBottom) / estimate();
         return qMax(0, int(std::upper_bound(dividers.cbegin(), dividers.cend(), y) - dividers.cbegin()) - 1);
     }
@@ -327,7 +317,8 @@ public:
         if (from > rowWidgets.size()) extendTo(from);
         placedFrom_ = qMin(placedFrom_, from);
         for (int index = from, end = qMin(maker_.count, from + most);
-             index < end && (index >= rowWidgets.size() || !rowWidgets[index]) && (untilMs < 0 || clock.elapsed() < untilMs);
+             index < end && (index >= rowWidgets.size() || !rowWidgets[index]) &&
+             (untilMs < 0 || clock.elapsed() < untilMs);
              ++index) {
             const TRow r = maker_.make(index);
             QWidget *w;
@@ -345,14 +336,17 @@ public:
                         c->hide();
                     }
             } else {
-                w = new DataRow(r, columns, [this, table, index] {
-                    if (!table) return;
-                    forget(index);
-                    placedFrom_ = qMin(placedFrom_, index);
-                    dirtyNeeds_.append(index);
-                    naturalKnown_ = false;
-                    table->cellsChanged();
-                }, chunk);
+                w = new DataRow(
+                    r, columns,
+                    [this, table, index] {
+                        if (!table) return;
+                        forget(index);
+                        placedFrom_ = qMin(placedFrom_, index);
+                        dirtyNeeds_.append(index);
+                        naturalKnown_ = false;
+                        table->cellsChanged();
+                    },
+                    chunk);
             }
             w->show();
             if (index == rowWidgets.size()) extendTo(index + 1);
@@ -392,10 +386,8 @@ public:
     int roomOf(int index) const { return rowWidgets[index] ? rowWidgets[index]->height() : estimate() - 1; }
 
     int rowHeight(int index, const QList<QPair<int, int>> &spans) const {
-        if (!rowWidgets[index])
-            return estimate() - 1;
-        if (groups[index])
-            return minHeights[index];
+        if (!rowWidgets[index]) return estimate() - 1;
+        if (groups[index]) return minHeights[index];
         const auto *row = static_cast<const DataRow *>(rowWidgets[index]);
         int h = 0;
         for (int c = 0; c < row->cells.size(); ++c) {
@@ -433,13 +425,12 @@ public:
     int heightFor(int width) const {
         const auto spans = table_->columnSpans(width);
         const int extent = int(rowWidgets.size());
-        qint64 rows = extent;  // a divider before each
+        qint64 rows = extent; // a divider before each
         const Heights &k = heightsAt(spans);
         if (k.known == made_) {
             rows += k.sum + qint64(extent - made_) * (estimate() - 1);
         } else {
-            for (int i = 0; i < extent; ++i)
-                rows += keptHeight(i, spans);
+            for (int i = 0; i < extent; ++i) rows += keptHeight(i, spans);
         }
         // The first rows made tell the height of those to come.
         if (each_ <= 0 && made_ > 0 && made_ == extent) each_ = qMax(2, int(rows / extent));
@@ -496,14 +487,12 @@ public:
                 const auto *row = static_cast<const DataRow *>(w);
                 for (int c = 0; c < row->cells.size(); ++c) {
                     CellBox *box = row->cells[c];
-                    if (!box)
-                        continue;
+                    if (!box) continue;
                     // The box spans its column and the row; the cell stands in it
                     // at its own width, centred down and aligned like its column.
                     box->setGeometry(spans[c].first - 1, 0, spans[c].second, h);
                     QWidget *cell = box->content;
-                    if (cell->isHidden())
-                        continue;
+                    if (cell->isHidden()) continue;
                     const int cw = cellWidth(cell, spans[c].second);
                     const int ch = qMin(h, cellHeight(cell, cw));
                     const int x = table_->columns_[c].right ? spans[c].second - cw : 0;
@@ -522,9 +511,9 @@ public:
     QList<bool> groups;
     QList<int> minHeights;
     QList<int> dividers;
-    int madeBottom = 0;  // where the last row made ends, in the card
+    int madeBottom = 0; // where the last row made ends, in the card
     QList<QWidget *> chunks_;
-    QList<int> chunkOf_;  // by row: its chunk's index
+    QList<int> chunkOf_; // by row: its chunk's index
 
 protected:
     void paintEvent(QPaintEvent *e) override {
@@ -542,15 +531,15 @@ protected:
         const QRect exposed = e->rect();
         for (auto it = std::lower_bound(dividers.cbegin(), dividers.cend(), exposed.top());
              it != dividers.cend() && *it <= exposed.bottom(); ++it)
-            if (rowWidgets[it - dividers.cbegin()])  // the room of rows to come is bare
+            if (rowWidgets[it - dividers.cbegin()]) // the room of rows to come is bare
                 p.fillRect(QRect(0, *it, width(), 1), z.line);
     }
 
 private:
     struct Heights {
-        QList<QPair<int, int>> spans;  // empty: not in use
-        QList<int> of;                 // by row; -1: to measure
-        qint64 sum = 0;                // of the known ones
+        QList<QPair<int, int>> spans; // empty: not in use
+        QList<int> of; // by row; -1: to measure
+        qint64 sum = 0; // of the known ones
         int known = 0;
         quint64 used = 0;
     };
@@ -594,8 +583,7 @@ private:
         if (naturalKnown_) return;
         const int columns = int(table_->columns_.size());
         if (natural_.isEmpty()) {
-            for (ZdText *label : header->labels)
-                natural_.append(label->sizeHint().width());
+            for (ZdText *label : header->labels) natural_.append(label->sizeHint().width());
             figures_ = QList<int>(columns, 0);
         }
         bool shrank = false;
@@ -632,25 +620,24 @@ private:
     void dropHeld() {
         if (!held_) return;
         // A row made took its cells from the list.
-        for (TRow &r : *held_)
-            qDeleteAll(r.cells);
+        for (TRow &r : *held_) qDeleteAll(r.cells);
         held_.reset();
     }
 
     ZdTable *table_;
     TableRows maker_{0, {}};
-    int made_ = 0;  // rows made, wherever they are
-    mutable int each_ = 0;  // estimate(); 0: not known yet
+    int made_ = 0; // rows made, wherever they are
+    mutable int each_ = 0; // estimate(); 0: not known yet
     std::shared_ptr<QList<TRow>> held_;
     mutable std::array<Heights, 4> kept_;
     mutable quint64 uses_ = 0;
-    mutable QList<int> natural_;    // by column: the head's and every row's need
-    mutable QList<int> figures_;    // by column: its widest figure
-    mutable QList<int> rowNeeds_;   // by row and column
+    mutable QList<int> natural_; // by column: the head's and every row's need
+    mutable QList<int> figures_; // by column: its widest figure
+    mutable QList<int> rowNeeds_; // by row and column
     mutable QList<int> rowFigures_; // by row and column
     mutable QList<int> dirtyNeeds_; // rows to measure again
     mutable bool naturalKnown_ = false;
-    int placedFrom_ = 0;  // the first row arrange() places again
+    int placedFrom_ = 0; // the first row arrange() places again
     QList<QPair<int, int>> placedSpans_;
     int placedWidth_ = -1;
 };
@@ -681,13 +668,13 @@ ZdTable::ZdTable(QList<TCol> columns, TableRows rows, qreal flexMin, QWidget *pa
     }();
     (void)factoryInstalled;
     card_ = new Card(this, nullptr);
-    filler_ = new RowFiller(this, {[this] { return card_->filling(); },
-                                   [this](const QWidget *viewport) {
-                                       const auto next = card_->unmadeFrom(fillFrom(viewport));
-                                       return next ? card_->mapTo(viewport, QPoint(0, next->second)).y()
-                                                   : QWIDGETSIZE_MAX;
-                                   },
-                                   [this] { fillStep(); }});
+    filler_ =
+        new RowFiller(this, {[this] { return card_->filling(); },
+                             [this](const QWidget *viewport) {
+                                 const auto next = card_->unmadeFrom(fillFrom(viewport));
+                                 return next ? card_->mapTo(viewport, QPoint(0, next->second)).y() : QWIDGETSIZE_MAX;
+                             },
+                             [this] { fillStep(); }});
     strip_->setWidget(card_);
     card_->setRows(std::move(rows));
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -773,14 +760,12 @@ void ZdTable::showEvent(QShowEvent *e) {
 
 int ZdTable::minWidth() const {
     qreal sum = 0;
-    for (const TCol &c : columns_)
-        sum += c.width ? *c.width : flexMin_;
+    for (const TCol &c : columns_) sum += c.width ? *c.width : flexMin_;
     return int(std::ceil(sum + columnGap * qMax<qsizetype>(0, columns_.size() - 1) + 2 * sidePadding));
 }
 
 QList<int> ZdTable::columnNeeds() const {
-    if (needsKnown_)
-        return needs_;
+    if (needsKnown_) return needs_;
     const QList<int> natural = card_->naturalWidths();
     const QList<int> figures = card_->figureWidths();
     needs_.clear();
@@ -796,8 +781,7 @@ QList<int> ZdTable::columnNeeds() const {
 
 int ZdTable::leastWidth() const {
     int sum = 0;
-    for (int need : columnNeeds())
-        sum += need;
+    for (int need : columnNeeds()) sum += need;
     return sum + columnGap * qMax<int>(0, int(columns_.size()) - 1) + 2 * sidePadding;
 }
 
@@ -822,8 +806,8 @@ QList<QPair<int, int>> ZdTable::columnSpans(int cardWidth) const {
     }
     const qreal inner = cardWidth - 2 * sidePadding - columnGap * qMax<qsizetype>(0, columns_.size() - 1);
     const qreal wanted = fixed + flexible * flexMin_;
-    qreal give = 0;          // taken from the fixed columns' empty room, in all
-    qreal share = 0;         // each flexible column's width
+    qreal give = 0; // taken from the fixed columns' empty room, in all
+    qreal share = 0; // each flexible column's width
     if (inner >= wanted) {
         share = flexible ? (inner - fixed) / flexible : 0;
     } else if (inner >= wanted - slack) {
@@ -838,8 +822,7 @@ QList<QPair<int, int>> ZdTable::columnSpans(int cardWidth) const {
     for (int c = 0; c < columns_.size(); ++c) {
         const TCol &col = columns_[c];
         qreal w = share;
-        if (col.width)
-            w = fixedWidth(c) - (slack > 0 ? give * (fixedWidth(c) - needs[c]) / slack : 0);
+        if (col.width) w = fixedWidth(c) - (slack > 0 ? give * (fixedWidth(c) - needs[c]) / slack : 0);
         const int left = qRound(x);
         out.append({left, qMax(0, qRound(x + w) - left)});
         x += w + columnGap;
@@ -855,8 +838,7 @@ int ZdTable::madeCount() const { return card_->madeCount(); }
 QWidget *ZdTable::rowWidget(int index) const { return card_->rowWidgets.value(index); }
 
 QString ZdTable::groupText(int index) const {
-    if (index < 0 || index >= card_->rowWidgets.size() || !card_->groups[index])
-        return {};
+    if (index < 0 || index >= card_->rowWidgets.size() || !card_->groups[index]) return {};
     return static_cast<table_detail::GroupRow *>(card_->rowWidgets[index])->text();
 }
 

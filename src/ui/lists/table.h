@@ -26,18 +26,18 @@ class RowFiller;
 class ZdText;
 
 struct TCol {
-    QString label;               // may be empty
-    std::optional<qreal> width;  // fixed width; absent: flexible
-    bool right = false;          // cells and label aligned to the right
+    QString label; // may be empty
+    std::optional<qreal> width; // fixed width; absent: flexible
+    bool right = false; // cells and label aligned to the right
 };
 
 struct TRow {
-    std::optional<QString> group;  // present: a heading across the table; cells and tap are ignored
-    QList<QWidget *> cells;        // one per column; missing ones stay empty, extra ones are dropped
+    std::optional<QString> group; // present: a heading across the table; cells and tap are ignored
+    QList<QWidget *> cells; // one per column; missing ones stay empty, extra ones are dropped
     std::function<void()> onTap;
     bool selected = false;
-    qreal height = 48;             // least height of a data row, exact height of a heading
-    QString record;                // the record the row stands for (ViewState::markRecord)
+    qreal height = 48; // least height of a data row, exact height of a heading
+    QString record; // the record the row stands for (ViewState::markRecord)
 };
 
 // Rows a table makes only when they are wanted: how many and how to make the
@@ -50,15 +50,15 @@ struct TableRows {
 };
 
 struct CellTextStyle {
-    ColorFn color;  // else ink
+    ColorFn color; // else ink
     qreal size = 15;
     int weight = 400;
 };
 
 struct CellTwoStyle {
-    QWidget *left = nullptr;  // a leading mark, 10 px before the lines
+    QWidget *left = nullptr; // a leading mark, 10 px before the lines
     qreal size = 15;
-    ColorFn subColor;  // else muted
+    ColorFn subColor; // else muted
     int weight = 500;
 };
 

@@ -14,8 +14,7 @@ Toolbar::Toolbar(QList<QWidget *> filters, QWidget *parent) : QWidget(parent) {
     filters_ = filters;
     auto *flow = new FlowLayout(this, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *f : std::as_const(filters_))
-        flow->addWidget(f);
+    for (QWidget *f : std::as_const(filters_)) flow->addWidget(f);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -44,7 +43,8 @@ DropFilter::DropFilter(const QString &label, const QString &value, std::function
 }
 
 QSize DropFilter::sizeHint() const {
-    const int w = 14 + label_->sizeHint().width() + 6 + value_->sizeHint().width() + 2 + chevron_->sizeHint().width() + 8;
+    const int w =
+        14 + label_->sizeHint().width() + 6 + value_->sizeHint().width() + 2 + chevron_->sizeHint().width() + 8;
     return {w, pillHeight};
 }
 

@@ -64,7 +64,8 @@ private:
         if (outcome_->opened) return;
         outcome_->opened = opened;
         if (const auto h = std::exchange(outcome_->waiter, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
 
     std::shared_ptr<OpenerOutcome> outcome_;

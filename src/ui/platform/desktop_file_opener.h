@@ -21,6 +21,6 @@ public:
     QCoro::Task<bool> openFile(QString path) override;
 
 private:
-    QString opener_;  // empty: QDesktopServices
+    QString opener_; // empty: QDesktopServices
     std::chrono::milliseconds settle_{5000};
 };

@@ -27,8 +27,10 @@ QVariantMap askFormValues(const QList<Ask> &asks, const QHash<QString, QString> 
         }
         case AskKind::day: {
             const QVariant v = held.value(a.key);
-            if (v.isValid() && v.toDate().isValid()) out.insert(a.key, fmt::isoDay(v.toDate()));
-            else out.insert(a.key, QVariant::fromValue(nullptr));
+            if (v.isValid() && v.toDate().isValid())
+                out.insert(a.key, fmt::isoDay(v.toDate()));
+            else
+                out.insert(a.key, QVariant::fromValue(nullptr));
             break;
         }
         case AskKind::choice:
@@ -80,9 +82,11 @@ public:
                 slot->layout()->addWidget(f);
             }
         }
-        auto pair = buttonPair(action, [this] { go(); }, [this] {
-            if (sheet_) sheet_->finish(false);
-        });
+        auto pair = buttonPair(
+            action, [this] { go(); },
+            [this] {
+                if (sheet_) sheet_->finish(false);
+            });
         action_ = pair.action;
         parts.append(pair.box);
         auto *lay = new QVBoxLayout(this);
@@ -98,9 +102,7 @@ private:
         return k == AskKind::text || k == AskKind::secret || k == AskKind::number || k == AskKind::money;
     }
 
-    std::optional<QString> errorFor(const QString &key) const {
-        return error_ ? error_->field(key) : std::nullopt;
-    }
+    std::optional<QString> errorFor(const QString &key) const { return error_ ? error_->field(key) : std::nullopt; }
 
     void redraw() {
         // The red box only when no field of this form is named by the error.
@@ -108,9 +110,9 @@ private:
         if (error_)
             for (const Ask &a : asks_)
                 if (error_->fields.contains(a.key)) named = true;
-        fillSlot(errorSlot_, error_ && !named
-                                 ? new InfoBox(QStringLiteral("error_outline"), error_->message, {}, QStringLiteral("red"))
-                                 : nullptr);
+        fillSlot(errorSlot_, error_ && !named ? new InfoBox(QStringLiteral("error_outline"), error_->message, {},
+                                                            QStringLiteral("red"))
+                                              : nullptr);
         errorSlot_->setVisible(error_ && !named);
         for (const Ask &a : asks_) {
             const auto err = errorFor(a.key);
@@ -128,7 +130,8 @@ private:
                 po.hint = !has;
                 const QString text = has ? fmt::day(v.toDate()) : a.hint.value_or(QStringLiteral("No date"));
                 const QString key = a.key;
-                fillSlot(slot, new PickerField(a.label, text, [this, key] { pick(key); }, po));
+                fillSlot(slot, new PickerField(
+                                   a.label, text, [this, key] { pick(key); }, po));
             } else if (a.kind == AskKind::choice) {
                 QList<PillItem> items;
                 for (const auto &c : a.choices) items.append({c.first, c.second});
@@ -142,18 +145,20 @@ private:
                 lay->addWidget(new Pills(a.label, items, chosen, [this, key](const QString &v) {
                     held_.insert(key, v);
                     // Redrawn on the next turn: the pill that was tapped is still on the stack.
-                    QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this] { redraw(); }, Qt::QueuedConnection);
                 }));
                 if (err || a.help) {
-                    lay->addWidget(new ZdText(err ? *err : *a.help,
-                                              ts(role(err ? &ZdColors::danger : &ZdColors::muted), 18, 13)));
+                    lay->addWidget(
+                        new ZdText(err ? *err : *a.help, ts(role(err ? &ZdColors::danger : &ZdColors::muted), 18, 13)));
                 }
                 fillSlot(slot, box);
             } else if (a.kind == AskKind::toggle) {
                 const QString key = a.key;
                 auto *row = new SwitchRow(a.label, a.help, held_.value(a.key).toBool(), [this, key](bool on) {
                     held_.insert(key, on);
-                    QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this] { redraw(); }, Qt::QueuedConnection);
                 });
                 fillSlot(slot, new ListCard({row}));
             }
@@ -244,9 +249,8 @@ QCoro::Task<bool> askForm(QWidget *context, QString action, QList<Ask> asks, Ask
                           std::optional<QString> about) {
     // A submission that went through is the user's own success where the form was asked for.
     QPointer<ActionArea> area(ActionArea::of(context));
-    const auto r = co_await showSheet(context, [&](Sheet &sheet) -> QWidget * {
-        return new AskFormView(sheet, action, asks, submit, title, about);
-    });
+    const auto r = co_await showSheet(
+        context, [&](Sheet &sheet) -> QWidget * { return new AskFormView(sheet, action, asks, submit, title, about); });
     const bool sent = r && r->toBool();
     if (sent && area) area->tellSucceeded();
     co_return sent;

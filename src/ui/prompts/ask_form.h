@@ -34,4 +34,3 @@ QVariantMap askFormValues(const QList<Ask> &asks, const QHash<QString, QString> 
 // false on "Cancel" or dismissal. ApiErrors stay on the form, under the fields.
 QCoro::Task<bool> askForm(QWidget *context, QString action, QList<Ask> asks, AskSubmit submit, QString title,
                           std::optional<QString> about = std::nullopt);
-

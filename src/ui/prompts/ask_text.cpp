@@ -44,11 +44,11 @@ private:
             // A pill shows as chosen only while the text equals it exactly.
             QSet<QString> chosen;
             if (options_.quick.contains(text)) chosen.insert(text);
-            fillSlot(quickSlot_, new Pills(QStringLiteral("Or pick a common reason"), items, chosen,
-                                           [this](const QString &v) {
-                                               field_->setText(v);
-                                               refresh();
-                                           }));
+            fillSlot(quickSlot_,
+                     new Pills(QStringLiteral("Or pick a common reason"), items, chosen, [this](const QString &v) {
+                         field_->setText(v);
+                         refresh();
+                     }));
         }
         const bool can = !options_.mustFill || !text.trimmed().isEmpty();
         if (can) {
@@ -71,9 +71,8 @@ private:
 
 QCoro::Task<std::optional<QString>> askText(QWidget *context, QString action, QString label, QString title,
                                             AskTextOptions options) {
-    const auto r = co_await showSheet(context, [&](Sheet &sheet) -> QWidget * {
-        return new AskTextView(sheet, action, label, title, options);
-    });
+    const auto r = co_await showSheet(
+        context, [&](Sheet &sheet) -> QWidget * { return new AskTextView(sheet, action, label, title, options); });
     if (!r) co_return std::nullopt;
     co_return r->toString();
 }

@@ -17,4 +17,3 @@ struct AskTextOptions {
 // One text; trimmed at both ends. Absent on "Cancel" or dismissal.
 QCoro::Task<std::optional<QString>> askText(QWidget *context, QString action, QString label, QString title,
                                             AskTextOptions options = {});
-

@@ -12,4 +12,3 @@ struct ConfirmOptions {
 
 // True on the action button; false on "Cancel" or dismissal.
 QCoro::Task<bool> confirm(QWidget *context, QString action, QString question, ConfirmOptions options = {});
-

@@ -87,9 +87,12 @@ private:
         lay->setSpacing(0);
         for (int i = 0; i < rows_.size(); ++i) {
             lay->addWidget(new TickRow(rows_[i].label, rows_[i].subtitle, chosen_.contains(i), [this, i] {
-                if (chosen_.contains(i)) chosen_.removeAll(i);
-                else chosen_.append(i);
-                QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+                if (chosen_.contains(i))
+                    chosen_.removeAll(i);
+                else
+                    chosen_.append(i);
+                QMetaObject::invokeMethod(
+                    this, [this] { redraw(); }, Qt::QueuedConnection);
             }));
         }
         fillSlot(list_, box);
@@ -106,9 +109,8 @@ private:
 QCoro::Task<std::optional<QList<int>>> pickManyIndex(QWidget *context, QString action, QList<ChoiceRow> rows,
                                                      QList<int> chosen, QString title) {
     const int maxH = maxPickHeight(context);
-    const auto r = co_await showSheet(context, [&](Sheet &sheet) -> QWidget * {
-        return new PickManyView(sheet, action, rows, chosen, title, maxH);
-    });
+    const auto r = co_await showSheet(
+        context, [&](Sheet &sheet) -> QWidget * { return new PickManyView(sheet, action, rows, chosen, title, maxH); });
     if (!r) co_return std::nullopt;
     QList<int> out;
     for (const QVariant &v : r->toList()) out.append(v.toInt());

@@ -51,8 +51,10 @@ QCoro::Task<std::optional<QList<T>>> pickMany(QWidget *context, QString action, 
         int at = -1;
         for (int i = 0; i < choices.size(); ++i)
             if (choices[i].value == v) at = i;
-        if (at >= 0) start.append(at);
-        else outside.append(v);
+        if (at >= 0)
+            start.append(at);
+        else
+            outside.append(v);
     }
     const auto picked = co_await pickManyIndex(context, action, rows, start, title);
     if (!picked) co_return std::nullopt;
@@ -60,4 +62,3 @@ QCoro::Task<std::optional<QList<T>>> pickMany(QWidget *context, QString action, 
     for (int i : *picked) out.append(choices[i].value);
     co_return out;
 }
-

@@ -29,9 +29,12 @@ QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate>
         auto *ok = new ZdButton(QStringLiteral("OK"), [s, cal] {
             if (s) s->finish(cal->selectedDate());
         });
-        auto *cancel = new ZdButton(QStringLiteral("Cancel"), [s] {
-            if (s) s->dismiss();
-        }, Btn::text);
+        auto *cancel = new ZdButton(
+            QStringLiteral("Cancel"),
+            [s] {
+                if (s) s->dismiss();
+            },
+            Btn::text);
         auto *row = new QWidget;
         auto *rl = new QHBoxLayout(row);
         rl->setContentsMargins(0, 0, 0, 0);

@@ -17,4 +17,3 @@ QDate pickDayLast(const QDate &today = appToday());
 QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate> initial = std::nullopt,
                                           std::optional<QDate> first = std::nullopt,
                                           std::optional<QDate> last = std::nullopt);
-

@@ -40,18 +40,22 @@ private:
         QPointer<TimeChoice> self(this);
         QList<PillItem> hours, minutes;
         for (int h = 1; h <= 12; ++h) hours << PillItem{QString::number(h), QString::number(h)};
-        for (int m = 0; m < 60; m += 5) minutes << PillItem{QString::number(m), QStringLiteral(":%1").arg(m, 2, 10, QLatin1Char('0'))};
+        for (int m = 0; m < 60; m += 5)
+            minutes << PillItem{QString::number(m), QStringLiteral(":%1").arg(m, 2, 10, QLatin1Char('0'))};
         const int shownHour = hour % 12 == 0 ? 12 : hour % 12;
-        auto *hourPills = new Pills(QStringLiteral("Hour"), hours, {QString::number(shownHour)}, [self, minute, pm](const QString &v) {
-            if (self) self->set(v.toInt() % 12 + (pm ? 12 : 0), minute);
-        });
-        auto *minutePills = new Pills(QStringLiteral("Minutes"), minutes, {QString::number(minute)}, [self, hour](const QString &v) {
-            if (self) self->set(hour, v.toInt());
-        });
-        auto *half = new Seg({{QStringLiteral("am"), QStringLiteral("AM")}, {QStringLiteral("pm"), QStringLiteral("PM")}},
-                             pm ? QStringLiteral("pm") : QStringLiteral("am"), [self, hour, minute](const QString &v) {
-                                 if (self) self->set(hour % 12 + (v == QLatin1String("pm") ? 12 : 0), minute);
-                             });
+        auto *hourPills = new Pills(QStringLiteral("Hour"), hours, {QString::number(shownHour)},
+                                    [self, minute, pm](const QString &v) {
+                                        if (self) self->set(v.toInt() % 12 + (pm ? 12 : 0), minute);
+                                    });
+        auto *minutePills =
+            new Pills(QStringLiteral("Minutes"), minutes, {QString::number(minute)}, [self, hour](const QString &v) {
+                if (self) self->set(hour, v.toInt());
+            });
+        auto *half =
+            new Seg({{QStringLiteral("am"), QStringLiteral("AM")}, {QStringLiteral("pm"), QStringLiteral("PM")}},
+                    pm ? QStringLiteral("pm") : QStringLiteral("am"), [self, hour, minute](const QString &v) {
+                        if (self) self->set(hour % 12 + (v == QLatin1String("pm") ? 12 : 0), minute);
+                    });
         auto *box = new QWidget;
         auto *col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
@@ -75,11 +79,14 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial, QStr
         auto *choice = new TimeChoice(start);
         QPointer<Sheet> s(&sheet);
         QPointer<TimeChoice> c(choice);
-        const ButtonPair pair = buttonPair(QStringLiteral("Set"), [s, c] {
-            if (s && c) s->finish(c->time());
-        }, [s] {
-            if (s) s->dismiss();
-        });
+        const ButtonPair pair = buttonPair(
+            QStringLiteral("Set"),
+            [s, c] {
+                if (s && c) s->finish(c->time());
+            },
+            [s] {
+                if (s) s->dismiss();
+            });
         return bodyBox({headingGroup(title, std::nullopt), choice, pair.box});
     });
     const std::optional<QVariant> result = co_await std::move(shown);

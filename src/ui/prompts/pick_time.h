@@ -8,4 +8,5 @@
 
 // Absent when cancelled. The picker starts at `initial`; its minutes stay as
 // they are until another minute is picked.
-QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial, QString title = QStringLiteral("At what time?"));
+QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial,
+                                           QString title = QStringLiteral("At what time?"));

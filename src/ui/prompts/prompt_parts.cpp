@@ -24,8 +24,7 @@ QWidget *headingGroup(const QString &title, const std::optional<QString> &about)
     return box;
 }
 
-ButtonPair buttonPair(const QString &action, std::function<void()> onAction, std::function<void()> onCancel,
-                      Btn look) {
+ButtonPair buttonPair(const QString &action, std::function<void()> onAction, std::function<void()> onCancel, Btn look) {
     auto *box = new QWidget;
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -37,9 +37,7 @@ public:
         setWidget(content);
         content->setAutoFillBackground(false);
     }
-    int heightFor(int w) const {
-        return heightAtWidth(widget(), w);
-    }
+    int heightFor(int w) const { return heightAtWidth(widget(), w); }
     QSize sizeHint() const override {
         const int w = viewport()->width() > 0 ? viewport()->width() : 480;
         return {widget() ? widget()->sizeHint().width() : 0, heightFor(w)};
@@ -134,15 +132,18 @@ void Sheet::end(QVariant result, bool dismissed) {
     hide();
     if (ownsFocus && window()) {
         // An opener that is gone, hidden or busy leaves the keys with the window.
-        if (opener_ && opener_->isVisible() && opener_->isEnabled()) opener_->setFocus(Qt::OtherFocusReason);
-        else window()->setFocus(Qt::OtherFocusReason);
+        if (opener_ && opener_->isVisible() && opener_->isEnabled())
+            opener_->setFocus(Qt::OtherFocusReason);
+        else
+            window()->setFocus(Qt::OtherFocusReason);
     }
     emit closed(result, dismissed);
     deleteLater();
 }
 
 QRect Sheet::faceRect() const {
-    auto *scroll = face_->layout()->count() ? static_cast<ShrinkScroll *>(face_->layout()->itemAt(0)->widget()) : nullptr;
+    auto *scroll =
+        face_->layout()->count() ? static_cast<ShrinkScroll *>(face_->layout()->itemAt(0)->widget()) : nullptr;
     if (wide_) {
         const int w = qMin(480, qMax(0, width() - 64));
         const int want = 22 + (scroll ? scroll->heightFor(w) : 0);

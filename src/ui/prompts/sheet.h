@@ -51,11 +51,11 @@ private:
 
     bool wide_;
     bool done_ = false;
-    QPointer<QWidget> area_;   // what a phone sheet covers
+    QPointer<QWidget> area_; // what a phone sheet covers
     QWidget *face_;
     QPointer<QWidget> content_;
-    QPointer<QWidget> opener_;  // had the keys before the sheet: gets them back
-    int drag_ = 0;             // how far the phone sheet is dragged down
+    QPointer<QWidget> opener_; // had the keys before the sheet: gets them back
+    int drag_ = 0; // how far the phone sheet is dragged down
     std::optional<int> dragFrom_;
 };
 

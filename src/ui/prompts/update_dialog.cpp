@@ -160,11 +160,12 @@ UpdateBox::UpdateBox(Updates *updates, Release release, QString current, QWidget
     errorGap_ = gap(10, actions_);
     a->addWidget(errorText_);
     a->addWidget(errorGap_);
-    updateButton_ = new ZdButton(QStringLiteral("Update now"), [this] { go(); }, Btn::primary,
-                                 QStringLiteral("download"), actions_);
+    updateButton_ = new ZdButton(
+        QStringLiteral("Update now"), [this] { go(); }, Btn::primary, QStringLiteral("download"), actions_);
     a->addWidget(updateButton_);
     a->addWidget(gap(8, actions_));
-    laterButton_ = new ZdButton(QStringLiteral("Later"), [this] { emit laterChosen(); }, Btn::text, {}, actions_);
+    laterButton_ = new ZdButton(
+        QStringLiteral("Later"), [this] { emit laterChosen(); }, Btn::text, {}, actions_);
     a->addWidget(laterButton_);
     column->addWidget(actions_);
 
@@ -208,11 +209,11 @@ void UpdateBox::render() {
 }
 
 void UpdateBox::go() {
-    if (progress_) return;  // one install at a time
+    if (progress_) return; // one install at a time
     progress_ = 0.0;
     error_.reset();
     render();
-    install();  // runs on by itself; every failure is caught inside
+    install(); // runs on by itself; every failure is caught inside
 }
 
 QCoro::Task<void> UpdateBox::install() {
@@ -301,8 +302,9 @@ bool UpdateDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void UpdateDialog::placeBox() {
     const int w = std::max(0, std::min(kContentWidth + 2 * kPadSide, width() - 2 * kOuterMargin));
-    const int h = std::min(box_->layout()->hasHeightForWidth() ? box_->layout()->heightForWidth(w) : box_->sizeHint().height(),
-                           std::max(0, height() - 2 * kOuterMargin));
+    const int h =
+        std::min(box_->layout()->hasHeightForWidth() ? box_->layout()->heightForWidth(w) : box_->sizeHint().height(),
+                 std::max(0, height() - 2 * kOuterMargin));
     box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
@@ -324,7 +326,7 @@ QCoro::Task<void> offerUpdate(Updates *updates, QWidget *context, Release releas
     auto *dialog = new UpdateDialog(updates, std::move(release), std::move(current));
     OverlayHost::of(context)->addLayer(dialog, OverlayHost::Dialogs, [](const QRect &host, QWidget *) { return host; });
     dialog->box()->updateButton()->setFocus();
-    DialogClosed whenClosed{dialog};  // named: GCC 12 destroys a temporary awaiter twice
+    DialogClosed whenClosed{dialog}; // named: GCC 12 destroys a temporary awaiter twice
     co_await whenClosed;
 }
 

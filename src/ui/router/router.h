@@ -40,8 +40,8 @@ private:
 };
 
 struct RouteEntry {
-    quint64 id = 0;        // unique for the run: the page key
-    RouteMatch match;      // for the shell: the current branch's root route
+    quint64 id = 0; // unique for the run: the page key
+    RouteMatch match; // for the shell: the current branch's root route
     bool shell = false;
 };
 
@@ -86,7 +86,9 @@ public:
     QString path() const { return routes::pathOf(location()); }
 
     int currentBranch() const { return branch_; }
-    bool branchVisited(int branch) const { return branch >= 0 && branch < routes::branchCount && branches_[branch].visited; }
+    bool branchVisited(int branch) const {
+        return branch >= 0 && branch < routes::branchCount && branches_[branch].visited;
+    }
     const RouteMatch &branchMatch(int branch) const { return branches_[branch].match; }
     // The branch's first location (its root), for the shell's tab taps.
     static QString branchRoot(int branch);

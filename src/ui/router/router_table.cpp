@@ -13,7 +13,9 @@ using Values = std::function<QVariantMap(const QVariantMap &, const QVariantMap 
 QVariantMap none(const QVariantMap &, const QVariantMap &) { return {}; }
 
 Values idOnly(const char *key = "id") {
-    return [key](const QVariantMap &p, const QVariantMap &) { return QVariantMap{{QString::fromLatin1(key), p.value("id")}}; };
+    return [key](const QVariantMap &p, const QVariantMap &) {
+        return QVariantMap{{QString::fromLatin1(key), p.value("id")}};
+    };
 }
 
 // Copies the optional query texts that the screen takes; absent stays absent.
@@ -76,7 +78,8 @@ QList<RouteDef> build() {
     add("/task/:id", "TaskScreen", false, slide, idOnly());
     add("/project/start", "StartProjectScreen", false, page, queries({"quotation"}));
     add("/project/:id", "ProjectScreen", false, page, [](const QVariantMap &p, const QVariantMap &q) {
-        return QVariantMap{{"id", p.value("id")}, {"tab", q.contains("tab") ? q.value("tab") : QVariant(QStringLiteral("overview"))}};
+        return QVariantMap{{"id", p.value("id")},
+                           {"tab", q.contains("tab") ? q.value("tab") : QVariant(QStringLiteral("overview"))}};
     });
     add("/project/:id/meetings", "MeetingsScreen", false, slide, idOnly());
     add("/project/:id/lists", "ProjectListsScreen", false, page, idOnly());
@@ -86,13 +89,16 @@ QList<RouteDef> build() {
     add("/quotations", "QuotationsScreen", false, page, none);
     add("/quotation/:id", "QuotationScreen", false, slide, idOnly());
     add("/purchase/:id", "PurchaseScreen", false, slide, idOnly());
-    add("/buy", "AskToBuyScreen", false, dialog, [](const QVariantMap &, const QVariantMap &q) {
-        QVariantMap out;
-        copyKey(out, q, "project");
-        copyKey(out, q, "edit");
-        out.insert("lines", parseLines(q.value("lines").toString()));
-        return out;
-    }, 760);
+    add(
+        "/buy", "AskToBuyScreen", false, dialog,
+        [](const QVariantMap &, const QVariantMap &q) {
+            QVariantMap out;
+            copyKey(out, q, "project");
+            copyKey(out, q, "edit");
+            out.insert("lines", parseLines(q.value("lines").toString()));
+            return out;
+        },
+        760);
     add("/expenses", "ExpensesScreen", false, page, none);
     add("/expenses/add", "AddExpenseScreen", false, dialog, queries({"project"}), 560);
     add("/expenses/pay", "ExpensesPayScreen", false, slide, none);
@@ -103,7 +109,8 @@ QList<RouteDef> build() {
     add("/people", "PeopleScreen", false, page, none);
     add("/standard-steps", "StandardStepsScreen", false, page, none);
     add("/chat/:room", "ChatRoomScreen", false, slide, [](const QVariantMap &p, const QVariantMap &q) {
-        return QVariantMap{{"room", p.value("room")}, {"title", q.contains("title") ? q.value("title") : QVariant(QStringLiteral("Chat"))}};
+        return QVariantMap{{"room", p.value("room")},
+                           {"title", q.contains("title") ? q.value("title") : QVariant(QStringLiteral("Chat"))}};
     });
     return t;
 }

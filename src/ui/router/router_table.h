@@ -13,23 +13,23 @@
 #include <optional>
 
 struct RouteDef {
-    int entry = 0;       // the top-level entry (0-based); the shell's five branches share one
-    QString pattern;     // "/task/:id"
-    QString screen;      // the screen class, the key of its factory
-    bool plain = false;  // gate routes and branch roots: a plain page in every window size
+    int entry = 0; // the top-level entry (0-based); the shell's five branches share one
+    QString pattern; // "/task/:id"
+    QString screen; // the screen class, the key of its factory
+    bool plain = false; // gate routes and branch roots: a plain page in every window size
     PaneKind how = PaneKind::page;
-    int width = 720;     // the dialog's maximum width
-    int branch = -1;     // 0..4 for the shell's branch roots
+    int width = 720; // the dialog's maximum width
+    int branch = -1; // 0..4 for the shell's branch roots
     // The screen's values from the path parameters and the decoded query.
     std::function<QVariantMap(const QVariantMap &params, const QVariantMap &query)> values;
 };
 
 struct RouteMatch {
     const RouteDef *def = nullptr;
-    QString location;   // as asked, with its query
-    QString path;       // without the query
+    QString location; // as asked, with its query
+    QString path; // without the query
     QVariantMap params; // path parameters, decoded
-    QVariantMap query;  // decoded query values; a key is absent when the query lacks it
+    QVariantMap query; // decoded query values; a key is absent when the query lacks it
     QVariantMap values; // what the screen is created with
 
     explicit operator bool() const { return def != nullptr; }

@@ -33,8 +33,10 @@ void NavigationShell::goBranch(int index, bool initialLocation) {
     if (!view_ || index < 0 || index >= routes::branchCount) return;
     Router &r = view_->router();
     // A branch seen before comes back as it was left, unless its root is asked for.
-    if (!initialLocation && r.branchVisited(index)) r.go(r.branchMatch(index).location);
-    else r.go(Router::branchRoot(index));
+    if (!initialLocation && r.branchVisited(index))
+        r.go(r.branchMatch(index).location);
+    else
+        r.go(Router::branchRoot(index));
 }
 
 void NavigationShell::show(int index, const RouteMatch &match) {
@@ -130,9 +132,12 @@ RouterView::Shown RouterView::wanted(const RouteEntry &e) const {
 PageLayer *RouterView::makeLayer(Shown shown, PaneScope *scope, int width, bool animated) {
     switch (shown) {
     case Shown::slide:
-        return new SlideOverPage(scope, [this] {
-            if (router_.canPop()) router_.pop();
-        }, this);
+        return new SlideOverPage(
+            scope,
+            [this] {
+                if (router_.canPop()) router_.pop();
+            },
+            this);
     case Shown::dialog: return new DialogPage(scope, width, this);
     case Shown::page: break;
     }

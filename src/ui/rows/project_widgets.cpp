@@ -20,21 +20,15 @@ std::optional<ProjectStatus> projectStatusLine(const Project &p, const QString &
     const QString names = p.workingSteps.join(QStringLiteral(", "));
     const QString waiting = p.waitingSteps.join(QStringLiteral(", "));
     // Without a checker the owner checks.
-    const bool mine = p.stepsWaiting >= 1 &&
-                      (p.checker ? (!me.isEmpty() && p.checker->id == me) : isOwner);
-    if (p.status == Project::closed)
-        return ProjectStatus{{"done", "Closed"}, {}};
-    if (p.taskOverdue >= 1)
-        return ProjectStatus{{"late", fmt::count(p.taskOverdue, "task") + " late"}, names};
+    const bool mine = p.stepsWaiting >= 1 && (p.checker ? (!me.isEmpty() && p.checker->id == me) : isOwner);
+    if (p.status == Project::closed) return ProjectStatus{{"done", "Closed"}, {}};
+    if (p.taskOverdue >= 1) return ProjectStatus{{"late", fmt::count(p.taskOverdue, "task") + " late"}, names};
     if (mine)
         return ProjectStatus{{"waiting", "Your check"},
                              waiting + (p.waitingSteps.size() == 1 ? " waits" : " wait") + " for your check"};
-    if (p.stepsWaiting >= 1)
-        return ProjectStatus{{"waiting", "Waiting for check"}, waiting};
-    if (p.stepsWorking >= 1)
-        return ProjectStatus{{"working", "Working"}, names};
-    if (p.stepsDone != 0)
-        return std::nullopt;
+    if (p.stepsWaiting >= 1) return ProjectStatus{{"waiting", "Waiting for check"}, waiting};
+    if (p.stepsWorking >= 1) return ProjectStatus{{"working", "Working"}, names};
+    if (p.stepsDone != 0) return std::nullopt;
     return ProjectStatus{{"todo", "Not started"}, {}};
 }
 
@@ -126,7 +120,7 @@ ProjectCard::ProjectCard(const Project &project, RowEnv env, QWidget *parent)
             statusLine_ = chip_;
         } else {
             note_ = new ZdText(status_->note, ts(role(&ZdColors::inkSoft), 20, 14));
-            note_->setMaxLines(kNameLines);  // it names a step
+            note_->setMaxLines(kNameLines); // it names a step
             QSizePolicy np(QSizePolicy::Preferred, QSizePolicy::Preferred);
             np.setHeightForWidth(true);
             note_->setSizePolicy(np);

@@ -116,9 +116,12 @@ PurchaseRow::PurchaseRow(const PurchaseCard &purchase, const QString &ceoName, R
     auto *col = new Col(8);
     col->add(cappedTitle(purchase.title));
 
-    if (purchase.kind == "general") kind_ = new KindChip("General", "work_outline");
-    else if (purchase.kind == "company") kind_ = new KindChip("Company", "business");
-    else kind_ = new KindChip("Project", "pending");
+    if (purchase.kind == "general")
+        kind_ = new KindChip("General", "work_outline");
+    else if (purchase.kind == "company")
+        kind_ = new KindChip("Company", "business");
+    else
+        kind_ = new KindChip("Project", "pending");
     const QString place = purchase.kind == "company" ? QStringLiteral("Company")
                           : purchase.project         ? purchase.project->name
                                                      : QString();
@@ -171,9 +174,9 @@ ProjectPurchaseRow::ProjectPurchaseRow(const PurchaseCard &purchase, RowEnv env,
     auto *col = new Col(4);
     col->add(cappedTitle(purchase.title));
     when_ = softText(whenText(purchase));
-    col->add(wrapLine({new Fact({}, fmt::firstName(purchase.requestedBy.fullName), {}, Avatar::of(purchase.requestedBy, 20)),
-                       when_},
-                      12, 2));
+    col->add(wrapLine(
+        {new Fact({}, fmt::firstName(purchase.requestedBy.fullName), {}, Avatar::of(purchase.requestedBy, 20)), when_},
+        12, 2));
     row->addWidget(col, 1);
     row->addSpacing(10);
     amount_ = amountText(purchase.cost, 16);

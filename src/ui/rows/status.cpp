@@ -17,57 +17,39 @@
 
 QString lampIcon(const QString &key) {
     static const QList<QPair<QString, QString>> icons = {
-        {"working", "play_arrow"}, {"waiting", "hourglass_empty"}, {"hold", "pause"},
-        {"late", "priority_high"}, {"done", "check"},              {"rejected", "close"},
-        {"cancelled", "close"},    {"off", "remove"},
+        {"working", "play_arrow"}, {"waiting", "hourglass_empty"}, {"hold", "pause"},      {"late", "priority_high"},
+        {"done", "check"},         {"rejected", "close"},          {"cancelled", "close"}, {"off", "remove"},
     };
     for (const auto &[k, icon] : icons)
-        if (k == key)
-            return icon;
+        if (k == key) return icon;
     return QStringLiteral("radio_button_unchecked");
 }
 
 Lamp taskLampOf(const QString &status, TaskLampOptions o) {
-    if (o.late && (status == "todo" || status == "in_progress"))
-        return {"late", "Late"};
-    if (status == "in_progress")
-        return {"working", "Working"};
-    if (status == "submitted")
-        return {"waiting", o.forMe ? "Waiting for your check" : "Waiting"};
-    if (status == "on_hold")
-        return {"hold", "On hold"};
-    if (status == "done")
-        return {"done", "Done"};
-    if (status == "cancelled")
-        return {"cancelled", "Cancelled"};
+    if (o.late && (status == "todo" || status == "in_progress")) return {"late", "Late"};
+    if (status == "in_progress") return {"working", "Working"};
+    if (status == "submitted") return {"waiting", o.forMe ? "Waiting for your check" : "Waiting"};
+    if (status == "on_hold") return {"hold", "On hold"};
+    if (status == "done") return {"done", "Done"};
+    if (status == "cancelled") return {"cancelled", "Cancelled"};
     return {"todo", "Not started"};
 }
 
 Lamp purchaseLampOf(const QString &status) {
-    if (status == "requested")
-        return {"waiting", "Waiting"};
-    if (status == "returned")
-        return {"waiting", "Sent back"};
-    if (status == "approved")
-        return {"waiting", "To order"};
-    if (status == "ordered")
-        return {"working", "Ordered"};
-    if (status == "received")
-        return {"done", "Received"};
-    if (status == "rejected")
-        return {"rejected", "Rejected"};
+    if (status == "requested") return {"waiting", "Waiting"};
+    if (status == "returned") return {"waiting", "Sent back"};
+    if (status == "approved") return {"waiting", "To order"};
+    if (status == "ordered") return {"working", "Ordered"};
+    if (status == "received") return {"done", "Received"};
+    if (status == "rejected") return {"rejected", "Rejected"};
     return {"cancelled", "Cancelled"};
 }
 
 Lamp stepLampOf(const QString &state, bool started, StepLampOptions o) {
-    if (state == "finished")
-        return {"done", o.checked ? "Checked" : "Done"};
-    if (state == "waiting_check")
-        return {"waiting", "Waiting for check"};
-    if (state == "left_out")
-        return {"off", "Left out"};
-    if (state == "in_progress" && started)
-        return {"working", "Working"};
+    if (state == "finished") return {"done", o.checked ? "Checked" : "Done"};
+    if (state == "waiting_check") return {"waiting", "Waiting for check"};
+    if (state == "left_out") return {"off", "Left out"};
+    if (state == "in_progress" && started) return {"working", "Working"};
     return {"todo", "Not started"};
 }
 
@@ -100,8 +82,7 @@ QWidget *wrapLine(const QList<QWidget *> &items, int hGap, int vGap) {
     auto *w = new QWidget;
     auto *flow = new FlowLayout(w, hGap, vGap);
     for (QWidget *item : items)
-        if (item)
-            flow->addWidget(item);
+        if (item) flow->addWidget(item);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     w->setSizePolicy(sp);
@@ -125,10 +106,8 @@ StatusLamp::StatusLamp(const QString &key, qreal size, bool square, QWidget *par
 bool StatusLamp::outlined() const { return isOutlinedKey(key_); }
 
 QString StatusLamp::iconNameOf(const QString &key, bool square) {
-    if (isOutlinedKey(key))
-        return square ? kStamp : QString();
-    if (square && key == "waiting")
-        return kStamp;
+    if (isOutlinedKey(key)) return square ? kStamp : QString();
+    if (square && key == "waiting") return kStamp;
     return lampIcon(key);
 }
 
@@ -153,8 +132,7 @@ void StatusLamp::paintAt(QPainter &p, const QRectF &box, const QString &key, boo
         p.setPen(QPen(strong, 2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
-        if (square)
-            paintGlyph(p, box, iconNameOf(key, square), 0.5 * size, strong);
+        if (square) paintGlyph(p, box, iconNameOf(key, square), 0.5 * size, strong);
     } else {
         p.fillPath(path, strong);
         paintGlyph(p, box, iconNameOf(key, square), 0.55 * size, fixedColors::onStrong());
@@ -174,8 +152,7 @@ Ts StatusWord::styleOf(const Lamp &lamp, qreal size) {
     return ts([key](const ZdColors &z) { return z.lamp(key).text; }, size * 20.0 / 14.0, size, 600);
 }
 
-StatusWord::StatusWord(const Lamp &lamp, qreal size, QWidget *parent)
-    : ZdText(lamp.label, {}, parent), lamp_(lamp) {
+StatusWord::StatusWord(const Lamp &lamp, qreal size, QWidget *parent) : ZdText(lamp.label, {}, parent), lamp_(lamp) {
     setStyle(styleOf(lamp, size));
     setWrap(false);
 }
@@ -263,8 +240,7 @@ int KindChip::widthOf(const QString &label) {
         generation = fontsGeneration();
     }
     auto it = widths.constFind(label);
-    if (it == widths.constEnd())
-        it = widths.insert(label, chipWidth(chipMetrics(false), label));
+    if (it == widths.constEnd()) it = widths.insert(label, chipWidth(chipMetrics(false), label));
     return *it;
 }
 int KindChip::minimumWidth() { return 8 + 15 + 8; }
@@ -360,21 +336,18 @@ GroupTitle::GroupTitle(const QString &title, std::optional<int> count, QWidget *
         row->addWidget(dot_, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
-    if (trailing)
-        row->addWidget(trailing, 0, Qt::AlignVCenter);
+    if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
 }
 
 // ---- LampBar -----------------------------------------------------------
 
 QList<LampBar::Segment> LampBar::segmentsOf(int total, int done, int working, int waiting) {
     QList<Segment> out;
-    if (total <= 0)
-        return out;
+    if (total <= 0) return out;
     const qint64 rest = qBound(qint64(0), qint64(total) - done - working - waiting, qint64(total));
     for (const Segment &s : {Segment{"done", done}, Segment{"working", working}, Segment{"waiting", waiting},
                              Segment{QString(), int(rest)}})
-        if (s.count > 0)
-            out.append(s);
+        if (s.count > 0) out.append(s);
     return out;
 }
 
@@ -390,10 +363,8 @@ QSize LampBar::minimumSizeHint() const { return {0, int(std::ceil(height_))}; }
 QList<QRectF> LampBar::segmentRects(qreal width) const {
     QList<QRectF> out;
     qint64 sum = 0;
-    for (const Segment &s : segments_)
-        sum += s.count;
-    if (sum <= 0)
-        return out;
+    for (const Segment &s : segments_) sum += s.count;
+    if (sum <= 0) return out;
     const qreal room = qMax(0.0, width - 2.0 * (segments_.size() - 1));
     qreal x = 0;
     for (const Segment &s : segments_) {
@@ -472,13 +443,11 @@ Switcher::Switcher(Items items, QVariant selected, std::function<void(const QVar
     row->setSpacing(0);
     for (int i = 0; i < items.size(); ++i) {
         const bool on = items[i].first == selected;
-        if (on && selectedIndex_ < 0)
-            selectedIndex_ = i;
+        if (on && selectedIndex_ < 0) selectedIndex_ = i;
         auto *seg = new SwitchSegment(items[i].second, on && selectedIndex_ == i, this);
         const QVariant value = items[i].first;
         seg->setOnTap([onPick, value] {
-            if (onPick)
-                onPick(value);
+            if (onPick) onPick(value);
         });
         row->addWidget(seg, 1);
         segments_.append(seg);

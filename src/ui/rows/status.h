@@ -219,8 +219,7 @@ class Switcher : public QWidget {
     Q_OBJECT
 public:
     using Items = QList<QPair<QVariant, QString>>;
-    Switcher(Items items, QVariant selected, std::function<void(const QVariant &)> onPick,
-             QWidget *parent = nullptr);
+    Switcher(Items items, QVariant selected, std::function<void(const QVariant &)> onPick, QWidget *parent = nullptr);
     QList<ZdTappable *> segments() const { return segments_; }
     // The index of the selected segment, -1 when the value matches no item.
     int selectedIndex() const { return selectedIndex_; }
@@ -238,12 +237,11 @@ template <typename T>
 Switcher *makeSwitcher(const QList<QPair<T, QString>> &items, const T &selected, std::function<void(const T &)> onPick,
                        QWidget *parent = nullptr) {
     Switcher::Items list;
-    for (const auto &[value, label] : items)
-        list.append({QVariant::fromValue(value), label});
-    return new Switcher(list, QVariant::fromValue(selected),
-                        [onPick](const QVariant &v) {
-                            if (onPick)
-                                onPick(v.value<T>());
-                        },
-                        parent);
+    for (const auto &[value, label] : items) list.append({QVariant::fromValue(value), label});
+    return new Switcher(
+        list, QVariant::fromValue(selected),
+        [onPick](const QVariant &v) {
+            if (onPick) onPick(v.value<T>());
+        },
+        parent);
 }

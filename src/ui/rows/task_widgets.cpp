@@ -34,20 +34,17 @@ QWidget *chevron() { return new ZdIcon(QStringLiteral("chevron_right"), 22, role
 // ---- logic -------------------------------------------------------------
 
 std::optional<QString> dueText(const TaskCard &task, const QDateTime &now) {
-    if (!task.dueAt && !task.dueDate)
-        return std::nullopt;
+    if (!task.dueAt && !task.dueDate) return std::nullopt;
     // dueAt wins for the date; the time of day always comes from dueTime.
     const auto near = [&] { return task.dueAt ? fmt::nearDay(*task.dueAt, now) : fmt::nearDay(*task.dueDate, now); };
     const auto days = [&] {
         return task.dueAt ? fmt::daysFromToday(*task.dueAt, now) : fmt::daysFromToday(*task.dueDate, now);
     };
     const auto day = [&] { return task.dueAt ? fmt::day(*task.dueAt, now) : fmt::day(*task.dueDate, now); };
-    if (task.isOverdue)
-        return QStringLiteral("Was due ") + near().toLower();
+    if (task.isOverdue) return QStringLiteral("Was due ") + near().toLower();
     const QString t = task.dueTime ? fmt::timeOfDay(*task.dueTime) : QString();
     const int n = days();
-    if (n == 0)
-        return t.isEmpty() ? QStringLiteral("Today") : t;
+    if (n == 0) return t.isEmpty() ? QStringLiteral("Today") : t;
     const QString d = n == 1 ? QStringLiteral("Tomorrow") : day();
     return t.isEmpty() ? d : d + QStringLiteral(", ") + t;
 }
@@ -84,11 +81,9 @@ QList<TaskGroup> groupTasks(const QList<TaskCard> &tasks, const QString &me) {
     QList<TaskGroup> out;
     for (const auto &[title, test] : table) {
         QList<TaskCard> taken, kept;
-        for (const TaskCard &t : rest)
-            (test(t) ? taken : kept).append(t);
+        for (const TaskCard &t : rest) (test(t) ? taken : kept).append(t);
         rest = kept;
-        if (!taken.isEmpty())
-            out.append({title, taken});
+        if (!taken.isEmpty()) out.append({title, taken});
     }
     return out;
 }
@@ -194,9 +189,9 @@ const QString kChevronIcon = QStringLiteral("chevron_right");
 struct TaskRow::Piece {
     enum Kind { Word, Chip, Text, IconFact, Person };
     Kind kind = Text;
-    ShapedText text;  // all but the chip
-    QString label;    // the chip's
-    QString icon;     // the chip's and an icon fact's
+    ShapedText text; // all but the chip
+    QString label; // the chip's
+    QString icon; // the chip's and an icon fact's
     QString personName, personId;
 
     static Piece make(Kind kind, ShapedText text, const QString &label = {}, const QString &icon = {},
@@ -233,28 +228,25 @@ struct TaskRow::Piece {
     QString shown() const { return kind == Chip ? label : text.text(); }
     int mark() const { return kind == IconFact ? Fact::iconSize : kind == Person ? Fact::avatarSize : 0; }
     int lead() const {
-        return kind == IconFact ? Fact::iconSize + Fact::iconGap : kind == Person ? Fact::avatarSize + Fact::avatarGap : 0;
+        return kind == IconFact ? Fact::iconSize + Fact::iconGap
+               : kind == Person ? Fact::avatarSize + Fact::avatarGap
+                                : 0;
     }
     bool heightFollowsWidth() const { return kind != Word && kind != Chip; }
     QSize hint() const {
-        if (kind == Chip)
-            return {KindChip::widthOf(label), KindChip::fixedHeight};
+        if (kind == Chip) return {KindChip::widthOf(label), KindChip::fixedHeight};
         const QSize t = text.sizeHint();
         return {lead() + t.width(), qMax(mark(), t.height())};
     }
     QSize minimum() const {
-        if (kind == Chip)
-            return {KindChip::minimumWidth(), KindChip::fixedHeight};
+        if (kind == Chip) return {KindChip::minimumWidth(), KindChip::fixedHeight};
         const QSize t = text.minimumSizeHint();
         return {lead() + t.width(), qMax(mark(), t.height())};
     }
     // The text's width within the piece's: a fact's text never gets less than its minimum.
-    int textWidth(int width) const {
-        return lead() ? qMax(width - lead(), text.minimumSizeHint().width()) : width;
-    }
+    int textWidth(int width) const { return lead() ? qMax(width - lead(), text.minimumSizeHint().width()) : width; }
     int heightAt(int width) const {
-        if (!heightFollowsWidth())
-            return hint().height();
+        if (!heightFollowsWidth()) return hint().height();
         return qMax(mark(), text.heightAt(textWidth(width)));
     }
     QRect textRect(const QRect &r) const {
@@ -266,13 +258,9 @@ struct TaskRow::Piece {
     void paint(QPainter &p, const QRect &r, const ZdColors &z) const {
         const QColor color = text.style().colorIn(z);
         switch (kind) {
-        case Chip:
-            KindChip::paintAt(p, r, label, icon, z);
-            return;
+        case Chip: KindChip::paintAt(p, r, label, icon, z); return;
         case Word:
-        case Text:
-            text.paint(p, r, color);
-            return;
+        case Text: text.paint(p, r, color); return;
         case IconFact: {
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
@@ -281,8 +269,7 @@ struct TaskRow::Piece {
             break;
         }
         case Person:
-            Avatar::paintAt(p, QRectF(r.x(), r.y() + (r.height() - mark()) / 2, mark(), mark()), personName,
-                            personId);
+            Avatar::paintAt(p, QRectF(r.x(), r.y() + (r.height() - mark()) / 2, mark(), mark()), personName, personId);
             break;
         }
         text.paint(p, textRect(r), color);
@@ -298,8 +285,7 @@ struct TaskRow::Geometry {
     std::vector<QRect> pieces;
 };
 
-TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, RowEnv env,
-                 QWidget *parent)
+TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, RowEnv env, QWidget *parent)
     : ZdTappable(parent), taskId_(task.id), face_(faceOf(task, showAssignee, showProject, showGiver, env.me)) {
     const QString &me = env.me;
     ViewState::markRecord(this, QStringLiteral("task:") + task.id);
@@ -324,7 +310,8 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
     if (showProject && !isGeneral(task))
         pieces_.push_back(Piece::makeText(task.project.name, role(&ZdColors::inkSoft)));
     if (due && task.status != TaskCard::done)
-        pieces_.push_back(Piece::makeFact("calendar_today", *due, task.isOverdue ? role(&ZdColors::danger) : ColorFn{}));
+        pieces_.push_back(
+            Piece::makeFact("calendar_today", *due, task.isOverdue ? role(&ZdColors::danger) : ColorFn{}));
     if (person)
         pieces_.push_back(Piece::makePerson(
             person->id == me && !me.isEmpty() ? QStringLiteral("You") : fmt::firstName(person->fullName), *person));
@@ -337,8 +324,8 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
     if (task.status == TaskCard::submitted && task.createdBy.id != me)
         pieces_.push_back(Piece::makeFact("person_outline", fmt::firstName(task.createdBy.fullName) + " checks it"));
     if (task.isDeclined)
-        pieces_.push_back(Piece::makeFact("do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this",
-                                      role(&ZdColors::warn)));
+        pieces_.push_back(Piece::makeFact(
+            "do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this", role(&ZdColors::warn)));
 
     // A screen reader hears the title as the row's name and the rest as its description.
     setAccessibleDescription(texts().mid(1).join(QStringLiteral(", ")));
@@ -357,12 +344,10 @@ const TaskRow::Geometry &TaskRow::geometryAt(int width) const {
     // Layouts ask for the same few widths over and over: the last ones are kept.
     const int generation = fontsGeneration();
     for (const auto &g : geometry_)
-        if (g && g->width == width && g->generation == generation)
-            return *g;
+        if (g && g->width == width && g->generation == generation) return *g;
     auto &slot = geometry_[nextGeometry_];
     nextGeometry_ = (nextGeometry_ + 1) % int(std::size(geometry_));
-    if (!slot)
-        slot = std::make_unique<Geometry>();
+    if (!slot) slot = std::make_unique<Geometry>();
     Geometry &g = *slot;
     g.width = width;
     g.generation = generation;
@@ -407,8 +392,7 @@ const TaskRow::Geometry &TaskRow::geometryAt(int width) const {
         g.pieces[i] = QRect(0, 0, w, h);
         line.push_back(i);
     }
-    if (!line.empty())
-        flush();
+    if (!line.empty()) flush();
 
     // The extra lines start at the column's left, as wide as their content; their height is taken at the column's width.
     for (int i = lineCount_; i < int(pieces_.size()); ++i) {
@@ -450,8 +434,7 @@ QSize TaskRow::minimumSizeHint() const {
     const QSize title = title_->minimumSizeHint();
     int width = title.width(), height = title.height() + kColumnGap;
     QSize line;
-    for (int i = 0; i < lineCount_; ++i)
-        line = line.expandedTo(pieces_[i].minimum());
+    for (int i = 0; i < lineCount_; ++i) line = line.expandedTo(pieces_[i].minimum());
     width = qMax(width, line.width());
     height += line.height();
     for (int i = lineCount_; i < int(pieces_.size()); ++i) {
@@ -478,8 +461,7 @@ QList<TaskRow::Placed> TaskRow::factLines() const { return placed(lineCount_, in
 
 QStringList TaskRow::iconNames() const {
     QStringList out{StatusLamp::iconNameOf(lamp_.key, false)};
-    for (const Piece &piece : pieces_)
-        out << piece.icon;
+    for (const Piece &piece : pieces_) out << piece.icon;
     out << kChevronIcon;
     out.removeAll(QString());
     return out;
@@ -495,13 +477,11 @@ void TaskRow::paintEvent(QPaintEvent *) {
     StatusLamp::paintAt(p, QRectF(g.lamp), lamp_.key, false, z.lamp(lamp_.key).strong);
     p.setRenderHint(QPainter::Antialiasing, false);
     title_->paint(p, g.title, title_->style().colorIn(z));
-    for (size_t i = 0; i < pieces_.size(); ++i)
-        pieces_[i].paint(p, g.pieces[i], z);
+    for (size_t i = 0; i < pieces_.size(); ++i) pieces_[i].paint(p, g.pieces[i], z);
     paintIcon(p, QRectF(g.chevron), kChevronIcon, kChevron, z.inkSoft);
 }
 
-QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver,
-                        const QString &me) {
+QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, const QString &me) {
     const auto person = [](const UserBrief &u) { return u.id + QChar(0x1e) + u.fullName; };
     const QStringList parts = {
         task.status,
@@ -526,14 +506,12 @@ bool TaskRow::looksLike(const TaskCard &task, const QString &face) const {
 QStringList TaskRow::texts() const {
     QStringList out{title_->text()};
     for (const Piece &piece : pieces_)
-        if (piece.kind != Piece::Chip)
-            out << piece.text.text();
+        if (piece.kind != Piece::Chip) out << piece.text.text();
     return out;
 }
 
 void TaskRow::paintFace(QPainter &p) {
-    if (!selectedState())
-        return;
+    if (!selectedState()) return;
     const ZdColors &z = zdc(this);
     p.fillRect(rect(), z.surfaceSoft);
     p.setPen(QPen(z.ink, 2));
@@ -545,8 +523,8 @@ void TaskRow::paintFace(QPainter &p) {
 
 TaskGroups::TaskGroups(const QList<TaskCard> &tasks, const QString &me, bool showAssignee, bool showProject,
                        const std::optional<QString> &emptyText, RowEnv env, QWidget *parent)
-    : QWidget(parent), groups_(groupTasks(tasks, me)), me_(me), showAssignee_(showAssignee),
-      showProject_(showProject), env_(std::move(env)) {
+    : QWidget(parent), groups_(groupTasks(tasks, me)), me_(me), showAssignee_(showAssignee), showProject_(showProject),
+      env_(std::move(env)) {
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     if (groups_.isEmpty()) {
@@ -566,16 +544,14 @@ TaskGroups::TaskGroups(const QList<TaskCard> &tasks, const QString &me, bool sho
 void TaskGroups::setOnNewRow(std::function<void(TaskRow *)> wire) {
     onNewRow_ = std::move(wire);
     if (onNewRow_)
-        for (TaskRow *row : std::as_const(rows_))
-            onNewRow_(row);
+        for (TaskRow *row : std::as_const(rows_)) onNewRow_(row);
 }
 
 TaskRow *TaskGroups::makeRow(const TaskCard &task) {
     auto *row = new TaskRow(task, showAssignee_, showProject_, false, env_);
     rows_.insert(task.id, row);
     newRows_ << row;
-    if (onNewRow_)
-        onNewRow_(row);
+    if (onNewRow_) onNewRow_(row);
     return row;
 }
 
@@ -608,8 +584,7 @@ TaskGroups::Section TaskGroups::makeSection(const QString &title, RowMaker rows)
 namespace {
 // Takes a widget out of the view now and deletes it after the current event.
 void letGo(QWidget *w) {
-    if (QWidget *f = QApplication::focusWidget(); f && (f == w || w->isAncestorOf(f)))
-        f->clearFocus();
+    if (QWidget *f = QApplication::focusWidget(); f && (f == w || w->isAncestorOf(f))) f->clearFocus();
     w->hide();
     w->setParent(nullptr);
     w->deleteLater();
@@ -617,11 +592,9 @@ void letGo(QWidget *w) {
 } // namespace
 
 bool TaskGroups::update(const QList<TaskCard> &tasks, const QString &me) {
-    if (!col_ || me != me_)
-        return false;
+    if (!col_ || me != me_) return false;
     const QList<TaskGroup> groups = groupTasks(tasks, me);
-    if (groups.isEmpty())
-        return false;
+    if (groups.isEmpty()) return false;
     newRows_.clear();
     const QList<TaskRow *> before = findChildren<TaskRow *>();
     auto reuse = std::make_shared<Reuse>();
@@ -652,21 +625,16 @@ bool TaskGroups::update(const QList<TaskCard> &tasks, const QString &me) {
     // Rows not kept go once the cards let them go, so a new row takes an old
     // one's place without the rest moving.
     for (TaskRow *row : before)
-        if (!kept.contains(row))
-            letGo(row);
-    for (const auto &[title, s] : std::as_const(sections_))
-        letGo(s.box);
+        if (!kept.contains(row)) letGo(row);
+    for (const auto &[title, s] : std::as_const(sections_)) letGo(s.box);
     sections_ = next;
 
     auto *lay = static_cast<QVBoxLayout *>(col_->layout());
     bool inOrder = lay->count() == sections_.size();
-    for (int i = 0; inOrder && i < sections_.size(); ++i)
-        inOrder = lay->itemAt(i)->widget() == sections_[i].second.box;
+    for (int i = 0; inOrder && i < sections_.size(); ++i) inOrder = lay->itemAt(i)->widget() == sections_[i].second.box;
     if (!inOrder) {
-        while (QLayoutItem *item = lay->takeAt(0))
-            delete item;
-        for (const auto &[title, s] : std::as_const(sections_))
-            lay->addWidget(s.box);
+        while (QLayoutItem *item = lay->takeAt(0)) delete item;
+        for (const auto &[title, s] : std::as_const(sections_)) lay->addWidget(s.box);
     }
     if (col_->isVisible())
         for (const auto &[title, s] : std::as_const(sections_)) {
@@ -692,12 +660,13 @@ QCoro::Task<void> sendTaskBack(QWidget *context, Doing ref, TaskDetail task, Set
     options.quick = {"The photo is not clear", "A checklist item is not really done", "Wrong file attached"};
     auto ask = askText(context, "Send back for changes", "What needs to change?", "Send back to " + name, options);
     const std::optional<QString> answer = co_await std::move(ask);
-    if (!answer || !alive)
-        co_return;
+    if (!answer || !alive) co_return;
     const QString reason = *answer;
     auto run = attempt(
         alive,
-        [ref, task, reason]() { return taskAct(ref, task, QStringLiteral("return"), QVariantMap{{"reason", reason}}); },
+        [ref, task, reason]() {
+            return taskAct(ref, task, QStringLiteral("return"), QVariantMap{{"reason", reason}});
+        },
         QStringLiteral("Sent back to ") + name, std::move(settle));
     co_await std::move(run);
 }

@@ -32,8 +32,7 @@ struct RowEnv {
     std::function<bool(const QString &path)> isOpenHere;
 
     void openPath(const QString &path) const {
-        if (open)
-            open(path);
+        if (open) open(path);
     }
     bool openHere(const QString &path) const { return isOpenHere && isOpenHere(path); }
 };
@@ -113,9 +112,9 @@ public:
 
     // Where the layout puts a piece of the row at its present width, in the row's coordinates.
     struct Placed {
-        QString text;  // the piece's text (the chip's label)
+        QString text; // the piece's text (the chip's label)
         QRect rect;
-        int minimumWidth = 0;  // the least the piece may get
+        int minimumWidth = 0; // the least the piece may get
     };
     // The pieces of the facts line, then the extra fact lines.
     QList<Placed> factsLine() const;
@@ -140,8 +139,8 @@ private:
     QString taskId_;
     QString face_;
     std::unique_ptr<ShapedText> title_;
-    std::vector<Piece> pieces_;  // the facts line, then the extra lines
-    int lineCount_ = 0;          // how many of pieces_ are on the facts line
+    std::vector<Piece> pieces_; // the facts line, then the extra lines
+    int lineCount_ = 0; // how many of pieces_ are on the facts line
     mutable std::unique_ptr<Geometry> geometry_[3];
     mutable int nextGeometry_ = 0;
 };
@@ -198,8 +197,7 @@ private:
 // Posts one action of a task (task_writes::act), which announces what it
 // touched. A failure throws the server's ApiError to the caller (who runs this
 // inside `attempt`).
-QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action,
-                          std::optional<QVariantMap> body = std::nullopt);
+QCoro::Task<void> taskAct(Doing ref, TaskDetail task, QString action, std::optional<QVariantMap> body = std::nullopt);
 
 // Asks why a handed-in task must be redone, then sends it back; a lost answer
 // is settled through `settle` (attempt.h).

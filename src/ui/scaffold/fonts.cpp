@@ -69,7 +69,7 @@ const QHash<QString, char16_t> &icons() {
         {"notifications_none", 0xe7f5},
         {"pause", 0xe034},
         {"pause_circle_outline", 0xe036},
-        {"pending", 0xef64},  // three dots in a ring: a kind, not a menu
+        {"pending", 0xef64}, // three dots in a ring: a kind, not a menu
         {"people_outline", 0xe7fc},
         {"person_add", 0xe7fe},
         {"person_outline", 0xe7ff},
@@ -110,8 +110,7 @@ bool g_loaded = false;
 
 bool loadFonts() {
     static bool done = false;
-    if (done)
-        return g_loaded;
+    if (done) return g_loaded;
     done = true;
     initFontResources();
     bool all = true;
@@ -120,7 +119,7 @@ bool loadFonts() {
                              "MaterialIcons-Regular"}) {
         const QString base = QStringLiteral(":/fonts/") + QLatin1String(name);
         const QString file = QFile::exists(base + QStringLiteral(".ttf")) ? base + QStringLiteral(".ttf")
-                                                                           : base + QStringLiteral(".woff2");
+                                                                          : base + QStringLiteral(".woff2");
         // Read in place: the font database keeps the bytes it is given, and a
         // file read would copy the embedded font to the heap for good.
         const QResource embedded(file);
@@ -130,8 +129,7 @@ bool loadFonts() {
                 : QByteArray();
         const int id = bytes.isEmpty() ? QFontDatabase::addApplicationFont(file)
                                        : QFontDatabase::addApplicationFontFromData(bytes);
-        if (id < 0)
-            all = false;
+        if (id < 0) all = false;
     }
     g_loaded = all;
     return all;

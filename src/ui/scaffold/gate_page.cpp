@@ -31,8 +31,10 @@ protected:
         QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(border_ ? QPen(border_(z), 1) : Qt::NoPen);
         p.setBrush(fill_(z));
-        if (radius_ > 0) p.drawRoundedRect(r, radius_, radius_);
-        else p.fillRect(rect(), fill_(z));
+        if (radius_ > 0)
+            p.drawRoundedRect(r, radius_, radius_);
+        else
+            p.fillRect(rect(), fill_(z));
     }
 
 private:
@@ -98,9 +100,7 @@ GatePage gatePage(bool wide, const QString &title, bool withBack, QWidget *colum
         cardLayout->addWidget(column);
         // Centred by stretches (an alignment would shrink the card to its size
         // hint) that are the room above and below it, and give way when short.
-        auto room = [] {
-            return new QSpacerItem(0, GateCardPage::room, QSizePolicy::Minimum, QSizePolicy::Expanding);
-        };
+        auto room = [] { return new QSpacerItem(0, GateCardPage::room, QSizePolicy::Minimum, QSizePolicy::Expanding); };
         innerLayout->addSpacerItem(room());
         auto *cardRow = new QHBoxLayout;
         cardRow->addStretch(1);

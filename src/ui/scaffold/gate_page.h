@@ -12,7 +12,7 @@ class QWidget;
 
 struct GatePage {
     QWidget *chrome = nullptr;
-    QWidget *appBar = nullptr;   // the phone page's bar, when titled
+    QWidget *appBar = nullptr; // the phone page's bar, when titled
     QWidget *title = nullptr;
     QAbstractButton *back = nullptr;
 };

@@ -24,6 +24,8 @@ void leave(const QWidget *widget) {
         nav->close(route);
         return;
     }
-    if (nav->canPop()) nav->close(0);
-    else nav->go(QStringLiteral("/home"));
+    if (nav->canPop())
+        nav->close(0);
+    else
+        nav->go(QStringLiteral("/home"));
 }

@@ -37,7 +37,8 @@ void NewButton::paintEvent(QPaintEvent *) {
     const QRectF face = QRectF(rect()).adjusted(4, 2, -4, -6);
     p.setBrush(isDown() ? c.inverse.lighter(120) : c.inverse);
     p.drawRoundedRect(face, 16, 16);
-    screen_style::paintGlyph(p, Glyph::plus, QRectF(face.left() + 14, face.center().y() - 11, 22, 22), c.onInverse, 2.2);
+    screen_style::paintGlyph(p, Glyph::plus, QRectF(face.left() + 14, face.center().y() - 11, 22, 22), c.onInverse,
+                             2.2);
     p.setPen(c.onInverse);
     p.setFont(font());
     p.drawText(face.adjusted(14 + 22 + 8, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft, label_);

@@ -78,4 +78,3 @@ QWidget *plainWideFrame(const WideFrameParts &parts, QWidget *) {
     }
     return frame;
 }
-

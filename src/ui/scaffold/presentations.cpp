@@ -55,7 +55,6 @@ QPropertyAnimation *fadeIn(QObject *layer, int ms) {
 }
 } // namespace presentations
 
-
 // ---------------------------------------------------------------- PageLayer
 
 PageLayer::PageLayer(PaneScope *scope, QWidget *host) : QWidget(host), host_(host) {

@@ -231,9 +231,7 @@ Screen::Form Screen::wantedForm() const {
 bool Screen::event(QEvent *e) {
     switch (e->type()) {
     case QEvent::ParentChange:
-    case QEvent::Show:
-        updateForm();
-        break;
+    case QEvent::Show: updateForm(); break;
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
     case QEvent::StyleChange:
@@ -329,14 +327,16 @@ void Screen::rebuild() {
 
     form_ = wantedForm();
     chromeFrom_ = ScreenChrome::of(this);
-    if (p_.gate) chrome_ = buildGate();
-    else switch (form_) {
-    case Form::phone: chrome_ = buildPhone(); break;
-    case Form::widePage: chrome_ = buildWide(); break;
-    case Form::pane: chrome_ = buildPane(false); break;
-    case Form::slide: chrome_ = buildPane(true); break;
-    case Form::dialog: chrome_ = buildDialog(); break;
-    }
+    if (p_.gate)
+        chrome_ = buildGate();
+    else
+        switch (form_) {
+        case Form::phone: chrome_ = buildPhone(); break;
+        case Form::widePage: chrome_ = buildWide(); break;
+        case Form::pane: chrome_ = buildPane(false); break;
+        case Form::slide: chrome_ = buildPane(true); break;
+        case Form::dialog: chrome_ = buildDialog(); break;
+        }
     leading_ = form_ == Form::phone || p_.gate ? leadingKey() : 0;
     layout()->addWidget(chrome_);
     chrome_->show();
@@ -490,8 +490,10 @@ void Screen::placeNewButton() {
 bool Screen::eventFilter(QObject *watched, QEvent *e) {
     if (watched == contentBox_ && e->type() == QEvent::Resize) placeNewButton();
     QAbstractScrollArea *pulled = nullptr;
-    if (watched == listArea_->viewport() && !p_.body) pulled = listArea_;
-    else if (pullArea_ && watched == pullArea_->viewport()) pulled = pullArea_;
+    if (watched == listArea_->viewport() && !p_.body)
+        pulled = listArea_;
+    else if (pullArea_ && watched == pullArea_->viewport())
+        pulled = pullArea_;
     if (pulled && e->type() == QEvent::Wheel && form_ == Form::phone && p_.onRefresh) {
         // Pulling past the top of the list (wheel up while at the top) refreshes.
         auto *we = static_cast<QWheelEvent *>(e);
@@ -509,7 +511,6 @@ bool Screen::eventFilter(QObject *watched, QEvent *e) {
     }
     return QWidget::eventFilter(watched, e);
 }
-
 
 void Screen::setPullArea(QAbstractScrollArea *area) {
     if (pullArea_) pullArea_->viewport()->removeEventFilter(this);
@@ -643,7 +644,8 @@ void Screen::gateGoBack() {
 
 void Screen::setTitle(const QString &title) {
     p_.title = title;
-    if (auto *l = qobject_cast<ElideLabel *>(titleLabel_.data()); l && (form_ != Form::widePage || p_.wideTitle.isEmpty()))
+    if (auto *l = qobject_cast<ElideLabel *>(titleLabel_.data());
+        l && (form_ != Form::widePage || p_.wideTitle.isEmpty()))
         l->setFullText(title);
     else if (form_ == Form::widePage || p_.gate || (built_ && !titleLabel_ && !p_.titleView)) {
         built_ = false;

@@ -99,7 +99,7 @@ public:
 
     // The parts of the current chrome, for tests and hosts.
     QWidget *chrome() const { return chrome_; }
-    QWidget *header() const { return header_; }     // app bar, pane or dialog header
+    QWidget *header() const { return header_; } // app bar, pane or dialog header
     QScrollArea *list() const { return listArea_; } // the children's scrolling list
     QWidget *listBox() const { return listBox_; }
     QAbstractButton *closeButton() const;

@@ -9,7 +9,8 @@ const char *const kScreenChromeProperty = "zdScreenChrome";
 
 void ScreenChrome::attach(QWidget *host, const ScreenChrome *chrome) {
     host->setProperty(kScreenChromeProperty,
-                      chrome ? QVariant::fromValue(static_cast<void *>(const_cast<ScreenChrome *>(chrome))) : QVariant());
+                      chrome ? QVariant::fromValue(static_cast<void *>(const_cast<ScreenChrome *>(chrome)))
+                             : QVariant());
 }
 
 const ScreenChrome *ScreenChrome::of(const QWidget *widget) {

@@ -64,7 +64,8 @@ void paintGlyph(QPainter &p, Glyph glyph, const QRectF &b, const QColor &color, 
         p.drawLine(QPointF(x + w * 0.78, y + h * 0.22), QPointF(x + w * 0.22, y + h * 0.78));
         break;
     case Glyph::menu:
-        for (qreal f : {0.25, 0.5, 0.75}) p.drawLine(QPointF(x + w * 0.15, y + h * f), QPointF(x + w * 0.85, y + h * f));
+        for (qreal f : {0.25, 0.5, 0.75})
+            p.drawLine(QPointF(x + w * 0.15, y + h * f), QPointF(x + w * 0.85, y + h * f));
         break;
     case Glyph::back:
         p.drawLine(QPointF(x + w * 0.18, y + h * 0.5), QPointF(x + w * 0.82, y + h * 0.5));
@@ -126,9 +127,7 @@ public:
         case QEvent::Show:
         case QEvent::ParentChange:
         case QEvent::ApplicationPaletteChange:
-        case QEvent::StyleChange:
-            apply(static_cast<QWidget *>(o));
-            break;
+        case QEvent::StyleChange: apply(static_cast<QWidget *>(o)); break;
         default: break;
         }
         return false;
@@ -147,7 +146,9 @@ private:
 };
 } // namespace
 
-void followRole(QWidget *widget, std::function<QColor(const ZdColors &)> role) { new RoleTint(widget, std::move(role)); }
+void followRole(QWidget *widget, std::function<QColor(const ZdColors &)> role) {
+    new RoleTint(widget, std::move(role));
+}
 
 Band::Band(std::function<QColor(const ZdColors &)> fill, bool topLine, bool bottomLine, QWidget *parent)
     : QWidget(parent), fill_(std::move(fill)), top_(topLine), bottom_(bottomLine) {}

@@ -26,7 +26,10 @@ public:
     IconButton(Glyph glyph, const QString &tooltip, QWidget *parent = nullptr);
     Glyph glyph() const { return glyph_; }
     QSize sizeHint() const override { return {40, 40}; }
-    void setColor(std::function<QColor(const ZdColors &)> pick) { pick_ = std::move(pick); update(); }
+    void setColor(std::function<QColor(const ZdColors &)> pick) {
+        pick_ = std::move(pick);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -51,7 +54,10 @@ public:
     void setFullText(const QString &text);
     const QString &fullText() const { return full_; }
     // The palette role the text is drawn in (read at paint time).
-    void setRole(std::function<QColor(const ZdColors &)> role) { role_ = std::move(role); update(); }
+    void setRole(std::function<QColor(const ZdColors &)> role) {
+        role_ = std::move(role);
+        update();
+    }
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 

@@ -27,26 +27,42 @@ ZdScheme schemeOf(const ZdColors &z) {
     s.outline = z.outline;
     s.outlineVariant = z.line;
     if (!z.isDark) {
-        s.primaryContainer = c(0xFFD7E3FF);   s.onPrimaryContainer = c(0xFF001B3F);
-        s.secondary = c(0xFF565E71);          s.onSecondary = c(0xFFFFFFFF);
-        s.secondaryContainer = c(0xFFDAE2F9); s.onSecondaryContainer = c(0xFF131C2B);
-        s.tertiary = c(0xFF705575);           s.onTertiary = c(0xFFFFFFFF);
-        s.tertiaryContainer = c(0xFFFAD8FD);  s.onTertiaryContainer = c(0xFF29132E);
+        s.primaryContainer = c(0xFFD7E3FF);
+        s.onPrimaryContainer = c(0xFF001B3F);
+        s.secondary = c(0xFF565E71);
+        s.onSecondary = c(0xFFFFFFFF);
+        s.secondaryContainer = c(0xFFDAE2F9);
+        s.onSecondaryContainer = c(0xFF131C2B);
+        s.tertiary = c(0xFF705575);
+        s.onTertiary = c(0xFFFFFFFF);
+        s.tertiaryContainer = c(0xFFFAD8FD);
+        s.onTertiaryContainer = c(0xFF29132E);
         s.onError = c(0xFFFFFFFF);
-        s.errorContainer = c(0xFFFFDAD6);     s.onErrorContainer = c(0xFF410002);
-        s.surfaceVariant = c(0xFFE0E2EC);     s.onSurfaceVariant = c(0xFF44474E);
-        s.inverseSurface = c(0xFF2F3036);     s.onInverseSurface = c(0xFFF0F0F7);
+        s.errorContainer = c(0xFFFFDAD6);
+        s.onErrorContainer = c(0xFF410002);
+        s.surfaceVariant = c(0xFFE0E2EC);
+        s.onSurfaceVariant = c(0xFF44474E);
+        s.inverseSurface = c(0xFF2F3036);
+        s.onInverseSurface = c(0xFFF0F0F7);
         s.inversePrimary = c(0xFFACC7FF);
     } else {
-        s.primaryContainer = c(0xFF04458E);   s.onPrimaryContainer = c(0xFFD7E3FF);
-        s.secondary = c(0xFFBEC6DC);          s.onSecondary = c(0xFF283141);
-        s.secondaryContainer = c(0xFF3E4759); s.onSecondaryContainer = c(0xFFDAE2F9);
-        s.tertiary = c(0xFFDDBCE0);           s.onTertiary = c(0xFF3F2844);
-        s.tertiaryContainer = c(0xFF573E5C);  s.onTertiaryContainer = c(0xFFFAD8FD);
+        s.primaryContainer = c(0xFF04458E);
+        s.onPrimaryContainer = c(0xFFD7E3FF);
+        s.secondary = c(0xFFBEC6DC);
+        s.onSecondary = c(0xFF283141);
+        s.secondaryContainer = c(0xFF3E4759);
+        s.onSecondaryContainer = c(0xFFDAE2F9);
+        s.tertiary = c(0xFFDDBCE0);
+        s.onTertiary = c(0xFF3F2844);
+        s.tertiaryContainer = c(0xFF573E5C);
+        s.onTertiaryContainer = c(0xFFFAD8FD);
         s.onError = c(0xFF690005);
-        s.errorContainer = c(0xFF93000A);     s.onErrorContainer = c(0xFFFFDAD6);
-        s.surfaceVariant = c(0xFF44474E);     s.onSurfaceVariant = c(0xFFC4C6D0);
-        s.inverseSurface = c(0xFFE2E2E9);     s.onInverseSurface = c(0xFF2F3036);
+        s.errorContainer = c(0xFF93000A);
+        s.onErrorContainer = c(0xFFFFDAD6);
+        s.surfaceVariant = c(0xFF44474E);
+        s.onSurfaceVariant = c(0xFFC4C6D0);
+        s.inverseSurface = c(0xFFE2E2E9);
+        s.onInverseSurface = c(0xFF2F3036);
         s.inversePrimary = c(0xFF2B5EA7);
     }
     s.shadow = fixedColors::shadow(0xFF);
@@ -103,8 +119,7 @@ ZdTheme zdTheme(bool dark) {
 bool platformIsDark() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const auto scheme = QGuiApplication::styleHints()->colorScheme();
-    if (scheme != Qt::ColorScheme::Unknown)
-        return scheme == Qt::ColorScheme::Dark;
+    if (scheme != Qt::ColorScheme::Unknown) return scheme == Qt::ColorScheme::Dark;
 #endif
     if (!g_platformDark) {
         const bool have = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
@@ -114,12 +129,11 @@ bool platformIsDark() {
 }
 
 void applyZdTheme(bool dark) {
-    platformIsDark();  // read the platform's palette before ours replaces it
+    platformIsDark(); // read the platform's palette before ours replaces it
     static bool styled = false;
     if (!styled) {
         styled = true;
-        if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
+        if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     }
     g_appDark = dark;
     const ZdTheme t = zdTheme(dark);
@@ -140,8 +154,7 @@ namespace ZdContext {
 bool isDark(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         const QVariant v = w->property(kScopeProperty);
-        if (v.isValid())
-            return v.toBool();
+        if (v.isValid()) return v.toBool();
     }
     return g_appDark;
 }
@@ -158,8 +171,7 @@ void setThemeScope(QWidget *root, bool dark) {
     // Children whose palette is already equal get no change event; tell them.
     QEvent e(QEvent::PaletteChange);
     QCoreApplication::sendEvent(root, &e);
-    for (QWidget *child : root->findChildren<QWidget *>())
-        QCoreApplication::sendEvent(child, &e);
+    for (QWidget *child : root->findChildren<QWidget *>()) QCoreApplication::sendEvent(child, &e);
 }
 
 namespace {
@@ -172,8 +184,7 @@ public:
     }
 
     void run() {
-        if (busy_)
-            return;
+        if (busy_) return;
         busy_ = true;
         restyle_();
         busy_ = false;
@@ -184,11 +195,8 @@ protected:
         switch (e->type()) {
         case QEvent::PaletteChange:
         case QEvent::ApplicationPaletteChange:
-        case QEvent::ParentChange:
-            run();
-            break;
-        default:
-            break;
+        case QEvent::ParentChange: run(); break;
+        default: break;
         }
         return false;
     }

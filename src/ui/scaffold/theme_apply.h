@@ -24,11 +24,11 @@ struct ZdScheme {
 
 // One complete theme. zdTheme() has no state: equal arguments give equal themes.
 struct ZdTheme {
-    const ZdColors *colors = nullptr;  // the theme's one extension
+    const ZdColors *colors = nullptr; // the theme's one extension
     bool dark = false;
     ZdScheme scheme;
     QPalette palette;
-    QFont font;  // 15 px app font with its fallbacks
+    QFont font; // 15 px app font with its fallbacks
 
     // Text theme: large body 16/22, medium body 15/22, both in ink.
     static constexpr qreal bodyLargeSize = 16, bodyLargeHeight = 22;

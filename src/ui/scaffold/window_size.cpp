@@ -27,9 +27,7 @@ WindowSize::WindowSize(QWidget *window) : QObject(window), window_(window) {
 
 SizeClass WindowSize::sizeClass() const { return window_ ? classify(window_->size()) : SizeClass::phone; }
 
-bool WindowSize::known() const {
-    return window_ && (window_->testAttribute(Qt::WA_Resized) || window_->isVisible());
-}
+bool WindowSize::known() const { return window_ && (window_->testAttribute(Qt::WA_Resized) || window_->isVisible()); }
 
 bool WindowSize::eventFilter(QObject *watched, QEvent *event) {
     if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) recheck();

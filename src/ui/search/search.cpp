@@ -68,7 +68,7 @@ void SearchBox::paintEvent(QPaintEvent *) {
 
     qreal right = width() - 10;
     if (showsKeyCap()) {
-        const Ts capStyle = ts(role(&ZdColors::muted), std::nullopt, 11, 500);  // painted in a 22 px key cap
+        const Ts capStyle = ts(role(&ZdColors::muted), std::nullopt, 11, 500); // painted in a 22 px key cap
         const QFont capFont = capStyle.font();
         const qreal capW = QFontMetricsF(capFont).horizontalAdvance(kKeyCap) + 12;
         const QRectF cap(right - capW, mid - 11, capW, 22);
@@ -81,7 +81,7 @@ void SearchBox::paintEvent(QPaintEvent *) {
         right = cap.left() - 6;
     }
 
-    const QFont hintFont = ts({}, std::nullopt, 15).font();  // painted: only the font counts
+    const QFont hintFont = ts({}, std::nullopt, 15).font(); // painted: only the font counts
     p.setFont(hintFont);
     p.setPen(z.muted);
     const qreal left = 12 + 20 + 8;

@@ -121,35 +121,44 @@ QList<SearchGroup> searchGroups(const SearchResults &r, const QString &myId, con
 
     QList<SearchHit> hits;
     for (const FoundProject &p : r.projects) {
-        const QString state = p.status == QLatin1String("closed") ? QStringLiteral("Closed") : QStringLiteral("Running");
+        const QString state =
+            p.status == QLatin1String("closed") ? QStringLiteral("Closed") : QStringLiteral("Running");
         hits.append({p.name, joined({p.client, state}), routes::pathWith(QStringLiteral("/project/"), p.id), {}});
     }
     add(QStringLiteral("Projects"), QStringLiteral("folder_open"), std::exchange(hits, {}));
 
     for (const FoundTask &t : r.tasks) {
-        const QString who = !myId.isEmpty() && t.assignee.id == myId ? QStringLiteral("yours") : firstWord(t.assignee.fullName);
-        hits.append({t.title, taskLampOf(t.status).label + kDot + who, routes::pathWith(QStringLiteral("/task/"), t.id), {}});
+        const QString who =
+            !myId.isEmpty() && t.assignee.id == myId ? QStringLiteral("yours") : firstWord(t.assignee.fullName);
+        hits.append(
+            {t.title, taskLampOf(t.status).label + kDot + who, routes::pathWith(QStringLiteral("/task/"), t.id), {}});
     }
     add(QStringLiteral("Tasks"), QStringLiteral("checklist"), std::exchange(hits, {}));
 
     for (const FoundPurchase &p : r.purchases) {
-        hits.append({p.title,
-                     joined({QStringLiteral("P-") + QString::number(p.number), p.vendor, purchaseLampOf(p.status).label}),
-                     routes::pathWith(QStringLiteral("/purchase/"), p.id), {}});
+        hits.append(
+            {p.title,
+             joined({QStringLiteral("P-") + QString::number(p.number), p.vendor, purchaseLampOf(p.status).label}),
+             routes::pathWith(QStringLiteral("/purchase/"), p.id),
+             {}});
     }
     add(QStringLiteral("Purchase requests"), QStringLiteral("shopping_cart"), std::exchange(hits, {}));
 
     for (const FoundQuotation &q : r.quotations) {
-        hits.append({q.title + QStringLiteral(", Q-") + QString::number(q.number), q.client,
-                     routes::pathWith(QStringLiteral("/quotation/"), q.id), {}});
+        hits.append({q.title + QStringLiteral(", Q-") + QString::number(q.number),
+                     q.client,
+                     routes::pathWith(QStringLiteral("/quotation/"), q.id),
+                     {}});
     }
     add(QStringLiteral("Quotations"), QStringLiteral("description"), std::exchange(hits, {}));
 
     for (const FoundMeeting &m : r.meetings) {
         const QString held = fmt::day(m.heldOn, now);
         const QString title = m.title.isEmpty() ? QStringLiteral("Meeting, ") + held : m.title;
-        hits.append({title, m.project.name + kDot + held,
-                     routes::pathWith(QStringLiteral("/project/"), m.project.id, QStringLiteral("/meetings")), {}});
+        hits.append({title,
+                     m.project.name + kDot + held,
+                     routes::pathWith(QStringLiteral("/project/"), m.project.id, QStringLiteral("/meetings")),
+                     {}});
     }
     add(QStringLiteral("Meeting notes"), QStringLiteral("event_note"), std::exchange(hits, {}));
 
@@ -210,7 +219,7 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     row->setSpacing(0);
     auto *box = new FieldBox(content_);
     auto *boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(gap::group, 14, gap::group, 14);  // 14: the field box's own height around one line
+    boxRow->setContentsMargins(gap::group, 14, gap::group, 14); // 14: the field box's own height around one line
     boxRow->setSpacing(0);
     boxRow->addWidget(new ZdIcon(QStringLiteral("search"), 20, role(&ZdColors::inkSoft), box), 0, Qt::AlignVCenter);
     boxRow->addSpacing(gap::row);
@@ -235,7 +244,8 @@ SearchPanel::SearchPanel(QWidget *host, const SearchServices &services, bool wid
     row->addWidget(box, 1);
     if (!wide) {
         row->addSpacing(gap::item);
-        auto *cancel = new ZdButton(QStringLiteral("Cancel"), [this] { close(); }, Btn::text, {}, content_);
+        auto *cancel = new ZdButton(
+            QStringLiteral("Cancel"), [this] { close(); }, Btn::text, {}, content_);
         cancel->setFixedButtonHeight(48);
         cancel_ = cancel;
         row->addWidget(cancel, 0, Qt::AlignVCenter);
@@ -282,8 +292,10 @@ void SearchPanel::finish() {
     finished_ = true;
     reader_.reset();
     emit closed();
-    if (auto *host = qobject_cast<OverlayHost *>(parentWidget())) host->removeLayer(this);
-    else deleteLater();
+    if (auto *host = qobject_cast<OverlayHost *>(parentWidget()))
+        host->removeLayer(this);
+    else
+        deleteLater();
 }
 
 void SearchPanel::choose(const QString &path) {
@@ -362,7 +374,8 @@ QWidget *SearchPanel::buildAnswer(const SearchResults &results) {
         };
         auto *title = new ZdText(g.title, styles::bodySmall({}, 600));
         const QList<SearchHit> hits = g.hits;
-        auto *group = new Col(gap::item, {title, new ListCard(RowMaker{int(hits.size()), [row, hits](int i) { return row(hits[i]); }})});
+        auto *group = new Col(
+            gap::item, {title, new ListCard(RowMaker{int(hits.size()), [row, hits](int i) { return row(hits[i]); }})});
         group->setObjectName(g.title);
         answer->add(group);
     }

@@ -91,6 +91,27 @@ TEST_F(Actions, AttemptOnAClosedScreenShowsNothingAndStillSucceeds) {
     toast(nullptr, "x"); // nothing happens without a context
 }
 
+// A client torn down while an action waits ends the call without an answer;
+// by then the window and the readers a settle would read are gone.
+TEST_F(Actions, AttemptWhoseWindowWentReadsNothingAgain) {
+    auto *window = new QWidget;
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+    bool readAgain = false;
+    auto lost = []() -> QCoro::Task<void> {
+        co_await later(20);
+        throw ApiError(0, ApiError::noAnswerMessage());
+    };
+    auto settle = [&readAgain]() -> QCoro::Task<bool> {
+        readAgain = true;
+        co_return true;
+    };
+    auto task = attempt(window, lost, QString("Saved"), settle);
+    delete window;
+    EXPECT_FALSE(testing_support::await(std::move(task)));
+    EXPECT_FALSE(readAgain);
+}
+
 TEST_F(Actions, ActionButtonRunsOneActionAtATime) {
     Screen s;
     int runs = 0;

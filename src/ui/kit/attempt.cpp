@@ -52,6 +52,10 @@ QCoro::Task<bool> attempt(QWidget *context, Action action, std::optional<QString
         qWarning("Unhandled error in a user action");
         co_return false;
     }
+    // With the window gone there is nobody to tell; the record is not read
+    // again either, since its readers may have gone with the client (a client
+    // torn down ends its calls without an answer).
+    if (failed && !ctx && !host) co_return false;
     if (failed && lost && settle) {
         // The server may have done it and only its answer went missing: a
         // press "to try again" would then act a second time.

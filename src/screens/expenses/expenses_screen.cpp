@@ -41,12 +41,11 @@ QWidget *chipOf(const Expense &e) {
 } // namespace
 
 ExpensesScreen::ExpensesScreen(Container &container, QWidget *parent)
-    : Screen(
+    : ListDetailScreen(
           [&container] {
               ScreenParams p;
               p.title = QStringLiteral("Expenses");
               p.gap = gap::section;
-              p.wideBody = contentHolder();
               Container *c = &container;
               p.onRefresh = [c]() -> QCoro::Task<void> {
                   c->doing().changed({keys::expenses()});
@@ -54,32 +53,28 @@ ExpensesScreen::ExpensesScreen(Container &container, QWidget *parent)
               };
               return p;
           }(),
-          parent),
+          std::nullopt, parent),
       c_(container) {
-    wideHost_ = params().wideBody;
     QPointer<ExpensesScreen> self(this);
     summary_ = expenseSummaryProvider(c_);
     phoneSeg_ = contentHolder();
     phoneTiles_ = contentHolder();
-    phoneHolder_ = contentHolder();
-    setChildren({phoneSeg_, phoneTiles_, phoneHolder_});
+    setChildren({phoneSeg_, phoneTiles_, phoneSlot()});
     setNewButton(new NewButton(QStringLiteral("Add an expense"), [self] {
         if (auto *nav = self ? Navigation::of(self) : nullptr) nav->push(QStringLiteral("/expenses/add"));
     }));
     bindList();
-    connect(summary_.get(), &ReaderBase::changed, this, [this] {
-        renderPhoneTop();
-        renderWideTop();
-    });
+    redrawOn({summary_.get()});
     connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, [this] {
         // The default of whose follows ownership, and so does the pane.
         whose_.reset();
         bindList();
-        if (form() != Form::phone) arrangeWide();
+        if (form() == Form::phone) return;
+        bindWaiting();
+        followLayout();
+        redraw();
     });
-    connect(this, &Screen::formChanged, this, [this] { onForm(); });
-    onForm();
-    renderAll();
+    enterForm();
 }
 
 ExpensesScreen::~ExpensesScreen() = default;
@@ -98,12 +93,12 @@ void ExpensesScreen::setWhose(const QString &whose) {
 
 void ExpensesScreen::setPerson(std::optional<QString> id) {
     person_.set(std::move(id));
-    renderAll();
+    redraw();
 }
 
 void ExpensesScreen::setMonth(std::optional<QString> month) {
     month_.set(std::move(month));
-    renderAll();
+    redraw();
 }
 
 ListFilter ExpensesScreen::applied() const {
@@ -114,64 +109,44 @@ ListFilter ExpensesScreen::applied() const {
 void ExpensesScreen::bindList() {
     const QString query = whose() == QLatin1String("mine") ? "user=" + c_.myIdProvider().value() : QString();
     if (list_ && query == query_) {
-        renderAll();
+        redraw();
         return;
     }
     query_ = query;
-    if (list_) disconnect(list_.get(), nullptr, this, nullptr);
     list_ = expensesProvider(c_, query);
-    connect(list_.get(), &ReaderBase::changed, this, [this] { renderAll(); });
-    phoneLoaded_ = makePhoneList();
-    putInHolder(phoneHolder_, phoneLoaded_);
-    if (wideTable_) {
-        wideLoaded_ = makeTable();
-        putInHolder(wideTable_, wideLoaded_);
-    }
-    renderAll();
-}
-
-Loaded *ExpensesScreen::makePhoneList() {
-    return loadedOver<QList<Expense>>(list_, [this](const QList<Expense> &list) { return phoneCards(list); },
-                                      retryOf(list_),
-                                      {LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
-}
-
-Loaded *ExpensesScreen::makeTable() {
-    return loadedOver<QList<Expense>>(
-        list_, [this](const QList<Expense> &list) { return tableOf(list); }, retryOf(list_),
-        {LoadedSource::value(QStringLiteral("person"), person_), LoadedSource::value(QStringLiteral("month"), month_),
-         LoadedSource::value(QStringLiteral("ticks"), toPay_),
-         LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
+    showList(list_, {LoadedSource::value(QStringLiteral("person"), person_),
+                     LoadedSource::value(QStringLiteral("month"), month_),
+                     LoadedSource::value(QStringLiteral("ticks"), toPay_),
+                     LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider())});
 }
 
 // The waiting list is read while the owner's pane is shown.
 void ExpensesScreen::bindWaiting() {
     const bool wanted = form() != Form::phone && owner();
     if (!wanted) {
-        if (waiting_) disconnect(waiting_.get(), nullptr, this, nullptr);
         waiting_.reset();
         return;
     }
     if (waiting_) return;
     waiting_ = waitingProvider(c_);
-    const auto seed = [this] {
-        if (!waiting_ || !waiting_->value() || toPay_.value().seeded()) return;
-        PayTicks next = toPay_.value();
-        next.seed(*waiting_->value());
-        toPay_.set(next);
-    };
-    connect(waiting_.get(), &ReaderBase::changed, this, [this, seed] {
-        seed();
-        renderPane();
-    });
-    seed();
+    redrawOn({waiting_.get()});
+    seedTicks();
+}
+
+// The waiting claims of the first list the pane shows start ticked.
+void ExpensesScreen::seedTicks() {
+    if (!waiting_ || !waiting_->value() || toPay_.value().seeded()) return;
+    PayTicks next = toPay_.value();
+    next.seed(*waiting_->value());
+    toPay_.set(next);
 }
 
 QList<Expense> ExpensesScreen::waitingNow() const {
     return waiting_ ? waiting_->value().value_or(QList<Expense>()) : QList<Expense>();
 }
 
-void ExpensesScreen::renderAll() {
+void ExpensesScreen::aroundList() {
+    seedTicks();
     renderPhoneTop();
     renderWideTop();
     renderPane();
@@ -210,7 +185,11 @@ void ExpensesScreen::renderPhoneTop() {
     putInHolder(phoneTiles_, tiles(), {}, WhenEmpty::hide);
 }
 
-QWidget *ExpensesScreen::phoneList() const { return phoneLoaded_ ? phoneLoaded_->content() : nullptr; }
+QWidget *ExpensesScreen::phoneList() const {
+    return form() == Form::phone && listLoaded() ? listLoaded()->content() : nullptr;
+}
+
+QWidget *ExpensesScreen::phoneView() { return phoneCards(*list_->value()); }
 
 QWidget *ExpensesScreen::phoneCards(const QList<Expense> &list) {
     if (list.isEmpty()) return new EmptyNote(noExpenses, QStringLiteral("account_balance_wallet"));
@@ -251,49 +230,45 @@ QCoro::Task<void> ExpensesScreen::open(Expense e) {
 
 // ---- wide ------------------------------------------------------------------
 
-void ExpensesScreen::onForm() {
-    if (handled_ && *handled_ == form()) return;
-    handled_ = form();
-    if (form() == Form::phone) {
+void ExpensesScreen::formEntered(Form form) {
+    if (form == Form::phone) {
         // The wide-only choices start again.
         person_.set(std::nullopt);
         month_.set(std::nullopt);
         toPay_.set(PayTicks());
         paidHow_ = QStringLiteral("UPI");
-        bindWaiting();
-        renderAll();
-        return;
     }
-    if (!wideRoot_) {
-        connect(WindowSize::of(this), &WindowSize::classChanged, this, [this] {
-            if (form() != Form::phone) arrangeWide();
-        });
-    }
-    arrangeWide();
+    bindWaiting();
+    followLayout();
 }
 
-void ExpensesScreen::arrangeWide() {
-    bindWaiting();
-    const int as = !owner() ? 0 : WideContext::isFull(this) ? 2 : 1;
-    if (wideRoot_ && arrangedAs_ == as) {
-        renderAll();
-        return;
-    }
+int ExpensesScreen::layoutFor(bool full) const { return !owner() ? 0 : full ? 2 : 1; }
+
+// Ownership changed while the wide page stood arranged for the other.
+void ExpensesScreen::followLayout() {
+    if (form() == Form::phone || !wideRoot_ || arrangedAs_ == layoutFor(WideContext::isFull(this))) return;
+    wideRoot_ = nullptr;
+    rearrange();
+}
+
+// The filters and tiles over the table; the owner's pane beside it at full
+// width, under it in a card narrower. The same page while the layout stays.
+QWidget *ExpensesScreen::wideList(bool full) {
+    const int as = layoutFor(full);
+    if (wideRoot_ && arrangedAs_ == as) return wideRoot_;
     arrangedAs_ = as;
-    if (wideRoot_) wideRoot_->deleteLater();
-    QPointer<ExpensesScreen> self(this);
-    toolbarBox_ = contentHolder();
-    wideTiles_ = contentHolder();
-    wideTiles_->setMaximumWidth(520);
-    wideTable_ = contentHolder();
-    wideLoaded_ = makeTable();
-    putInHolder(wideTable_, wideLoaded_);
+    if (!toolbarBox_) toolbarBox_ = contentHolder();
+    if (!wideTiles_) {
+        wideTiles_ = contentHolder();
+        wideTiles_->setMaximumWidth(520);
+    }
     QWidget *root = nullptr;
+    split_ = nullptr;
     if (as == 0) {
         pane_ = nullptr;
-        root = new WidePage({toolbarBox_, wideTiles_, wideTable_}, gap::section);
+        root = new WidePage({toolbarBox_, wideTiles_, wideSlot()}, gap::section);
     } else if (as == 2) {
-        auto *left = new WidePage({toolbarBox_, wideTiles_, wideTable_}, gap::section);
+        auto *left = new WidePage({toolbarBox_, wideTiles_, wideSlot()}, gap::section);
         pane_ = buildPane();
         split_ = new SplitView(left, pane_, 360);
         root = split_;
@@ -302,12 +277,10 @@ void ExpensesScreen::arrangeWide() {
         auto *card = new ZdCard(pane_, QMargins(0, 0, 0, 0));
         card->setShapeRadius(14);
         card->setFixedHeight(520);
-        root = new WidePage({toolbarBox_, wideTiles_, wideTable_, card}, gap::section);
+        root = new WidePage({toolbarBox_, wideTiles_, wideSlot(), card}, gap::section);
     }
-    if (as != 2) split_ = nullptr;
     wideRoot_ = root;
-    static_cast<QVBoxLayout *>(wideHost_->layout())->addWidget(root);
-    renderAll();
+    return root;
 }
 
 void ExpensesScreen::renderWideTop() {
@@ -363,7 +336,11 @@ QCoro::Task<void> ExpensesScreen::pickMonth() {
     self->setMonth(picked->isEmpty() ? std::nullopt : std::optional<QString>(*picked));
 }
 
-QWidget *ExpensesScreen::wideTable() const { return wideLoaded_ ? wideLoaded_->content() : nullptr; }
+QWidget *ExpensesScreen::wideTable() const {
+    return form() != Form::phone && listLoaded() ? listLoaded()->content() : nullptr;
+}
+
+QWidget *ExpensesScreen::wideView() { return tableOf(*list_->value()); }
 
 QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
     table_ = nullptr;

@@ -7,7 +7,7 @@
 #include "data/readers.h"
 #include "ui/kit/loaded.h"
 #include "screens/expenses/expense_rules.h"
-#include "ui/scaffold/screen.h"
+#include "ui/lists/list_detail.h"
 
 #include <QPointer>
 #include <optional>
@@ -19,7 +19,7 @@ class SplitView;
 class ZdTable;
 class ZdText;
 
-class ExpensesScreen : public Screen {
+class ExpensesScreen : public ListDetailScreen {
     Q_OBJECT
 public:
     explicit ExpensesScreen(Container &container, QWidget *parent = nullptr);
@@ -45,6 +45,7 @@ public:
     // Parts, for tests.
     QWidget *phoneList() const;
     ZdTable *table() const { return table_; }
+    // The list beside the pay-back pane (the list has no record pane of its own).
     SplitView *splitView() const { return split_; }
     DropFilter *personFilter() const { return personFilter_; }
     DropFilter *monthFilter() const { return monthFilter_; }
@@ -59,14 +60,20 @@ public:
     QCoro::Task<void> pickPerson();
     QCoro::Task<void> pickMonth();
 
+protected:
+    QWidget *phoneView() override;
+    QWidget *wideView() override;
+    QWidget *wideList(bool full) override;
+    void formEntered(Form form) override;
+    void aroundList() override;
+
 private:
     void bindList();
-    Loaded *makePhoneList();
-    Loaded *makeTable();
     void bindWaiting();
-    void onForm();
-    void arrangeWide();
-    void renderAll();
+    void seedTicks();
+    // 0 a member's list, 1 the owner's with the pane under it, 2 beside it.
+    int layoutFor(bool full) const;
+    void followLayout();
     void renderPhoneTop();
     void renderWideTop();
     void renderPane();
@@ -90,19 +97,13 @@ private:
     ReaderHandle<QList<Expense>> waiting_;
 
     QPointer<QWidget> phoneSeg_, phoneTiles_;
-    // Each list is another reader: its views are made anew in these holders.
-    QWidget *phoneHolder_ = nullptr;
-    QPointer<Loaded> phoneLoaded_;
-    QPointer<QWidget> wideTable_;
-    QWidget *wideHost_ = nullptr;
+    // The wide page, as ownership and the width arranged it last.
     QPointer<QWidget> wideRoot_, toolbarBox_, wideTiles_;
-    QPointer<Loaded> wideLoaded_;
     QPointer<ZdTable> table_;
     QPointer<SplitView> split_;
     QPointer<DropFilter> personFilter_, monthFilter_;
     QPointer<QWidget> pane_, paneCard_, panePills_;
     QPointer<ZdText> payLine_, payNote_;
     QPointer<ActionButton> payButton_;
-    std::optional<int> arrangedAs_; // 0 member, 1 owner narrower, 2 owner at full width
-    std::optional<Form> handled_;
+    std::optional<int> arrangedAs_;
 };

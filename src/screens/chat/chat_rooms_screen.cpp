@@ -57,12 +57,11 @@ protected:
     }
 };
 
-ScreenParams roomsParams(Container &c, QWidget *wideBody) {
+ScreenParams roomsParams(Container &c) {
     ScreenParams p;
     p.title = QStringLiteral("Chat");
     p.search = true;
     p.gap = gap::section;
-    p.wideBody = wideBody;
     Container *cp = &c;
     p.onRefresh = [cp]() -> QCoro::Task<void> {
         cp->doing().changed({keys::chat()});
@@ -79,74 +78,17 @@ QString roomLocation(const ChatRoom &room) {
 } // namespace
 
 ChatRoomsScreen::ChatRoomsScreen(Container &container, QWidget *parent)
-    : Screen(roomsParams(container, new QWidget), parent), c_(container) {
+    : ListDetailScreen(roomsParams(container), std::nullopt, parent), c_(container) {
     rooms_ = chatRoomsProvider(c_);
-    std::weak_ptr<Reader<QList<ChatRoom>>> weak = rooms_;
-    auto retry = [weak] {
-        if (auto r = weak.lock()) r->invalidate();
-    };
-    phoneLoaded_ = loadedOver<QList<ChatRoom>>(
-        rooms_, [this](const QList<ChatRoom> &rooms) { return roomCard(rooms, false); }, retry);
-    setChildren({phoneLoaded_});
-
-    // Wide: list | line | open room [| line | facts].
-    wideBox_ = params().wideBody;
-    wideLayout_ = new QHBoxLayout(wideBox_);
-    wideLayout_->setContentsMargins(0, 0, 0, 0);
-    wideLayout_->setSpacing(0);
-    auto *listScroll = new QScrollArea;
-    listScroll->setFixedWidth(metric::chatColumn);
-    listScroll->setFrameShape(QFrame::NoFrame);
-    listScroll->setWidgetResizable(true);
-    listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listScroll->viewport()->setAutoFillBackground(false);
-    auto *listPad = new QWidget;
-    auto *padLay = new QVBoxLayout(listPad);
-    padLay->setContentsMargins(gap::group, gap::block, gap::group, gap::block);
-    wideLoaded_ = loadedOver<QList<ChatRoom>>(
-        rooms_,
-        [this](const QList<ChatRoom> &) {
-            auto *box = new QWidget;
-            auto *lay = new QVBoxLayout(box);
-            lay->setContentsMargins(0, 0, 0, 0);
-            wideListBox_ = box;
-            fillWideList();
-            return box;
-        },
-        retry);
-    padLay->addWidget(wideLoaded_);
-    padLay->addStretch(1);
-    listScroll->setWidget(listPad);
-    wideLayout_->addWidget(listScroll);
-    wideLayout_->addWidget(new Divider(Qt::Vertical));
-    detailBox_ = new QWidget;
-    auto *detailLay = new QVBoxLayout(detailBox_);
-    detailLay->setContentsMargins(0, 0, 0, 0);
-    detailLay->setSpacing(0);
-    wideLayout_->addWidget(detailBox_, 1);
-    infoLine_ = new Divider(Qt::Vertical);
-    wideLayout_->addWidget(infoLine_);
-    infoLine_->hide();
-
-    connect(rooms_.get(), &ReaderBase::changed, this, &ChatRoomsScreen::renderDetail);
-    connect(&c_.myIdProvider(), &ObservableBase::changed, this, [this] {
-        phoneLoaded_->refresh();
-        fillWideList();
-    });
-    renderDetail();
+    setChildren({phoneSlot()});
+    showList(rooms_, {LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),
+                      LoadedSource::value(QStringLiteral("room"), openRoom_)});
+    enterForm();
 }
 
 ChatRoomsScreen::~ChatRoomsScreen() = default;
 
 bool ChatRoomsScreen::event(QEvent *e) {
-    // The room facts come and go with the full width of the window.
-    if (e->type() == QEvent::Show && !followsWindow_) {
-        if (WindowSize *size = WindowSize::of(this)) {
-            followsWindow_ = true;
-            connect(size, &WindowSize::classChanged, this, &ChatRoomsScreen::renderDetail);
-            renderDetail();
-        }
-    }
     // The shell keeps its branch pages; leaving the chat branch forgets the
     // open room, so the next visit starts with none and nothing is read unseen.
     if (e->type() == QEvent::Show && !followsShell_) {
@@ -161,8 +103,47 @@ bool ChatRoomsScreen::event(QEvent *e) {
             }
         }
     }
-    return Screen::event(e);
+    return ListDetailScreen::event(e);
 }
+
+QWidget *ChatRoomsScreen::phoneView() { return roomCard(*rooms_->value(), false); }
+
+QWidget *ChatRoomsScreen::wideView() { return roomCard(*rooms_->value(), true); }
+
+// Wide: list | line | open room [| line | facts], the same at every width.
+QWidget *ChatRoomsScreen::wideList(bool) {
+    if (wideBox_) return wideBox_;
+    wideBox_ = new QWidget;
+    wideLayout_ = new QHBoxLayout(wideBox_);
+    wideLayout_->setContentsMargins(0, 0, 0, 0);
+    wideLayout_->setSpacing(0);
+    auto *listScroll = new QScrollArea;
+    listScroll->setFixedWidth(metric::chatColumn);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setWidgetResizable(true);
+    listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listScroll->viewport()->setAutoFillBackground(false);
+    auto *listPad = new QWidget;
+    auto *padLay = new QVBoxLayout(listPad);
+    padLay->setContentsMargins(gap::group, gap::block, gap::group, gap::block);
+    padLay->addWidget(wideSlot());
+    padLay->addStretch(1);
+    listScroll->setWidget(listPad);
+    wideLayout_->addWidget(listScroll);
+    wideLayout_->addWidget(new Divider(Qt::Vertical));
+    detailBox_ = new QWidget;
+    auto *detailLay = new QVBoxLayout(detailBox_);
+    detailLay->setContentsMargins(0, 0, 0, 0);
+    detailLay->setSpacing(0);
+    wideLayout_->addWidget(detailBox_, 1);
+    infoLine_ = new Divider(Qt::Vertical);
+    wideLayout_->addWidget(infoLine_);
+    infoLine_->hide();
+    return wideBox_;
+}
+
+// The open room follows the list; the room facts come and go with the full width.
+void ChatRoomsScreen::aroundList() { renderDetail(); }
 
 QWidget *ChatRoomsScreen::roomCard(const QList<ChatRoom> &rooms, bool wide) {
     const QString me = c_.myIdProvider().value();
@@ -179,39 +160,29 @@ QWidget *ChatRoomsScreen::roomCard(const QList<ChatRoom> &rooms, bool wide) {
             tap = [self, location = roomLocation(room)] {
                 if (self) openPath(self, location);
             };
-        ZdRow *row = chatRoomRow(room, me, wide && key == openRoom_, std::move(tap));
+        ZdRow *row = chatRoomRow(room, me, wide && key == openRoom_.value(), std::move(tap));
         rows << (wide ? oneLine(row) : row);
     }
     if (rows.isEmpty()) return new Col(0);
     return new ListCard(rows);
 }
 
-void ChatRoomsScreen::fillWideList() {
-    if (!wideListBox_ || !rooms_->value()) return;
-    auto *lay = wideListBox_->layout();
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    lay->addWidget(roomCard(*rooms_->value(), true));
-}
-
 void ChatRoomsScreen::setOpenRoom(const QString &key) {
-    if (key == openRoom_) return;
-    openRoom_ = key;
-    fillWideList();
+    if (key == openRoom_.value()) return;
+    openRoom_.set(key);
     renderDetail();
 }
 
 std::optional<ChatRoom> ChatRoomsScreen::openRoomValue() const {
     const auto &rooms = rooms_->value();
-    if (!rooms || openRoom_.isEmpty()) return std::nullopt;
+    if (!rooms || openRoom_.value().isEmpty()) return std::nullopt;
     for (const ChatRoom &room : *rooms)
-        if (roomKey(room) == openRoom_) return room;
+        if (roomKey(room) == openRoom_.value()) return room;
     return std::nullopt;
 }
 
 void ChatRoomsScreen::renderDetail() {
+    if (!wideBox_) return;
     const std::optional<ChatRoom> room = openRoomValue();
     auto *lay = static_cast<QVBoxLayout *>(detailBox_->layout());
     if (!room) {

@@ -4,7 +4,7 @@
 // room's facts.
 #include "api/models/chat.h"
 #include "data/reader.h"
-#include "ui/scaffold/screen.h"
+#include "ui/lists/list_detail.h"
 
 #include <QPointer>
 #include <optional>
@@ -15,38 +15,40 @@ class Loaded;
 class RoomInfo;
 class QHBoxLayout;
 
-class ChatRoomsScreen : public Screen {
+class ChatRoomsScreen : public ListDetailScreen {
     Q_OBJECT
 public:
     explicit ChatRoomsScreen(Container &container, QWidget *parent = nullptr);
     ~ChatRoomsScreen() override;
 
     // The room open in the wide split view; empty until the user picks one.
-    const QString &openRoom() const { return openRoom_; }
+    const QString &openRoom() const { return openRoom_.value(); }
     void setOpenRoom(const QString &key);
 
-    Loaded *phoneList() const { return phoneLoaded_; }
-    Loaded *wideList() const { return wideLoaded_; }
+    // The rooms' one list, on the phone page or in the wide column.
+    Loaded *phoneList() const { return listLoaded(); }
+    Loaded *wideList() const { return listLoaded(); }
     ChatPane *pane() const { return pane_; }
     RoomInfo *roomInfo() const { return info_; }
     QWidget *placeholder() const { return placeholder_; }
 
 protected:
     bool event(QEvent *event) override;
+    QWidget *phoneView() override;
+    QWidget *wideView() override;
+    QWidget *wideList(bool full) override;
+    void aroundList() override;
 
 private:
     QWidget *roomCard(const QList<ChatRoom> &rooms, bool wide);
-    void fillWideList();
     void renderDetail();
     std::optional<ChatRoom> openRoomValue() const;
 
     Container &c_;
     ReaderHandle<QList<ChatRoom>> rooms_;
-    QString openRoom_;
-    Loaded *phoneLoaded_ = nullptr;
-    Loaded *wideLoaded_ = nullptr;
-    QPointer<QWidget> wideListBox_;
-    QWidget *wideBox_ = nullptr;
+    // What the wide rows draw their highlight from.
+    Observable<QString> openRoom_;
+    QPointer<QWidget> wideBox_;
     QHBoxLayout *wideLayout_ = nullptr;
     QWidget *detailBox_ = nullptr;
     QWidget *infoLine_ = nullptr;
@@ -54,7 +56,6 @@ private:
     QPointer<QWidget> roomView_;
     QPointer<ChatPane> pane_;
     QPointer<RoomInfo> info_;
-    bool followsWindow_ = false;
     bool followsShell_ = false;
 };
 

@@ -2,6 +2,7 @@
 // removal through the screen, which passes the member's work on.
 #include "people_fixture.h"
 
+#include "data/readers.h"
 #include "screens/people/people_screen.h"
 #include "test_support.h"
 #include "ui/kit/button.h"
@@ -98,6 +99,29 @@ TEST_F(PeopleMembers, TheWidePageShowsJobsAndTheCodeBeside) {
     PeopleScreen *dark = open(owner, {1280, 800}, true);
     ASSERT_TRUE(waitUntil([&] { return rowOf(dark, "Ravi Kulkarni") != nullptr; }));
     save(owner, "people-owner-table-dark");
+}
+
+// A new member list redraws the table only: the request cards (whose buttons
+// may be busy) and the code card (whose code may be selected) stay standing.
+TEST_F(PeopleMembers, ANewMemberListLeavesTheRequestsAndTheCodeStanding) {
+    Member &owner = as("owner");
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        PeopleScreen *s = open(owner, size);
+        ASSERT_TRUE(
+            waitUntil([&] { return shows(s, "Asking to join · 1") && s->findChild<SelectableText *>("companyCode"); }));
+        QPointer<QWidget> approve(buttonIn(s, "Approve"));
+        QPointer<SelectableText> code(s->findChild<SelectableText *>("companyCode"));
+        ASSERT_TRUE(approve && code);
+        const QString last = size.width() < 900 ? "Kulkarni-Rao" : "Kulkarni-Shah";
+        const QString renamed = "Ravi " + last;
+        server->db().run("UPDATE users SET last_name = ? WHERE id = ?", {last, userId("ravi")});
+        membersProvider(*owner.c)->invalidate();
+        ASSERT_TRUE(waitUntil([&] { return shows(s, renamed); }));
+        settle();
+        EXPECT_TRUE(approve) << "the request's card was made again";
+        EXPECT_TRUE(code) << "the code card was made again";
+    }
 }
 
 TEST_F(PeopleMembers, AnEmployeesTableTakesTheWholeWidthAndOffersOnlyTheEmail) {

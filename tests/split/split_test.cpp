@@ -3,6 +3,8 @@
 #include "sample_split.h"
 #include "../screen/sample_screen.h"
 #include "test_support.h"
+#include "ui/kit/card.h"
+#include "ui/kit/layout.h"
 #include "ui/scaffold/fonts.h"
 #include "ui/lists/pane_choice.h"
 #include "ui/kit/plain_text_guard.h"
@@ -289,6 +291,32 @@ TEST(SplitViewLayout, ListLineAndDetailAtItsWidth) {
     EXPECT_EQ(note.width(), NothingOpen::noteWidth);
     EXPECT_EQ(note.center().x(), QRect(0, 0, 360, 700).center().x());
     EXPECT_NEAR(note.center().y(), 350, 1);
+}
+
+// A list that keeps its width: the detail, on a card of its own, takes the
+// rest without a line, and the card's Detail still names what is open.
+TEST(SplitViewLayout, AListThatKeepsItsWidthLeavesTheRestToTheDetail) {
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *list = new QWidget;
+    auto *split = new SplitView(list, new NothingOpen("Nothing is open.", "inbox"), 560, SplitView::Keeps::list);
+    lay->addWidget(split);
+    window.resize(1000, 700);
+    window.show();
+    settle();
+    EXPECT_EQ(split->detailKey(), "");
+    auto *card = new ZdCard(new Detail("7", new QWidget), QMargins());
+    split->setDetail(card);
+    settle();
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 560, 700));
+    EXPECT_EQ(card->geometry(), QRect(560 + gap::hair, 0, 1000 - 560 - gap::hair, 700));
+    EXPECT_EQ(split->detailWidth(), card->width());
+    EXPECT_EQ(split->detailKey(), "7");
+    window.resize(1300, 700);
+    settle();
+    EXPECT_EQ(list->width(), 560);
+    EXPECT_EQ(card->geometry().right(), 1299);
 }
 
 } // namespace

@@ -332,6 +332,38 @@ TEST_F(TaskListTest, ALiveChangeRebuildsOnlyTheChangedRowAndKeepsTheScroll) {
     EXPECT_EQ(bar->value(), 200) << "the list stays where it was scrolled";
 }
 
+// The pane's choice outlives a narrower window: narrower, no row shows as open
+// (the rows push their task); at full width again the chosen task is back.
+TEST_F(TaskListTest, TheChosenTaskOutlivesANarrowerWindow) {
+    Person &owner = as("owner");
+    TaskListScreen *list = owner.openList(std::nullopt, std::nullopt, {1280, 800});
+    list->setView("all");
+    ASSERT_TRUE(listed(list));
+    ASSERT_TRUE(waitUntil([&] { return list->openTask().has_value() && list->detailScreen(); }));
+    const QString first = *list->openTask();
+    TaskRow *other = nullptr;
+    for (TaskRow *r : rows(list))
+        if (!other && r->taskId() != first) other = r;
+    ASSERT_NE(other, nullptr);
+    const QString picked = other->taskId();
+    other->click();
+    ASSERT_TRUE(waitUntil([&] { return list->openTask() == picked && list->detailScreen(); }));
+    const auto selected = [&] {
+        int n = 0;
+        for (TaskRow *r : rows(list)) n += r->selected();
+        return n;
+    };
+    for (const QSize narrower : {QSize(1000, 800), QSize(390, 844)}) {
+        SCOPED_TRACE(narrower.width());
+        owner.window->resize(narrower);
+        ASSERT_TRUE(waitUntil([&] { return list->split() == nullptr && !rows(list).isEmpty(); }));
+        EXPECT_EQ(selected(), 0);
+        owner.window->resize(1280, 800);
+        ASSERT_TRUE(waitUntil([&] { return list->detailScreen() && list->openTask() == picked; }));
+        EXPECT_TRUE(waitUntil([&] { return selected() == 1; }));
+    }
+}
+
 TEST_F(TaskListTest, Pictures) {
     Person &asha = as("asha");
     for (bool dark : {false, true}) {

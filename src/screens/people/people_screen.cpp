@@ -29,10 +29,16 @@ QWidget *peopleHolder() {
     return w;
 }
 
+// What the holder showed leaves it at once (the call may come from inside it,
+// so it goes after the current event).
 void refill(QWidget *holder, const QList<QWidget *> &parts) {
     auto *lay = static_cast<QVBoxLayout *>(holder->layout());
     while (QLayoutItem *item = lay->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     for (QWidget *w : parts) lay->addWidget(w);
@@ -55,22 +61,26 @@ void runPeopleTask(QCoro::Task<void> task) {
 } // namespace
 
 PeopleScreen::PeopleScreen(Container &container, QWidget *parent)
-    : Screen(
+    : ListDetailScreen(
           [] {
               ScreenParams p;
               p.title = QStringLiteral("People");
               p.gap = gap::section;
-              p.wideBody = new QWidget;
-              (new QVBoxLayout(p.wideBody))->setContentsMargins(0, 0, 0, 0);
               return p;
           }(),
-          parent),
-      c_(container), membersReader_(membersProvider(container)) {
-    connect(this, &Screen::formChanged, this, [this] { arrange(); });
+          std::nullopt, parent),
+      c_(container), members_(membersProvider(container)) {
+    phoneCode_ = peopleHolder();
+    phoneRequests_ = peopleHolder();
+    wideCode_ = peopleHolder();
+    wideRequests_ = peopleHolder();
+    setChildren({phoneCode_, phoneRequests_, phoneSlot()});
+    // The table also shows the running projects' jobs (read only while wide).
+    showList(members_, {LoadedSource::reader(QStringLiteral("projects"), projects_)});
     connect(&c_.isOwnerProvider(), &ObservableBase::changed, this, &PeopleScreen::followOwnership);
-    connect(&c_.sessionController(), &SessionController::stateChanged, this, &PeopleScreen::drawCode);
-    arrange();
+    connect(&c_.sessionController(), &SessionController::stateChanged, this, &PeopleScreen::redraw);
     followOwnership();
+    enterForm();
 }
 
 bool PeopleScreen::hasCode() const {
@@ -78,51 +88,32 @@ bool PeopleScreen::hasCode() const {
     return c_.isOwnerProvider().value() && org && org->joinCode && !org->joinCode->isEmpty();
 }
 
-// The parts are made anew for each layout; what they show lives in the readers.
-void PeopleScreen::arrange() {
-    const bool wide = form() == Form::widePage;
-    const bool code = hasCode();
-    if (arrangedWide_ == wide && (!wide || arrangedCode_ == code)) return;
-    arrangedWide_ = wide;
-    arrangedCode_ = code;
-    if (!wide)
+// The running projects are read only while the page is wide. The parts of the
+// form left go; the form entered draws its own.
+void PeopleScreen::formEntered(Form form) {
+    const bool phone = form == Form::phone;
+    if (phone)
         projects_.reset();
     else if (!projects_)
         projects_ = projectsProvider(c_, QStringLiteral("active"));
+    listLoaded()->watchReader(QStringLiteral("projects"), projects_);
+    refill(phone ? wideCode_ : phoneCode_, {});
+    refill(phone ? wideRequests_ : phoneRequests_, {});
+}
 
-    codeBox_ = peopleHolder();
-    requestsBox_ = peopleHolder();
-    table_ = nullptr;
-    QPointer<PeopleScreen> self(this);
-    // The table also shows the running projects' jobs (read only while wide).
-    members_ = loadedOver<QList<Membership>>(membersReader_,
-                                             [self, wide](const QList<Membership> &m) -> QWidget * {
-                                                 if (!self) return nullptr;
-                                                 return wide ? self->memberTable(m) : self->memberList(m);
-                                             },
-                                             retryOf(membersReader_),
-                                             {LoadedSource::reader(QStringLiteral("projects"), projects_)});
-    QLayout *wideLayout = params().wideBody->layout();
-    while (QLayoutItem *item = wideLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    if (wide) {
-        setChildren({});
-        QList<ColSpec> columns;
-        // The code card's column stands only while there is a card; until then its
-        // empty holder waits at the top of the list.
-        if (code)
-            columns = {ColSpec{{requestsBox_, members_}, std::nullopt, 22}, ColSpec{{codeBox_}, 340, 22}};
-        else
-            columns = {ColSpec{{codeBox_, requestsBox_, members_}, std::nullopt, 22}};
-        wideLayout->addWidget(new WidePage({new Cols(columns, 24, 360)}, 22));
-    } else {
-        setChildren({codeBox_, requestsBox_, members_});
-    }
-    drawCode();
-    drawRequests();
-    members_->refresh();
+// The wide page's columns; the code card's column stands only while there is
+// a card, until then its empty holder waits at the top of the list.
+QWidget *PeopleScreen::wideList(bool) {
+    const bool code = hasCode();
+    if (widePage_ && arrangedCode_ == code) return widePage_;
+    arrangedCode_ = code;
+    QList<ColSpec> columns;
+    if (code)
+        columns = {ColSpec{{wideRequests_, wideSlot()}, std::nullopt, 22}, ColSpec{{wideCode_}, 340, 22}};
+    else
+        columns = {ColSpec{{wideCode_, wideRequests_, wideSlot()}, std::nullopt, 22}};
+    widePage_ = new WidePage({new Cols(columns, 24, 360)}, 22);
+    return widePage_;
 }
 
 // The join requests are read only while the user is the owner.
@@ -130,27 +121,34 @@ void PeopleScreen::followOwnership() {
     if (c_.isOwnerProvider().value()) {
         if (!requests_) {
             requests_ = joinRequestsProvider(c_);
-            connect(requests_.get(), &ReaderBase::changed, this, &PeopleScreen::drawRequests);
+            redrawOn({requests_.get()});
         }
     } else {
         requests_.reset();
     }
+    redraw();
+}
+
+void PeopleScreen::aroundList() {
+    // On the wide page a card that comes or goes changes the columns.
+    if (form() != Form::phone && widePage_ && arrangedCode_ != hasCode()) {
+        rearrange();
+        return;
+    }
     drawCode();
     drawRequests();
-    members_->refresh();
 }
 
 void PeopleScreen::drawCode() {
-    // On the wide page a card that comes or goes changes the columns.
-    if (arrangedWide_ == true && arrangedCode_ != hasCode()) {
-        arrange();
+    QWidget *codeBox = form() == Form::phone ? phoneCode_ : wideCode_;
+    const QString code = hasCode() ? *c_.sessionProvider().state().org->joinCode : QString();
+    const Drawn drawn{codeBox, nullptr, 0, code};
+    if (codeDrawn_ == drawn) return;
+    codeDrawn_ = drawn;
+    if (code.isEmpty()) {
+        refill(codeBox, {});
         return;
     }
-    if (!hasCode()) {
-        refill(codeBox_, {});
-        return;
-    }
-    const QString code = *c_.sessionProvider().state().org->joinCode;
     auto *box = new QWidget;
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -184,19 +182,23 @@ void PeopleScreen::drawCode() {
                                     if (self) runPeopleTask(self->newCode());
                                 }),
                    0, Qt::AlignLeft);
-    refill(codeBox_, {new ZdCard(box)});
+    refill(codeBox, {new ZdCard(box)});
 }
 
 void PeopleScreen::drawRequests() {
-    const std::optional<QList<JoinRequest>> list =
-        requests_ && c_.isOwnerProvider().value() ? requests_->value() : std::nullopt;
+    QWidget *requestsBox = form() == Form::phone ? phoneRequests_ : wideRequests_;
+    const bool owner = requests_ && c_.isOwnerProvider().value();
+    const Drawn drawn{requestsBox, owner ? requests_.get() : nullptr, owner ? requests_->version() : 0, {}};
+    if (requestsDrawn_ == drawn) return;
+    requestsDrawn_ = drawn;
+    const std::optional<QList<JoinRequest>> list = owner ? requests_->value() : std::nullopt;
     if (!list || list->isEmpty()) {
-        refill(requestsBox_, {});
+        refill(requestsBox, {});
         return;
     }
     QList<QWidget *> parts{new SectionTitle(QStringLiteral("Asking to join · ") + QString::number(list->size()))};
     for (const JoinRequest &r : *list) parts << requestCard(r);
-    refill(requestsBox_, parts);
+    refill(requestsBox, parts);
 }
 
 QWidget *PeopleScreen::requestCard(const JoinRequest &request) {
@@ -230,7 +232,9 @@ QWidget *PeopleScreen::requestCard(const JoinRequest &request) {
     return new ActionCard(who, new Two(approve, reject));
 }
 
-QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
+QWidget *PeopleScreen::phoneView() {
+    table_ = nullptr;
+    const QList<Membership> &members = *members_->value();
     const QList<Membership> sorted = sortedMembers(members);
     QPointer<PeopleScreen> self(this);
     // Made as the card wants them: a long list makes the rows near the view.
@@ -253,7 +257,8 @@ QWidget *PeopleScreen::memberList(const QList<Membership> &members) {
                     new ListCard(RowMaker{int(sorted.size()), [row, sorted](int i) { return row(sorted[i]); }})});
 }
 
-QWidget *PeopleScreen::memberTable(const QList<Membership> &members) {
+QWidget *PeopleScreen::wideView() {
+    const QList<Membership> &members = *members_->value();
     const QList<Project> projects = projects_ && projects_->value() ? *projects_->value() : QList<Project>{};
     QPointer<PeopleScreen> self(this);
     // Made as the table wants them: a long list makes the rows near the view.

@@ -6,30 +6,33 @@
 #include "api/models/people.h"
 #include "api/models/project.h"
 #include "data/readers.h"
+#include "ui/lists/list_detail.h"
 #include "ui/lists/table.h"
-#include "ui/scaffold/screen.h"
 
 class Container;
 class Loaded;
 
-class PeopleScreen : public Screen {
+class PeopleScreen : public ListDetailScreen {
     Q_OBJECT
 public:
     explicit PeopleScreen(Container &container, QWidget *parent = nullptr);
 
-    Loaded *membersLoaded() const { return members_; }
+    Loaded *membersLoaded() const { return listLoaded(); }
     // The members' table of the wide page; none on other forms.
     ZdTable *membersTable() const { return table_; }
 
+protected:
+    QWidget *phoneView() override;
+    QWidget *wideView() override;
+    QWidget *wideList(bool full) override;
+    void formEntered(Form form) override;
+    void aroundList() override;
+
 private:
     void followOwnership();
-    // Lays the parts out for the current form: a list, or the wide page's columns.
-    void arrange();
     bool hasCode() const;
     void drawCode();
     void drawRequests();
-    QWidget *memberList(const QList<Membership> &members);
-    QWidget *memberTable(const QList<Membership> &members);
     QWidget *requestCard(const JoinRequest &request);
 
     // People actions (people_actions.cpp).
@@ -42,15 +45,26 @@ private:
     void reloadSession();
     bool stillOwner() const;
 
+    // What a part was drawn from: it is drawn again only when that changes,
+    // since a request's buttons may be busy and the code may be selected.
+    struct Drawn {
+        const QWidget *box = nullptr;
+        const void *from = nullptr;
+        quint64 version = 0;
+        QString text;
+        bool operator==(const Drawn &) const = default;
+    };
+
     Container &c_;
-    ReaderHandle<QList<Membership>> membersReader_;
+    ReaderHandle<QList<Membership>> members_;
     ReaderHandle<QList<JoinRequest>> requests_;
     // The running projects, read only while the page is wide.
     ReaderHandle<QList<Project>> projects_;
-    Loaded *members_ = nullptr;
     QPointer<ZdTable> table_;
-    QWidget *codeBox_ = nullptr;
-    QWidget *requestsBox_ = nullptr;
-    std::optional<bool> arrangedWide_;
-    bool arrangedCode_ = false;
+    // The code card and the requests on the phone page and on the wide page.
+    QWidget *phoneCode_ = nullptr, *phoneRequests_ = nullptr;
+    QWidget *wideCode_ = nullptr, *wideRequests_ = nullptr;
+    std::optional<Drawn> codeDrawn_, requestsDrawn_;
+    QPointer<QWidget> widePage_;
+    bool arrangedCode_ = false; // the wide page has the code card's column
 };

@@ -4,22 +4,18 @@
 // another screen chose. At full width the chosen task stands beside the list.
 #include "api/models/task.h"
 #include "data/reader.h"
-#include "ui/lists/pane_choice.h"
-#include "ui/scaffold/screen.h"
+#include "ui/lists/list_detail.h"
 
 #include <QPointer>
 #include <QSet>
 #include <optional>
 
 class Container;
-class Detail;
-class Loaded;
-class Opener;
 class PaneList;
 class TaskRow;
 class TaskScreen;
 
-class TaskListScreen : public Screen {
+class TaskListScreen : public ListDetailScreen {
     Q_OBJECT
 public:
     TaskListScreen(Container &container, std::optional<QString> title, std::optional<QString> path,
@@ -30,46 +26,36 @@ public:
     void setView(const QString &view);
     // The task beside the list at full width; none when nothing is open or the
     // window is narrower.
-    std::optional<QString> openTask() const;
+    std::optional<QString> openTask() const { return openId(); }
     // The row of list and task at full width, null when narrower.
-    QWidget *split() const { return split_; }
-    Loaded *loaded() const { return loaded_; }
+    QWidget *split() const { return splitView(); }
+    Loaded *loaded() const { return listLoaded(); }
     TaskScreen *detailScreen() const;
-    // Which task the pane shows, and whether it has left the list.
-    const PaneChoice &paneChoice() const { return choice_; }
 
 protected:
-    bool event(QEvent *event) override;
+    std::optional<QStringList> listedIds() const override;
+    std::optional<QString> nameOf(const QString &id) const override;
+    QWidget *recordScreen(const QString &id) override;
+    void readAgain(const QString &id) override;
+    QWidget *wideView() override;
+    bool updateView(QWidget *view) override;
+    QWidget *wideList(bool full) override;
 
 private:
     void watchLists();
     void showSwitcher();
-    void arrange();
-    void refreshOpen();
+    LoadedState state() const;
     std::optional<QList<TaskCard>> cards() const;
-    QWidget *listView();
-    bool updateView(QWidget *content);
     void wireRows(const QList<TaskRow *> &rows);
     bool showsAssignee() const;
-    QString viewName() const { return path_.value_or(QStringLiteral("view:") + view_); }
 
     Container &c_;
     std::optional<QString> path_;
     QString view_ = QStringLiteral("mine");
-    PaneChoice choice_; // which task the pane shows
-    QString shown_; // the task the detail pane was made for
-    QPointer<Detail> paneDetail_;
     QSet<QString> deleted_; // deleted from the pane: never chosen again
     QList<ReaderHandle<QList<TaskCard>>> lists_;
+    bool listsShown_ = false;
     QString badPath_; // a path that is not a task list: shown as an error
-    QWidget *body_ = nullptr;
     QWidget *switcher_ = nullptr; // holds the switcher of the view shown
-    Loaded *loaded_ = nullptr;
-    Opener *opener_ = nullptr;
-    PaneList *pane_ = nullptr;
-    void setDetail(QWidget *detail);
-    QPointer<QWidget> split_;
-    QPointer<QWidget> detail_;
-    bool full_ = false;
-    bool following_ = false;
+    QPointer<PaneList> side_; // the switcher over the list, in every form
 };

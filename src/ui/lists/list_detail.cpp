@@ -1,5 +1,6 @@
 #include "ui/lists/list_detail.h"
 
+#include "ui/kit/card.h"
 #include "ui/kit/holder.h"
 #include "ui/lists/split_view.h"
 #include "ui/router/router_table.h"
@@ -9,16 +10,18 @@
 
 namespace {
 
-ScreenParams withWideHost(ScreenParams p) {
-    if (!p.wideBody) p.wideBody = contentHolder();
+ScreenParams withWideHost(ScreenParams p, ListDetailScreen::Views views) {
+    // One view stands in one body in every form.
+    QWidget *&host = views == ListDetailScreen::Views::one ? p.body : p.wideBody;
+    if (!host) host = contentHolder();
     return p;
 }
 
 } // namespace
 
-ListDetailScreen::ListDetailScreen(ScreenParams params, std::optional<Pane> pane, QWidget *parent)
-    : Screen(withWideHost(std::move(params)), parent), pane_(std::move(pane)) {
-    wideHost_ = this->params().wideBody;
+ListDetailScreen::ListDetailScreen(ScreenParams params, std::optional<Pane> pane, QWidget *parent, Views views)
+    : Screen(withWideHost(std::move(params), views), parent), pane_(std::move(pane)), views_(views) {
+    wideHost_ = views_ == Views::one ? this->params().body : this->params().wideBody;
     phoneSlot_ = contentHolder();
     wideSlot_ = contentHolder();
     // A record that left the list stays in the pane, as it is now.
@@ -33,7 +36,7 @@ void ListDetailScreen::redrawOn(const QList<ReaderBase *> &readers) {
     for (ReaderBase *r : readers) {
         if (!r || redrawsOn(r)) continue;
         // Followed for good from now on, also while it is not the list shown.
-        if (r == list_) disconnect(listLink_);
+        if (const qsizetype at = lists_.indexOf(r); at >= 0) disconnect(listLinks_[at]);
         redrawOn_ << QPointer<ReaderBase>(r);
         connect(r, &ReaderBase::changed, this, &ListDetailScreen::redraw);
     }
@@ -45,11 +48,33 @@ bool ListDetailScreen::redrawsOn(const ReaderBase *reader) const {
     return false;
 }
 
-void ListDetailScreen::setLoaded(Loaded *loaded, ReaderBase *list) {
-    disconnect(listLink_);
-    list_ = list;
-    choice_.setLists({list});
-    if (!redrawsOn(list)) listLink_ = connect(list, &ReaderBase::changed, this, &ListDetailScreen::redraw);
+QList<LoadedSource> ListDetailScreen::sources(QList<LoadedSource> also) {
+    also << LoadedSource::value(QStringLiteral("open"), open_) << LoadedSource::value(QStringLiteral("full"), full_)
+         << LoadedSource::value(QStringLiteral("phone"), phone_);
+    return also;
+}
+
+Loaded::Builder ListDetailScreen::builder() {
+    QPointer<ListDetailScreen> self(this);
+    return [self]() -> QWidget * {
+        if (!self) return nullptr;
+        return self->phone_.value() ? self->phoneView() : self->wideView();
+    };
+}
+
+void ListDetailScreen::setLoaded(Loaded *loaded, const QList<ReaderBase *> &lists, Loaded::StateFn state) {
+    for (const auto &link : std::as_const(listLinks_)) disconnect(link);
+    listLinks_.clear();
+    lists_.clear();
+    for (ReaderBase *r : lists) {
+        lists_ << QPointer<ReaderBase>(r);
+        listLinks_ << (redrawsOn(r) ? QMetaObject::Connection()
+                                    : connect(r, &ReaderBase::changed, this, &ListDetailScreen::redraw));
+    }
+    listState_ = std::move(state);
+    choice_.setLists(lists);
+    QPointer<ListDetailScreen> self(this);
+    loaded->setUpdater([self](QWidget *view) { return self && self->updateView(view); });
     if (loaded_) {
         loaded_->hide();
         loaded_->deleteLater();
@@ -66,10 +91,13 @@ void ListDetailScreen::placeList() {
     loaded_->show();
 }
 
+// The phone view's form: its rows push their record, no pane stands beside it.
+bool ListDetailScreen::phoneForm() const { return views_ == Views::phoneAndWide && form() == Form::phone; }
+
 void ListDetailScreen::enterForm() {
     if (entered_ && *entered_ == form()) return;
     entered_ = form();
-    const bool phone = form() == Form::phone;
+    const bool phone = phoneForm();
     if (phone) {
         // The pane starts again when a wide form comes back.
         open_.set(std::nullopt);
@@ -86,7 +114,7 @@ void ListDetailScreen::enterForm() {
         if (WindowSize *size = WindowSize::of(this)) {
             followsWidth_ = true;
             connect(size, &WindowSize::classChanged, this, [this] {
-                if (form() != Form::phone) arrange();
+                if (!phoneForm()) arrange();
             });
         }
     }
@@ -96,11 +124,12 @@ void ListDetailScreen::enterForm() {
 QWidget *ListDetailScreen::nothingOpen() const { return new NothingOpen(pane_->nothingText, pane_->nothingIcon); }
 
 void ListDetailScreen::rearrange() {
-    if (!entered_ || form() == Form::phone) return;
+    if (!entered_ || phoneForm()) return;
     if (split_) {
         opener_->setParent(nullptr);
         split_->deleteLater();
         split_ = nullptr;
+        detail_ = nullptr;
     }
     if (opener_) opener_->setParent(nullptr);
     if (wideList_) {
@@ -152,19 +181,23 @@ void ListDetailScreen::arrange() {
     if (split_) {
         split_->deleteLater();
         split_ = nullptr;
+        detail_ = nullptr;
     }
     if (full) {
-        split_ = new SplitView(opener_, nothingOpen(), pane_->width);
+        split_ = pane_->listWidth ? new SplitView(opener_, nothingOpen(), *pane_->listWidth, SplitView::Keeps::list)
+                                  : new SplitView(opener_, nothingOpen(), pane_->width);
         lay->addWidget(split_);
     } else {
         lay->addWidget(opener_);
+        // Narrower, no row is open here.
+        opener_->setPath(std::nullopt);
     }
     opener_->show();
     redraw();
 }
 
 std::optional<QString> ListDetailScreen::openId() const {
-    if (!pane_ || !full_.value() || form() == Form::phone) return std::nullopt;
+    if (!pane_ || !full_.value() || phoneForm()) return std::nullopt;
     const std::optional<QStringList> ids = listedIds();
     if (!ids) return std::nullopt;
     const QString id = choice_.pick(*ids);
@@ -172,32 +205,35 @@ std::optional<QString> ListDetailScreen::openId() const {
     return id;
 }
 
+void ListDetailScreen::showInPane(QWidget *shown, Detail *detail) {
+    detail_ = detail;
+    split_->setDetail(shown);
+}
+
 void ListDetailScreen::redraw() {
     // Nothing to draw before the screen shows its first list.
-    if (!list_) return;
+    if (!listState_) return;
     aroundList();
-    if (!split_ || form() == Form::phone) return;
+    if (!split_ || phoneForm()) return;
     const std::optional<QStringList> ids = listedIds();
     // Until the list is in, the pane stays as it is; a list that failed before
     // it came shows no record beside it.
     if (!ids) {
-        if (list_ && list_->error() && qobject_cast<Detail *>(split_->detail())) split_->setDetail(nothingOpen());
+        if (detail_ && listState_().error) showInPane(nothingOpen(), nullptr);
         return;
     }
     const QString key = choice_.follow(*ids);
     const std::optional<QString> open = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
     open_.set(open);
     opener_->setPath(open ? std::optional<QString>(routes::pathWith(pane_->prefix, *open)) : std::nullopt);
-    if (split_->detailKey() == key && open) {
-        auto *shown = static_cast<Detail *>(split_->detail());
-        shown->setGone(choice_.gone());
+    if (detail_ && detail_->key() == key && open) {
+        detail_->setGone(choice_.gone());
         // The same record, perhaps renamed.
-        if (const std::optional<QString> name = nameOf(key)) shown->setShownName(*name);
+        if (const std::optional<QString> name = nameOf(key)) detail_->setShownName(*name);
         return;
     }
-    if (split_->detailKey() == key && !qobject_cast<Detail *>(split_->detail())) return;
     if (!open) {
-        split_->setDetail(nothingOpen());
+        if (detail_) showInPane(nothingOpen(), nullptr);
         return;
     }
     QPointer<ListDetailScreen> self(this);
@@ -210,5 +246,6 @@ void ListDetailScreen::redraw() {
     if (const std::optional<QString> name = nameOf(*open)) detail->setShownName(*name);
     detail->setGone(choice_.gone());
     choice_.watch(detail);
-    split_->setDetail(detail);
+    // A record beside a list that keeps its width stands on a card.
+    showInPane(pane_->listWidth ? static_cast<QWidget *>(new ZdCard(detail, QMargins())) : detail, detail);
 }

@@ -30,7 +30,14 @@ public:
         QString nothingIcon;
         qreal width = 440; // the pane's width
         bool closes = true; // the pane's record can be closed (the list's first shows then)
+        // The list's width instead: the list keeps it and the record, on a card,
+        // takes the rest.
+        std::optional<qreal> listWidth;
     };
+    // The list's views: a phone view among the screen's children on phones and
+    // a wide view in the wide body; or one view in the one body of every form,
+    // whose rows open in the pane whenever the width is full.
+    enum class Views { phoneAndWide, one };
 
     ~ListDetailScreen() override;
 
@@ -39,12 +46,15 @@ public:
     // Which record the pane shows, and whether it has left the list.
     const PaneChoice &paneChoice() const { return choice_; }
     SplitView *splitView() const { return split_; }
+    // The pane's record as it shows now; null while nothing is open.
+    Detail *openDetail() const { return detail_; }
     // The list's one data view, in the slot of the form shown.
     Loaded *listLoaded() const { return loaded_; }
 
 protected:
     // Without a pane the list stands alone in every width.
-    ListDetailScreen(ScreenParams params, std::optional<Pane> pane, QWidget *parent = nullptr);
+    ListDetailScreen(ScreenParams params, std::optional<Pane> pane, QWidget *parent = nullptr,
+                     Views views = Views::phoneAndWide);
 
     // The pane's side, for a screen with a pane.
     // The records in the order the list shows them; none until the list is in.
@@ -55,9 +65,16 @@ protected:
     virtual QWidget *recordScreen(const QString &) { return nullptr; }
     // Reads the record again: it has left the list while the pane shows it.
     virtual void readAgain(const QString &) {}
-    // The list's view from the list's value, on the phone page and on the wide forms.
-    virtual QWidget *phoneView() = 0;
+    // The list's view from the list's value, on the phone page and on the wide
+    // forms (the only one with Views::one).
+    virtual QWidget *phoneView() { return wideView(); }
     virtual QWidget *wideView() = 0;
+    // Shows the list's new value in `view`, built before, in place; false builds
+    // the view anew.
+    virtual bool updateView(QWidget *view) {
+        Q_UNUSED(view);
+        return false;
+    }
     // The wide page's list side, holding wideSlot(); asked again when the width
     // crosses the full line or the screen calls rearrange(). It may hand back
     // the same widget.
@@ -71,6 +88,10 @@ protected:
     // Shows another list reader (another view or filter): its view is made anew.
     // `also` names whatever else the views read.
     template <typename T> void showList(const ReaderHandle<T> &list, QList<LoadedSource> also = {});
+    // Shows a list drawn from several readers at once: `state` tells the state
+    // of the list they make together; "Try again" reads each again.
+    template <typename T>
+    void showLists(const QList<ReaderHandle<T>> &lists, Loaded::StateFn state, QList<LoadedSource> also = {});
     // Further readers whose changes redraw what stands around the list.
     void redrawOn(const QList<ReaderBase *> &readers);
     // Where the list's view stands: a screen puts phoneSlot() among its phone
@@ -94,18 +115,25 @@ private:
     void placeList();
     void arrange();
     QWidget *nothingOpen() const;
-    void setLoaded(Loaded *loaded, ReaderBase *list);
+    void showInPane(QWidget *shown, Detail *detail);
+    bool phoneForm() const;
+    QList<LoadedSource> sources(QList<LoadedSource> also);
+    Loaded::Builder builder();
+    void setLoaded(Loaded *loaded, const QList<ReaderBase *> &lists, Loaded::StateFn state);
     bool redrawsOn(const ReaderBase *reader) const;
 
     std::optional<Pane> pane_;
+    Views views_;
     PaneChoice choice_;
     // The record the pane shows (as the choice decided), the layout and the
     // form: what the wide view draws its highlight from.
     Observable<std::optional<QString>> open_;
     Observable<bool> full_{false};
     Observable<bool> phone_{true};
-    QPointer<ReaderBase> list_;
-    QMetaObject::Connection listLink_;
+    // The list's readers and the state they make together.
+    QList<QPointer<ReaderBase>> lists_;
+    QList<QMetaObject::Connection> listLinks_;
+    Loaded::StateFn listState_;
     QList<QPointer<ReaderBase>> redrawOn_;
     QPointer<Loaded> loaded_;
     QPointer<QWidget> phoneSlot_, wideSlot_;
@@ -113,6 +141,7 @@ private:
     QPointer<Opener> opener_;
     QPointer<QWidget> wideList_; // the list side when there is no pane
     QPointer<SplitView> split_;
+    QPointer<Detail> detail_;
     // Setting a form's chrome builds the chrome again, which tells of the same
     // form once more: each form is entered once.
     std::optional<Form> entered_;
@@ -120,15 +149,27 @@ private:
 };
 
 template <typename T> void ListDetailScreen::showList(const ReaderHandle<T> &list, QList<LoadedSource> also) {
-    also << LoadedSource::value(QStringLiteral("open"), open_) << LoadedSource::value(QStringLiteral("full"), full_)
-         << LoadedSource::value(QStringLiteral("phone"), phone_);
-    QPointer<ListDetailScreen> self(this);
+    Loaded::Builder build = builder();
     Loaded *loaded = loadedOver<T>(
-        list,
-        [self](const T &) -> QWidget * {
-            if (!self) return nullptr;
-            return self->phone_.value() ? self->phoneView() : self->wideView();
+        list, [build](const T &) { return build(); }, retryOf(list), sources(std::move(also)));
+    std::weak_ptr<Reader<T>> weak = list;
+    setLoaded(loaded, {list.get()}, [weak] { return loadedStateOf<T>(weak.lock().get()); });
+}
+
+template <typename T>
+void ListDetailScreen::showLists(const QList<ReaderHandle<T>> &lists, Loaded::StateFn state, QList<LoadedSource> also) {
+    QList<ReaderBase *> readers;
+    QList<std::function<void()>> retries;
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        also << LoadedSource::reader(QStringLiteral("list%1").arg(i), lists[i]);
+        readers << lists[i].get();
+        retries << retryOf(lists[i]);
+    }
+    auto *loaded = new Loaded(
+        state, builder(),
+        [retries] {
+            for (const auto &retry : retries) retry();
         },
-        retryOf(list), also);
-    setLoaded(loaded, list.get());
+        sources(std::move(also)));
+    setLoaded(loaded, readers, state);
 }

@@ -191,7 +191,10 @@ NothingOpen::NothingOpen(const QString &text, const QString &icon, QWidget *pare
 // ---------------------------------------------------------------- SplitView
 
 SplitView::SplitView(QWidget *list, QWidget *detail, qreal width, QWidget *parent)
-    : QWidget(parent), list_(list), detail_(detail), width_(qMax(0, qRound(width))) {
+    : SplitView(list, detail, width, Keeps::detail, parent) {}
+
+SplitView::SplitView(QWidget *list, QWidget *detail, qreal width, Keeps keeps, QWidget *parent)
+    : QWidget(parent), list_(list), detail_(detail), width_(qMax(0, qRound(width))), keeps_(keeps) {
     for (QWidget *w : {list, detail}) {
         if (w) {
             w->setParent(this);
@@ -200,6 +203,11 @@ SplitView::SplitView(QWidget *list, QWidget *detail, qreal width, QWidget *paren
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
+
+// The line, or the room between the list and a detail on its own card.
+int SplitView::gap() const { return keeps_ == Keeps::detail ? 1 : gap::hair; }
+
+int SplitView::detailWidth() const { return keeps_ == Keeps::detail ? width_ : qMax(0, width() - width_ - gap()); }
 
 void SplitView::setDetail(QWidget *detail) {
     if (detail == detail_) return;
@@ -217,25 +225,36 @@ void SplitView::setDetail(QWidget *detail) {
 
 QString SplitView::detailKey() const {
     const auto *d = qobject_cast<const Detail *>(detail_.data());
+    if (!d && detail_) d = detail_->findChild<Detail *>(QString(), Qt::FindDirectChildrenOnly);
     return d ? d->key() : QString();
 }
 
 QSize SplitView::sizeHint() const {
+    if (keeps_ == Keeps::list) return {width_ + gap() + (detail_ ? detail_->sizeHint().width() : 0), 600};
     const int listWidth = list_ ? list_->sizeHint().width() : 0;
     return {listWidth + 1 + width_, 600};
 }
 
-QSize SplitView::minimumSizeHint() const { return {width_ + 1, 0}; }
+QSize SplitView::minimumSizeHint() const {
+    if (keeps_ == Keeps::list) return {width_ + gap() + (detail_ ? detail_->minimumSizeHint().width() : 0), 0};
+    return {width_ + 1, 0};
+}
 
 void SplitView::resizeEvent(QResizeEvent *) { arrange(); }
 
 void SplitView::arrange() {
+    if (keeps_ == Keeps::list) {
+        if (list_) list_->setGeometry(0, 0, qMin(width_, width()), height());
+        if (detail_) detail_->setGeometry(width_ + gap(), 0, detailWidth(), height());
+        return;
+    }
     const int listWidth = qMax(0, width() - width_ - 1);
     if (list_) list_->setGeometry(0, 0, listWidth, height());
     if (detail_) detail_->setGeometry(width() - width_, 0, width_, height());
 }
 
 void SplitView::paintEvent(QPaintEvent *) {
+    if (keeps_ == Keeps::list) return;
     QPainter p(this);
     p.fillRect(QRect(width() - width_ - 1, 0, 1, height()), zdc(this).line);
 }

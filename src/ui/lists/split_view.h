@@ -110,19 +110,26 @@ private:
 };
 
 // The list taking the remaining width, a 1 px line, the detail at exactly
-// `width`, all stretched to the full height.
+// `width`, all stretched to the full height. Or, keeping the list's width,
+// the list at exactly `width` and the detail in the rest, gap::hair from it
+// and without a line: a detail that stands on a card of its own.
 class SplitView : public QWidget {
     Q_OBJECT
 public:
+    // The side that keeps its width; the other takes the rest.
+    enum class Keeps { detail, list };
+
     SplitView(QWidget *list, QWidget *detail, qreal width = 440, QWidget *parent = nullptr);
+    SplitView(QWidget *list, QWidget *detail, qreal width, Keeps keeps, QWidget *parent = nullptr);
 
     QWidget *list() const { return list_; }
     QWidget *detail() const { return detail_; }
-    int detailWidth() const { return width_; }
+    int detailWidth() const;
     // Replaces the detail side. The old one goes after the current event,
     // since the call may come from inside it (its Close button).
     void setDetail(QWidget *detail);
-    // The key of the Detail shown, or empty when the detail side is no Detail.
+    // The key of the Detail shown (also on a card), or empty when the detail
+    // side is no Detail.
     QString detailKey() const;
 
     QSize sizeHint() const override;
@@ -134,9 +141,11 @@ protected:
 
 private:
     void arrange();
+    int gap() const;
     QPointer<QWidget> list_;
     QPointer<QWidget> detail_;
     int width_;
+    Keeps keeps_ = Keeps::detail;
 };
 
 // The present children in a vertically scrolling list, `gap` apart, with

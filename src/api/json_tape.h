@@ -7,6 +7,8 @@
 // control characters, no key twice in one object, and a modest depth. Anything else gives
 // nullopt and is left to QJsonDocument, which decides what it means; so for every text
 // the tape takes, it holds the same values that QJsonDocument would.
+#include "api/text_blocks.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonObject>
@@ -40,10 +42,7 @@ public:
         const Node &n = nodes_[node];
         return QByteArrayView((n.decoded ? decoded_.constData() : json_.constData()) + n.from, n.size);
     }
-    QString text(quint32 node) const {
-        const QByteArrayView b = bytes(node);
-        return QString::fromUtf8(b.data(), b.size());
-    }
+    QString text(quint32 node) const { return blockText(bytes(node)); }
     // Whether node is the key of one of object's own members; its ordinal among
     // them when it is.
     bool isKeyOf(quint32 node, quint32 object) const {

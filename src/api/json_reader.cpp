@@ -372,7 +372,6 @@ inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
 JsonReader::Found JsonReader::tapeFound(quint32 key) const {
     const quint32 value = key + 1;
     cursor_ = tape_->next(value);
-    ordinal_ = tape_->ordinal(key) + 1;
     const QJsonValue::Type type = typeOf(tape_->kind(value));
     return {end_, value, type == QJsonValue::Null ? QJsonValue::Undefined : type};
 }
@@ -402,18 +401,12 @@ JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
 // search starts at the member after the last one found and goes round once.
 JsonReader::Found JsonReader::tapeSearch(JsonKey key) const {
     const quint32 count = tape_->count(node_);
+    const quint32 end = tape_->next(node_);
     quint32 at = cursor_;
-    quint32 ordinal = ordinal_;
     for (quint32 k = 0; k < count; ++k) {
-        if (ordinal == count) {
-            at = node_ + 1;
-            ordinal = 0;
-        }
-        const quint32 value = at + 1;
-        const quint32 after = tape_->next(value);
+        if (at == end) at = node_ + 1;
         if (sameKey(tape_->bytes(at), key.name)) return tapeFound(at);
-        at = after;
-        ++ordinal;
+        at = tape_->next(at + 1);
     }
     return {end_, 0, QJsonValue::Undefined};
 }

@@ -334,22 +334,17 @@ void JsonReader::fail(ReadError::Kind kind, QLatin1StringView key, const char *d
 }
 
 QJsonValue::Type JsonReader::typeOf(JsonTape::Kind kind) {
-    switch (kind) {
-    case JsonTape::Kind::Null: return QJsonValue::Null;
-    case JsonTape::Kind::False:
-    case JsonTape::Kind::True: return QJsonValue::Bool;
-    case JsonTape::Kind::Number: return QJsonValue::Double;
-    case JsonTape::Kind::String: return QJsonValue::String;
-    case JsonTape::Kind::Array: return QJsonValue::Array;
-    case JsonTape::Kind::Object: return QJsonValue::Object;
-    }
-    return QJsonValue::Undefined;
+    // In the order of JsonTape::Kind.
+    static constexpr QJsonValue::Type types[] = {QJsonValue::Null,   QJsonValue::Bool,   QJsonValue::Bool,
+                                                 QJsonValue::Double, QJsonValue::String, QJsonValue::Array,
+                                                 QJsonValue::Object};
+    return types[int(kind)];
 }
 
 namespace {
 // Keys are short: compared in place rather than through a call, a word at a time
 // (two overlapping words cover 4 to 16 bytes; nothing past either text is read).
-inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
+[[gnu::always_inline]] inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
     const qsizetype n = name.size();
     if (n != key.size()) return false;
     const char *a = name.data(), *b = key.data();
@@ -369,11 +364,14 @@ inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
 }
 } // namespace
 
-JsonReader::Found JsonReader::tapeFound(quint32 key) const {
+inline JsonReader::Found JsonReader::tapeFound(quint32 key) const {
     const quint32 value = key + 1;
     cursor_ = tape_->next(value);
-    const QJsonValue::Type type = typeOf(tape_->kind(value));
-    return {end_, value, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+    // As typeOf(), with null as absent.
+    static constexpr QJsonValue::Type types[] = {QJsonValue::Undefined, QJsonValue::Bool,   QJsonValue::Bool,
+                                                 QJsonValue::Double,    QJsonValue::String, QJsonValue::Array,
+                                                 QJsonValue::Object};
+    return {end_, value, types[int(tape_->kind(value))]};
 }
 
 // The objects of one record mostly carry the same keys in the same places: a key is

@@ -11,6 +11,39 @@ using Data = QTypedArrayData<char16_t>;
 constexpr qsizetype blockUnits = 4096; // UTF-16 units a block holds
 constexpr qsizetype longest = 256; // bytes; a longer text is made on its own
 
+// Plain ASCII widened to UTF-16 at out; false, with out partly written, when a byte is not.
+// Short texts take two overlapping loads: nothing outside the text is read or written.
+inline bool widenAscii(const uchar *p, qsizetype n, char16_t *o) {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const uchar *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
+    const auto store = [](char16_t *at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(at), v); };
+    if (n >= 16) {
+        for (qsizetype i = 0;; i += 16) {
+            if (i > n - 16) i = n - 16; // the last sixteen, overlapping the ones before
+            const __m128i v = load(p + i);
+            if (_mm_movemask_epi8(v)) return false;
+            store(o + i, _mm_unpacklo_epi8(v, zero));
+            store(o + i + 8, _mm_unpackhi_epi8(v, zero));
+            if (i == n - 16) return true;
+        }
+    }
+    if (n >= 8) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + n - 8));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b))) return false;
+        store(o, _mm_unpacklo_epi8(a, zero));
+        store(o + n - 8, _mm_unpacklo_epi8(b, zero));
+        return true;
+    }
+#endif
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) return false;
+        o[i] = p[i];
+    }
+    return true;
+}
+
 // Valid UTF-8 into UTF-16 at out, which has room for as many units as there are bytes
 // (no sequence gives more units than it has bytes). Plain ASCII goes sixteen bytes at a time.
 qsizetype decode(QByteArrayView utf8, char16_t *out) {
@@ -74,7 +107,8 @@ public:
         const qsizetype room = utf8.size() + 1; // with the closing 0 QString keeps
         if (left_ < room) start();
         char16_t *const at = next_;
-        const qsizetype n = decode(utf8, at);
+        const qsizetype n =
+            widenAscii(reinterpret_cast<const uchar *>(utf8.data()), utf8.size(), at) ? utf8.size() : decode(utf8, at);
         at[n] = 0;
         next_ += n + 1;
         left_ -= n + 1;

@@ -77,6 +77,13 @@ template <typename C> inline bool digitsAt(const C *s, qsizetype i, int n, int *
     return true;
 }
 
+// As QDate::isValid for the years four digits write (no year 0 in Qt's calendar).
+inline bool validDate(int year, int month, int day) {
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > days[month - 1]) return false;
+    return month != 2 || day < 29 || (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0));
+}
+
 // On UTF-16 units or on UTF-8 bytes alike: the grammar is ASCII only, so a text with
 // anything else fails either way.
 template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
@@ -85,7 +92,7 @@ template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
     if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != C('-') || !digitsAt(s, 5, 2, &p.month) || s[7] != C('-') ||
         !digitsAt(s, 8, 2, &p.day))
         return std::nullopt;
-    if (!QDate::isValid(p.year, p.month, p.day)) return std::nullopt;
+    if (!validDate(p.year, p.month, p.day)) return std::nullopt;
     if (n == 10) return p;
     // [T ]hh:mm
     int h, mi, sec = 0, ms = 0;
@@ -381,18 +388,21 @@ JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
     if (!layout_) return tapeSearch(key);
     const size_t n = asked_++;
     std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
-    const bool known = n < places.size() && places[n].asked == key.name.data();
-    if (known && places[n].offset) {
+    if (n < places.size() && places[n].asked == key.name.data() && places[n].offset) {
         const quint32 at = node_ + places[n].offset;
         if (tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name)) return tapeFound(at);
     }
-    const Found f = tapeSearch(key);
-    const JsonLayout::TapePlace p{key.name.data(), f.node ? f.node - 1 - node_ : 0};
-    if (n < places.size())
-        places[n] = p;
-    else
-        places.push_back(p);
-    return f;
+    // Apart, so that the common way above stays a short call.
+    const auto searchAndRemember = [&]() __attribute__((noinline)) {
+        const Found f = tapeSearch(key);
+        const JsonLayout::TapePlace p{key.name.data(), f.node ? f.node - 1 - node_ : 0};
+        if (n < places.size())
+            places[n] = p;
+        else
+            places.push_back(p);
+        return f;
+    };
+    return searchAndRemember();
 }
 
 // Records ask for their keys mostly in the order the server writes them, so the

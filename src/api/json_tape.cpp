@@ -13,7 +13,8 @@ namespace {
 constexpr int maxDepth = 200;
 constexpr qsizetype maxSize = qsizetype(1) << 30;
 
-inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// Answers are mostly compact: anything above a space is told in one comparison.
+inline bool isSpace(char c) { return quint8(c) <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
 
 // The length of the run of plain ASCII text at `p` (no quote, backslash,
 // control or non-ASCII byte), sixteen or eight bytes at a time: texts are mostly
@@ -146,7 +147,7 @@ private:
         const quint32 self = open(Kind::Object);
         // A filter of the keys so far by a hash of each; on a hit, the keys before
         // are compared.
-        quint64 seen[4] = {0, 0, 0, 0};
+        quint64 seen[16] = {};
         quint32 count = 0;
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
@@ -157,7 +158,7 @@ private:
                 const quint32 key = t_.size_;
                 if (!string()) return false;
                 const QByteArrayView name = t_.bytes(key);
-                const quint8 hash = keyHash(name);
+                const quint16 hash = keyHash(name);
                 quint64 &word = seen[hash >> 6];
                 const quint64 bit = quint64(1) << (hash & 63);
                 if ((word & bit) && twice(self, key, name)) return false; // Qt keeps the last one
@@ -246,7 +247,7 @@ private:
 
     // From the key's first and last four bytes and its size: keys of one object mostly
     // differ in those.
-    static quint8 keyHash(QByteArrayView k) {
+    static quint16 keyHash(QByteArrayView k) {
         const auto s = quint32(k.size());
         quint32 head, tail;
         if (s >= 4) {
@@ -258,7 +259,7 @@ private:
         } else {
             return 0;
         }
-        return quint8((head * 0x9E3779B1u ^ tail * 0x85EBCA77u ^ s * 0xC2B2AE3Du) >> 24);
+        return quint16((head * 0x9E3779B1u ^ tail * 0x85EBCA77u ^ s * 0xC2B2AE3Du) >> 22); // 0..1023
     }
 
     // One UTF-8 sequence at p_, strictly: shortest form, no surrogates, no

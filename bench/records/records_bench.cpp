@@ -4,7 +4,7 @@
 // with a parser kept across pages, as a server of many answers would) and Qt's decoding
 // of them; and the same page read through Qt's objects, as answers that come through
 // Api::get are. Only the ratios matter; paired, alternating:
-//   taskset -c 6 build/bench/records/bench_records --benchmark_repetitions=10 \
+//   taskset -c 6 build/bench/records/bench_records --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true
 #include "api/models/task.h"
 #include "data/answers.h"

@@ -77,6 +77,13 @@ template <typename C> inline bool digitsAt(const C *s, qsizetype i, int n, int *
     return true;
 }
 
+// As QDate::isValid for the years four digits write (no year 0 in Qt's calendar).
+inline bool validDate(int year, int month, int day) {
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > days[month - 1]) return false;
+    return month != 2 || day < 29 || (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0));
+}
+
 // On UTF-16 units or on UTF-8 bytes alike: the grammar is ASCII only, so a text with
 // anything else fails either way.
 template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
@@ -85,7 +92,7 @@ template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
     if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != C('-') || !digitsAt(s, 5, 2, &p.month) || s[7] != C('-') ||
         !digitsAt(s, 8, 2, &p.day))
         return std::nullopt;
-    if (!QDate::isValid(p.year, p.month, p.day)) return std::nullopt;
+    if (!validDate(p.year, p.month, p.day)) return std::nullopt;
     if (n == 10) return p;
     // [T ]hh:mm
     int h, mi, sec = 0, ms = 0;
@@ -334,22 +341,17 @@ void JsonReader::fail(ReadError::Kind kind, QLatin1StringView key, const char *d
 }
 
 QJsonValue::Type JsonReader::typeOf(JsonTape::Kind kind) {
-    switch (kind) {
-    case JsonTape::Kind::Null: return QJsonValue::Null;
-    case JsonTape::Kind::False:
-    case JsonTape::Kind::True: return QJsonValue::Bool;
-    case JsonTape::Kind::Number: return QJsonValue::Double;
-    case JsonTape::Kind::String: return QJsonValue::String;
-    case JsonTape::Kind::Array: return QJsonValue::Array;
-    case JsonTape::Kind::Object: return QJsonValue::Object;
-    }
-    return QJsonValue::Undefined;
+    // In the order of JsonTape::Kind.
+    static constexpr QJsonValue::Type types[] = {QJsonValue::Null,   QJsonValue::Bool,   QJsonValue::Bool,
+                                                 QJsonValue::Double, QJsonValue::String, QJsonValue::Array,
+                                                 QJsonValue::Object};
+    return types[int(kind)];
 }
 
 namespace {
 // Keys are short: compared in place rather than through a call, a word at a time
 // (two overlapping words cover 4 to 16 bytes; nothing past either text is read).
-inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
+[[gnu::always_inline]] inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
     const qsizetype n = name.size();
     if (n != key.size()) return false;
     const char *a = name.data(), *b = key.data();
@@ -369,12 +371,14 @@ inline bool sameKey(QByteArrayView name, QLatin1StringView key) {
 }
 } // namespace
 
-JsonReader::Found JsonReader::tapeFound(quint32 key) const {
+inline JsonReader::Found JsonReader::tapeFound(quint32 key) const {
     const quint32 value = key + 1;
     cursor_ = tape_->next(value);
-    ordinal_ = tape_->ordinal(key) + 1;
-    const QJsonValue::Type type = typeOf(tape_->kind(value));
-    return {end_, value, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+    // As typeOf(), with null as absent.
+    static constexpr QJsonValue::Type types[] = {QJsonValue::Undefined, QJsonValue::Bool,   QJsonValue::Bool,
+                                                 QJsonValue::Double,    QJsonValue::String, QJsonValue::Array,
+                                                 QJsonValue::Object};
+    return {end_, value, types[int(tape_->kind(value))]};
 }
 
 // The objects of one record mostly carry the same keys in the same places: a key is
@@ -384,36 +388,33 @@ JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
     if (!layout_) return tapeSearch(key);
     const size_t n = asked_++;
     std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
-    const bool known = n < places.size() && places[n].asked == key.name.data();
-    if (known && places[n].offset) {
+    if (n < places.size() && places[n].asked == key.name.data() && places[n].offset) {
         const quint32 at = node_ + places[n].offset;
         if (tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name)) return tapeFound(at);
     }
-    const Found f = tapeSearch(key);
-    const JsonLayout::TapePlace p{key.name.data(), f.node ? f.node - 1 - node_ : 0};
-    if (n < places.size())
-        places[n] = p;
-    else
-        places.push_back(p);
-    return f;
+    // Apart, so that the common way above stays a short call.
+    const auto searchAndRemember = [&]() __attribute__((noinline)) {
+        const Found f = tapeSearch(key);
+        const JsonLayout::TapePlace p{key.name.data(), f.node ? f.node - 1 - node_ : 0};
+        if (n < places.size())
+            places[n] = p;
+        else
+            places.push_back(p);
+        return f;
+    };
+    return searchAndRemember();
 }
 
 // Records ask for their keys mostly in the order the server writes them, so the
 // search starts at the member after the last one found and goes round once.
 JsonReader::Found JsonReader::tapeSearch(JsonKey key) const {
     const quint32 count = tape_->count(node_);
+    const quint32 end = tape_->next(node_);
     quint32 at = cursor_;
-    quint32 ordinal = ordinal_;
     for (quint32 k = 0; k < count; ++k) {
-        if (ordinal == count) {
-            at = node_ + 1;
-            ordinal = 0;
-        }
-        const quint32 value = at + 1;
-        const quint32 after = tape_->next(value);
+        if (at == end) at = node_ + 1;
         if (sameKey(tape_->bytes(at), key.name)) return tapeFound(at);
-        at = after;
-        ++ordinal;
+        at = tape_->next(at + 1);
     }
     return {end_, 0, QJsonValue::Undefined};
 }

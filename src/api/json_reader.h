@@ -206,7 +206,6 @@ private:
     const JsonTape *const tape_ = nullptr;
     const quint32 node_ = 0;
     mutable quint32 cursor_ = 0;
-    mutable quint32 ordinal_ = 0;
 };
 
 namespace json_reader_detail {

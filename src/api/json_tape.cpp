@@ -13,7 +13,8 @@ namespace {
 constexpr int maxDepth = 200;
 constexpr qsizetype maxSize = qsizetype(1) << 30;
 
-inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// Answers are mostly compact: anything above a space is told in one comparison.
+inline bool isSpace(char c) { return quint8(c) <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
 
 // The length of the run of plain ASCII text at `p` (no quote, backslash,
 // control or non-ASCII byte), sixteen or eight bytes at a time: texts are mostly
@@ -83,6 +84,9 @@ public:
     JsonTapeParser(JsonTape &tape, quint32 mostResults) : t_(tape), mostResults_(mostResults) {
         begin_ = p_ = tape.json_.constData();
         end_ = begin_ + tape.json_.size();
+        // About one value for every eight bytes of a typical answer.
+        capacity_ = quint32(tape.json_.size() / 8 + 4);
+        t_.nodes_ = std::make_unique_for_overwrite<Node[]>(capacity_);
     }
 
     bool run() {
@@ -101,12 +105,21 @@ private:
         while (p_ != end_ && isSpace(*p_)) ++p_;
     }
 
-    quint32 push(Kind kind) {
-        const auto index = quint32(t_.nodes_.size());
-        Node &n = t_.nodes_.emplace_back();
+    // A new node of the kind, its other fields left for the caller.
+    Node &push(Kind kind) {
+        if (t_.size_ == capacity_) grow();
+        Node &n = t_.nodes_[t_.size_++];
         n.kind = kind;
-        n.end = index + 1;
-        return index;
+        n.decoded = false;
+        n.c = 0;
+        return n;
+    }
+
+    void grow() {
+        capacity_ = capacity_ * 2 + 16;
+        auto more = std::make_unique_for_overwrite<Node[]>(capacity_);
+        if (t_.size_) std::memcpy(more.get(), t_.nodes_.get(), t_.size_ * sizeof(Node));
+        t_.nodes_ = std::move(more);
     }
 
     bool literal(const char *word, size_t size, Kind kind) {
@@ -131,12 +144,10 @@ private:
 
     bool object(int depth) {
         if (depth > maxDepth) return false;
-        const quint32 self = push(Kind::Object);
-        const char *start = p_++;
-        const size_t keysFrom = keys_.size();
-        // A filter of the keys so far by a hash of each; a hit is checked against
-        // the keys of the same hash only.
-        quint64 seen[4] = {0, 0, 0, 0};
+        const quint32 self = open(Kind::Object);
+        // A filter of the keys so far by a hash of each; on a hit, the keys before
+        // are compared.
+        quint64 seen[16] = {};
         quint32 count = 0;
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
@@ -144,24 +155,15 @@ private:
         } else {
             for (;;) {
                 if (p_ == end_ || *p_ != '"') return false;
-                const quint32 key = quint32(t_.nodes_.size());
+                const quint32 key = t_.size_;
                 if (!string()) return false;
                 const QByteArrayView name = t_.bytes(key);
-                const quint8 hash = keyHash(name);
+                const quint16 hash = keyHash(name);
                 quint64 &word = seen[hash >> 6];
                 const quint64 bit = quint64(1) << (hash & 63);
-                if (word & bit) {
-                    for (size_t i = keysFrom; i < keys_.size(); ++i)
-                        if (keys_[i].hash == hash && t_.bytes(keys_[i].node) == name)
-                            return false; // the same key twice: Qt keeps the last one
-                }
+                if ((word & bit) && twice(self, key, name)) return false; // Qt keeps the last one
                 word |= bit;
-                keys_.push_back({key, hash});
-                {
-                    Node &k = t_.nodes_[key];
-                    k.count = self + 1;
-                    k.member = count;
-                }
+                t_.nodes_[key].c = self + 1;
                 skipSpace();
                 if (p_ == end_ || *p_ != ':') return false;
                 ++p_;
@@ -174,15 +176,20 @@ private:
                 if (after == After::End) break;
             }
         }
-        keys_.resize(keysFrom);
-        close(self, start, count);
+        close(self, count);
         return true;
+    }
+
+    // Whether the key at node `key` is one of the object's keys before it.
+    bool twice(quint32 object, quint32 key, QByteArrayView name) const {
+        for (quint32 k = object + 1; k < key; k = t_.next(k + 1))
+            if (t_.bytes(k) == name) return true;
+        return false;
     }
 
     bool array(int depth, quint32 most = std::numeric_limits<quint32>::max()) {
         if (depth > maxDepth) return false;
-        const quint32 self = push(Kind::Array);
-        const char *start = p_++;
+        const quint32 self = open(Kind::Array);
         quint32 count = 0;
         skipSpace();
         if (p_ != end_ && *p_ == ']') {
@@ -194,10 +201,10 @@ private:
                     ++count;
                 } else {
                     // Past the kept elements: read, then forgotten.
-                    const size_t nodes = t_.nodes_.size();
+                    const quint32 nodes = t_.size_;
                     const qsizetype decoded = t_.decoded_.size();
                     if (!value(depth)) return false;
-                    t_.nodes_.resize(nodes);
+                    t_.size_ = nodes;
                     t_.decoded_.resize(decoded);
                 }
                 const After after = afterItem(']');
@@ -205,7 +212,7 @@ private:
                 if (after == After::End) break;
             }
         }
-        close(self, start, count);
+        close(self, count);
         return true;
     }
 
@@ -224,21 +231,35 @@ private:
         return After::End;
     }
 
-    void close(quint32 self, const char *start, quint32 count) {
-        Node &n = t_.nodes_[self];
-        n.end = quint32(t_.nodes_.size());
-        n.count = count;
-        n.from = quint32(start - begin_);
-        n.size = quint32(p_ - start);
+    // A container at its opening bracket; close() completes it.
+    quint32 open(Kind kind) {
+        const quint32 self = t_.size_;
+        push(kind).c = quint32(p_ - begin_);
+        ++p_;
+        return self;
     }
 
-    static quint8 keyHash(QByteArrayView k) {
-        if (k.isEmpty()) return 0;
-        const auto s = k.size();
-        const quint32 h = quint32(s) * 0x9E3779B1u ^ quint32(quint8(k[0])) * 0x85EBCA77u ^
-                          quint32(quint8(k[s - 1])) * 0xC2B2AE3Du ^ quint32(quint8(k[s / 2])) * 0x27D4EB2Fu ^
-                          quint32(quint8(k[(s - 1) / 3])) * 0x165667B1u;
-        return quint8(h >> 24);
+    void close(quint32 self, quint32 count) {
+        Node &n = t_.nodes_[self];
+        n.a = t_.size_;
+        n.b = count;
+    }
+
+    // From the key's first and last four bytes and its size: keys of one object mostly
+    // differ in those.
+    static quint16 keyHash(QByteArrayView k) {
+        const auto s = quint32(k.size());
+        quint32 head, tail;
+        if (s >= 4) {
+            std::memcpy(&head, k.data(), 4);
+            std::memcpy(&tail, k.data() + s - 4, 4);
+        } else if (s) {
+            head = quint8(k[0]) | quint32(quint8(k[s / 2])) << 8;
+            tail = quint8(k[s - 1]);
+        } else {
+            return 0;
+        }
+        return quint16((head * 0x9E3779B1u ^ tail * 0x85EBCA77u ^ s * 0xC2B2AE3Du) >> 22); // 0..1023
     }
 
     // One UTF-8 sequence at p_, strictly: shortest form, no surrogates, no
@@ -316,8 +337,28 @@ private:
     }
 
     bool string() {
-        const quint32 self = push(Kind::String);
+        const quint32 self = t_.size_;
+        push(Kind::String);
         const char *start = ++p_;
+#ifdef __SSE2__
+        // Most texts are short and plain: their closing quote is among the next sixteen bytes.
+        if (end_ - p_ >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_));
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+            if (const int mask = _mm_movemask_epi8(special)) {
+                const int at = __builtin_ctz(unsigned(mask));
+                if (p_[at] == '"') {
+                    Node &n = t_.nodes_[self];
+                    n.a = quint32(start - begin_);
+                    n.b = quint32(at);
+                    p_ += at + 1;
+                    return true;
+                }
+            }
+        }
+#endif
         // Most texts have no escapes: they stay where they are in the answer.
         while (p_ != end_) {
             p_ += plainRun(p_, end_);
@@ -325,8 +366,8 @@ private:
             const auto c = quint8(*p_);
             if (c == '"') {
                 Node &n = t_.nodes_[self];
-                n.from = quint32(start - begin_);
-                n.size = quint32(p_ - start);
+                n.a = quint32(start - begin_);
+                n.b = quint32(p_ - start);
                 ++p_;
                 return true;
             }
@@ -347,8 +388,8 @@ private:
             if (c == '"') {
                 Node &n = t_.nodes_[self];
                 n.decoded = true;
-                n.from = quint32(from);
-                n.size = quint32(out.size() - from);
+                n.a = quint32(from);
+                n.b = quint32(out.size() - from);
                 ++p_;
                 return true;
             }
@@ -408,7 +449,7 @@ private:
             if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(value)) return false;
             if (value != 0 && !std::isnormal(value)) return false;
         }
-        t_.nodes_[push(Kind::Number)].number = value;
+        std::memcpy(&push(Kind::Number), &value, sizeof value);
         return true;
     }
 
@@ -417,19 +458,13 @@ private:
     const char *begin_ = nullptr;
     const char *p_ = nullptr;
     const char *end_ = nullptr;
-    struct Key {
-        quint32 node;
-        quint8 hash;
-    };
-    std::vector<Key> keys_; // the keys of the objects being read, innermost last
+    quint32 capacity_ = 0;
 };
 
 std::optional<JsonTape> JsonTape::read(const QByteArray &json, quint32 mostResults) {
     if (json.size() >= maxSize) return std::nullopt;
     JsonTape tape;
     tape.json_ = json;
-    // About one value for every eight bytes of a typical answer.
-    tape.nodes_.reserve(size_t(json.size() / 8) + 4);
     JsonTapeParser parser(tape, mostResults);
     if (!parser.run()) return std::nullopt;
     return tape;
@@ -443,6 +478,21 @@ quint32 JsonTape::member(quint32 object, QByteArrayView key) const {
 }
 
 QJsonObject JsonTape::object(quint32 node) const {
-    const Node &n = nodes_[node];
-    return QJsonDocument::fromJson(QByteArray::fromRawData(json_.constData() + n.from, n.size)).object();
+    // Only where the object starts is kept: its end is found again, on text already read.
+    const char *const begin = json_.constData() + nodes_[node].c;
+    const char *const end = json_.constData() + json_.size();
+    const char *p = begin;
+    int depth = 0;
+    do {
+        const char c = *p++;
+        if (c == '"') {
+            while (*p != '"') p += *p == '\\' ? 2 : 1;
+            ++p;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    } while (depth > 0 && p != end);
+    return QJsonDocument::fromJson(QByteArray::fromRawData(begin, p - begin)).object();
 }

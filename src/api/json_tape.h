@@ -7,13 +7,17 @@
 // control characters, no key twice in one object, and a modest depth. Anything else gives
 // nullopt and is left to QJsonDocument, which decides what it means; so for every text
 // the tape takes, it holds the same values that QJsonDocument would.
+#include "api/text_blocks.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QString>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class JsonTape {
 public:
@@ -31,25 +35,27 @@ public:
     // elements follow it in order.
     Kind kind(quint32 node) const { return nodes_[node].kind; }
     // The first node after this value and everything inside it.
-    quint32 next(quint32 node) const { return nodes_[node].end; }
+    quint32 next(quint32 node) const {
+        const Node &n = nodes_[node];
+        return n.kind >= Kind::Array ? n.a : node + 1;
+    }
     // An object's members or an array's elements.
-    quint32 count(quint32 node) const { return nodes_[node].count; }
-    double number(quint32 node) const { return nodes_[node].number; }
+    quint32 count(quint32 node) const { return nodes_[node].b; }
+    double number(quint32 node) const {
+        double d;
+        std::memcpy(&d, &nodes_[node], sizeof d);
+        return d;
+    }
     // A string's text, decoded, in UTF-8.
     QByteArrayView bytes(quint32 node) const {
         const Node &n = nodes_[node];
-        return QByteArrayView((n.decoded ? decoded_.constData() : json_.constData()) + n.from, n.size);
+        return QByteArrayView((n.decoded ? decoded_.constData() : json_.constData()) + n.a, n.b);
     }
-    QString text(quint32 node) const {
-        const QByteArrayView b = bytes(node);
-        return QString::fromUtf8(b.data(), b.size());
-    }
-    // Whether node is the key of one of object's own members; its ordinal among
-    // them when it is.
+    QString text(quint32 node) const { return blockText(bytes(node)); }
+    // Whether node is the key of one of object's own members.
     bool isKeyOf(quint32 node, quint32 object) const {
-        return node < nodes_.size() && nodes_[node].kind == Kind::String && nodes_[node].count == object + 1;
+        return node < size_ && nodes_[node].kind == Kind::String && nodes_[node].c == object + 1;
     }
-    quint32 ordinal(quint32 key) const { return nodes_[key].member; }
     // The value under key in an object node; 0 when it is not there (0 is the top
     // value, never a member).
     quint32 member(quint32 object, QByteArrayView key) const;
@@ -58,16 +64,18 @@ public:
 
 private:
     friend class JsonTapeParser;
+    // Sixteen bytes, so that a page's nodes stay few cache lines: what a and b hold
+    // depends on the kind.
     struct Node {
-        Kind kind = Kind::Null;
-        bool decoded = false; // a string with escapes: its text is in decoded_
-        quint32 end = 0;
-        quint32 count = 0; // a key: its object's index + 1
-        quint32 from = 0, size = 0; // a string's text; a container's whole text
-        quint32 member = 0; // a key: its member's ordinal in the object
-        double number = 0;
+        quint32 a; // a string: where its text starts; a container: its end (next())
+        quint32 b; // a string: its size; a container: its count; a number: with a, its bits
+        quint32 c; // a key: its object's index + 1, else 0; a container: where its text starts
+        Kind kind;
+        bool decoded; // a string with escapes: its text is in decoded_
     };
+    static_assert(sizeof(Node) == 16 && offsetof(Node, b) == 4);
     QByteArray json_;
     QByteArray decoded_;
-    std::vector<Node> nodes_;
+    std::unique_ptr<Node[]> nodes_;
+    quint32 size_ = 0; // nodes in use
 };

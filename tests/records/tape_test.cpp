@@ -90,7 +90,8 @@ TEST(JsonTape, LeavesEverythingElseToQt) {
         "[1e-400]", // numbers
         "[5e-324]",
         "{\"a\":1,\"a\":2}",
-        "{\"a\":1,\"\\u0061\":2}", // a key twice
+        "{\"a\":1,\"\\u0061\":2}",
+        R"({"a":{"x":[1,{"a":2}]},"b":[{}],"c":"a","a":3})", // a key twice
         "[\"\\ud800\"]",
         "[\"\\udc00\"]",
         "[\"\\ud800\\u0041\"]",
@@ -258,4 +259,15 @@ TEST(JsonTape, AKeyIsToldFromOneOfItsLengthThatDiffersInAnyByte) {
             EXPECT_EQ(r.integer(JsonKey(QLatin1StringView(other))), 1) << text.constData();
         }
     }
+}
+
+TEST(JsonTape, ALooseObjectEndsWhereItCloses) {
+    // Brackets and quotes inside its texts do not end it; what follows is not in it.
+    const QByteArray text = R"({"k":{"a":"}\"]","b":[{"c":"{["}],"d":{"\\":"\\"}},"z":{"y":1}})";
+    const auto tape = JsonTape::read(text);
+    ASSERT_TRUE(tape);
+    const QJsonObject qt = QJsonDocument::fromJson(text).object();
+    const JsonReader r(JsonSource(*tape, 0));
+    EXPECT_EQ(r.object("k"), qt.value("k").toObject());
+    EXPECT_EQ(r.object("z"), qt.value("z").toObject());
 }

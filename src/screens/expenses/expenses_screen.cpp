@@ -112,14 +112,14 @@ ListFilter ExpensesScreen::applied() const {
 
 // A different query is a different reader.
 void ExpensesScreen::bindList() {
-    const QString query = whose() == QLatin1String("mine") ? "user=" + c_.myIdProvider().value() : QString();
-    if (list_ && query == query_) {
+    const ExpenseList listed{whose() == QLatin1String("mine") ? c_.myIdProvider().value() : QString()};
+    if (list_ && listed == listed_) {
         renderAll();
         return;
     }
-    query_ = query;
+    listed_ = listed;
     if (list_) disconnect(list_.get(), nullptr, this, nullptr);
-    list_ = expensesProvider(c_, query);
+    list_ = expensesProvider(c_, listed);
     connect(list_.get(), &ReaderBase::changed, this, [this] { renderAll(); });
     phoneLoaded_ = makePhoneList();
     putInHolder(phoneHolder_, phoneLoaded_);

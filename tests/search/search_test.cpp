@@ -259,6 +259,7 @@ TEST_F(SearchTest, OnePanelAtATime) {
     // The panel is the window's: another window opens one of its own, and
     // neither sees the other's.
     QWidget other;
+    presentations::setDurationScale(&other, 0);
     other.resize(1280, 800);
     other.show();
     EXPECT_EQ(SearchPanel::current(&other), nullptr);

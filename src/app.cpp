@@ -32,6 +32,7 @@
 #include "ui/prompts/update_dialog.h"
 #include "ui/kit/plain_text_guard.h"
 #include "ui/kit/press_grace.h"
+#include "ui/scaffold/presentations.h"
 #include "ui/router/router.h"
 #include "ui/router/router_table.h"
 #include "ui/router/router_view.h"
@@ -47,6 +48,7 @@ ZandrelApp::ZandrelApp(Container &container, QWidget *parent) : QWidget(parent),
     setWindowTitle(QStringLiteral("Zandrel"));
     resize(1280, 800);
     press_grace::setGrace(this, container_.viewSettings().press.grace);
+    presentations::applyMotion(this, container_.viewSettings().motion);
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ZandrelApp::onApplicationStateChanged);
     buildFrame();

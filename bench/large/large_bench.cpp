@@ -141,6 +141,7 @@ Shown measure(const std::function<QWidget *()> &make, const std::function<bool(Q
               QSize size = kWindow) {
     Shown s;
     s.window = std::make_unique<QWidget>();
+    presentations::setDurationScale(s.window.get(), 0);
     auto *lay = new QVBoxLayout(s.window.get());
     lay->setContentsMargins(0, 0, 0, 0);
     s.window->resize(size);
@@ -427,7 +428,6 @@ int main(int argc, char **argv) {
     loadFonts();
     installPlainTextGuard();
     applyZdTheme(false);
-    presentations::setDurationScale(0);
 
     QTemporaryDir dir;
     StandinOptions options;

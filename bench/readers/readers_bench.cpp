@@ -180,9 +180,9 @@ int main(int argc, char **argv) {
         taskListProvider(c, "/projects/" + project + "/tasks/?state=open"),
         myWorkProvider(c),
         overviewProvider(c),
-        purchasesProvider(c, ""),
-        quotationsProvider(c, ""),
-        expensesProvider(c, "mine=false"),
+        purchasesProvider(c, PurchaseList::everyone),
+        quotationsProvider(c, QuotationList::open),
+        expensesProvider(c, ExpenseList{}),
         financeListProvider(c),
         myStatsProvider(c, "three_months"),
     };

@@ -85,6 +85,7 @@ struct Window {
 
 std::unique_ptr<Window> showList(const QString &path) {
     auto w = std::make_unique<Window>();
+    presentations::setDurationScale(w->window.get(), 0);
     auto *lay = new QVBoxLayout(w->window.get());
     lay->setContentsMargins(0, 0, 0, 0);
     w->screen = new TaskListScreen(*setup.container, QStringLiteral("Bench"), path + "?state=open");
@@ -119,6 +120,7 @@ void Plain(benchmark::State &state) {
     const QJsonArray &cards = setup.cards[n];
     for (auto _ : state) {
         auto window = std::make_unique<QWidget>();
+        presentations::setDurationScale(window.get(), 0);
         auto *outer = new QVBoxLayout(window.get());
         outer->setContentsMargins(0, 0, 0, 0);
         auto *scroll = new QScrollArea;
@@ -231,7 +233,6 @@ int main(int argc, char **argv) {
     loadFonts();
     installPlainTextGuard();
     applyZdTheme(false);
-    presentations::setDurationScale(0);
 
     QTemporaryDir dir;
     StandinOptions options;

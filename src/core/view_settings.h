@@ -20,8 +20,16 @@ struct PressSettings {
     std::chrono::milliseconds grace{600};
 };
 
+struct MotionSettings {
+    // Multiplies every transition's duration; 0 skips them.
+    double durationScale = 1.0;
+    // How long a snack bar stays.
+    std::chrono::milliseconds snackBar{4000};
+};
+
 struct ViewSettings {
     SearchSettings search{};
     LiveStripSettings liveStrip{};
     PressSettings press{};
+    MotionSettings motion{};
 };

@@ -8,6 +8,7 @@
 #include "core/container.h"
 #include "core/keyed_registry.h"
 #include "data/data_parts.h"
+#include "data/server_path.h"
 #include "core/live_event.h"
 #include "core/live_topics.h"
 
@@ -102,11 +103,9 @@ void ChatController::startOver() {
 
 ChatController::~ChatController() = default;
 
-QString ChatController::base() const {
-    if (scope_ == kOrgScope)
-        return QStringLiteral("/orgs/") + pathSegment(ReaderRegistry::of(container_).currentOrgId()) +
-               QStringLiteral("/chat");
-    return QStringLiteral("/projects/") + pathSegment(scope_) + QStringLiteral("/chat");
+QString ChatController::roomPath(const char *tail) const {
+    if (scope_ == kOrgScope) return serverPath("/orgs/", ReaderRegistry::of(container_).currentOrgId(), "/chat", tail);
+    return serverPath("/projects/", scope_, "/chat", tail);
 }
 
 void ChatController::publish(ChatState next) {
@@ -145,7 +144,7 @@ QCoro::Task<void> ChatController::load() {
         loadRunning_ = false;
         co_return;
     }
-    const QString path = base() + QStringLiteral("/messages/");
+    const QString path = roomPath("/messages/");
     Api &api = container_.apiProvider();
 
     std::optional<MessagePage> page;
@@ -198,7 +197,7 @@ QCoro::Task<void> ChatController::older() {
     const quint64 generation = loadGen_;
     const quint64 ticket = ++olderTicket_;
     olderRunning_ = true;
-    const QString path = base() + QStringLiteral("/messages/");
+    const QString path = roomPath("/messages/");
     const QVariantMap query{{QStringLiteral("before"), state_.messages.first().id}};
     Api &api = container_.apiProvider();
 
@@ -228,9 +227,9 @@ QCoro::Task<void> ChatController::send(QString text, std::optional<UploadFile> f
     QPointer<ChatController> self(this);
     // The room it goes to: the answer is shown only while that room is still
     // the one held (no new company, no new server since).
-    const QString room = base();
+    const QString room = roomPath("");
     const quint64 roomGen = roomGen_;
-    const QString path = room + QStringLiteral("/messages/");
+    const QString path = roomPath("/messages/");
     if (idempotencyKey.isEmpty()) idempotencyKey = newSendKey();
     const Api::Headers headers{{QByteArrayLiteral("Idempotency-Key"), idempotencyKey.toUtf8()}};
     Api &api = container_.apiProvider();
@@ -247,13 +246,13 @@ QCoro::Task<void> ChatController::send(QString text, std::optional<UploadFile> f
     }
     const ChatMessage message = answers::one<ChatMessage>(answer);
     if (!self) co_return;
-    if (roomGen == roomGen_ && room == base()) add(message);
+    if (roomGen == roomGen_ && room == roomPath("")) add(message);
     container_.doing().changed({keys::chat()});
 }
 
 QCoro::Task<void> ChatController::markRead() {
     QPointer<ChatController> self(this);
-    const QString path = base() + QStringLiteral("/read/");
+    const QString path = roomPath("/read/");
     Api &api = container_.apiProvider();
     try {
         auto request = api.post(path);

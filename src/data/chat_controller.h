@@ -61,7 +61,8 @@ signals:
     void changed();
 
 private:
-    QString base() const;
+    // The room's path on the server with `tail` ("/messages/"); "" names the room.
+    QString roomPath(const char *tail) const;
     void publish(ChatState next);
     // Drops what is held and loads afresh.
     void startOver();

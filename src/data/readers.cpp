@@ -151,19 +151,53 @@ ReaderHandle<QList<PurchaseEvent>> purchaseEventsProvider(Container &c, const QS
 
 // The query keys are ready-made queries that the screens build; they go into
 // the path as they are.
-ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString &query) {
+namespace {
+
+// The lists below are keyed by their query, as the server reads it.
+ReaderHandle<QList<PurchaseCard>> purchasesReader(Container &c, const QString &query) {
     return make<QList<PurchaseCard>>(
         c, "purchases", query, {{keys::purchases()}, {}, true}, [query](Api &api, const QString &orgId) {
             return getAs(api, org(orgId) + "/purchases/?" + query + "&page_size=100", {}, &paged<PurchaseCard>);
         });
 }
 
+QString purchaseListQuery(PurchaseList list) {
+    switch (list) {
+    case PurchaseList::mine: return QStringLiteral("mine=true");
+    case PurchaseList::toApprove: return QStringLiteral("to_approve=true");
+    case PurchaseList::everyone: break;
+    }
+    return QString();
+}
+
+QString quotationListQuery(QuotationList list) {
+    switch (list) {
+    case QuotationList::approved: return QStringLiteral("status=approved");
+    case QuotationList::rejected: return QStringLiteral("status=rejected");
+    case QuotationList::open: break;
+    }
+    return QStringLiteral("state=open");
+}
+
+QString expenseListQuery(const ExpenseList &list) {
+    QStringList parts;
+    if (!list.personId.isEmpty()) parts << serverPath("user=", list.personId);
+    if (list.waitingOnly) parts << QStringLiteral("status=submitted");
+    return parts.join(QLatin1Char('&'));
+}
+
+} // namespace
+
+ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, PurchaseList list) {
+    return purchasesReader(c, purchaseListQuery(list));
+}
+
 ReaderHandle<QList<PurchaseCard>> projectPurchasesProvider(Container &c, const QString &projectId) {
-    return purchasesProvider(c, "project=" + pathSegment(projectId));
+    return purchasesReader(c, serverPath("project=", projectId));
 }
 
 ReaderHandle<QList<PurchaseCard>> purchasesToApproveProvider(Container &c) {
-    return purchasesProvider(c, QStringLiteral("to_approve=true"));
+    return purchasesProvider(c, PurchaseList::toApprove);
 }
 
 ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &id) {
@@ -173,7 +207,8 @@ ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &id)
         });
 }
 
-ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QString &query) {
+ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, QuotationList list) {
+    const QString query = quotationListQuery(list);
     return make<QList<QuotationCard>>(c, "quotations", query, {{keys::quotations(), keys::projects()}, {}, true},
                                       [query](Api &api, const QString &orgId) {
                                           return getAs(api, org(orgId) + "/quotations/?" + query + "&page_size=100", {},
@@ -185,7 +220,8 @@ ReaderHandle<QList<TaskCard>> quotationTasksProvider(Container &c, const QString
     return taskListProvider(c, serverPath("/orgs/", ReaderRegistry::of(c).currentOrgId(), "/tasks/?quotation=", id));
 }
 
-ReaderHandle<QList<Expense>> expensesProvider(Container &c, const QString &query) {
+ReaderHandle<QList<Expense>> expensesProvider(Container &c, const ExpenseList &list) {
+    const QString query = expenseListQuery(list);
     return make<QList<Expense>>(
         c, "expenses", query, {{keys::expenses()}, {}, true}, [query](Api &api, const QString &orgId) {
             return getAs(api, org(orgId) + "/expenses/?" + query + "&page_size=100", {}, &paged<Expense>);

@@ -3,6 +3,8 @@
 // lives while a handle is held (see reader.h).
 #include "reader.h"
 
+#include "data/list_filters.h"
+
 #include "core/observable.h"
 
 #include "api/models/chat.h"
@@ -40,19 +42,19 @@ ReaderHandle<QList<TaskCard>> taskListProvider(Container &c, const QString &path
 ReaderHandle<MyWork> myWorkProvider(Container &c);
 ReaderHandle<OrgOverview> overviewProvider(Container &c);
 
-// Purchases, quotations and expenses. `query`: a ready-made query without "?".
+// Purchases, quotations and expenses.
 ReaderHandle<PurchaseDetail> purchaseProvider(Container &c, const QString &purchaseId);
 ReaderHandle<QList<PurchaseEvent>> purchaseEventsProvider(Container &c, const QString &purchaseId);
-ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, const QString &query);
+ReaderHandle<QList<PurchaseCard>> purchasesProvider(Container &c, PurchaseList list);
 // The company's purchases of one project; those waiting for the owner's approval.
 ReaderHandle<QList<PurchaseCard>> projectPurchasesProvider(Container &c, const QString &projectId);
 ReaderHandle<QList<PurchaseCard>> purchasesToApproveProvider(Container &c);
 ReaderHandle<QuotationDetail> quotationProvider(Container &c, const QString &quotationId);
-ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, const QString &query);
+ReaderHandle<QList<QuotationCard>> quotationsProvider(Container &c, QuotationList list);
 // The tasks done for a quotation, listed under the company chosen now: a holder
 // asks again when the chosen company changes.
 ReaderHandle<QList<TaskCard>> quotationTasksProvider(Container &c, const QString &quotationId);
-ReaderHandle<QList<Expense>> expensesProvider(Container &c, const QString &query);
+ReaderHandle<QList<Expense>> expensesProvider(Container &c, const ExpenseList &list);
 ReaderHandle<ExpenseSummary> expenseSummaryProvider(Container &c);
 ReaderHandle<FinanceSummary> financeSummaryProvider(Container &c);
 ReaderHandle<QList<FinanceRow>> financeListProvider(Container &c);

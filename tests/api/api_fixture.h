@@ -2,6 +2,7 @@
 // The REST client against the in-process stand-in server on a free port.
 #include "core/api.h"
 #include "core/token_store.h"
+#include "signed_in_test.h"
 #include "standin.h"
 #include "test_support.h"
 
@@ -51,38 +52,26 @@ template <typename T> CallResult<T> finish(QCoro::Task<T> task) {
     return call.finish();
 }
 
-class ApiFixture : public ::testing::Test {
+// Ana has an account; the REST client holds no tokens until signIn().
+class ApiFixture : public testing_support::StandinTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.passwordCost = PasswordCost::lowest();
-        server = std::make_unique<StandinServer>(o);
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        StandinTest::SetUp();
+        if (HasFatalFailure()) return;
         store = std::make_shared<MemoryTokenStore>();
         api = std::make_unique<Api>(server->baseUrl().toString(), store);
-        userId = server->createUser("ana@example.com", "a-long-password", "Ana", "Rao");
     }
 
     void TearDown() override {
         api.reset();
-        server.reset();
+        StandinTest::TearDown();
     }
 
     // Real tokens of the stand-in, held by the client and the store.
-    ::TokenPair signIn() {
-        const ::TokenPair pair = server->signIn(userId);
-        testing_support::await(api->setTokens(pair.access, pair.refresh));
-        return pair;
-    }
+    ::TokenPair signIn() { return StandinTest::signIn(*api, userId); }
 
     int count(const QByteArray &method, const QString &prefix) const { return server->faults().count(method, prefix); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
     std::shared_ptr<MemoryTokenStore> store;
     std::unique_ptr<Api> api;
-    QString userId;
 };

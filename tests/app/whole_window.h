@@ -21,7 +21,8 @@ class WholeWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         server = std::make_unique<DemoStandin>(password);
-        container = testing_support::signedInClient(server->baseUrl(), owner, password);
+        // The whole window runs its transitions as the app does.
+        container = testing_support::signedInClient(server->baseUrl(), owner, password, {.motion = {}});
         app = std::make_unique<ZandrelApp>(*container);
         app->resize(1280, 800);
         app->show();

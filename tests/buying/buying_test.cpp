@@ -349,7 +349,7 @@ TEST_F(BuyingScreens, APressAgainAfterALostAnswerApprovesNothingElse) {
                                            {id})
                                   .toString();
     const auto before = statusesIn(*server, "purchases");
-    auto everyone = purchasesProvider(*c, QString());
+    auto everyone = purchasesProvider(*c, PurchaseList::everyone);
     const auto press = pressLosingTheAnswerThenAgain(
         *server, pane->footButtons().first(), "POST", "/purchases/" + id + "/approve/", [&] {
             for (const PurchaseCard &p : everyone->value().value_or(QList<PurchaseCard>()))

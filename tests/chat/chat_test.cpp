@@ -9,6 +9,7 @@
 #include "core/token_store.h"
 #include "data/chat_controller.h"
 #include "data/reader.h"
+#include "signed_in_test.h"
 #include "standin.h"
 #include "test_support.h"
 
@@ -50,31 +51,19 @@ QJsonObject messageJson(const QString &id, const QString &body) {
 // Ana owns Acme Works, where Ravi works; Acme has two projects. Ana also owns
 // a second company. The client is signed in as Ana with Acme chosen, and its
 // live connection is up with the company's topic (as the session keeps it).
-class ChatTest : public ::testing::Test {
+class ChatTest : public testing_support::SignedInTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.passwordCost = PasswordCost::lowest();
-        server = std::make_unique<StandinServer>(o);
-        ASSERT_TRUE(server->start());
-        ana = server->createUser("ana@example.com", "a-long-password", "Ana", "Rao");
+        SignedInTest::SetUp();
+        if (HasFatalFailure()) return;
+        ana = userId;
+        acme = orgId;
         ravi = server->createUser("ravi@example.com", "a-long-password", "Ravi", "Kumar");
-        acme = server->createOrg("Acme Works", ana);
         server->addMember(acme, ravi);
         otherCo = server->createOrg("Second Co", ana);
         p1 = addProject("Lotus cafe");
         p2 = addProject("Sharma residence");
 
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl().toString());
-        ContainerDeps deps;
-        deps.prefs = prefs;
-        deps.tokenStore = std::make_shared<MemoryTokenStore>();
-        c = std::make_unique<Container>(deps);
-        const auto tokens = server->signIn(ana);
-        await(c->apiProvider().setTokens(tokens.access, tokens.refresh));
         org.set(acme);
         ReaderRegistry::of(*c).setOrgId(&org);
         orgTopic = c->liveTopicProvider("org:" + acme);
@@ -82,14 +71,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return server->live().isSubscribed(ana, "org:" + acme); }));
 
         raviApi = std::make_unique<Api>(server->baseUrl().toString(), std::make_shared<MemoryTokenStore>());
-        const auto raviTokens = server->signIn(ravi);
-        await(raviApi->setTokens(raviTokens.access, raviTokens.refresh));
+        signIn(*raviApi, ravi);
     }
     void TearDown() override {
         raviApi.reset();
         orgTopic.reset();
-        c.reset();
-        server.reset();
+        SignedInTest::TearDown();
     }
 
     QString addProject(const QString &name) {
@@ -125,9 +112,6 @@ protected:
         return testing_support::answersArriving(&c->apiProvider(), path);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::unique_ptr<Container> c;
     std::unique_ptr<Api> raviApi;
     std::shared_ptr<LiveTopicLease> orgTopic;
     Observable<QString> org;

@@ -78,6 +78,7 @@ struct Person : testing_support::DemoPerson {
 
     template <typename W> W *show(W *widget, QSize size, bool dark = false) {
         window = std::make_unique<QWidget>();
+        testing_support::showsClient(window.get(), *c);
         setThemeScope(window.get(), dark);
         auto *lay = new QVBoxLayout(window.get());
         lay->setContentsMargins(0, 0, 0, 0);

@@ -224,7 +224,7 @@ TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return shows(list->phoneList(), "Sanding discs"); }));
     Expense e;
-    for (const Expense &x : expensesProvider(*c, QString())->value().value_or(QList<Expense>()))
+    for (const Expense &x : expensesProvider(*c, ExpenseList{})->value().value_or(QList<Expense>()))
         if (x.id == sanding) e = x;
     ASSERT_EQ(e.id, sanding);
     list->open(e);
@@ -251,7 +251,7 @@ TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
         }();
     }));
     for (const Expense &x :
-         expensesProvider(*c, "user=" + c->myIdProvider().value())->value().value_or(QList<Expense>()))
+         expensesProvider(*c, ExpenseList{c->myIdProvider().value()})->value().value_or(QList<Expense>()))
         if (x.id == sanding) e = x;
     list->open(e);
     ASSERT_TRUE(pickRow("Correct it"));
@@ -270,7 +270,7 @@ TEST_F(ExpenseScreens, ARejectedClaimIsCorrectedAndWaitsAgain) {
 
     // A waiting claim's correction has no such note.
     Expense waiting;
-    auto mine = expensesProvider(*c, "user=" + c->myIdProvider().value());
+    auto mine = expensesProvider(*c, ExpenseList{c->myIdProvider().value()});
     ASSERT_TRUE(waitUntil([&] {
         for (const Expense &x : mine->value().value_or(QList<Expense>()))
             if (x.id == sanding) waiting = x;

@@ -107,6 +107,7 @@ protected:
     std::unique_ptr<Shown> show(Person &p, QSize size = {390, 844}, bool dark = false) {
         auto s = std::make_unique<Shown>();
         s->window = std::make_unique<QWidget>();
+        testing_support::showsClient(s->window.get(), *p.c);
         setThemeScope(s->window.get(), dark);
         auto *lay = new QVBoxLayout(s->window.get());
         lay->setContentsMargins(0, 0, 0, 0);
@@ -260,6 +261,7 @@ protected:
         f->router->followSession(p.c->sessionProvider());
         installFrames(f->screens, clientWideServices(*p.c, *f->router));
         f->window = std::make_unique<QWidget>();
+        testing_support::showsClient(f->window.get(), *p.c);
         setThemeScope(f->window.get(), dark);
         auto *lay = new QVBoxLayout(f->window.get());
         lay->setContentsMargins(0, 0, 0, 0);

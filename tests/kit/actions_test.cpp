@@ -91,6 +91,47 @@ TEST_F(Actions, AttemptOnAClosedScreenShowsNothingAndStillSucceeds) {
     toast(nullptr, "x"); // nothing happens without a context
 }
 
+// How long a snack bar stays is its window's: another window's setting changes nothing.
+TEST_F(KitTest, ASnackBarStaysAsLongAsItsWindowSays) {
+    Screen quick, other;
+    SnackBar::setDuration(&quick.window, std::chrono::milliseconds(50));
+    toast(&quick.window, "Saved");
+    toast(&other.window, "Sent");
+    EXPECT_EQ(quick.snack(), "Saved");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return quick.snack().isEmpty(); }));
+    EXPECT_EQ(other.snack(), "Sent");
+    EXPECT_EQ(SnackBar::duration(&other.window), std::chrono::milliseconds(4000));
+}
+
+// A floor is marked where it is made, before it stands in a window: the snack
+// bar of that window stands above it, follows it as it grows, and a floor of
+// another window moves nothing.
+TEST_F(KitTest, SnackBarsStandAboveTheFloorsOfTheirOwnWindow) {
+    auto floorIn = [](Window &w, int height) {
+        auto *floor = new QWidget;
+        floor->setFixedHeight(height);
+        markSnackFloor(floor);
+        w.window.layout()->setContentsMargins(0, 0, 0, 0);
+        w.window.layout()->addWidget(new QWidget);
+        return w.host(floor);
+    };
+    Window a({400, 600}), b({400, 600});
+    QWidget *floor = floorIn(a, 60);
+    floorIn(b, 400);
+    toast(&a.window, "Saved");
+    auto snackBottom = [&] {
+        const SnackBar *s = SnackBar::current(&a.window);
+        return s ? s->mapTo(&a.window, QPoint(0, s->height())).y() : -1;
+    };
+    ASSERT_TRUE(testing_support::waitUntil([&] { return snackBottom() > 0; }));
+    EXPECT_LE(snackBottom(), floor->mapTo(&a.window, QPoint()).y());
+    EXPECT_GT(snackBottom(), 600 - 400) << "the other window's floor lifted it";
+
+    floor->setFixedHeight(200);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return floor->height() == 200; }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return snackBottom() <= floor->mapTo(&a.window, QPoint()).y(); }));
+}
+
 // A client torn down while an action waits ends the call without an answer;
 // by then the window and the readers a settle would read are gone.
 TEST_F(Actions, AttemptWhoseWindowWentReadsNothingAgain) {

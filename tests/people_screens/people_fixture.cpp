@@ -28,6 +28,7 @@ Member &PeopleFixture::as(const QString &name) {
 
 void Member::show(QWidget *screen, QSize size, bool dark) {
     window = std::make_unique<QWidget>();
+    testing_support::showsClient(window.get(), *c);
     setThemeScope(window.get(), dark);
     auto *lay = new QVBoxLayout(window.get());
     lay->setContentsMargins(0, 0, 0, 0);

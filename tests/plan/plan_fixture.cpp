@@ -28,8 +28,8 @@ using testing_support::waitUntil;
 namespace plan_tests {
 
 void PlanFixture::SetUp() {
+    motion.snackBar = std::chrono::seconds(60);
     DemoCompanyTest::SetUp();
-    SnackBar::setDuration(60000);
 }
 
 QString PlanFixture::projectId(const QString &name) {
@@ -51,12 +51,14 @@ StepScreen *PlanPerson::openStep(const QString &stepId, Form form, bool dark) {
     step = new StepScreen(*c, stepId);
     auto shown = testing_support::showInForm(step, form, &nav, dark);
     window = std::move(shown.window);
+    testing_support::showsClient(window.get(), *c);
     scope = shown.scope;
     return step;
 }
 
 ProjectScreen *PlanPerson::openPlan(const QString &projectId, QSize size, bool dark, const QString &tab) {
     window = std::make_unique<QWidget>();
+    testing_support::showsClient(window.get(), *c);
     setThemeScope(window.get(), dark);
     auto *lay = new QVBoxLayout(window.get());
     lay->setContentsMargins(0, 0, 0, 0);

@@ -544,6 +544,7 @@ TEST_F(PlanFlowTest, EscapeClosesTheStepSlideOverAfterAFooterAction) {
                      {userId("ravi"), id});
     PlanPerson &asha = as("asha");
     asha.window = std::make_unique<QWidget>();
+    testing_support::showsClient(asha.window.get(), *asha.c);
     auto *lay = new QVBoxLayout(asha.window.get());
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(new QWidget);

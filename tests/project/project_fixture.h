@@ -67,8 +67,8 @@ QString otherCompanyOwner(DemoStandin &server);
 class ProjectFixture : public testing_support::DemoCompanyTest<ProjectPerson> {
 protected:
     void SetUp() override {
+        motion.snackBar = std::chrono::seconds(60);
         DemoCompanyTest::SetUp();
-        SnackBar::setDuration(60000);
     }
 
     // The person ("owner", "asha", or an e-mail address) signed in with the

@@ -103,11 +103,11 @@ TEST(QuotationNext, TasksAndMissingPdf) {
     EXPECT_EQ(quotationNext(q, now), "client wants changes");
 }
 
-TEST(QuotationQuery, ViewsGiveQueries) {
-    EXPECT_EQ(quotationQuery("open"), "state=open");
-    EXPECT_EQ(quotationQuery("approved"), "status=approved");
-    EXPECT_EQ(quotationQuery("rejected"), "status=rejected");
-    EXPECT_EQ(quotationQuery("other"), "state=open");
+TEST(QuotationQuery, ViewsGiveTheirLists) {
+    EXPECT_EQ(quotationListOf("open"), QuotationList::open);
+    EXPECT_EQ(quotationListOf("approved"), QuotationList::approved);
+    EXPECT_EQ(quotationListOf("rejected"), QuotationList::rejected);
+    EXPECT_EQ(quotationListOf("other"), QuotationList::open);
 }
 
 } // namespace

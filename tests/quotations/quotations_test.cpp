@@ -262,7 +262,7 @@ TEST_F(QuotationScreens, APressAgainAfterALostAnswerApprovesNothingElse) {
     QuotationScreen *s = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (s = quotation(id)) && foot(s, "Client approved"); }));
     const auto before = testing_support::statusesIn(*server, "quotations");
-    auto open = quotationsProvider(*me->c, quotationQuery("open"));
+    auto open = quotationsProvider(*me->c, QuotationList::open);
     const auto press = testing_support::pressLosingTheAnswerThenAgain(
         *server, foot(s, "Client approved"), "POST", "/quotations/" + id + "/approve/", [&] {
             for (const QuotationCard &q : open->value().value_or(QList<QuotationCard>()))

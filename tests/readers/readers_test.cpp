@@ -8,6 +8,7 @@
 #include "api/json_reader.h"
 #include "data/answers.h"
 #include "data/readers.h"
+#include "signed_in_test.h"
 #include "standin.h"
 #include "test_support.h"
 
@@ -39,28 +40,13 @@ QString periodText(const QString &period) {
     return "from=" + q.value("from").toString() + "&to=" + q.value("to").toString();
 }
 
-class ReadersTest : public ::testing::Test {
+class ReadersTest : public testing_support::SignedInTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.passwordCost = PasswordCost::lowest();
-        server = std::make_unique<StandinServer>(o);
-        ASSERT_TRUE(server->start());
-        userId = server->createUser("ana@example.com", "a-long-password", "Ana", "Rao");
-        orgId = server->createOrg("Acme Works", userId);
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl().toString());
-        c = std::make_unique<Container>(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
-        const auto tokens = server->signIn(userId);
-        await(c->apiProvider().setTokens(tokens.access, tokens.refresh));
+        SignedInTest::SetUp();
+        if (HasFatalFailure()) return;
         org.set(orgId);
         ReaderRegistry::of(*c).setOrgId(&org);
-    }
-    void TearDown() override {
-        c.reset();
-        server.reset();
     }
 
     template <typename H> bool settled(const H &h) {
@@ -73,11 +59,7 @@ protected:
         return testing_support::answersArriving(&c->apiProvider(), path);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::unique_ptr<Container> c;
     Observable<QString> org;
-    QString userId, orgId;
 };
 
 } // namespace
@@ -149,10 +131,24 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
          fixture("task", "my_work"),
          "tasks",
          {}},
-        {"purchasesEmptyQuery",
-         [&] { return purchasesProvider(*c, ""); },
+        {"purchasesOfEveryone",
+         [&] { return purchasesProvider(*c, PurchaseList::everyone); },
          "/orgs/{org}/purchases/",
          "page_size=100" /* sent as "?&page_size=100"; the log drops the empty piece */,
+         pageOf(fixture("purchase", "purchase_card")),
+         "purchases",
+         {}},
+        {"purchasesMine",
+         [&] { return purchasesProvider(*c, PurchaseList::mine); },
+         "/orgs/{org}/purchases/",
+         "mine=true&page_size=100",
+         pageOf(fixture("purchase", "purchase_card")),
+         "purchases",
+         {}},
+        {"purchasesToApprove",
+         [&] { return purchasesToApproveProvider(*c); },
+         "/orgs/{org}/purchases/",
+         "to_approve=true&page_size=100",
          pageOf(fixture("purchase", "purchase_card")),
          "purchases",
          {}},
@@ -163,12 +159,47 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
          pageOf(fixture("purchase", "purchase_card")),
          "purchases",
          {}},
-        {"expensesMine",
-         [&] { return expensesProvider(*c, "mine=true"); },
+        {"expensesOfEveryone",
+         [&] { return expensesProvider(*c, ExpenseList{}); },
          "/orgs/{org}/expenses/",
-         "mine=true&page_size=100",
+         "page_size=100",
          pageOf(fixture("quotation", "expense")),
          "expenses",
+         {}},
+        {"expensesOfOnePerson",
+         [&] { return expensesProvider(*c, ExpenseList{.personId = "x 1"}); },
+         "/orgs/{org}/expenses/",
+         "user=x%201&page_size=100",
+         pageOf(fixture("quotation", "expense")),
+         "expenses",
+         {}},
+        {"expensesWaiting",
+         [&] { return expensesProvider(*c, ExpenseList{.waitingOnly = true}); },
+         "/orgs/{org}/expenses/",
+         "status=submitted&page_size=100",
+         pageOf(fixture("quotation", "expense")),
+         "expenses",
+         {}},
+        {"quotationsOpen",
+         [&] { return quotationsProvider(*c, QuotationList::open); },
+         "/orgs/{org}/quotations/",
+         "state=open&page_size=100",
+         pageOf(fixture("quotation", "quotation_card")),
+         "quotations",
+         {}},
+        {"quotationsApproved",
+         [&] { return quotationsProvider(*c, QuotationList::approved); },
+         "/orgs/{org}/quotations/",
+         "status=approved&page_size=100",
+         pageOf(fixture("quotation", "quotation_card")),
+         "projects",
+         {}},
+        {"quotationsRejected",
+         [&] { return quotationsProvider(*c, QuotationList::rejected); },
+         "/orgs/{org}/quotations/",
+         "status=rejected&page_size=100",
+         pageOf(fixture("quotation", "quotation_card")),
+         "quotations",
          {}},
         {"quotation",
          [&] { return quotationProvider(*c, "x1"); },
@@ -585,10 +616,10 @@ TEST_F(ReadersTest, EveryKeyTheHubAnnouncesIsWatched) {
         overviewProvider(*c),
         purchaseProvider(*c, id),
         purchaseEventsProvider(*c, id),
-        purchasesProvider(*c, ""),
+        purchasesProvider(*c, PurchaseList::everyone),
         quotationProvider(*c, id),
-        quotationsProvider(*c, ""),
-        expensesProvider(*c, ""),
+        quotationsProvider(*c, QuotationList::open),
+        expensesProvider(*c, ExpenseList{}),
         expenseSummaryProvider(*c),
         financeSummaryProvider(*c),
         financeListProvider(*c),

@@ -9,6 +9,7 @@
 #include "data/plan_writes.h"
 #include "data/project_writes.h"
 #include "data/task_writes.h"
+#include "signed_in_test.h"
 #include "standin.h"
 #include "test_support.h"
 
@@ -22,36 +23,20 @@ namespace {
 
 // The writes go to the stand-in, which answers each with a canned success; a
 // hub whose gathering window never closes keeps what a write announced.
-class WorkWritesTest : public ::testing::Test {
+class WorkWritesTest : public testing_support::SignedInTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.passwordCost = PasswordCost::lowest();
-        server = std::make_unique<StandinServer>(o);
-        ASSERT_TRUE(server->start());
-        const QString user = server->createUser("ana@example.com", "a-long-password", "Ana", "Rao");
-        server->createOrg("Acme Works", user);
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl().toString());
-        c = std::make_unique<Container>(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
-        const auto tokens = server->signIn(user);
-        await(c->apiProvider().setTokens(tokens.access, tokens.refresh));
+        SignedInTest::SetUp();
         hub = std::make_unique<SyncHub>(nullptr, &ticks, SyncHubSettings{{}, [](std::function<void()>) {}});
     }
     void TearDown() override {
         hub.reset();
-        c.reset();
-        server.reset();
+        SignedInTest::TearDown();
     }
     Doing doing() {
         return Doing([this] { return &c->apiProvider(); }, [this] { return hub.get(); });
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::unique_ptr<Container> c;
     ChangeTicks ticks;
     std::unique_ptr<SyncHub> hub;
 };

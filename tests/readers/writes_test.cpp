@@ -10,6 +10,7 @@
 #include "data/expense_writes.h"
 #include "data/purchase_writes.h"
 #include "data/quotation_writes.h"
+#include "signed_in_test.h"
 #include "standin.h"
 #include "test_support.h"
 
@@ -25,33 +26,7 @@ using testing_support::waitUntil;
 
 namespace {
 
-class WritesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.passwordCost = PasswordCost::lowest();
-        server = std::make_unique<StandinServer>(o);
-        ASSERT_TRUE(server->start());
-        const QString userId = server->createUser("ana@example.com", "a-long-password", "Ana", "Rao");
-        orgId = server->createOrg("Acme Works", userId);
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl().toString());
-        c = std::make_unique<Container>(ContainerDeps{prefs, std::make_shared<MemoryTokenStore>()});
-        const auto tokens = server->signIn(userId);
-        await(c->apiProvider().setTokens(tokens.access, tokens.refresh));
-    }
-    void TearDown() override {
-        c.reset();
-        server.reset();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
-    std::unique_ptr<Container> c;
-    QString orgId;
-};
+using WritesTest = testing_support::SignedInTest;
 
 QStringList sorted(QStringList keys) {
     keys.sort();

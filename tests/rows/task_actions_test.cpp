@@ -7,6 +7,7 @@
 #include "core/container.h"
 #include "core/prefs.h"
 #include "core/token_store.h"
+#include "signed_in_test.h"
 #include "standin.h"
 #include "test_support.h"
 #include "ui/kit/attempt.h"
@@ -34,24 +35,18 @@ void settle() {
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
 }
 
-class TaskActionsTest : public ::testing::Test {
+class TaskActionsTest : public testing_support::StandinTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        StandinOptions o;
-        o.dataDir = dir.path();
-        o.passwordCost = PasswordCost::lowest();
+    void adjust(StandinOptions &o) override {
         o.demo = true;
         o.demoPassword = "demo-password-1";
-        server = std::make_unique<StandinServer>(o);
-        ASSERT_TRUE(server->start());
+    }
+    void SetUp() override {
+        StandinTest::SetUp();
+        if (HasFatalFailure()) return;
         owner = server->db().scalar("SELECT id FROM users WHERE email = ?", {"owner@demo.zandrel.test"}).toString();
         ASSERT_FALSE(owner.isEmpty());
-        auto prefs = std::make_shared<MemoryPrefs>();
-        prefs->set("server", server->baseUrl().toString());
-        c = std::make_unique<Container>(
-            ContainerDeps{.prefs = prefs, .tokenStore = std::make_shared<MemoryTokenStore>()});
-        signInAs(owner);
+        c = clientOf(owner);
         window.resize(420, 800);
         context = new QWidget;
         (new QVBoxLayout(&window))->addWidget(context);
@@ -60,7 +55,7 @@ protected:
     }
     void TearDown() override {
         c.reset();
-        server.reset();
+        StandinTest::TearDown();
     }
 
     QCoro::Task<TaskDetail> fetch(QString id) {
@@ -69,10 +64,7 @@ protected:
         co_return TaskDetail::fromJson(v.toObject());
     }
 
-    void signInAs(const QString &userId) {
-        const auto tokens = server->signIn(userId);
-        await(c->apiProvider().setTokens(tokens.access, tokens.refresh));
-    }
+    void signInAs(const QString &user) { signIn(c->apiProvider(), user); }
 
     // A demo task in the status with the action allowed (or not) to one of the
     // people around it; that person stays signed in.
@@ -115,8 +107,6 @@ protected:
         settle();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StandinServer> server;
     std::unique_ptr<Container> c;
     QString owner;
     QWidget window;

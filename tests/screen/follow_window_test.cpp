@@ -31,8 +31,8 @@ QRect inWindow(const QWidget *w) { return QRect(w->mapTo(w->window(), QPoint(0, 
 
 TEST(FollowWindow, EveryOpenPresentationIsLaidOutAgainOnEachResize) {
     loadFonts();
-    presentations::setDurationScale(0);
     QWidget window;
+    presentations::setDurationScale(&window, 0);
     auto *lay = new QVBoxLayout(&window);
     lay->setContentsMargins(0, 0, 0, 0);
     auto *host = new QWidget; // where the router view puts its layers
@@ -105,7 +105,6 @@ TEST(FollowWindow, EveryOpenPresentationIsLaidOutAgainOnEachResize) {
 
     sheet->dismiss();
     EXPECT_FALSE(testing_support::await(std::move(asked)));
-    presentations::setDurationScale(1);
 }
 
 // A prompt that opened as a bottom sheet stays one, at the bottom of a window grown wide.

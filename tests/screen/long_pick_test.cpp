@@ -24,11 +24,11 @@ QRect inWindow(const QWidget *w) { return QRect(w->mapTo(w->window(), QPoint(0, 
 
 TEST(LongPick, ScrollsAndKeepsEveryRowsHeight) {
     loadFonts();
-    presentations::setDurationScale(0);
     for (const int n : {3, 20, 5000})
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             SCOPED_TRACE(testing::Message() << n << " choices at " << size.width() << "x" << size.height());
             QWidget window;
+            presentations::setDurationScale(&window, 0);
             window.resize(size);
             window.show();
             settle();
@@ -102,7 +102,6 @@ TEST(LongPick, ScrollsAndKeepsEveryRowsHeight) {
             EXPECT_EQ(testing_support::await(std::move(picking)), std::optional<int>(1));
             if (n == 5000) std::printf("[ opened %d choices in %lld ms ]\n", n, static_cast<long long>(openMs));
         }
-    presentations::setDurationScale(1);
 }
 
 } // namespace

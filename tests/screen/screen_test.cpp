@@ -298,13 +298,12 @@ struct LeaveFixture : ::testing::Test {
     RouterView *view = nullptr;
 
     void SetUp() override {
-        presentations::setDurationScale(0);
         addTitledScreens(screens);
         router.setStatusSource([] { return SessionStatus::ready; });
         view = new RouterView(router);
         window = std::make_unique<Window>(QSize(1200, 800), view);
+        presentations::setDurationScale(window->win.get(), 0);
     }
-    void TearDown() override { presentations::setDurationScale(1); }
     Screen *top() { return qobject_cast<Screen *>(view->screenOf(router.top()->id)); }
 };
 
@@ -482,7 +481,6 @@ TEST_F(LeaveFixture, BranchesKeepTheirScreens) {
 // Each window's screens take the chrome of their own router: two windows side
 // by side never share a search icon or a wide frame.
 TEST(ScreenChrome, EachWindowBuildsWithItsOwnRouters) {
-    presentations::setDurationScale(0);
     struct Side {
         ScreenRegistry screens;
         Router router{screens};
@@ -514,6 +512,7 @@ TEST(ScreenChrome, EachWindowBuildsWithItsOwnRouters) {
         side.router.setStatusSource([] { return SessionStatus::ready; });
         side.view = new RouterView(side.router);
         side.window = std::make_unique<Window>(size, side.view);
+        presentations::setDurationScale(side.window->win.get(), 0);
         side.router.go("/home");
         side.router.push("/project/7");
         Window::settle();
@@ -539,5 +538,4 @@ TEST(ScreenChrome, EachWindowBuildsWithItsOwnRouters) {
     Window w({600, 800}, alone);
     EXPECT_FALSE(alone->findChild<QWidget *>("chromeA"));
     EXPECT_FALSE(alone->findChild<QWidget *>("chromeB"));
-    presentations::setDurationScale(1);
 }

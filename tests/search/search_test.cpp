@@ -108,7 +108,7 @@ protected:
     static void SetUpTestSuite() { loadFonts(); }
 
     void SetUp() override {
-        presentations::setDurationScale(0);
+        presentations::setDurationScale(&window, 0);
         applyZdTheme(false);
         server = std::make_unique<DemoStandin>(testing_support::demoPassword);
         c = makeContainer();
@@ -129,7 +129,6 @@ protected:
     void TearDown() override {
         if (SearchPanel *p = SearchPanel::current(&window)) p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        presentations::setDurationScale(1);
         applyZdTheme(false);
     }
 
@@ -260,6 +259,7 @@ TEST_F(SearchTest, OnePanelAtATime) {
     // The panel is the window's: another window opens one of its own, and
     // neither sees the other's.
     QWidget other;
+    presentations::setDurationScale(&other, 0);
     other.resize(1280, 800);
     other.show();
     EXPECT_EQ(SearchPanel::current(&other), nullptr);
@@ -290,7 +290,7 @@ TEST_F(SearchTest, PressesInsideTheCardKeepItOpen) {
 }
 
 TEST_F(SearchTest, WhileAnimatedTheClosingPanelStillCountsAsOpen) {
-    presentations::setDurationScale(1);
+    presentations::setDurationScale(&window, 1);
     SearchPanel *p = open();
     ASSERT_TRUE(waitUntil([&] { return p->progress() == 1; }, 1s));
     p->close();

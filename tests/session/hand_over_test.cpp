@@ -52,7 +52,7 @@ struct Client {
 
     void holdReaders() {
         summary = expenseSummaryProvider(*c);
-        claims = expensesProvider(*c, QString());
+        claims = expensesProvider(*c, ExpenseList{});
         overview = overviewProvider(*c);
     }
     bool settled() const {

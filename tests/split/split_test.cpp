@@ -121,11 +121,11 @@ struct SplitFixture : ::testing::Test {
     RouterView *view = nullptr;
 
     void SetUp() override {
-        presentations::setDurationScale(0);
         addTitledScreens(screens);
         screens.add("QuotationsScreen", [](const RouteMatch &) { return new SampleSplit(sampleItems()); });
         router.setStatusSource([] { return SessionStatus::ready; });
         window = std::make_unique<QWidget>();
+        presentations::setDurationScale(window.get(), 0);
         auto *lay = new QVBoxLayout(window.get());
         lay->setContentsMargins(0, 0, 0, 0);
         view = new RouterView(router);
@@ -135,7 +135,6 @@ struct SplitFixture : ::testing::Test {
         router.go("/quotations");
         settle();
     }
-    void TearDown() override { presentations::setDurationScale(1); }
 
     SampleSplit *sample() const {
         for (const RouteEntry &e : router.stack())

@@ -2,7 +2,6 @@
 
 #include "ui/kit/plain_text_guard.h"
 #include "ui/scaffold/fonts.h"
-#include "ui/scaffold/presentations.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,7 +22,6 @@ void prepareScreenTests() {
     }
     loadFonts();
     installPlainTextGuard();
-    presentations::setDurationScale(0);
 }
 
 void DemoPerson::closeWindows() {

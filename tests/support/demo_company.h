@@ -23,8 +23,8 @@ inline const QString demoPassword = QStringLiteral("demo-pass-2026");
 // "asha" -> "asha@demo.zandrel.test"; an e-mail address stays as it is.
 QString demoEmail(const QString &nameOrEmail);
 
-// Fonts, the plain-text guard and animations off: what every screen test
-// binary sets once.
+// Fonts and the plain-text guard: what every screen test binary sets once.
+// (Each test window skips its transitions: showInForm, RoutedWindow and showsClient.)
 void prepareScreenTests();
 
 // One person of the demo company on a client of their own, and the window
@@ -71,6 +71,7 @@ protected:
     // A new client signed in as the demo person ("asha", or an e-mail address),
     // the picker of the person as its file picker unless `fakes` names one.
     std::unique_ptr<P> signIn(const QString &nameOrEmail, ClientFakes fakes = {}) {
+        fakes.motion = motion;
         auto p = std::make_unique<P>();
         detail::signInPerson(*p, *server, nameOrEmail, std::move(fakes));
         return p;
@@ -83,6 +84,8 @@ protected:
     }
     QString userId(const QString &nameOrEmail) const { return server->userId(demoEmail(nameOrEmail)); }
 
+    // The people's clients' transitions (skipped) and snack bars; a fixture may keep these longer.
+    MotionSettings motion{.durationScale = 0};
     // A scratch folder for the test's own files.
     QTemporaryDir dir;
     std::unique_ptr<DemoStandin> server;

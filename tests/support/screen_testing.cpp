@@ -63,6 +63,7 @@ FormWindow showInForm(QWidget *screen, Form form, Navigation *nav, bool dark) {
     out.window = std::make_unique<QWidget>();
     QWidget *window = out.window.get();
     setThemeScope(window, dark);
+    presentations::setDurationScale(window, 0);
     auto *lay = new QVBoxLayout(window);
     lay->setContentsMargins(0, 0, 0, 0);
     switch (form) {
@@ -180,12 +181,15 @@ std::unique_ptr<Container> signedInClient(const QString &server, const QString &
                                                        .tokenStore = std::make_shared<MemoryTokenStore>(),
                                                        .filePicker = std::move(fakes.filePicker),
                                                        .fileOpener = std::move(fakes.fileOpener),
+                                                       .views = ViewSettings{.motion = fakes.motion},
                                                        .clock = std::move(fakes.clock)});
     await(c->sessionController().signIn(email, password));
     EXPECT_TRUE(waitUntil([&] { return c->sessionProvider().status() == SessionStatus::ready; }))
         << email.toStdString();
     return c;
 }
+
+void showsClient(QWidget *window, const Container &c) { presentations::applyMotion(window, c.viewSettings().motion); }
 
 RoutedWindow::RoutedWindow(Container &c, const AreaScreens &area, QSize size, const QString &start, bool dark) {
     useClientFonts();
@@ -197,6 +201,7 @@ RoutedWindow::RoutedWindow(Container &c, const AreaScreens &area, QSize size, co
     router->followSession(c.sessionProvider());
     window = std::make_unique<QWidget>();
     setThemeScope(window.get(), dark);
+    showsClient(window.get(), c);
     window->resize(size);
     view = new RouterView(*router, window.get());
     view->setGeometry(QRect(QPoint(), size));

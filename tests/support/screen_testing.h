@@ -65,8 +65,11 @@ struct FormWindow {
     QPointer<PaneScope> scope; // none on the phone
 };
 // A new shown and active window holding the screen in that form, with `nav`
-// standing for the router.
+// standing for the router; its transitions are skipped.
 FormWindow showInForm(QWidget *screen, Form form, Navigation *nav, bool dark = false);
+// The window runs its transitions and snack bars as the client's view settings say
+// (as the app's window does).
+void showsClient(QWidget *window, const Container &c);
 
 // The first shown button under `in` with this label; none if there is none.
 ZdButton *buttonIn(const QWidget *in, const QString &label);
@@ -90,6 +93,8 @@ struct ClientFakes {
     std::shared_ptr<FilePicker> filePicker{};
     std::shared_ptr<FileOpener> fileOpener{};
     std::function<QDateTime()> clock{};
+    // The client's transitions and snack bars: the tests skip the transitions.
+    MotionSettings motion{.durationScale = 0};
 };
 
 // A client of the stand-in at `server`, signed in as `email` (its session ready,

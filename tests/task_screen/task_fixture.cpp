@@ -36,6 +36,7 @@ TaskScreen *Person::open(const QString &taskId, Form form, bool dark) {
 
 TaskListScreen *Person::openList(std::optional<QString> title, std::optional<QString> path, QSize size, bool dark) {
     window = std::make_unique<QWidget>();
+    testing_support::showsClient(window.get(), *c);
     setThemeScope(window.get(), dark);
     auto *lay = new QVBoxLayout(window.get());
     lay->setContentsMargins(0, 0, 0, 0);

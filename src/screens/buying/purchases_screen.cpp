@@ -95,10 +95,10 @@ void PurchasesScreen::setWhere(const QString &where) {
 
 // A different query is a different reader.
 void PurchasesScreen::bindList() {
-    const QString query = whose() == QLatin1String("mine") ? QStringLiteral("mine=true") : QString();
-    if (list_ && query == query_) return;
-    query_ = query;
-    list_ = purchasesProvider(c_, query);
+    const PurchaseList listed = whose() == QLatin1String("mine") ? PurchaseList::mine : PurchaseList::everyone;
+    if (list_ && listed == listed_) return;
+    listed_ = listed;
+    list_ = purchasesProvider(c_, listed);
     showList(list_, {LoadedSource::value(QStringLiteral("ceo"), *ceo_),
                      LoadedSource::value(QStringLiteral("owner"), c_.isOwnerProvider()),
                      LoadedSource::value(QStringLiteral("me"), c_.myIdProvider()),

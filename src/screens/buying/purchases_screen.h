@@ -59,7 +59,7 @@ private:
     // The wide table's choices: the table is drawn from them.
     Observable<QString> kind_;
     Observable<QString> where_{QStringLiteral("wait")};
-    QString query_;
+    PurchaseList listed_ = PurchaseList::everyone;
     ReaderHandle<QList<PurchaseCard>> list_;
     std::shared_ptr<Observable<QString>> ceo_;
 

@@ -17,7 +17,7 @@
 namespace expenses {
 
 ReaderHandle<QList<Expense>> waitingProvider(Container &c) {
-    return expensesProvider(c, QStringLiteral("status=submitted"));
+    return expensesProvider(c, ExpenseList{.waitingOnly = true});
 }
 
 } // namespace expenses

@@ -107,13 +107,13 @@ ListFilter ExpensesScreen::applied() const {
 
 // A different query is a different reader.
 void ExpensesScreen::bindList() {
-    const QString query = whose() == QLatin1String("mine") ? "user=" + c_.myIdProvider().value() : QString();
-    if (list_ && query == query_) {
+    const ExpenseList listed{whose() == QLatin1String("mine") ? c_.myIdProvider().value() : QString()};
+    if (list_ && listed == listed_) {
         redraw();
         return;
     }
-    query_ = query;
-    list_ = expensesProvider(c_, query);
+    listed_ = listed;
+    list_ = expensesProvider(c_, listed);
     showList(list_, {LoadedSource::value(QStringLiteral("person"), person_),
                      LoadedSource::value(QStringLiteral("month"), month_),
                      LoadedSource::value(QStringLiteral("ticks"), toPay_),

@@ -91,7 +91,7 @@ private:
     Observable<std::optional<QString>> person_, month_;
     Observable<expenses::PayTicks> toPay_;
     QString paidHow_ = QStringLiteral("UPI");
-    QString query_;
+    ExpenseList listed_;
     ReaderHandle<QList<Expense>> list_;
     ReaderHandle<ExpenseSummary> summary_;
     ReaderHandle<QList<Expense>> waiting_;

@@ -166,7 +166,7 @@ void InboxCard::close() {
     barrier_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (anim_) anim_->stop();
-    const int ms = int(fadeMs * presentations::durationScale() * progress_);
+    const int ms = int(fadeMs * presentations::durationScale(this) * progress_);
     if (ms <= 0) {
         finish();
         return;

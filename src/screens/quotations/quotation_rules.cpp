@@ -42,10 +42,10 @@ QuotationFooter quotationFooter(const QStringList &allowed, const QString &statu
     return f;
 }
 
-QString quotationQuery(const QString &filter) {
-    if (filter == QLatin1String("approved")) return QStringLiteral("status=approved");
-    if (filter == QLatin1String("rejected")) return QStringLiteral("status=rejected");
-    return QStringLiteral("state=open");
+QuotationList quotationListOf(const QString &filter) {
+    if (filter == QLatin1String("approved")) return QuotationList::approved;
+    if (filter == QLatin1String("rejected")) return QuotationList::rejected;
+    return QuotationList::open;
 }
 
 bool quotationShowsDone(const QString &action, const QuotationDetail &q) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the quotation screens work out from a quotation: the status chip's look,
 // the line of what comes next, which buttons the foot bar carries, and the
-// list query of each view.
+// list each view shows.
 #include "api/models/quotation.h"
+#include "data/list_filters.h"
 
 #include <QDateTime>
 #include <QPair>
@@ -39,5 +40,5 @@ QuotationFooter quotationFooter(const QStringList &allowed, const QString &statu
 // `action` done: it stands where that move leads.
 bool quotationShowsDone(const QString &action, const QuotationDetail &quotation);
 
-// The list query of a view: "approved" and "rejected" by status, anything else the open ones.
-QString quotationQuery(const QString &filter);
+// The list a view shows: "approved" and "rejected" by status, anything else the open ones.
+QuotationList quotationListOf(const QString &filter);

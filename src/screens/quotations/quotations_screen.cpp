@@ -69,7 +69,7 @@ void QuotationsScreen::refreshNewButton() {
 
 // A different view is a different reader.
 void QuotationsScreen::bindList() {
-    list_ = quotationsProvider(c_, quotationQuery(quotationFilter_));
+    list_ = quotationsProvider(c_, quotationListOf(quotationFilter_));
     putInHolder(phoneSeg_, seg());
     if (wideSeg_) putInHolder(wideSeg_, seg());
     showList(list_);

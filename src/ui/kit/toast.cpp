@@ -4,21 +4,22 @@
 #include "ui/kit/text.h"
 #include "ui/scaffold/theme_apply.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QVariant>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
-int g_duration = 4000;
+constexpr char kSnackDurationProperty[] = "zdSnackBarMs";
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 560;
 constexpr int kFloorGap = 12; // between a snack bar and the floor it stands on
 } // namespace
 
-SnackBar::SnackBar(const QString &text, QWidget *parent) : QWidget(parent), text_(text) {
+SnackBar::SnackBar(const QString &text, std::chrono::milliseconds stays, QWidget *parent)
+    : QWidget(parent), text_(text) {
     setObjectName(QStringLiteral("zdSnackBar"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
@@ -27,7 +28,7 @@ SnackBar::SnackBar(const QString &text, QWidget *parent) : QWidget(parent), text
     layout->addWidget(label);
     setAccessibleName(text);
     timer_.setSingleShot(true);
-    timer_.setInterval(g_duration);
+    timer_.setInterval(stays);
     connect(&timer_, &QTimer::timeout, this, &QObject::deleteLater);
     timer_.start();
 }
@@ -52,41 +53,76 @@ SnackBar *SnackBar::current(const QWidget *context) {
     return nullptr;
 }
 
-void SnackBar::setDuration(int ms) { g_duration = ms; }
-int SnackBar::duration() { return g_duration; }
+void SnackBar::setDuration(QWidget *window, std::chrono::milliseconds stays) {
+    if (window) window->setProperty(kSnackDurationProperty, qlonglong(stays.count()));
+}
+
+std::chrono::milliseconds SnackBar::duration(const QWidget *widget) {
+    const QVariant ms = widget ? widget->window()->property(kSnackDurationProperty) : QVariant();
+    return ms.isValid() ? std::chrono::milliseconds(ms.toLongLong()) : kStays;
+}
 
 namespace {
 
-QList<QPointer<QWidget>> &snackFloors() {
-    static QList<QPointer<QWidget>> list;
-    return list;
-}
+constexpr char kFloorsProperty[] = "zdSnackFloors";
+constexpr char kFloorProperty[] = "zdSnackFloor";
 
-// Places the snack bars again when a floor comes, goes, moves or changes size.
+// The floors shown in one window, kept by the window itself.
+class SnackFloors : public QObject {
+public:
+    explicit SnackFloors(QWidget *window) : QObject(window) {
+        window->setProperty(kFloorsProperty, QVariant::fromValue<QObject *>(this));
+    }
+    // A window torn down may still place a snack bar while its children go.
+    ~SnackFloors() override {
+        if (QObject *window = parent()) window->setProperty(kFloorsProperty, QVariant());
+    }
+    static SnackFloors *existing(const QWidget *window) {
+        return static_cast<SnackFloors *>(window->property(kFloorsProperty).value<QObject *>());
+    }
+    static SnackFloors *of(QWidget *window) {
+        if (SnackFloors *floors = existing(window)) return floors;
+        return new SnackFloors(window);
+    }
+    void add(QWidget *floor) {
+        list_.removeIf([](const QPointer<QWidget> &f) { return f.isNull(); });
+        if (!list_.contains(floor)) list_.append(floor);
+    }
+    const QList<QPointer<QWidget>> &list() const { return list_; }
+
+private:
+    QList<QPointer<QWidget>> list_;
+};
+
+// One per floor, made when it is marked (often before it stands in a window):
+// a shown floor joins its window's list, and the snack bars are placed again
+// when it comes, goes, moves or changes size.
 class FloorWatch : public QObject {
 public:
-    using QObject::QObject;
+    explicit FloorWatch(QWidget *floor) : QObject(floor), floor_(floor) {
+        floor->installEventFilter(this);
+        if (floor->isVisible()) SnackFloors::of(floor->window())->add(floor);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != floor_) return false;
         switch (event->type()) {
-        case QEvent::Show:
+        case QEvent::Show: SnackFloors::of(floor_->window())->add(floor_); [[fallthrough]];
         case QEvent::Hide:
         case QEvent::Move:
         case QEvent::Resize:
-            if (OverlayHost *host = OverlayHost::existing(static_cast<QWidget *>(watched)))
+            if (OverlayHost *host = OverlayHost::existing(floor_))
                 if (!host->layers(OverlayHost::Snacks).isEmpty()) host->relayout();
             break;
         default: break;
         }
         return false;
     }
-};
 
-FloorWatch *floorWatch() {
-    static FloorWatch *watch = new FloorWatch(QCoreApplication::instance());
-    return watch;
-}
+private:
+    QWidget *floor_;
+};
 
 // Centred at the foot of the host, lifted above every shown floor of the
 // window that it would cover.
@@ -97,10 +133,10 @@ QRect snackPlace(const QRect &r, QWidget *layer) {
     QWidget *host = layer->parentWidget();
     if (!host) return place;
     QList<QRect> covered;
-    snackFloors().removeIf([](const QPointer<QWidget> &f) { return f.isNull(); });
-    for (const QPointer<QWidget> &f : snackFloors())
-        if (f->isVisible() && f->window() == host->window())
-            covered << QRect(f->mapTo(host->window(), QPoint(0, 0)), f->size()).translated(-host->pos());
+    if (const SnackFloors *floors = SnackFloors::existing(host->window()))
+        for (const QPointer<QWidget> &f : floors->list())
+            if (f && f->isVisible() && f->window() == host->window())
+                covered << QRect(f->mapTo(host->window(), QPoint(0, 0)), f->size()).translated(-host->pos());
     // A floor may stand above another (a composer over the tabs): lift until none is covered.
     for (bool moved = true; moved;) {
         moved = false;
@@ -117,9 +153,9 @@ QRect snackPlace(const QRect &r, QWidget *layer) {
 } // namespace
 
 void markSnackFloor(QWidget *floor) {
-    if (!floor || snackFloors().contains(floor)) return;
-    snackFloors().append(floor);
-    floor->installEventFilter(floorWatch());
+    if (!floor || floor->property(kFloorProperty).toBool()) return;
+    floor->setProperty(kFloorProperty, true);
+    new FloorWatch(floor);
 }
 
 void toast(QWidget *context, const QString &text) {
@@ -133,5 +169,5 @@ void toastIn(OverlayHost *host, const QString &text) {
         old->setProperty("zdLeaving", true);
         host->removeLayer(old);
     }
-    host->addLayer(new SnackBar(text), OverlayHost::Snacks, snackPlace);
+    host->addLayer(new SnackBar(text, SnackBar::duration(host)), OverlayHost::Snacks, snackPlace);
 }

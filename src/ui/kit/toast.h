@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 
 class QWidget;
 
@@ -21,7 +22,10 @@ void markSnackFloor(QWidget *floor);
 class SnackBar : public QWidget {
     Q_OBJECT
 public:
-    explicit SnackBar(const QString &text, QWidget *parent = nullptr);
+    // How long a snack bar stays where its window says nothing else.
+    static constexpr std::chrono::milliseconds kStays{4000};
+    // It goes by itself after `stays`.
+    explicit SnackBar(const QString &text, std::chrono::milliseconds stays = kStays, QWidget *parent = nullptr);
     QString text() const { return text_; }
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;
@@ -29,9 +33,10 @@ public:
 
     // The snack bar showing in the widget's window, if any.
     static SnackBar *current(const QWidget *context);
-    // How long a snack bar stays (4 s; tests shorten it).
-    static void setDuration(int ms);
-    static int duration();
+    // How long a snack bar stays in the window (4 s unless set; the app sets its
+    // view settings', a test may keep them longer).
+    static void setDuration(QWidget *window, std::chrono::milliseconds stays);
+    static std::chrono::milliseconds duration(const QWidget *widget);
 
 protected:
     void paintEvent(QPaintEvent *) override;

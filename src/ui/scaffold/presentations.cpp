@@ -2,6 +2,7 @@
 #include "ui/kit/layout.h"
 
 #include "ui/kit/surface.h"
+#include "ui/kit/toast.h"
 #include "ui/scaffold/screen_style.h"
 
 #include <QAbstractButton>
@@ -19,10 +20,19 @@
 
 namespace presentations {
 namespace {
-double g_scale = 1.0;
+constexpr char kDurationScaleProperty[] = "zdDurationScale";
 }
-void setDurationScale(double scale) { g_scale = scale < 0 ? 0 : scale; }
-double durationScale() { return g_scale; }
+void setDurationScale(QWidget *window, double scale) {
+    if (window) window->setProperty(kDurationScaleProperty, scale < 0 ? 0 : scale);
+}
+double durationScale(const QWidget *widget) {
+    const QVariant scale = widget ? widget->window()->property(kDurationScaleProperty) : QVariant();
+    return scale.isValid() ? scale.toDouble() : 1.0;
+}
+void applyMotion(QWidget *window, const MotionSettings &motion) {
+    setDurationScale(window, motion.durationScale);
+    SnackBar::setDuration(window, motion.snackBar);
+}
 
 void setFadeOpacity(QWidget *widget, qreal opacity) {
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
@@ -47,8 +57,8 @@ QPropertyAnimation *animateProgress(QObject *layer, qreal from, qreal to, int ms
     return anim;
 }
 
-QPropertyAnimation *fadeIn(QObject *layer, int ms) {
-    const int scaled = int(ms * durationScale());
+QPropertyAnimation *fadeIn(QWidget *layer, int ms) {
+    const int scaled = int(ms * durationScale(layer));
     if (scaled <= 0) return nullptr;
     layer->setProperty("progress", 0.0);
     return animateProgress(layer, 0, 1, scaled);
@@ -132,7 +142,7 @@ void PageLayer::setProgress(qreal p) {
 }
 
 void PageLayer::animateIn() {
-    if (int(inMs() * presentations::durationScale()) <= 0) {
+    if (int(inMs() * presentations::durationScale(this)) <= 0) {
         setProgress(1);
         return;
     }
@@ -155,7 +165,7 @@ void PageLayer::animateOut(std::function<void()> done) {
     leaving_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (anim_) anim_->stop();
-    const int ms = int(outMs() * presentations::durationScale() * progress_);
+    const int ms = int(outMs() * presentations::durationScale(this) * progress_);
     if (ms <= 0) {
         if (done) done();
         return;

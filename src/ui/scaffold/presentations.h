@@ -5,6 +5,7 @@
 // QPropertyAnimation; the page below stays visible and keeps its state. A
 // focused control of the layer that goes leaves the keys with the layer.
 #include "core/fixed_colors.h"
+#include "core/view_settings.h"
 #include "ui/scaffold/screen_scope.h"
 
 #include <QPointer>
@@ -16,18 +17,22 @@ class QAbstractButton;
 class QGraphicsOpacityEffect;
 
 namespace presentations {
-// Multiplies every transition's duration; tests set 0 to skip them.
-void setDurationScale(double scale);
-double durationScale();
+// Multiplies the duration of every transition in the window; 1 unless set (the
+// app sets its view settings', a test window 0 to skip them).
+void setDurationScale(QWidget *window, double scale);
+// The scale of the window that shows `widget`.
+double durationScale(const QWidget *widget);
+// The window's transitions and snack bars as the view settings say.
+void applyMotion(QWidget *window, const MotionSettings &motion);
 // Draws the widget at this opacity while it fades (below 1); fully in, it is
 // drawn directly again (cheaper, and grab() sees the real widgets).
 void setFadeOpacity(QWidget *widget, qreal opacity);
 // Runs the layer's "progress" property from `from` to `to` over `ms`, linearly;
 // the animation deletes itself when it stops.
 QPropertyAnimation *animateProgress(QObject *layer, qreal from, qreal to, int ms);
-// The fade-in of an overlay layer: progress from 0 to 1 over `ms` (scaled).
-// With no time left after scaling it gives null and leaves the layer as it is.
-QPropertyAnimation *fadeIn(QObject *layer, int ms);
+// The fade-in of an overlay layer: progress from 0 to 1 over `ms` (scaled by
+// its window's scale). With no time left it gives null and leaves the layer as it is.
+QPropertyAnimation *fadeIn(QWidget *layer, int ms);
 // Marks a button that a tap on a slide-over's dimmed area reaches instead of
 // closing the slide-over: the side bar's entries, which replace the whole stack
 // (the slide-over with it) and which the user plainly aimed at.

@@ -278,7 +278,7 @@ void SearchPanel::close() {
     closing_ = true;
     timer_->stop();
     if (anim_) anim_->stop();
-    const int ms = int(140 * presentations::durationScale());
+    const int ms = int(140 * presentations::durationScale(this));
     if (ms <= 0) {
         finish();
         return;

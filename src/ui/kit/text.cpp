@@ -611,6 +611,8 @@ ShapedText::ShapedText(ShapedText &&) noexcept = default;
 ShapedText &ShapedText::operator=(ShapedText &&) noexcept = default;
 ShapedText::~ShapedText() = default;
 
+QString ShapedText::shownText() const { return shownPart(text_, maxLines_, wrap_); }
+
 int ShapedText::lineHeight() const { return int(std::ceil(style_.height)); }
 
 void ShapedText::fresh() const {

@@ -433,7 +433,14 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     auto stopped = std::make_shared<bool>(false);
     const auto take = [reply, received, streams, sink, stopped] {
         if (!streams()) {
-            received->append(reply->readAll());
+            // Read straight into the answer (reserved for its length where it was
+            // given), not through a chunk of its own copied again.
+            const qint64 ready = reply->bytesAvailable();
+            if (ready <= 0) return;
+            const qsizetype at = received->size();
+            received->resize(at + ready);
+            const qint64 got = reply->read(received->data() + at, ready);
+            received->resize(at + qMax<qint64>(got, 0));
             return;
         }
         const QByteArray chunk = reply->readAll();

@@ -278,34 +278,46 @@ QString fileSize(qint64 bytes) {
 }
 
 namespace {
-QStringList words(const QString &name) {
-    // Compiled once per thread: a list names many people.
-    thread_local const QRegularExpression space(QStringLiteral("\\s+"));
-    return name.trimmed().split(space, Qt::SkipEmptyParts);
+// A name's first and last words, found from its ends: a name can be any length
+// a server sends, and splitting all of it would cost that.
+QStringView firstWord(QStringView s) {
+    qsizetype start = 0;
+    while (start < s.size() && s[start].isSpace()) ++start;
+    qsizetype end = start;
+    while (end < s.size() && !s[end].isSpace()) ++end;
+    return s.sliced(start, end - start);
 }
-// The first user-perceived character (a grapheme, so never half a surrogate pair).
-QString firstChar(const QString &s) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+QStringView lastWord(QStringView s) {
+    qsizetype end = s.size();
+    while (end > 0 && s[end - 1].isSpace()) --end;
+    qsizetype start = end;
+    while (start > 0 && !s[start - 1].isSpace()) --start;
+    return s.sliced(start, end - start);
+}
+// The first user-perceived character (a grapheme, so never half a surrogate
+// pair), looked for in the word's start only: no grapheme is that long.
+QString firstChar(QStringView s) {
+    constexpr qsizetype kMostGrapheme = 64;
+    const QString start = s.left(kMostGrapheme).toString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, start);
     const qsizetype end = finder.toNextBoundary();
-    return s.left(end > 0 ? end : s.size());
+    return start.left(end > 0 ? end : start.size());
 }
 } // namespace
 
-QString firstName(const QString &name) {
-    const QStringList w = words(name);
-    return w.isEmpty() ? QString() : w.first();
-}
+QString firstName(const QString &name) { return firstWord(name).toString(); }
 
 QString initials(const QString &name) {
-    const QStringList w = words(name);
-    if (w.isEmpty()) return QStringLiteral("?");
-    if (w.size() == 1) return firstChar(w.first()).toUpper();
-    return (firstChar(w.first()) + firstChar(w.last())).toUpper();
+    const QStringView first = firstWord(name);
+    if (first.isEmpty()) return QStringLiteral("?");
+    const QStringView last = lastWord(name);
+    if (last.data() == first.data()) return firstChar(first).toUpper();
+    return (firstChar(first) + firstChar(last)).toUpper();
 }
 
 QString initial(const QString &name) {
-    const QString t = name.trimmed();
-    return t.isEmpty() ? QStringLiteral("?") : firstChar(t).toUpper();
+    const QStringView t = firstWord(name);
+    return t.isEmpty() ? QStringLiteral("?") : firstChar(QStringView(name).sliced(t.data() - name.data())).toUpper();
 }
 
 QString toneFor(const QString &text) {

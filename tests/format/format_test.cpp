@@ -208,6 +208,13 @@ TEST(Names, FirstNameInitialsAndTone) {
     EXPECT_EQ(initial(emoji), emoji);
     const QString eAcute = QString::fromUtf8("e\xCC\x81"); // e + combining acute
     EXPECT_EQ(initial(eAcute + "va"), QString::fromUtf8("E\xCC\x81"));
+    // Any white space parts words, and a name of any length gives its ends.
+    EXPECT_EQ(firstName(QString::fromUtf8("\tAsha\xC2\xA0Rao")), "Asha");
+    EXPECT_EQ(initials(QString::fromUtf8("asha\xE2\x80\x83rao\n")), "AR");
+    const QString middle = QStringLiteral("b ").repeated(50000);
+    EXPECT_EQ(firstName("Asha " + middle + "Rao"), "Asha");
+    EXPECT_EQ(initials("asha " + middle + "rao "), "AR");
+    EXPECT_EQ(initials(QStringLiteral("w").repeated(100000)), "W");
 
     EXPECT_EQ(toneFor(""), "blue");
     EXPECT_EQ(toneFor("abc"), "grey"); // 294 % 4 == 2

@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -184,6 +185,38 @@ TEST_F(LongContent, AHundredKilobyteRunningTextIsBrokenAStepATurnAndOncePerWidth
     area.grab();
     EXPECT_EQ(height(), whole);
     EXPECT_EQ(shapedCharacters(), back);
+}
+
+// A pane of several long texts (a description, its notes) breaks them a
+// shared step a turn, not a step of each text in the same turn.
+TEST_F(LongContent, SeveralHundredKilobyteTextsShareTheirStepATurn) {
+    QScrollArea area;
+    area.setAttribute(Qt::WA_DontShowOnScreen);
+    area.setWidgetResizable(true);
+    area.resize(400, 300);
+    auto *page = new QWidget;
+    auto *lay = new QVBoxLayout(page);
+    std::vector<ZdText *> texts;
+    for (int i = 0; i < 6; ++i) lay->addWidget(texts.emplace_back(new ZdText(kWords, ts({}, 22, 15))));
+    area.setWidget(page);
+    qint64 before = shapedCharacters(), most = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        most = qMax(most, shapedCharacters() - before);
+        before = shapedCharacters();
+    });
+    turn.start();
+    area.show();
+    // What the test's own measure shapes is no text's.
+    const qint64 mark = shapedCharacters();
+    const int whole = 22 * int(wrapLines(kWords, texts.front()->style(), texts.front()->width()).size());
+    before += shapedCharacters() - mark;
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(texts.begin(), texts.end(),
+                           [&](ZdText *t) { return t->heightForWidth(t->width()) == whole; });
+    }));
+    EXPECT_LT(most, 3 * 8000 + 4000) << "a turn broke a step of every text";
 }
 
 // A 400 x 600 scroll area, offscreen, that shows `page`.

@@ -579,6 +579,30 @@ TEST(TaskRowContent, FactsByStatus) {
         << "top to bottom, left to right";
 }
 
+// A server that answers badly: every text of the task 100,000 characters long.
+// The row names its people by their first words and hands a screen reader each
+// text as far as its lines show it, not the whole.
+TEST(TaskRowContent, HundredKilobyteTextsAreSpokenAsFarAsShown) {
+    const ClockOverride clock(kRowNow);
+    const QString words = QStringLiteral("word ").repeated(20000);
+    TaskCard t = task("h", "on_hold");
+    t.title = words;
+    t.project.name = words;
+    t.holdReason = words;
+    t.assignee = who("u3", "Kabir" + words);
+    TaskRow row(t, true, true, false);
+    EXPECT_EQ(row.accessibleName(), t.title);
+    EXPECT_TRUE(row.texts().contains("Kabirword")) << "the assignee by the first word of the name";
+    const QString spoken = row.accessibleDescription();
+    EXPECT_TRUE(spoken.startsWith("On hold, Kabirword, " + words.left(100))) << spoken.left(120).toStdString();
+    EXPECT_LT(spoken.size(), 3 * 10000) << "no text spoken whole";
+    EXPECT_TRUE(row.looksLike(t, TaskRow::faceOf(t, true, true, false, {})));
+    TaskCard other = t;
+    other.holdReason = words + "!";
+    EXPECT_FALSE(row.looksLike(other, TaskRow::faceOf(other, true, true, false, {})))
+        << "a change at a long text's end is a change of the face";
+}
+
 TEST(TaskRowLook, FollowsAThemeChange) {
     const ClockOverride clock(kRowNow);
     loadFonts();

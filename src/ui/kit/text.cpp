@@ -3,6 +3,7 @@
 #include "ui/scaffold/fonts.h"
 #include "ui/scaffold/theme_apply.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -306,6 +307,33 @@ QStringList wrappedLines(const QString &text, const QFont &font, int width, int 
 // height is guessed from the lines so far, and the window goes on answering.
 constexpr qsizetype kBreakStep = 8000;
 
+// The long texts of a window share that step: however many a pane holds (a
+// description, its notes, its history), a turn breaks about kBreakStep of their
+// characters in the steps queued for it, and as much again in a layout pass,
+// not a step for each text. What was spent is forgotten once a turn.
+struct BreakTurn {
+    qsizetype spent = 0;
+    bool forgetQueued = false;
+};
+BreakTurn breakTurn;
+
+qsizetype breakBudget() { return qMax<qsizetype>(0, kBreakStep - breakTurn.spent); }
+
+// Breaks from `pos` on within what is left of the turn's step.
+bool breakStep(const QString &text, const QFont &font, int width, qsizetype &pos, QStringList &lines) {
+    const qsizetype from = pos;
+    const bool done = breakFrom(text, font, width, pos, breakBudget(), -1, lines);
+    breakTurn.spent += pos - from;
+    if (!breakTurn.forgetQueued && pos > from) {
+        breakTurn.forgetQueued = true;
+        QTimer::singleShot(0, qApp, [] {
+            breakTurn.spent = 0;
+            breakTurn.forgetQueued = false;
+        });
+    }
+    return done;
+}
+
 } // namespace
 
 // How far a long text's breaking at one width has come.
@@ -392,7 +420,7 @@ const QStringList &ZdText::linesAt(int width) const {
             // Broken a step now and the rest in the turns after.
             b.lines.clear();
             b.progress = std::make_shared<BreakProgress>();
-            if (breakFrom(text_, style_.font(), width, b.progress->pos, kBreakStep, -1, b.lines)) b.progress.reset();
+            if (breakStep(text_, style_.font(), width, b.progress->pos, b.lines)) b.progress.reset();
         } else {
             b.lines =
                 wrappedLines(shownPart(text_, maxLines_, true), style_.font(), width, cut_ ? -1 : natural_, maxLines_);
@@ -406,7 +434,7 @@ const QStringList &ZdText::linesAt(int width) const {
             self->goingOn_ = false;
             for (Broken &b : self->broken_) {
                 if (b.width != self->width() || !b.progress) continue;
-                if (breakFrom(self->text_, self->style_.font(), b.width, b.progress->pos, kBreakStep, -1, b.lines)) {
+                if (breakStep(self->text_, self->style_.font(), b.width, b.progress->pos, b.lines)) {
                     // Every line known: the height is exact now.
                     b.progress.reset();
                     self->updateGeometry();
@@ -610,6 +638,8 @@ ShapedText ShapedText::repeated(const QString &text, Ts style, int maxLines, boo
 ShapedText::ShapedText(ShapedText &&) noexcept = default;
 ShapedText &ShapedText::operator=(ShapedText &&) noexcept = default;
 ShapedText::~ShapedText() = default;
+
+QString ShapedText::shownText() const { return shownPart(text_, maxLines_, wrap_); }
 
 int ShapedText::lineHeight() const { return int(std::ceil(style_.height)); }
 

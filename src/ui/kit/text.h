@@ -149,6 +149,9 @@ public:
     ~ShapedText();
 
     const QString &text() const { return text_; }
+    // As much of the text as its lines can show (all of it without a cap):
+    // what a screen reader is given of a long one.
+    QString shownText() const;
     const Ts &style() const { return style_; }
     int lineHeight() const;
     int naturalWidth() const;

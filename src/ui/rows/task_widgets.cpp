@@ -327,8 +327,12 @@ TaskRow::TaskRow(const TaskCard &task, bool showAssignee, bool showProject, bool
         pieces_.push_back(Piece::makeFact(
             "do_not_disturb_on", fmt::firstName(task.assignee.fullName) + " cannot do this", role(&ZdColors::warn)));
 
-    // A screen reader hears the title as the row's name and the rest as its description.
-    setAccessibleDescription(texts().mid(1).join(QStringLiteral(", ")));
+    // A screen reader hears the title as the row's name and the rest as its
+    // description, each text as far as the row shows it.
+    QStringList spoken;
+    for (const Piece &piece : pieces_)
+        if (piece.kind != Piece::Chip) spoken << piece.text.shownText();
+    setAccessibleDescription(spoken.join(QStringLiteral(", ")));
 
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
@@ -481,9 +485,9 @@ void TaskRow::paintEvent(QPaintEvent *) {
     paintIcon(p, QRectF(g.chevron), kChevronIcon, kChevron, z.inkSoft);
 }
 
-QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, const QString &me) {
-    const auto person = [](const UserBrief &u) { return u.id + QChar(0x1e) + u.fullName; };
-    const QStringList parts = {
+QStringList TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver,
+                            const QString &me) {
+    return {
         task.status,
         QString::number(int(task.isOverdue) | int(task.isDeclined) << 1 | int(task.revisionCount > 0) << 2 |
                         int(task.step.has_value()) << 3 | int(showAssignee) << 4 | int(showProject) << 5 |
@@ -492,14 +496,15 @@ QString TaskRow::faceOf(const TaskCard &task, bool showAssignee, bool showProjec
         // The due text as it reads now: a row built yesterday may say another day.
         dueText(task).value_or(QString()),
         task.holdReason,
-        person(task.assignee),
-        person(task.createdBy),
+        task.assignee.id,
+        task.assignee.fullName,
+        task.createdBy.id,
+        task.createdBy.fullName,
         me,
     };
-    return parts.join(QChar(0x1f));
 }
 
-bool TaskRow::looksLike(const TaskCard &task, const QString &face) const {
+bool TaskRow::looksLike(const TaskCard &task, const QStringList &face) const {
     return title_->text() == task.title && face_ == face;
 }
 

@@ -102,11 +102,12 @@ public:
     bool selected() const { return selectedState(); }
     QString taskId() const { return taskId_; }
     // Everything the row shows of its task but the title: rows with the same
-    // title and face look the same. (A title can be long: it is compared as it
-    // is, not copied into the face.)
-    QString face() const { return face_; }
-    static QString faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver, const QString &me);
-    bool looksLike(const TaskCard &task, const QString &face) const;
+    // title and face look the same. (Any text can be long: the face holds the
+    // texts as they are, compared one by one, never copied into one.)
+    QStringList face() const { return face_; }
+    static QStringList faceOf(const TaskCard &task, bool showAssignee, bool showProject, bool showGiver,
+                              const QString &me);
+    bool looksLike(const TaskCard &task, const QStringList &face) const;
     // The icons the row draws.
     QStringList iconNames() const;
 
@@ -137,7 +138,7 @@ private:
 
     Lamp lamp_;
     QString taskId_;
-    QString face_;
+    QStringList face_;
     std::unique_ptr<ShapedText> title_;
     std::vector<Piece> pieces_; // the facts line, then the extra lines
     int lineCount_ = 0; // how many of pieces_ are on the facts line

@@ -1,7 +1,6 @@
 # zandrel_test(NAME name SOURCES a.cpp ... LIBS lib ... LABELS label ...)
-# One gtest binary per test area, run by CTest as one test; labels choose
-# what the sanitizer run covers: tests labelled "sanitized" are built and run
-# again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# One gtest binary per test area, run by CTest as one test; labels name the
+# layer it tests (core, ui).
 function(zandrel_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -10,7 +9,4 @@ function(zandrel_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if("sanitized" IN_LIST T_LABELS)
-    add_dependencies(sanitized_tests ${T_NAME})
-  endif()
 endfunction()

@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "data/expense_writes.h"
 #include "screens/expenses/expense_parts.h"
+#include "ui/kit/run_later.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/loaded_reader.h"
 
@@ -83,15 +84,8 @@ QWidget *ExpensesPayScreen::body() {
         QList<QWidget *> rows;
         for (const Expense &e : own) {
             const QString id = e.id;
-            auto *tick = new PayTick(e, ticks_.value().isTicked(id), [self, id] {
-                if (self)
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, id] {
-                            if (self) self->toggle(id);
-                        },
-                        Qt::QueuedConnection);
-            });
+            auto *tick = new PayTick(e, ticks_.value().isTicked(id),
+                                     [self, id] { runLater(self, [id](ExpensesPayScreen &s) { s.toggle(id); }); });
             auto *amount = new ZdText(fmt::money(e.amount), styles::body({}, 600));
             amount->setWrap(false);
             Container *c = &c_;
@@ -109,15 +103,8 @@ QWidget *ExpensesPayScreen::body() {
     }
     QList<PillItem> ways;
     for (const QString &w : payWays) ways.append({w, w});
-    col->add(new Pills(QStringLiteral("How did you pay?"), ways, {how_.value()}, [self](const QString &v) {
-        if (self)
-            QMetaObject::invokeMethod(
-                self,
-                [self, v] {
-                    if (self) self->setPaidHow(v);
-                },
-                Qt::QueuedConnection);
-    }));
+    col->add(new Pills(QStringLiteral("How did you pay?"), ways, {how_.value()},
+                       [self](const QString &v) { runLater(self, [v](ExpensesPayScreen &s) { s.setPaidHow(v); }); }));
     return col;
 }
 

@@ -7,6 +7,7 @@
 #include "data/expense_writes.h"
 #include "screens/expenses/expense_parts.h"
 #include "screens/expenses/expenses_pay_screen.h"
+#include "ui/kit/run_later.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/form_parts.h"
@@ -156,13 +157,7 @@ QWidget *ExpensesScreen::seg() {
     QPointer<ExpensesScreen> self(this);
     return new Seg({{"mine", "Mine"}, {"all", "Everyone"}}, whose(), [self](const QString &v) {
         // Picking rebuilds the Seg itself: later, not under its own click.
-        if (self)
-            QMetaObject::invokeMethod(
-                self,
-                [self, v] {
-                    if (self) self->setWhose(v);
-                },
-                Qt::QueuedConnection);
+        runLater(self, [v](ExpensesScreen &s) { s.setWhose(v); });
     });
 }
 
@@ -362,15 +357,8 @@ QWidget *ExpensesScreen::tableOf(const QList<Expense> &list) {
                 QWidget *tick = nullptr;
                 if (e.status == QLatin1String("submitted")) {
                     const QString id = e.id;
-                    tick = new PayTick(e, toPay_.value().isTicked(id), [self, id] {
-                        if (self)
-                            QMetaObject::invokeMethod(
-                                self,
-                                [self, id] {
-                                    if (self) self->toggleTick(id);
-                                },
-                                Qt::QueuedConnection);
-                    });
+                    tick = new PayTick(e, toPay_.value().isTicked(id),
+                                       [self, id] { runLater(self, [id](ExpensesScreen &s) { s.toggleTick(id); }); });
                 }
                 auto *box = contentHolder();
                 if (tick)
@@ -471,15 +459,8 @@ void ExpensesScreen::renderPane() {
     if (!waiting.isEmpty()) {
         QList<PillItem> ways;
         for (const QString &w : payWays) ways.append({w, w});
-        pills = new Pills(QStringLiteral("How did you pay?"), ways, {paidHow_}, [self](const QString &v) {
-            if (self)
-                QMetaObject::invokeMethod(
-                    self,
-                    [self, v] {
-                        if (self) self->setPaidHow(v);
-                    },
-                    Qt::QueuedConnection);
-        });
+        pills = new Pills(QStringLiteral("How did you pay?"), ways, {paidHow_},
+                          [self](const QString &v) { runLater(self, [v](ExpensesScreen &s) { s.setPaidHow(v); }); });
     }
     putInHolder(panePills_, pills, {}, WhenEmpty::hide);
     payButton_->setVisible(!waiting.isEmpty());

@@ -7,6 +7,7 @@
 #include "screens/quotations/quotation_parts.h"
 #include "screens/quotations/quotation_rules.h"
 #include "screens/quotations/quotation_screen.h"
+#include "ui/kit/run_later.h"
 #include "ui/kit/holder.h"
 #include "ui/frames/wide_frame.h"
 #include "ui/kit/kit.h"
@@ -87,13 +88,7 @@ QWidget *QuotationsScreen::seg() {
     return new Seg({{"open", "Open"}, {"approved", "Approved"}, {"rejected", "Rejected"}}, quotationFilter_,
                    [self](const QString &v) {
                        // Picking rebuilds the Seg itself: later, not under its own click.
-                       if (self)
-                           QMetaObject::invokeMethod(
-                               self,
-                               [self, v] {
-                                   if (self) self->setFilter(v);
-                               },
-                               Qt::QueuedConnection);
+                       runLater(self, [v](QuotationsScreen &s) { s.setFilter(v); });
                    });
 }
 

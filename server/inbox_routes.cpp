@@ -96,13 +96,15 @@ HttpReply search(RequestContext &ctx) {
     rights::requireMember(ctx, orgId);
     const QString q = ctx.request.queryValue("q").trimmed();
     QJsonArray tasks, projects, people, purchases, quotations, meetings;
-    if (q.isEmpty())
+    const auto found = [&] {
         return jsonReply(QJsonObject{{"tasks", tasks},
                                      {"projects", projects},
                                      {"people", people},
                                      {"purchases", purchases},
                                      {"quotations", quotations},
                                      {"meetings", meetings}});
+    };
+    if (q.isEmpty()) return found();
     const QString like = work::likeContains(q);
     const int limit = 20;
     for (const QSqlRecord &t : ctx.db.all(
@@ -162,12 +164,7 @@ HttpReply search(RequestContext &ctx) {
                                     {"held_on", m.value("held_on").toString()},
                                     {"title", m.value("title").toString()},
                                     {"project", work::projectRef(ctx.db, m.value("project_id").toString())}});
-    return jsonReply(QJsonObject{{"tasks", tasks},
-                                 {"projects", projects},
-                                 {"people", people},
-                                 {"purchases", purchases},
-                                 {"quotations", quotations},
-                                 {"meetings", meetings}});
+    return found();
 }
 
 QJsonValue lastMessage(Database &db, const QString &orgId, const QString &projectId) {

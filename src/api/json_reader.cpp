@@ -378,31 +378,35 @@ inline JsonReader::Found JsonReader::tapeFound(quint32 key) const {
     static constexpr QJsonValue::Type types[] = {QJsonValue::Undefined, QJsonValue::Bool,   QJsonValue::Bool,
                                                  QJsonValue::Double,    QJsonValue::String, QJsonValue::Array,
                                                  QJsonValue::Object};
-    return {end_, value, types[int(tape_->kind(value))]};
+    return {value, types[int(tape_->kind(value))]};
+}
+
+// A key not at its remembered place: searched for, and its place remembered.
+JsonReader::Found JsonReader::tapeRelearn(JsonKey key, size_t n) const {
+    std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
+    const Found f = tapeSearch(key);
+    const JsonLayout::TapePlace p{key.name.data(), f.node() ? f.node() - 1 - node_ : 0};
+    if (n < places.size())
+        places[n] = p;
+    else
+        places.push_back(p);
+    return f;
 }
 
 // The objects of one record mostly carry the same keys in the same places: a key is
 // first looked for where it stood in the last one (a key of this very object, by the
 // same name), then searched for.
-JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
+[[gnu::always_inline]] inline JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
     if (!layout_) return tapeSearch(key);
     const size_t n = asked_++;
-    std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
-    if (n < places.size() && places[n].asked == key.name.data() && places[n].offset) {
-        const quint32 at = node_ + places[n].offset;
-        if (tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name)) return tapeFound(at);
+    const std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
+    if (n < places.size()) {
+        const JsonLayout::TapePlace &p = places[n];
+        const quint32 at = node_ + p.offset;
+        if (p.asked == key.name.data() && p.offset && tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name))
+            return tapeFound(at);
     }
-    // Apart, so that the common way above stays a short call.
-    const auto searchAndRemember = [&]() __attribute__((noinline)) {
-        const Found f = tapeSearch(key);
-        const JsonLayout::TapePlace p{key.name.data(), f.node ? f.node - 1 - node_ : 0};
-        if (n < places.size())
-            places[n] = p;
-        else
-            places.push_back(p);
-        return f;
-    };
-    return searchAndRemember();
+    return tapeRelearn(key, n);
 }
 
 // Records ask for their keys mostly in the order the server writes them, so the
@@ -416,7 +420,7 @@ JsonReader::Found JsonReader::tapeSearch(JsonKey key) const {
         if (sameKey(tape_->bytes(at), key.name)) return tapeFound(at);
         at = tape_->next(at + 1);
     }
-    return {end_, 0, QJsonValue::Undefined};
+    return {0, QJsonValue::Undefined};
 }
 
 quint32 JsonReader::tapeArray(JsonKey key, quint32 *count) const {
@@ -424,19 +428,23 @@ quint32 JsonReader::tapeArray(JsonKey key, quint32 *count) const {
     *count = 0;
     if (f.missing()) return 0;
     if (f.type != QJsonValue::Array) failKind(key, "an array", f.type);
-    *count = tape_->count(f.node);
-    return f.node + 1;
+    *count = tape_->count(f.node());
+    return f.node() + 1;
 }
 
 JsonReader::Found JsonReader::search(JsonKey key) const {
     const auto it = o_->constFind(key.name);
-    if (it == end_) return {it, 0, QJsonValue::Undefined};
+    if (it == end_) return {-1, QJsonValue::Undefined};
     const QJsonValue::Type type = it->type();
-    return {it, 0, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+    return {it - o_->constBegin(), type == QJsonValue::Null ? QJsonValue::Undefined : type};
 }
 
 JsonReader::Found JsonReader::find(JsonKey key) const {
     if (tape_) return tapeFind(key);
+    return qtFind(key);
+}
+
+JsonReader::Found JsonReader::qtFind(JsonKey key) const {
     if (!layout_) return search(key);
     const size_t n = asked_++;
     std::vector<JsonLayout::Place> &places = layout_->places_;
@@ -447,13 +455,12 @@ JsonReader::Found JsonReader::find(JsonKey key) const {
     if (known) {
         const JsonLayout::Place &p = places[n];
         if (p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
-            const auto it = o_->constBegin() + p.index;
-            const QJsonValue::Type type = it->type();
-            return {it, 0, type == QJsonValue::Null ? QJsonValue::Undefined : type};
+            const QJsonValue::Type type = (o_->constBegin() + p.index)->type();
+            return {p.index, type == QJsonValue::Null ? QJsonValue::Undefined : type};
         }
     }
     const Found f = search(key);
-    const qsizetype index = f.it == end_ ? -1 : f.it - o_->constBegin();
+    const qsizetype index = f.at;
     if (known) {
         places[n].index = index;
         return f;
@@ -474,7 +481,7 @@ void JsonReader::failKind(JsonKey key, const char *expected, QJsonValue::Type go
 
 QJsonObject JsonReader::objectAt(JsonKey key, const Found &f) const {
     if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-    return tape_ ? tape_->object(f.node) : f.it->toObject();
+    return tape_ ? tape_->object(f.node()) : it(f)->toObject();
 }
 
 void JsonReader::failMissing(JsonKey key, const char *what) {
@@ -522,7 +529,7 @@ double JsonReader::number(JsonKey key) const {
     const Found f = find(key);
     if (f.missing()) return 0;
     if (f.type != QJsonValue::Double) failKind(key, "a number", f.type);
-    return tape_ ? tape_->number(f.node) : f.it->toDouble();
+    return tape_ ? tape_->number(f.node()) : it(f)->toDouble();
 }
 
 int JsonReader::integer(JsonKey key) const { return wholeNumber<int>(key, number(key)); }
@@ -533,7 +540,7 @@ bool JsonReader::flag(JsonKey key) const {
     const Found f = find(key);
     if (f.missing()) return false;
     if (f.type != QJsonValue::Bool) failKind(key, "true or false", f.type);
-    return tape_ ? tape_->kind(f.node) == JsonTape::Kind::True : f.it->toBool();
+    return tape_ ? tape_->kind(f.node()) == JsonTape::Kind::True : it(f)->toBool();
 }
 
 // The parts of a time or day text under key; nullopt when it is missing. `bad` tells
@@ -544,10 +551,10 @@ std::optional<JsonReader::Iso> JsonReader::iso(JsonKey key, const char *what) co
     if (f.type != QJsonValue::String) failKind(key, what, f.type);
     Iso out;
     if (tape_) {
-        const QByteArrayView b = tape_->bytes(f.node);
+        const QByteArrayView b = tape_->bytes(f.node());
         out.parsed = parseIso(b.data(), b.size());
     } else {
-        const QString s = f.it->toString();
+        const QString s = it(f)->toString();
         out.parsed = parseIso(s.utf16(), s.size());
     }
     return out;
@@ -601,7 +608,7 @@ QJsonArray JsonReader::arrayAt(JsonKey key) const {
     const Found f = find(key);
     if (f.missing()) return QJsonArray();
     if (f.type != QJsonValue::Array) failKind(key, "an array", f.type);
-    return f.it->toArray();
+    return it(f)->toArray();
 }
 
 void JsonReader::failElement(JsonKey key, qsizetype index, const char *expected, QJsonValue::Type got) {

@@ -162,17 +162,21 @@ public:
 private:
     // The value under key and its kind; Undefined when it is absent or null (the two
     // are alike).
+    // Sixteen bytes, so that it comes back in registers.
     struct Found {
-        QJsonObject::const_iterator it; // Qt's object
-        quint32 node; // a tape
+        qsizetype at; // a tape: the value's node; Qt's object: the member's index
         QJsonValue::Type type;
         bool missing() const { return type == QJsonValue::Undefined; }
+        quint32 node() const { return quint32(at); }
     };
+    QJsonObject::const_iterator it(const Found &f) const { return QJsonObject::const_iterator(o_, f.at); }
     Found find(JsonKey key) const;
+    Found qtFind(JsonKey key) const;
     Found search(JsonKey key) const;
     Found tapeFind(JsonKey key) const;
     Found tapeSearch(JsonKey key) const;
     Found tapeFound(quint32 key) const;
+    Found tapeRelearn(JsonKey key, size_t asked) const;
     // A tape array's first element and count; 0 elements when it is missing.
     quint32 tapeArray(JsonKey key, quint32 *count) const;
     // fn(index, node) for each of the n elements from first, each of kind `want`.
@@ -184,7 +188,7 @@ private:
         }
     }
     static QJsonValue::Type typeOf(JsonTape::Kind kind); // null stays null here
-    QString textOf(const Found &f) const { return tape_ ? tape_->text(f.node) : f.it->toString(); }
+    QString textOf(const Found &f) const { return tape_ ? tape_->text(f.node()) : it(f)->toString(); }
     QJsonArray arrayAt(JsonKey key) const; // empty when missing
     double number(JsonKey key) const;
     struct Iso; // a time or day text in parts, or that it is not one
@@ -233,7 +237,7 @@ template <typename T> T JsonReader::required(JsonKey key) const {
     if (f.missing()) failMissing(key, "object");
     if (tape_) {
         if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node));
+        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node()));
     }
     return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
 }
@@ -243,7 +247,7 @@ template <typename T> std::optional<T> JsonReader::optional(JsonKey key) const {
     if (f.missing()) return std::nullopt;
     if (tape_) {
         if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node));
+        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node()));
     }
     return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
 }

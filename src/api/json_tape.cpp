@@ -87,12 +87,15 @@ public:
         // About one value for every eight bytes of a typical answer.
         capacity_ = quint32(tape.json_.size() / 8 + 4);
         t_.nodes_ = std::make_unique_for_overwrite<Node[]>(capacity_);
+        nodes_ = t_.nodes_.get();
     }
 
     bool run() {
         skipSpace();
         if (p_ == end_ || (*p_ != '{' && *p_ != '[')) return false;
-        if (!value(0)) return false;
+        const bool ok = value(0);
+        t_.size_ = size_;
+        if (!ok) return false;
         skipSpace();
         return p_ == end_;
     }
@@ -101,14 +104,28 @@ private:
     using Node = JsonTape::Node;
     using Kind = JsonTape::Kind;
 
+    // Answers are mostly compact: one comparison tells that there is no space.
     void skipSpace() {
+        if (p_ != end_ && quint8(*p_) <= ' ') skipSpaces();
+    }
+    [[gnu::noinline]] void skipSpaces() {
         while (p_ != end_ && isSpace(*p_)) ++p_;
+    }
+
+    // The tape's nodes as the parse goes, kept here so that they stay in registers.
+    QByteArrayView bytesOf(quint32 node) const {
+        const Node &n = nodes_[node];
+        return QByteArrayView((n.decoded ? t_.decoded_.constData() : begin_) + n.a, n.b);
+    }
+    quint32 nextOf(quint32 node) const {
+        const Node &n = nodes_[node];
+        return n.kind >= Kind::Array ? n.a : node + 1;
     }
 
     // A new node of the kind, its other fields left for the caller.
     Node &push(Kind kind) {
-        if (t_.size_ == capacity_) grow();
-        Node &n = t_.nodes_[t_.size_++];
+        if (size_ == capacity_) grow();
+        Node &n = nodes_[size_++];
         n.kind = kind;
         n.decoded = false;
         n.c = 0;
@@ -118,8 +135,9 @@ private:
     void grow() {
         capacity_ = capacity_ * 2 + 16;
         auto more = std::make_unique_for_overwrite<Node[]>(capacity_);
-        if (t_.size_) std::memcpy(more.get(), t_.nodes_.get(), t_.size_ * sizeof(Node));
+        if (size_) std::memcpy(more.get(), nodes_, size_ * sizeof(Node));
         t_.nodes_ = std::move(more);
+        nodes_ = t_.nodes_.get();
     }
 
     bool literal(const char *word, size_t size, Kind kind) {
@@ -155,15 +173,15 @@ private:
         } else {
             for (;;) {
                 if (p_ == end_ || *p_ != '"') return false;
-                const quint32 key = t_.size_;
+                const quint32 key = size_;
                 if (!string()) return false;
-                const QByteArrayView name = t_.bytes(key);
+                const QByteArrayView name = bytesOf(key);
                 const quint16 hash = keyHash(name);
                 quint64 &word = seen[hash >> 6];
                 const quint64 bit = quint64(1) << (hash & 63);
                 if ((word & bit) && twice(self, key, name)) return false; // Qt keeps the last one
                 word |= bit;
-                t_.nodes_[key].c = self + 1;
+                nodes_[key].c = self + 1;
                 skipSpace();
                 if (p_ == end_ || *p_ != ':') return false;
                 ++p_;
@@ -182,8 +200,8 @@ private:
 
     // Whether the key at node `key` is one of the object's keys before it.
     bool twice(quint32 object, quint32 key, QByteArrayView name) const {
-        for (quint32 k = object + 1; k < key; k = t_.next(k + 1))
-            if (t_.bytes(k) == name) return true;
+        for (quint32 k = object + 1; k < key; k = nextOf(k + 1))
+            if (bytesOf(k) == name) return true;
         return false;
     }
 
@@ -201,10 +219,10 @@ private:
                     ++count;
                 } else {
                     // Past the kept elements: read, then forgotten.
-                    const quint32 nodes = t_.size_;
+                    const quint32 nodes = size_;
                     const qsizetype decoded = t_.decoded_.size();
                     if (!value(depth)) return false;
-                    t_.size_ = nodes;
+                    size_ = nodes;
                     t_.decoded_.resize(decoded);
                 }
                 const After after = afterItem(']');
@@ -233,15 +251,15 @@ private:
 
     // A container at its opening bracket; close() completes it.
     quint32 open(Kind kind) {
-        const quint32 self = t_.size_;
+        const quint32 self = size_;
         push(kind).c = quint32(p_ - begin_);
         ++p_;
         return self;
     }
 
     void close(quint32 self, quint32 count) {
-        Node &n = t_.nodes_[self];
-        n.a = t_.size_;
+        Node &n = nodes_[self];
+        n.a = size_;
         n.b = count;
     }
 
@@ -336,8 +354,8 @@ private:
         return true;
     }
 
-    bool string() {
-        const quint32 self = t_.size_;
+    [[gnu::always_inline]] bool string() {
+        const quint32 self = size_;
         push(Kind::String);
         const char *start = ++p_;
 #ifdef __SSE2__
@@ -350,7 +368,7 @@ private:
             if (const int mask = _mm_movemask_epi8(special)) {
                 const int at = __builtin_ctz(unsigned(mask));
                 if (p_[at] == '"') {
-                    Node &n = t_.nodes_[self];
+                    Node &n = nodes_[self];
                     n.a = quint32(start - begin_);
                     n.b = quint32(at);
                     p_ += at + 1;
@@ -359,13 +377,19 @@ private:
             }
         }
 #endif
+        return longString(self, start);
+    }
+
+    // The rest of a string that is long, holds escapes or bytes from 0x80 up: apart, so
+    // that the short way above stays small where it is inlined.
+    [[gnu::noinline]] bool longString(quint32 self, const char *start) {
         // Most texts have no escapes: they stay where they are in the answer.
         while (p_ != end_) {
             p_ += plainRun(p_, end_);
             if (p_ == end_) break;
             const auto c = quint8(*p_);
             if (c == '"') {
-                Node &n = t_.nodes_[self];
+                Node &n = nodes_[self];
                 n.a = quint32(start - begin_);
                 n.b = quint32(p_ - start);
                 ++p_;
@@ -386,7 +410,7 @@ private:
         while (p_ != end_) {
             const auto c = quint8(*p_);
             if (c == '"') {
-                Node &n = t_.nodes_[self];
+                Node &n = nodes_[self];
                 n.decoded = true;
                 n.a = quint32(from);
                 n.b = quint32(out.size() - from);
@@ -459,6 +483,8 @@ private:
     const char *p_ = nullptr;
     const char *end_ = nullptr;
     quint32 capacity_ = 0;
+    Node *nodes_ = nullptr;
+    quint32 size_ = 0;
 };
 
 std::optional<JsonTape> JsonTape::read(const QByteArray &json, quint32 mostResults) {

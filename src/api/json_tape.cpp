@@ -104,6 +104,13 @@ private:
     using Node = JsonTape::Node;
     using Kind = JsonTape::Kind;
 
+    // Whether the next byte after any space is c; compact answers have no space to skip.
+    bool at(char c) {
+        if (p_ != end_ && *p_ == c) return true;
+        skipSpace();
+        return p_ != end_ && *p_ == c;
+    }
+
     // Answers are mostly compact: one comparison tells that there is no space.
     void skipSpace() {
         if (p_ != end_ && quint8(*p_) <= ' ') skipSpaces();
@@ -172,7 +179,7 @@ private:
             ++p_;
         } else {
             for (;;) {
-                if (p_ == end_ || *p_ != '"') return false;
+                if (!at('"')) return false;
                 const quint32 key = size_;
                 if (!string()) return false;
                 const QByteArrayView name = bytesOf(key);
@@ -182,8 +189,7 @@ private:
                 if ((word & bit) && twice(self, key, name)) return false; // Qt keeps the last one
                 word |= bit;
                 nodes_[key].c = self + 1;
-                skipSpace();
-                if (p_ == end_ || *p_ != ':') return false;
+                if (!at(':')) return false;
                 ++p_;
                 skipSpace();
                 const bool results = depth == 1 && p_ != end_ && *p_ == '[' && name == "results";
@@ -228,6 +234,7 @@ private:
                 const After after = afterItem(']');
                 if (after == After::Bad) return false;
                 if (after == After::End) break;
+                skipSpace();
             }
         }
         close(self, count);
@@ -236,12 +243,12 @@ private:
 
     // After a member or an element: a comma for more, or the closing bracket.
     enum class After { More, End, Bad };
+    // The space after a comma is skipped where the next item starts.
     After afterItem(char closing) {
-        skipSpace();
+        if (p_ == end_ || (*p_ != ',' && *p_ != closing)) skipSpace();
         if (p_ == end_) return After::Bad;
         if (*p_ == ',') {
             ++p_;
-            skipSpace();
             return After::More;
         }
         if (*p_ != closing) return After::Bad;

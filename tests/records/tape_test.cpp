@@ -16,6 +16,7 @@ TEST(JsonTape, TakesPlainJsonWithQtsValues) {
         "{}",
         "[]",
         " \t\r\n{\"a\" : [ 1 , 2 ] }\n",
+        "[ {\t\"a\"\n:\r1 ,\n\"b\" : [ ] , \"c\" : { } , \"d\":\"x\" } , [ true , null ] ]",
         R"({"a":{"b":{"c":[[],{}]}},"d":null,"e":true,"f":false})",
         R"(["\"\\\/\b\f\n\r\t", "\u00e9\u4e2d", "\ud83d\ude00", "x\u0041y"])",
         "[\"\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80\"]",

@@ -327,12 +327,12 @@ const QJsonObject noObject;
 }
 
 JsonReader::JsonReader(const JsonSource &source)
-    : o_(source.object_ ? source.object_ : &noObject), end_(o_->constEnd()), tape_(source.tape_), node_(source.node_),
+    : o_(source.object_ ? source.object_ : &noObject), tape_(source.tape_), node_(source.node_),
       cursor_(source.node_ + 1) {}
 
 JsonReader::JsonReader(const JsonSource &source, JsonLayout &layout)
-    : o_(source.object_ ? source.object_ : &noObject), end_(o_->constEnd()), layout_(&layout),
-      keys_(source.object_ ? QCborMap::fromJsonObject(*source.object_) : QCborMap()),
+    : o_(source.object_ ? source.object_ : &noObject), layout_(&layout),
+      keys_(source.object_ ? std::optional(QCborMap::fromJsonObject(*source.object_)) : std::nullopt),
       size_(source.object_ ? source.object_->size() : 0), tape_(source.tape_), node_(source.node_),
       cursor_(source.node_ + 1) {}
 
@@ -434,7 +434,7 @@ quint32 JsonReader::tapeArray(JsonKey key, quint32 *count) const {
 
 JsonReader::Found JsonReader::search(JsonKey key) const {
     const auto it = o_->constFind(key.name);
-    if (it == end_) return {-1, QJsonValue::Undefined};
+    if (it == o_->constEnd()) return {-1, QJsonValue::Undefined};
     const QJsonValue::Type type = it->type();
     return {it - o_->constBegin(), type == QJsonValue::Null ? QJsonValue::Undefined : type};
 }
@@ -454,7 +454,7 @@ JsonReader::Found JsonReader::qtFind(JsonKey key) const {
                                                                  : QLatin1StringView(places[n].name) == key.name);
     if (known) {
         const JsonLayout::Place &p = places[n];
-        if (p.index >= 0 && p.index < size_ && (keys_.constBegin() + p.index).key() == p.key) {
+        if (p.index >= 0 && p.index < size_ && (keys_->constBegin() + p.index).key() == p.key) {
             const QJsonValue::Type type = (o_->constBegin() + p.index)->type();
             return {p.index, type == QJsonValue::Null ? QJsonValue::Undefined : type};
         }

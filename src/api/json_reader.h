@@ -201,9 +201,10 @@ private:
     [[noreturn]] static void failElement(JsonKey key, qsizetype index, const char *expected, QJsonValue::Type got);
 
     const QJsonObject *const o_;
-    const QJsonObject::const_iterator end_;
     JsonLayout *const layout_ = nullptr;
-    const QCborMap keys_; // the object's own keys (shared, not copied), to compare in place
+    // The object's own keys (shared, not copied), to compare in place; none on a tape,
+    // which then touches no Qt object at all.
+    const std::optional<QCborMap> keys_;
     const qsizetype size_ = 0;
     mutable size_t asked_ = 0; // keys asked for so far
     // Reading a tape: the object's node, and the member after the last one found.

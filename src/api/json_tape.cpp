@@ -192,8 +192,10 @@ private:
                 if (!at(':')) return false;
                 ++p_;
                 skipSpace();
-                const bool results = depth == 1 && p_ != end_ && *p_ == '[' && name == "results";
-                if (!(results ? array(depth + 1, mostResults_) : value(depth))) return false;
+                // A text, the most common value, is read here without a call.
+                const bool text = p_ != end_ && *p_ == '"';
+                const bool results = !text && depth == 1 && p_ != end_ && *p_ == '[' && name == "results";
+                if (!(text ? string() : results ? array(depth + 1, mostResults_) : value(depth))) return false;
                 ++count;
                 const After after = afterItem('}');
                 if (after == After::Bad) return false;

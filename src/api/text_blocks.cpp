@@ -46,7 +46,7 @@ inline bool widenAscii(const uchar *p, qsizetype n, char16_t *o) {
 
 // Valid UTF-8 into UTF-16 at out, which has room for as many units as there are bytes
 // (no sequence gives more units than it has bytes). Plain ASCII goes sixteen bytes at a time.
-qsizetype decode(QByteArrayView utf8, char16_t *out) {
+[[gnu::noinline]] qsizetype decode(QByteArrayView utf8, char16_t *out) {
     const auto *p = reinterpret_cast<const uchar *>(utf8.data());
     const uchar *const end = p + utf8.size();
     char16_t *o = out;
@@ -119,7 +119,7 @@ public:
 private:
     static constexpr int reserve = int(blockUnits) + 1; // every text takes a unit at least
 
-    void start() {
+    [[gnu::noinline]] void start() {
         leave();
         auto [header, data] = Data::allocate(blockUnits);
         if (!header) qBadAlloc();

@@ -66,7 +66,7 @@ namespace {
 template <typename C> inline bool isDigit(C c) { return c >= C('0') && c <= C('9'); }
 
 // Exactly n ASCII digits at s[i]; the caller has checked that they are there.
-template <typename C> inline bool digitsAt(const C *s, qsizetype i, int n, int *out) {
+template <typename C> [[gnu::always_inline]] inline bool digitsAt(const C *s, qsizetype i, int n, int *out) {
     int v = 0;
     for (int k = 0; k < n; ++k) {
         const C c = s[i + k];

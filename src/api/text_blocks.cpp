@@ -1,5 +1,7 @@
 #include "api/text_blocks.h"
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -34,6 +36,16 @@ inline bool widenAscii(const uchar *p, qsizetype n, char16_t *o) {
         if (_mm_movemask_epi8(_mm_or_si128(a, b))) return false;
         store(o, _mm_unpacklo_epi8(a, zero));
         store(o + n - 8, _mm_unpacklo_epi8(b, zero));
+        return true;
+    }
+    if (n >= 4) {
+        // Ids and the like: four bytes from each end.
+        quint32 a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        if ((a | b) & 0x80808080u) return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o + n - 4), _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(b)), zero));
         return true;
     }
 #endif

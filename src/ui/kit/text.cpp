@@ -94,6 +94,10 @@ bool fillsItsLines(const QString &text, const QFont &font, int width, int maxLin
            !start.contains(QChar::ParagraphSeparator);
 }
 
+// What a tooltip offers of a cut text: all of any text a person writes, the
+// start of a longer one, so that showing it lays out no more than a long line.
+QString tipText(const QString &text) { return text.size() > kLineChars ? text.left(kLineChars) + QChar(0x2026) : text; }
+
 QString elidedLine(const QFontMetricsF &fm, const QString &text, int width) {
     shaped(text.size());
     return fm.elidedText(text, Qt::ElideRight, width);
@@ -523,14 +527,15 @@ bool ZdText::elided() const {
 }
 
 bool ZdText::event(QEvent *e) {
-    // A cut text offers the whole of it; the tooltip label is plain text (the
-    // plain-text guard), so what came from outside is shown as written.
+    // A cut text offers the whole of it (the start of a hostile one); the tooltip
+    // label is plain text (the plain-text guard), so what came from outside is
+    // shown as written.
     if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         if (!elided()) {
             e->ignore();
             return false;
         }
-        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text_, this);
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), tipText(text_), this);
         return true;
     }
     return QWidget::event(e);

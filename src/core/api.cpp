@@ -45,8 +45,8 @@ struct Api::HoldEnd {
     void await_resume() const noexcept {}
 };
 
-// The connect, send and receive limits of one call, and its end. One object per
-// call, a child of the reply; the client's one limit timer looks after every
+// The connect, send and receive limits of one call, its answer as it comes, and
+// its end. One object per call, a child of the reply; the client's one limit timer looks after every
 // call's deadline, and aborts the reply of a phase that stalled. A phase that
 // begins only records its deadline; the timer is restarted only when it would
 // fire too late, so calls that end in time leave it alone. It resumes the
@@ -56,8 +56,9 @@ class Api::CallWatch final : public QObject {
 public:
     // wholeAnswer: the receive limit runs once from the request's sending to the
     // answer's end (a JSON call); otherwise it restarts with every chunk (files).
-    CallWatch(Api &api, QNetworkReply *reply, bool wholeAnswer, bool sendsBody)
-        : QObject(reply), api_(api), reply_(reply), limits_(api.timeouts_), wholeAnswer_(wholeAnswer) {
+    CallWatch(Api &api, QNetworkReply *reply, bool wholeAnswer, bool sendsBody, Sink sink)
+        : QObject(reply), api_(api), reply_(reply), limits_(api.timeouts_), wholeAnswer_(wholeAnswer),
+          sink_(std::move(sink)) {
         connect(reply, &QNetworkReply::finished, this, [this] { end(); });
         if (reply->url().scheme() == QLatin1String("https"))
             connect(reply, &QNetworkReply::encrypted, this, [this] {
@@ -76,10 +77,17 @@ public:
         });
         // The answer's head comes before any of its bytes; a whole-answer limit
         // needs no word of the chunks after it.
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { receiving(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            receiving();
+            headArrived();
+        });
         if (!wholeAnswer_) {
             connect(reply, &QNetworkReply::downloadProgress, this, [this] { receiving(); });
-            connect(reply, &QNetworkReply::readyRead, this, [this] { receiving(); });
+            connect(reply, &QNetworkReply::readyRead, this, [this] {
+                take();
+                receiving();
+            });
+            taking_ = true;
         }
         api_.watched_.push_back(this);
         arm(limits_.connect);
@@ -110,6 +118,37 @@ public:
         reply_->abort();
     }
 
+    // Takes what has come of the answer: into the answer's buffer, or to the
+    // download's sink.
+    void take() {
+        if (!streams_) {
+            const qint64 ready = reply_->bytesAvailable();
+            if (ready <= 0) return;
+            // Nothing reserved: the reply's buffer as it reads it out.
+            if (received_.isEmpty() && received_.capacity() < ready) {
+                received_ = reply_->readAll();
+                return;
+            }
+            // Else straight into the answer, not through a chunk of its own copied again.
+            const qsizetype at = received_.size();
+            received_.resize(at + ready);
+            const qint64 got = reply_->read(received_.data() + at, ready);
+            received_.resize(at + qMax<qint64>(got, 0));
+            return;
+        }
+        const QByteArray chunk = reply_->readAll();
+        if (stopped_ || chunk.isEmpty()) return;
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (sink_(chunk, length.isValid() ? length.toLongLong() : -1)) return;
+        stopped_ = true;
+        // Not from inside the reply's own signal.
+        QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+    // A download its sink stopped came to no answer, even when the rest of it
+    // had already arrived.
+    bool stopped() const { return stopped_; }
+    QByteArray takeAnswer() { return std::move(received_); }
+
 private:
     enum Phase { Connecting, Sending, Receiving };
 
@@ -121,6 +160,23 @@ private:
         if (wholeAnswer_ && phase_ == Receiving) return;
         phase_ = Receiving;
         arm(limits_.receive);
+    }
+    // A successful answer to a download goes to its sink; an error's body is
+    // kept as any other, for its message. An answer that may be long is taken as
+    // it comes, so it is copied chunk by chunk between other work, not all at once
+    // when it ends; its buffer is reserved for the length it gives. A short one is
+    // taken whole at its end, as one read.
+    void headArrived() {
+        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        streams_ = sink_ && status >= 200 && status <= 299;
+        constexpr qint64 longAnswer = qint64(64) << 10, mostReserved = qint64(32) << 20;
+        const QVariant given = reply_->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 length = given.isValid() ? given.toLongLong() : -1;
+        if (!streams_ && length > received_.capacity() && length >= longAnswer && length <= mostReserved)
+            received_.reserve(length);
+        if (taking_ || (!streams_ && length >= 0 && length < longAnswer)) return;
+        taking_ = true;
+        connect(reply_, &QNetworkReply::readyRead, this, [this] { take(); });
     }
     void arm(std::chrono::milliseconds limit) {
         deadline_ = LimitClock::now() + limit;
@@ -153,6 +209,11 @@ private:
     bool timedOut_ = false;
     std::coroutine_handle<> waiter_;
     bool *gone_ = nullptr;
+    const Sink sink_;
+    bool streams_ = false;
+    bool taking_ = false; // readyRead takes each chunk
+    bool stopped_ = false;
+    QByteArray received_;
 };
 
 void Api::limitBy(LimitClock::time_point deadline) {
@@ -420,43 +481,7 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     } else {
         reply = network_->sendCustomRequest(request, method);
     }
-    auto *watch = new CallWatch(*this, reply, wholeAnswer, sendsBody);
-    // The answer is taken as it comes: a long one is copied chunk by chunk
-    // between other work, not all at once when it ends.
-    auto received = std::make_shared<QByteArray>();
-    // A successful answer to a download goes to its sink instead; an error's
-    // body is kept as any other, for its message.
-    const auto streams = [reply, sinks = bool(sink)] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return sinks && status >= 200 && status <= 299;
-    };
-    auto stopped = std::make_shared<bool>(false);
-    const auto take = [reply, received, streams, sink, stopped] {
-        if (!streams()) {
-            // Read straight into the answer (reserved for its length where it was
-            // given), not through a chunk of its own copied again.
-            const qint64 ready = reply->bytesAvailable();
-            if (ready <= 0) return;
-            const qsizetype at = received->size();
-            received->resize(at + ready);
-            const qint64 got = reply->read(received->data() + at, ready);
-            received->resize(at + qMax<qint64>(got, 0));
-            return;
-        }
-        const QByteArray chunk = reply->readAll();
-        if (*stopped || chunk.isEmpty()) return;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (sink(chunk, length.isValid() ? length.toLongLong() : -1)) return;
-        *stopped = true;
-        // Not from inside the reply's own signal.
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, streams] {
-        constexpr qint64 mostReserved = qint64(32) << 20;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (!streams() && length > received->capacity() && length <= mostReserved) received->reserve(length);
-    });
-    connect(reply, &QIODevice::readyRead, reply, take);
+    auto *watch = new CallWatch(*this, reply, wholeAnswer, sendsBody, std::move(sink));
 
     bool gone = false;
     ApiCallEnd done{watch, &gone};
@@ -467,12 +492,10 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     if (watch->timedOut() || transportFailure(reply->error())) co_return out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return out;
-    take();
-    // A download its sink stopped came to no answer, even when the rest of it
-    // had already arrived.
-    if (*stopped) co_return out;
+    watch->take();
+    if (watch->stopped()) co_return out;
     out.status = status.toInt();
-    out.body = std::move(*received);
+    out.body = watch->takeAnswer();
     co_return out;
 }
 

@@ -114,3 +114,56 @@ TEST(ApiByHand, TheAnswerComesWholeAcrossChunksAndNoRedirectBodyStaysInIt) {
     EXPECT_EQ(r.value->size(), answer.size());
     EXPECT_EQ(*r.value, answer);
 }
+
+// However an answer is framed, short or long, it comes whole: a short one is
+// taken at its end, a long one or one of no given length as its parts arrive.
+TEST(ApiByHand, EveryFramingOfAnAnswerComesWhole) {
+    struct Case {
+        const char *name;
+        int length;
+        enum Framing { Sized, Chunked, UntilClose } framing;
+    };
+    const Case cases[] = {
+        {"short, sized", 40, Case::Sized},
+        {"long, sized", 300000, Case::Sized},
+        {"short, chunked", 40, Case::Chunked},
+        {"long, chunked", 300000, Case::Chunked},
+        {"long, until the connection closes", 300000, Case::UntilClose},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        QByteArray answer = "[\"";
+        for (int i = 0; answer.size() < c.length - 2; ++i) answer += char('a' + i % 26);
+        answer += "\"]";
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &answer, c] {
+                    socket->readAll();
+                    const qsizetype half = answer.size() / 2;
+                    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+                    QList<QByteArray> parts{answer.left(half), answer.mid(half)};
+                    if (c.framing == Case::Sized)
+                        head += "Content-Length: " + QByteArray::number(answer.size()) + "\r\n";
+                    if (c.framing == Case::Chunked) {
+                        head += "Transfer-Encoding: chunked\r\n";
+                        for (QByteArray &p : parts) p = QByteArray::number(p.size(), 16) + "\r\n" + p + "\r\n";
+                        parts.last() += "0\r\n\r\n";
+                    }
+                    if (c.framing == Case::UntilClose) head += "Connection: close\r\n";
+                    socket->write(head + "\r\n" + parts.first());
+                    socket->flush();
+                    QTimer::singleShot(50, socket, [socket, parts, c] {
+                        socket->write(parts.last());
+                        if (c.framing == Case::UntilClose) socket->disconnectFromHost();
+                    });
+                });
+            }
+        });
+        Api api(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), std::make_shared<MemoryTokenStore>());
+        const auto r = finish(api.getRaw("/answer/"));
+        ASSERT_TRUE(r.value) << (r.error ? r.error->message.toStdString() : "");
+        EXPECT_EQ(*r.value, answer);
+    }
+}

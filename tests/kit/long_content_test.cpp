@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QRandomGenerator>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -147,6 +150,33 @@ TEST_F(LongContent, AnUnbrokenWordWrapsAnywhereAndOneLineElides) {
     line->setWrap(false);
     one.host(line);
     EXPECT_LT(shapedToShow(one), 10000);
+}
+
+// A cut text offers itself in its tooltip, whole when it is any text a person
+// wrote; a 100 KB one offers its start, so hovering it lays out no 100 KB line.
+TEST_F(LongContent, ATooltipOffersALongTextsStartNotAllOfIt) {
+    const QString typed = QStringLiteral("Check the north gate before the rain comes, then the south one");
+    for (const QString &text : {typed, kWords}) {
+        Window win({160, 100});
+        auto *title = new ZdText(text, ts({}, 22, 15));
+        title->setMaxLines(1);
+        win.host(title);
+        ASSERT_TRUE(title->elided());
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), title->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(title, &help);
+        QLabel *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) tip = qobject_cast<QLabel *>(w);
+        ASSERT_NE(tip, nullptr);
+        if (text == typed) {
+            EXPECT_EQ(tip->text(), typed);
+        } else {
+            EXPECT_TRUE(tip->text().startsWith(text.left(500)));
+            EXPECT_LT(tip->text().size(), 2000);
+            EXPECT_TRUE(tip->text().endsWith(QChar(0x2026))) << "it says the text goes on";
+        }
+        QToolTip::hideText();
+    }
 }
 
 // A running text of 100 KB (a description, a note) costs a few milliseconds a

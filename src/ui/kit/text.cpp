@@ -69,11 +69,17 @@ QString fitting(const QString &text, const QFont &font, int width, int lines) {
 qint64 shapedSoFar = 0;
 void shaped(qsizetype n) { shapedSoFar += n; }
 
-// The part of a text that can show in at most `maxLines` lines (0: all of it);
-// one character more than fits, so that a cut text always ends elided.
-QString shownPart(const QString &text, int maxLines, bool wrap) {
+// How much of a text of `size` characters can show in at most `maxLines` lines
+// (0: all of it); one character more than fits, so that a cut text always ends
+// elided.
+qsizetype shownLength(qsizetype size, int maxLines, bool wrap) {
     const qsizetype most = !wrap ? kLineChars + 1 : maxLines > 0 ? qsizetype(maxLines) * kLineChars + 1 : -1;
-    return most >= 0 && text.size() > most ? text.left(most) : text;
+    return most >= 0 && size > most ? most : size;
+}
+
+QString shownPart(const QString &text, int maxLines, bool wrap) {
+    const qsizetype shown = shownLength(text.size(), maxLines, wrap);
+    return shown < text.size() ? text.left(shown) : text;
 }
 
 // Whether a text fills all its `maxLines` lines at a width and goes on past
@@ -87,6 +93,10 @@ bool fillsItsLines(const QString &text, const QFont &font, int width, int maxLin
     return !start.contains(u'\n') && !start.contains(QChar::LineSeparator) &&
            !start.contains(QChar::ParagraphSeparator);
 }
+
+// What a tooltip offers of a cut text: all of any text a person writes, the
+// start of a longer one, so that showing it lays out no more than a long line.
+QString tipText(const QString &text) { return text.size() > kLineChars ? text.left(kLineChars) + QChar(0x2026) : text; }
 
 QString elidedLine(const QFontMetricsF &fm, const QString &text, int width) {
     shaped(text.size());
@@ -452,11 +462,14 @@ int ZdText::naturalWidth() const {
     cacheCurrent();
     if (natural_ >= 0) return natural_;
     const QFont font = style_.font();
-    qreal w = 0;
-    cut_ = false;
-    // Paragraphs are looked at in place: a long text is not copied to be measured.
+    // Paragraphs are looked at in place: a long text is not copied to be
+    // measured. Only as far as its lines can show: one that goes on past that
+    // is cut, and is as wide as any line.
+    const qsizetype shown = shownLength(text_.size(), maxLines_, wrap_);
+    cut_ = shown < text_.size();
+    qreal w = cut_ ? cutWidth(font) : 0;
     paragraphCount_ = 0;
-    for (const QStringView para : qTokenize(text_, u'\n')) {
+    for (const QStringView para : qTokenize(QStringView(text_).left(shown), u'\n')) {
         ++paragraphCount_;
         if (para.size() > kLineChars) {
             cut_ = true;
@@ -514,14 +527,15 @@ bool ZdText::elided() const {
 }
 
 bool ZdText::event(QEvent *e) {
-    // A cut text offers the whole of it; the tooltip label is plain text (the
-    // plain-text guard), so what came from outside is shown as written.
+    // A cut text offers the whole of it (the start of a hostile one); the tooltip
+    // label is plain text (the plain-text guard), so what came from outside is
+    // shown as written.
     if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         if (!elided()) {
             e->ignore();
             return false;
         }
-        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text_, this);
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), tipText(text_), this);
         return true;
     }
     return QWidget::event(e);
@@ -692,9 +706,11 @@ int ShapedText::naturalWidth() const {
     fresh();
     if (natural_ >= 0) return natural_;
     const QFont font = style_.font();
-    qreal w = 0;
-    cut_ = false;
-    for (const QStringView whole : qTokenize(text_, u'\n')) {
+    // As ZdText: measured only as far as its lines can show.
+    const qsizetype shown = shownLength(text_.size(), maxLines_, wrap_);
+    cut_ = shown < text_.size();
+    qreal w = cut_ ? cutWidth(font) : 0;
+    for (const QStringView whole : qTokenize(QStringView(text_).left(shown), u'\n')) {
         // A paragraph longer than any line is measured by its start and never drawn whole.
         if (whole.size() > kLineChars) {
             cut_ = true;

@@ -196,10 +196,8 @@ QString reasonPhrase(int status) {
     }
 }
 
-QByteArray serializeReply(const HttpReply &reply, bool keepAlive) {
+QByteArray replyHead(const HttpReply &reply, bool keepAlive) {
     QByteArray out;
-    // One allocation for the head and the body: a large answer is copied once.
-    out.reserve(512 + reply.body.size());
     out += "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status).toLatin1() + "\r\n";
     if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -207,9 +205,10 @@ QByteArray serializeReply(const HttpReply &reply, bool keepAlive) {
     out += "Cache-Control: no-store\r\n";
     for (const auto &h : reply.extraHeaders) out += h.first + ": " + h.second + "\r\n";
     out += "\r\n";
-    out += reply.body;
     return out;
 }
+
+QByteArray serializeReply(const HttpReply &reply, bool keepAlive) { return replyHead(reply, keepAlive) + reply.body; }
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 

@@ -94,6 +94,8 @@ struct MultipartPart {
 std::optional<QList<MultipartPart>> parseMultipart(const QByteArray &contentType, const QByteArray &body);
 
 QString reasonPhrase(int status);
+// The status line and headers of a reply, up to and with the blank line.
+QByteArray replyHead(const HttpReply &reply, bool keepAlive = true);
 QByteArray serializeReply(const HttpReply &reply, bool keepAlive = true);
 
 // Identifiers, times and secrets in the forms the answers use.

@@ -324,7 +324,9 @@ void StandinServer::serve(const HttpRequest &request, QPointer<QTcpSocket> socke
 
 void StandinServer::write(QTcpSocket *socket, const HttpReply &reply, const HttpRequest &request) {
     const bool close = request.header("Connection").toLower() == "close";
-    socket->write(serializeReply(reply, !close));
+    // The body goes on its own: the socket keeps it shared, so a large answer is not copied.
+    socket->write(replyHead(reply, !close));
+    socket->write(reply.body);
     if (close) socket->disconnectFromHost();
 }
 

@@ -6,6 +6,7 @@
 // time the keyring daemon, not the client.
 #include "app.h"
 #include "core/container.h"
+#include "core/network_warmup.h"
 #include "core/prefs.h"
 #include "core/token_store.h"
 #include "probe_report.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zandrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Zandrel"));
+    warmUpNetworkInBackground();
     probe::mark("application");
 
     auto prefs = std::make_shared<SettingsPrefs>();

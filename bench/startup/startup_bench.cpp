@@ -5,8 +5,8 @@
 //   Qt window to its first paint;
 // - restoring a stored sign-in to the demo company (the stand-in on a thread of this
 //   runner): the client probe to the first paint of home with its data, beside the
-//   bare window sending the same GETs the client sent (the session's two, one after
-//   the other, then the rest together) through a bare QNetworkAccessManager
+//   bare window sending the same GETs the client sent (the session's two together,
+//   then the rest together) through a bare QNetworkAccessManager
 //   (bare_fetch_probe.cpp).
 // Prints each side's median and the ratio; the client's marks show where its time
 // goes. Only the ratio counts on a shared machine:
@@ -172,7 +172,7 @@ int main(int argc, char **argv) {
                 (long long)(session.size() + rest.size()));
     for (const QString &path : session + rest) std::printf("  %s\n", qPrintable(path));
     Env floor = signedIn;
-    floor.append({"ZANDREL_PROBE_GETS", session.join(QStringLiteral("\n\n")) + "\n\n" + rest.join('\n')});
+    floor.append({"ZANDREL_PROBE_GETS", session.join('\n') + "\n\n" + rest.join('\n')});
     if (!runCase({"home drawn with its data", QStringLiteral(ZANDREL_BARE_FETCH_PROBE), signedIn, floor}, runs))
         return 1;
     return 0;

@@ -110,11 +110,15 @@ QCoro::Task<void> SessionController::load(quint64 generation) {
     std::optional<int> failedStatus;
     try {
         if (!api_ || !realtime_) co_return;
-        const QJsonValue meAnswer = co_await api_->get(QStringLiteral("/me/"));
+        // Neither answer depends on the other: both go out at once. A failed
+        // "/me/" decides; the companies' answer, still on its way, is dropped.
+        QCoro::Task<QJsonValue> meCall = api_->get(QStringLiteral("/me/"));
+        QCoro::Task<QJsonValue> orgsCall = api_->get(QStringLiteral("/orgs/"));
+        const QJsonValue meAnswer = co_await std::move(meCall);
         if (!self || !current(generation)) co_return;
         Me me = readObjectAnswer<Me>(meAnswer);
 
-        const QJsonValue orgsAnswer = co_await api_->get(QStringLiteral("/orgs/"));
+        const QJsonValue orgsAnswer = co_await std::move(orgsCall);
         if (!self || !current(generation)) co_return;
         QList<Organisation> orgs = readListAnswer<Organisation>(orgsAnswer);
 

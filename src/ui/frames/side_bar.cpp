@@ -278,6 +278,19 @@ void SideBar::markActive() {
 }
 
 void SideBar::rebuild() {
+    const SessionState &state = container_.sessionProvider().state();
+    const bool owner = state.isOwner();
+    const NavGroups groups = sideBarNav(badges_ ? badges_->value() : std::nullopt, owner);
+    Shown next{compact_,
+               groups.main,
+               groups.company,
+               state.org ? state.org->name : QStringLiteral("Zandrel"),
+               state.me ? state.me->fullName : QString(),
+               roleLine(state.me, owner),
+               state.me ? state.me->id : QString(),
+               state.orgs.size() >= 2};
+    if (content_ && shown_ == next) return;
+    shown_ = std::move(next);
     setFixedWidth(compact_ ? compactWidth : fullWidth);
     // The old parts may be running the tap that led here: let them go later.
     if (content_) {
@@ -292,8 +305,6 @@ void SideBar::rebuild() {
     col->setSpacing(0);
     col->addWidget(buildHeader());
 
-    const bool owner = container_.sessionProvider().state().isOwner();
-    const NavGroups groups = sideBarNav(badges_ ? badges_->value() : std::nullopt, owner);
     const QString area = router_ ? areaOf(pagePath(*router_)) : QString();
 
     auto *scroll = new QScrollArea(content);

@@ -131,4 +131,14 @@ private:
     ZdTappable *signOut_ = nullptr;
     bool switchable_ = false;
     QString companyName_, userName_, userRole_;
+    // What the built parts show: a change of the session or the badges that
+    // leaves it the same (a reader starting its run, say) builds nothing.
+    struct Shown {
+        bool compact = false;
+        QList<NavEntry> main, company;
+        QString companyName, userName, userRole, userId;
+        bool switchable = false;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shown_;
 };

@@ -420,6 +420,9 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     } else {
         reply = network_->sendCustomRequest(request, method);
     }
+    // The network thread hands over at most this much before the answer's part so
+    // far is taken, so a long answer that arrives fast is taken over many turns.
+    reply->setReadBufferSize(qint64(2) << 20);
     auto *watch = new CallWatch(*this, reply, wholeAnswer, sendsBody);
     // The answer is taken as it comes: a long one is copied chunk by chunk
     // between other work, not all at once when it ends.
@@ -438,6 +441,12 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
             const qint64 ready = reply->bytesAvailable();
             if (ready <= 0) return;
             const qsizetype at = received->size();
+            // Past a megabyte the buffer grows in big steps: the allocator maps blocks
+            // that large and grows them in place (their pages taken as they are written),
+            // where a smaller block would be copied whole within one turn at each doubling.
+            constexpr qsizetype longAnswer = qsizetype(1) << 20, mapped = qsizetype(64) << 20;
+            if (at + ready > received->capacity() && at + ready > longAnswer)
+                received->reserve(qMax<qsizetype>(2 * (at + ready), mapped));
             received->resize(at + ready);
             const qint64 got = reply->read(received->data() + at, ready);
             received->resize(at + qMax<qint64>(got, 0));
@@ -452,7 +461,8 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, streams] {
-        constexpr qint64 mostReserved = qint64(32) << 20;
+        // Reserved room is only mapped, not yet memory, so a false length costs little.
+        constexpr qint64 mostReserved = qint64(256) << 20;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!streams() && length > received->capacity() && length <= mostReserved) received->reserve(length);
     });

@@ -8,8 +8,11 @@
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
+#include <QCoroTimer>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
 #include <chrono>
@@ -422,7 +425,6 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     }
     // The network thread hands over at most this much before the answer's part so
     // far is taken, so a long answer that arrives fast is taken over many turns.
-    reply->setReadBufferSize(qint64(2) << 20);
     auto *watch = new CallWatch(*this, reply, wholeAnswer, sendsBody);
     // The answer is taken as it comes: a long one is copied chunk by chunk
     // between other work, not all at once when it ends.
@@ -434,11 +436,14 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
         return sinks && status >= 200 && status <= 299;
     };
     auto stopped = std::make_shared<bool>(false);
+    // At most this much of an answer is copied in one turn: a long one that arrives
+    // faster than it is taken waits in the reply, a part taken each turn.
+    static constexpr qint64 part = qint64(2) << 20;
     const auto take = [reply, received, streams, sink, stopped] {
         if (!streams()) {
             // Read straight into the answer (reserved for its length where it was
             // given), not through a chunk of its own copied again.
-            const qint64 ready = reply->bytesAvailable();
+            const qint64 ready = qMin(reply->bytesAvailable(), part);
             if (ready <= 0) return;
             const qsizetype at = received->size();
             // Past a megabyte the buffer grows in big steps: the allocator maps blocks
@@ -466,17 +471,39 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!streams() && length > received->capacity() && length <= mostReserved) received->reserve(length);
     });
-    connect(reply, &QIODevice::readyRead, reply, take);
+    auto *nextPart = new QTimer(reply);
+    nextPart->setSingleShot(true);
+    nextPart->setInterval(0);
+    connect(nextPart, &QTimer::timeout, reply, [reply, take, nextPart] {
+        take();
+        if (reply->bytesAvailable() > 0) nextPart->start();
+    });
+    connect(reply, &QIODevice::readyRead, reply, [streams, take, nextPart] {
+        if (streams())
+            take();
+        else if (!nextPart->isActive())
+            nextPart->start();
+    });
 
     bool gone = false;
     ApiCallEnd done{watch, &gone};
     co_await done;
     Outcome out;
     if (gone) co_return out;
-    reply->deleteLater();
+    // The reply stays until what it holds is taken; the client going meanwhile takes it along.
+    QPointer<QNetworkReply> held(reply);
+    const auto dropReply = qScopeGuard([held] {
+        if (held) held->deleteLater();
+    });
     if (watch->timedOut() || transportFailure(reply->error())) co_return out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return out;
+    while (!streams() && reply->bytesAvailable() > part) {
+        take();
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(turn);
+        if (!held) co_return out;
+    }
     take();
     // A download its sink stopped came to no answer, even when the rest of it
     // had already arrived.

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <optional>
@@ -18,6 +19,11 @@ namespace answers {
 // From this many bytes on, an answer is read on a worker: below it a read takes a
 // few milliseconds, less than handing it over costs in latency.
 constexpr qsizetype kReadAsideFrom = 256 * 1024;
+
+// The thread large answers are read on: one, kept for the whole run, so the memory
+// its allocator took for one answer's texts is there again for the next (a fresh
+// thread's first read spends most of its time taking pages from the system).
+QThreadPool &readerPool();
 
 namespace detail {
 // The value or what the read threw, carried back to the caller's thread.
@@ -31,7 +37,7 @@ template <typename R> struct ReadOutcome {
 // The caller checks after the await that what it delivers to is still there.
 template <typename R> QCoro::Task<R> readAnswer(QByteArray answer, R (*read)(const QByteArray &)) {
     if (answer.size() < kReadAsideFrom) co_return read(answer);
-    auto reading = QtConcurrent::run([answer = std::move(answer), read] {
+    auto reading = QtConcurrent::run(&readerPool(), [answer = std::move(answer), read] {
         detail::ReadOutcome<R> out;
         try {
             out.value.emplace(read(answer));

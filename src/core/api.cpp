@@ -8,8 +8,11 @@
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
+#include <QCoroTimer>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
 #include <chrono>
@@ -84,7 +87,7 @@ public:
         if (!wholeAnswer_) {
             connect(reply, &QNetworkReply::downloadProgress, this, [this] { receiving(); });
             connect(reply, &QNetworkReply::readyRead, this, [this] {
-                take();
+                chunkArrived();
                 receiving();
             });
             taking_ = true;
@@ -122,15 +125,22 @@ public:
     // download's sink.
     void take() {
         if (!streams_) {
-            const qint64 ready = reply_->bytesAvailable();
+            const qint64 available = reply_->bytesAvailable();
+            const qint64 ready = qMin(available, part);
             if (ready <= 0) return;
             // Nothing reserved: the reply's buffer as it reads it out.
-            if (received_.isEmpty() && received_.capacity() < ready) {
+            if (received_.isEmpty() && received_.capacity() < ready && available <= part) {
                 received_ = reply_->readAll();
                 return;
             }
             // Else straight into the answer, not through a chunk of its own copied again.
             const qsizetype at = received_.size();
+            // Past a megabyte the buffer grows in big steps: the allocator maps blocks
+            // that large and grows them in place (their pages taken as they are written),
+            // where a smaller block would be copied whole within one turn at each doubling.
+            constexpr qsizetype longAnswer = qsizetype(1) << 20, mapped = qsizetype(64) << 20;
+            if (at + ready > received_.capacity() && at + ready > longAnswer)
+                received_.reserve(qMax<qsizetype>(2 * (at + ready), mapped));
             received_.resize(at + ready);
             const qint64 got = reply_->read(received_.data() + at, ready);
             received_.resize(at + qMax<qint64>(got, 0));
@@ -147,10 +157,31 @@ public:
     // A download its sink stopped came to no answer, even when the rest of it
     // had already arrived.
     bool stopped() const { return stopped_; }
+    // More of an answer is waiting than one turn takes.
+    bool moreThanAPart() const { return !streams_ && reply_->bytesAvailable() > part; }
     QByteArray takeAnswer() { return std::move(received_); }
 
 private:
     enum Phase { Connecting, Sending, Receiving };
+    // At most this much of an answer is copied in one turn: a long one that arrives
+    // faster than it is taken waits in the reply, a part taken each turn.
+    static constexpr qint64 part = qint64(2) << 20;
+
+    // A download's chunk goes to its sink as it comes; an answer's parts are taken
+    // a turn apart until none is left.
+    void chunkArrived() {
+        if (streams_) return take();
+        if (!nextPart_) {
+            nextPart_ = new QTimer(this);
+            nextPart_->setSingleShot(true);
+            nextPart_->setInterval(0);
+            connect(nextPart_, &QTimer::timeout, this, [this] {
+                take();
+                if (reply_->bytesAvailable() > 0) nextPart_->start();
+            });
+        }
+        if (!nextPart_->isActive()) nextPart_->start();
+    }
 
     void sending() {
         phase_ = Sending;
@@ -169,14 +200,15 @@ private:
     void headArrived() {
         const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         streams_ = sink_ && status >= 200 && status <= 299;
-        constexpr qint64 longAnswer = qint64(64) << 10, mostReserved = qint64(32) << 20;
+        // Reserved room is only mapped, not yet memory, so a false length costs little.
+        constexpr qint64 longAnswer = qint64(64) << 10, mostReserved = qint64(256) << 20;
         const QVariant given = reply_->header(QNetworkRequest::ContentLengthHeader);
         const qint64 length = given.isValid() ? given.toLongLong() : -1;
         if (!streams_ && length > received_.capacity() && length >= longAnswer && length <= mostReserved)
             received_.reserve(length);
         if (taking_ || (!streams_ && length >= 0 && length < longAnswer)) return;
         taking_ = true;
-        connect(reply_, &QNetworkReply::readyRead, this, [this] { take(); });
+        connect(reply_, &QNetworkReply::readyRead, this, [this] { chunkArrived(); });
     }
     void arm(std::chrono::milliseconds limit) {
         deadline_ = LimitClock::now() + limit;
@@ -213,6 +245,7 @@ private:
     bool streams_ = false;
     bool taking_ = false; // readyRead takes each chunk
     bool stopped_ = false;
+    QTimer *nextPart_ = nullptr;
     QByteArray received_;
 };
 
@@ -488,10 +521,21 @@ QCoro::Task<Api::Outcome> Api::perform(QByteArray method, QUrl url, QByteArray a
     co_await done;
     Outcome out;
     if (gone) co_return out;
-    reply->deleteLater();
+    // The reply stays until what it holds is taken; the client going meanwhile takes it along.
+    QPointer<QNetworkReply> held(reply);
+    const auto dropReply = qScopeGuard([held] {
+        if (held) held->deleteLater();
+    });
     if (watch->timedOut() || transportFailure(reply->error())) co_return out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return out;
+    // What is left of a long answer is taken a part a turn too.
+    while (watch->moreThanAPart()) {
+        watch->take();
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(turn);
+        if (!held) co_return out;
+    }
     watch->take();
     if (watch->stopped()) co_return out;
     out.status = status.toInt();

@@ -1,6 +1,7 @@
 #include "chat_controller.h"
 
 #include "answers.h"
+#include "read_aside.h"
 #include "reader.h"
 
 #include "core/api.h"
@@ -152,8 +153,9 @@ QCoro::Task<void> ChatController::load() {
     std::exception_ptr failure;
     try {
         auto request = api.getRaw(path);
-        const QByteArray answer = co_await request;
-        page = chatPage(answer);
+        QByteArray answer = co_await request;
+        auto reading = answers::readAnswer(std::move(answer), &chatPage);
+        page = co_await std::move(reading);
     } catch (const ApiError &e) {
         refused = e;
     } catch (...) {
@@ -204,8 +206,9 @@ QCoro::Task<void> ChatController::older() {
     MessagePage page;
     try {
         auto request = api.getRaw(path, query);
-        const QByteArray answer = co_await request;
-        page = chatPage(answer);
+        QByteArray answer = co_await request;
+        auto reading = answers::readAnswer(std::move(answer), &chatPage);
+        page = co_await std::move(reading);
     } catch (...) {
         if (self && ticket == olderTicket_) olderRunning_ = false;
         throw;

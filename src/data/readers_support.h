@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the reader definitions.
 #include "answers.h"
+#include "read_aside.h"
 #include "reader.h"
 
 #include "core/api.h"
@@ -17,8 +18,9 @@ inline QVariantMap pageQuery(QVariantMap query = {}) {
 // outlive the reader that started it.
 template <typename R> QCoro::Task<R> getAs(Api &api, QString path, QVariantMap query, R (*read)(const QByteArray &)) {
     auto call = api.getRaw(std::move(path), std::move(query));
-    const QByteArray answer = co_await std::move(call);
-    co_return read(answer);
+    QByteArray answer = co_await std::move(call);
+    auto reading = answers::readAnswer(std::move(answer), read);
+    co_return co_await std::move(reading);
 }
 
 template <typename T>

@@ -4,7 +4,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <vector>
 
 using testing_support::await;
@@ -391,4 +398,81 @@ TEST_F(ApiFixture, ATrickledAnswerEndsAtTheReceiveLimitExceptForFiles) {
     const auto file = finish(api->bytes("/me/"));
     ASSERT_TRUE(file.value) << (file.error ? file.error->message.toStdString() : "other error");
     EXPECT_TRUE(file.value->contains("ana@example.com"));
+}
+
+namespace {
+// One answer of `body`, written by a server on a thread of its own as fast as the
+// client's network thread reads it.
+class FastServer : public QThread {
+public:
+    explicit FastServer(QByteArray body) : body_(std::move(body)) {
+        start();
+        listening_.acquire();
+    }
+    ~FastServer() override { wait(); }
+    quint16 port() const { return port_; }
+    std::atomic<bool> asked{false};
+    QSemaphore written;
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        port_ = server.serverPort();
+        listening_.release();
+        if (!server.waitForNewConnection(10000)) return;
+        std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+        QByteArray head;
+        while (!head.contains("\r\n\r\n") && s->waitForReadyRead(10000)) head += s->readAll();
+        asked = true;
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                 QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n");
+        s->write(body_);
+        while (s->bytesToWrite() > 0 && s->waitForBytesWritten(10000)) {}
+        written.release();
+        s->disconnectFromHost();
+        if (s->state() != QAbstractSocket::UnconnectedState) s->waitForDisconnected(10000);
+    }
+
+private:
+    QByteArray body_;
+    QSemaphore listening_;
+    std::atomic<quint16> port_{0};
+};
+} // namespace
+
+// A long answer that came while the main thread was busy is taken a few megabytes
+// a turn, and comes out whole.
+TEST(ApiLongAnswer, IsTakenOverManyTurns) {
+    QByteArray body = "[\"" + QByteArray(40 << 20, 'x') + "\"]";
+    for (qsizetype i = 7; i + 2 < body.size(); i += 4093) body[i] = char('a' + i % 26);
+    FastServer server(body);
+    Api api(QStringLiteral("http://127.0.0.1:%1").arg(server.port()), std::make_shared<MemoryTokenStore>());
+    Call<QByteArray> call(api.getRaw(QStringLiteral("/long/")));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.asked.load(); }));
+    // The main thread busy while the answer arrives (the network thread takes it).
+    ASSERT_TRUE(server.written.tryAcquire(1, 20000));
+
+    // How much the client took from the reply in one turn, at least: what it
+    // holds fell by that much.
+    QPointer<QNetworkReply> reply;
+    qint64 heldAtLastTurn = -1, mostInATurn = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (!reply) {
+            const auto replies = api.findChildren<QNetworkReply *>();
+            if (replies.isEmpty()) return;
+            reply = replies.first();
+        }
+        const qint64 held = reply->bytesAvailable();
+        if (heldAtLastTurn >= 0) mostInATurn = std::max(mostInATurn, heldAtLastTurn - held);
+        heldAtLastTurn = held;
+    });
+    turns.start(0);
+    const auto &r = call.finish();
+    turns.stop();
+    ASSERT_TRUE(r.value) << (r.error ? r.error->message.toStdString() : "other error");
+    EXPECT_TRUE(*r.value == body);
+    EXPECT_GT(mostInATurn, 0);
+    EXPECT_LE(mostInATurn, qint64(4) << 20);
 }

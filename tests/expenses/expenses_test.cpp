@@ -92,7 +92,9 @@ protected:
         }
         return out;
     }
+    // The table comes with its own answer, which may follow the pane's.
     static expenses::PayTick *tickOf(QWidget *in, const QString &description) {
+        if (!in) return nullptr;
         for (auto *t : in->findChildren<expenses::PayTick *>())
             if (t->accessibleName() == "Pay " + description) return t;
         return nullptr;
@@ -204,7 +206,8 @@ TEST_F(ExpenseScreens, AMembersClaimIsPaidBackFromTheOwnersPane) {
     EXPECT_EQ(body.value("paid_how").toString(), "Cash");
     EXPECT_EQ(statusOf(idOf("Sanding discs")), "submitted");
     // The lists fetch again: the paid ones leave the pane, the rest are ticked again, the way stays.
-    ASSERT_TRUE(waitUntil([&] { return tickOf(list->table(), "Taxi to the client site") == nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return list->table() && tickOf(list->table(), "Taxi to the client site") == nullptr; }));
     EXPECT_TRUE(list->ticks().isTicked(idOf("Sanding discs")));
     EXPECT_TRUE(list->ticks().isTicked(toll)) << "shown when paying and not paid: ticked again";
     EXPECT_EQ(list->paidHow(), "Cash");

@@ -84,21 +84,74 @@ inline bool validDate(int year, int month, int day) {
     return month != 2 || day < 29 || (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0));
 }
 
+// Eight bytes of text against a pattern: 'd' for a digit, any other byte for itself
+// ('?' for any ASCII byte, for the caller to check).
+struct BytePattern {
+    quint64 want = 0, limit = 0;
+};
+constexpr BytePattern bytePattern(const char (&text)[9]) {
+    BytePattern r;
+    for (int i = 0; i < 8; ++i) {
+        const char c = text[i];
+        r.want |= quint64(quint8(c == 'd' ? '0' : c == '?' ? 0 : c)) << (8 * i);
+        r.limit |= quint64(c == 'd' ? 10 : c == '?' ? 0x80 : 1) << (8 * i);
+    }
+    return r;
+}
+
+// Whether the eight bytes at s fit the pattern, all at once; the digits' values are then
+// in their bytes of *out.
+inline bool fits(const char *s, BytePattern pattern, quint64 *out) {
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    quint64 w;
+    std::memcpy(&w, s, 8);
+    const quint64 x = w ^ pattern.want; // a digit: its value; a sign: 0
+    // A byte of x at or above its limit sets its high bit here (limits are at most 0x80,
+    // and a byte from 0x80 up fails by its own high bit).
+    if ((x | (x + (highs - pattern.limit))) & highs) return false;
+    *out = x;
+    return true;
+}
+
+inline int byteAt(quint64 w, int i) { return int((w >> (8 * i)) & 0xFF); }
+
 // On UTF-16 units or on UTF-8 bytes alike: the grammar is ASCII only, so a text with
 // anything else fails either way.
 template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
     Parsed p;
-    // YYYY-MM-DD
-    if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != C('-') || !digitsAt(s, 5, 2, &p.month) || s[7] != C('-') ||
-        !digitsAt(s, 8, 2, &p.day))
-        return std::nullopt;
-    if (!validDate(p.year, p.month, p.day)) return std::nullopt;
-    if (n == 10) return p;
-    // [T ]hh:mm
-    int h, mi, sec = 0, ms = 0;
-    if (n < 16 || (s[10] != C('T') && s[10] != C(' ')) || !digitsAt(s, 11, 2, &h) || s[13] != C(':') ||
-        !digitsAt(s, 14, 2, &mi))
-        return std::nullopt;
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if constexpr (sizeof(C) == 1) {
+        // Bytes: YYYY-MM-DD and [T ]hh:mm in two or three words.
+        static constexpr BytePattern date = bytePattern("dddd-dd-"), dateEnd = bytePattern("dd-dd-dd"),
+                                     dayTime = bytePattern("dd?dd:dd");
+        quint64 a, b;
+        if (n < 10 || !fits(s, date, &a)) return std::nullopt;
+        if (n < 16) {
+            if (!fits(s + 2, dateEnd, &b)) return std::nullopt;
+            b >>= 48; // DD into the two low bytes, as in the word below
+        } else if (!fits(s + 8, dayTime, &b)) {
+            return std::nullopt;
+        }
+        p.year = byteAt(a, 0) * 1000 + byteAt(a, 1) * 100 + byteAt(a, 2) * 10 + byteAt(a, 3);
+        p.month = byteAt(a, 5) * 10 + byteAt(a, 6);
+        p.day = byteAt(b, 0) * 10 + byteAt(b, 1);
+        if (!validDate(p.year, p.month, p.day)) return std::nullopt;
+        if (n == 10) return p;
+        if (n < 16 || (s[10] != 'T' && s[10] != ' ')) return std::nullopt;
+        h = byteAt(b, 3) * 10 + byteAt(b, 4);
+        mi = byteAt(b, 6) * 10 + byteAt(b, 7);
+    } else {
+        // YYYY-MM-DD
+        if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != C('-') || !digitsAt(s, 5, 2, &p.month) || s[7] != C('-') ||
+            !digitsAt(s, 8, 2, &p.day))
+            return std::nullopt;
+        if (!validDate(p.year, p.month, p.day)) return std::nullopt;
+        if (n == 10) return p;
+        // [T ]hh:mm
+        if (n < 16 || (s[10] != C('T') && s[10] != C(' ')) || !digitsAt(s, 11, 2, &h) || s[13] != C(':') ||
+            !digitsAt(s, 14, 2, &mi))
+            return std::nullopt;
+    }
     qsizetype i = 16;
     // [:ss[.fraction]]
     if (i < n && s[i] == C(':')) {

@@ -3,6 +3,7 @@
 #include "api/json_tape.h"
 
 #include <QJsonDocument>
+#include <functional>
 #include <gtest/gtest.h>
 #include <time.h>
 #include <variant>
@@ -320,6 +321,12 @@ TEST(ParseTime, Grammar) {
         {"2024-05-01T", false, {}, {}},
         {"2024-05-01Z", false, {}, {}},
         {"2024-5-1", false, {}, {}},
+        {"2024-0:-01", false, {}, {}}, // the bytes just past '9' and before '0'
+        {"2024-05-0/", false, {}, {}},
+        {"2024-05-01T1:00", false, {}, {}},
+        {"2024/05/01", false, {}, {}},
+        {"2024-05-01X10:00", false, {}, {}},
+        {"2024-05-01T10-00", false, {}, {}},
         {"20240501", false, {}, {}},
         {"01/05/2024", false, {}, {}},
         {" 2024-05-01", false, {}, {}},
@@ -329,15 +336,23 @@ TEST(ParseTime, Grammar) {
         {"yesterday", false, {}, {}},
     };
     for (const auto &c : cases) {
-        Outcome outcome;
-        QDateTime t;
-        outcome = outcomeOf([&] { t = parseTime(QJsonValue(QString::fromUtf8(c.text))); });
-        ASSERT_EQ(outcome, c.ok ? Outcome::Ok : Outcome::FormatError) << c.text;
-        if (!c.ok) continue;
-        // Local: the wall clock and offset are what the computer's zone says for that instant.
-        EXPECT_EQ(t.offsetFromUtc(), t.toLocalTime().offsetFromUtc()) << c.text;
-        EXPECT_EQ(t.date(), c.date) << c.text;
-        EXPECT_EQ(t.time(), c.time) << c.text;
+        // As a text, and as a member's bytes on a tape (read by their own way).
+        const QString text = QString::fromUtf8(c.text);
+        const QByteArray doc = QJsonDocument(QJsonObject{{"k", text}}).toJson(QJsonDocument::Compact);
+        const auto tape = JsonTape::read(doc);
+        ASSERT_TRUE(tape) << c.text;
+        const std::function<QDateTime()> reads[] = {[&] { return parseTime(QJsonValue(text)); },
+                                                    [&] { return JsonReader(JsonSource(*tape, 0)).time("k"); }};
+        for (const auto &read : reads) {
+            QDateTime t;
+            const Outcome outcome = outcomeOf([&] { t = read(); });
+            ASSERT_EQ(outcome, c.ok ? Outcome::Ok : Outcome::FormatError) << c.text;
+            if (!c.ok) continue;
+            // Local: the wall clock and offset are what the computer's zone says for that instant.
+            EXPECT_EQ(t.offsetFromUtc(), t.toLocalTime().offsetFromUtc()) << c.text;
+            EXPECT_EQ(t.date(), c.date) << c.text;
+            EXPECT_EQ(t.time(), c.time) << c.text;
+        }
     }
 }
 

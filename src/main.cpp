@@ -1,5 +1,6 @@
 #include "app.h"
 #include "core/container.h"
+#include "core/memory_policy.h"
 #include "core/network_warmup.h"
 #include "core/prefs.h"
 #include "core/update_platform.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char **argv) {
+    keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zandrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Zandrel"));

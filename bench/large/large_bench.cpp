@@ -29,6 +29,7 @@
 #include "../support/pss.h"
 #include "core/api.h"
 #include "core/container.h"
+#include "core/memory_policy.h"
 #include "core/observable.h"
 #include "core/prefs.h"
 #include "core/token_store.h"
@@ -417,6 +418,7 @@ void settleAway() {
 } // namespace
 
 int main(int argc, char **argv) {
+    keepLargeBlocksForReuse(); // as the client's own main()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 3;

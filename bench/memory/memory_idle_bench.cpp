@@ -6,6 +6,7 @@
 //   build/bench/memory/bench_memory_idle [--idle-seconds 60]
 #include "app.h"
 #include "core/container.h"
+#include "core/memory_policy.h"
 #include "core/prefs.h"
 #include "core/session.h"
 #include "core/session_values.h"
@@ -86,6 +87,7 @@ quint16 freePort() {
 } // namespace
 
 int main(int argc, char **argv) {
+    keepLargeBlocksForReuse(); // as the client's own main()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int idleSeconds = 60;

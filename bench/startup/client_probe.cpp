@@ -6,6 +6,7 @@
 // time the keyring daemon, not the client.
 #include "app.h"
 #include "core/container.h"
+#include "core/memory_policy.h"
 #include "core/network_warmup.h"
 #include "core/prefs.h"
 #include "core/token_store.h"
@@ -41,6 +42,7 @@ bool homeSettled(QWidget *window, RouterView *view) {
 
 int main(int argc, char **argv) {
     probe::clock().start();
+    keepLargeBlocksForReuse(); // as the client's own main()
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zandrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Zandrel"));

@@ -367,10 +367,7 @@ std::shared_ptr<Observable<QString>> ceoNameProvider(Container &c) {
 
 namespace {
 QCoro::Task<QList<Membership>> fetchMembers(Api &api, QString orgId) {
-    auto call = api.getRaw(org(orgId) + "/members/");
-    QByteArray answer = co_await std::move(call);
-    auto reading = answers::readAnswer(std::move(answer), &many<Membership>);
-    co_return co_await std::move(reading);
+    return getAs(api, org(orgId) + "/members/", {}, &many<Membership>);
 }
 } // namespace
 

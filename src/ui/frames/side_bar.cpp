@@ -288,6 +288,7 @@ void SideBar::rebuild() {
                state.me ? state.me->fullName : QString(),
                roleLine(state.me, owner),
                state.me ? state.me->id : QString(),
+               state.me.has_value(),
                state.orgs.size() >= 2};
     if (content_ && shown_ == next) return;
     shown_ = std::move(next);
@@ -340,15 +341,13 @@ void SideBar::rebuild() {
 }
 
 QWidget *SideBar::buildHeader() {
-    const SessionState &s = container_.sessionProvider().state();
-    companyName_ = s.org ? s.org->name : QStringLiteral("Zandrel");
-    switchable_ = s.orgs.size() >= 2;
+    const Shown &shown = *shown_;
     auto *h = new ZdTappable;
     header_ = h;
     h->setShapeRadius(0);
     h->setFixedHeight(74);
-    h->setAccessibleName(companyName_);
-    if (switchable_) {
+    h->setAccessibleName(shown.companyName);
+    if (shown.switchable) {
         QPointer<SideBar> self(this);
         h->setOnTap([self] {
             if (self) guarded(switchCompany(self, self->container_), "company switch");
@@ -360,7 +359,7 @@ QWidget *SideBar::buildHeader() {
         row->setContentsMargins(0, 0, 0, 0);
         auto *mark = new AppMark(36, h);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->setToolTip(companyName_);
+        h->setToolTip(shown.companyName);
         row->addStretch(1);
         row->addWidget(mark);
         row->addStretch(1);
@@ -374,7 +373,7 @@ QWidget *SideBar::buildHeader() {
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     names->addStretch(1);
-    auto *name = new ZdText(companyName_, ts(role(&ZdColors::ink), 20, 16, 600), h);
+    auto *name = new ZdText(shown.companyName, ts(role(&ZdColors::ink), 20, 16, 600), h);
     name->setWrap(false);
     name->setObjectName("companyName");
     auto *brand = new ZdText(QStringLiteral("Zandrel"), ts(role(&ZdColors::muted), 17, 13), h);
@@ -386,7 +385,7 @@ QWidget *SideBar::buildHeader() {
     }
     names->addStretch(1);
     row->addLayout(names, 1);
-    if (switchable_) {
+    if (shown.switchable) {
         auto *chevron = new Glyph(QStringLiteral("expand_more"), 20, role(&ZdColors::muted), h);
         chevron->setObjectName("switchChevron");
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -422,12 +421,9 @@ QWidget *SideBar::groupLabel() {
 }
 
 QWidget *SideBar::buildFooter() {
-    const SessionState &s = container_.sessionProvider().state();
-    const bool owner = s.isOwner();
-    userName_ = s.me ? s.me->fullName : QString();
-    userRole_ = roleLine(s.me, owner);
-    const QString avatarName = s.me ? s.me->fullName : QStringLiteral("?");
-    const QString id = s.me ? s.me->id : QString();
+    const Shown &shown = *shown_;
+    const QString avatarName = shown.signedIn ? shown.userName : QStringLiteral("?");
+    const QString &id = shown.userId;
 
     auto *foot = new QWidget;
     foot->setObjectName("sideBarFooter");
@@ -454,7 +450,7 @@ QWidget *SideBar::buildFooter() {
         col->setSpacing(4);
         auto *profile = new BarButton({44, 44}, 22, foot);
         profile_ = profile;
-        const QString tip = userName_ + QStringLiteral(": profile and settings");
+        const QString tip = shown.userName + QStringLiteral(": profile and settings");
         profile->setToolTip(tip);
         profile->setAccessibleName(tip);
         profile->setOnTap(toProfile);
@@ -471,7 +467,7 @@ QWidget *SideBar::buildFooter() {
     auto *profile = new ZdTappable(foot);
     profile_ = profile;
     profile->setShapeRadius(10);
-    profile->setAccessibleName(userName_);
+    profile->setAccessibleName(shown.userName);
     profile->setOnTap(toProfile);
     auto *pr = new QHBoxLayout(profile);
     pr->setContentsMargins(0, 0, 4, 0);
@@ -481,8 +477,8 @@ QWidget *SideBar::buildFooter() {
     pr->addWidget(avatar);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    auto *name = new ZdText(userName_, ts(role(&ZdColors::ink), 22, 15, 600), profile);
-    auto *roleText = new ZdText(userRole_, ts(role(&ZdColors::muted), 18, 13), profile);
+    auto *name = new ZdText(shown.userName, ts(role(&ZdColors::ink), 22, 15, 600), profile);
+    auto *roleText = new ZdText(shown.userRole, ts(role(&ZdColors::muted), 18, 13), profile);
     for (ZdText *t : {name, roleText}) {
         t->setWrap(false);
         t->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -100,12 +100,12 @@ public:
     NavItem *item(const QString &label) const;
     // The header (company) and the footer's parts, for tests and the frame.
     ZdTappable *header() const { return header_; }
-    bool offersSwitch() const { return switchable_; }
-    QString companyName() const { return companyName_; }
+    bool offersSwitch() const { return shown_ && shown_->switchable; }
+    QString companyName() const { return shown_ ? shown_->companyName : QString(); }
     ZdTappable *profileButton() const { return profile_; }
     ZdTappable *signOutButton() const { return signOut_; }
-    QString userName() const { return userName_; }
-    QString userRole() const { return userRole_; }
+    QString userName() const { return shown_ ? shown_->userName : QString(); }
+    QString userRole() const { return shown_ ? shown_->userRole : QString(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -129,14 +129,13 @@ private:
     ZdTappable *header_ = nullptr;
     ZdTappable *profile_ = nullptr;
     ZdTappable *signOut_ = nullptr;
-    bool switchable_ = false;
-    QString companyName_, userName_, userRole_;
     // What the built parts show: a change of the session or the badges that
     // leaves it the same (a reader starting its run, say) builds nothing.
     struct Shown {
         bool compact = false;
         QList<NavEntry> main, company;
         QString companyName, userName, userRole, userId;
+        bool signedIn = false;
         bool switchable = false;
         bool operator==(const Shown &) const = default;
     };

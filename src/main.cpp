@@ -1,7 +1,6 @@
 #include "app.h"
 #include "core/container.h"
 #include "core/memory_policy.h"
-#include "core/network_warmup.h"
 #include "core/prefs.h"
 #include "core/update_platform.h"
 #include "ui/platform/desktop_file_opener.h"
@@ -14,7 +13,6 @@ int main(int argc, char **argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Zandrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Zandrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZANDREL_VERSION));
-    warmUpNetworkInBackground();
 
     auto prefs = std::make_shared<SettingsPrefs>();
     Container container(ContainerDeps{.prefs = prefs,

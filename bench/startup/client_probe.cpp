@@ -7,7 +7,6 @@
 #include "app.h"
 #include "core/container.h"
 #include "core/memory_policy.h"
-#include "core/network_warmup.h"
 #include "core/prefs.h"
 #include "core/token_store.h"
 #include "probe_report.h"
@@ -46,7 +45,6 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zandrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Zandrel"));
-    warmUpNetworkInBackground();
     probe::mark("application");
 
     auto prefs = std::make_shared<SettingsPrefs>();

@@ -6,6 +6,7 @@
 #include "core/api_error.h"
 #include "core/prefs.h"
 #include "core/live_topics.h"
+#include "core/network_warmup.h"
 #include "core/realtime.h"
 #include "core/sync_hub.h"
 
@@ -96,6 +97,7 @@ QCoro::Task<void> SessionController::restore() {
         toSignedOut();
         co_return;
     }
+    warmUpNetworkInBackground();
     co_await reload();
 }
 
@@ -199,6 +201,7 @@ QCoro::Task<void> SessionController::failLoad(quint64 generation, std::optional<
 QCoro::Task<void> SessionController::signIn(QString email, QString password) {
     QPointer<SessionController> self(this);
     if (!api_) co_return;
+    warmUpNetworkInBackground();
     QJsonObject body;
     body.insert(QStringLiteral("email"), email.trimmed());
     body.insert(QStringLiteral("password"), password);
@@ -235,6 +238,7 @@ QCoro::Task<void> SessionController::registerAccount(QString email, QString pass
                                                      std::optional<QString> joinCode, std::optional<QString> orgName) {
     QPointer<SessionController> self(this);
     if (!api_) co_return;
+    warmUpNetworkInBackground();
     const QJsonObject body = session_rules::registrationBody(email, password, fullName, joinCode, orgName);
     const QJsonValue answer = co_await api_->post(QStringLiteral("/auth/register/"), body);
     if (!self || !api_) co_return;

@@ -8,7 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char **argv) {
-    keepLargeBlocksForReuse();
+    setMemoryPolicy();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zandrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Zandrel"));

@@ -418,7 +418,7 @@ void settleAway() {
 } // namespace
 
 int main(int argc, char **argv) {
-    keepLargeBlocksForReuse(); // as the client's own main()
+    setMemoryPolicy(); // as the client's own main()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 3;

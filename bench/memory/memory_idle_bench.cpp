@@ -87,7 +87,7 @@ quint16 freePort() {
 } // namespace
 
 int main(int argc, char **argv) {
-    keepLargeBlocksForReuse(); // as the client's own main()
+    setMemoryPolicy(); // as the client's own main()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int idleSeconds = 60;

@@ -41,7 +41,7 @@ bool homeSettled(QWidget *window, RouterView *view) {
 
 int main(int argc, char **argv) {
     probe::clock().start();
-    keepLargeBlocksForReuse(); // as the client's own main()
+    setMemoryPolicy(); // as the client's own main()
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zandrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Zandrel"));

@@ -99,6 +99,9 @@ WideServices clientWideServices(Container &container, Router &router) {
 // The router shows the gate screens; areas whose screens are not built yet
 // show their name until they are.
 void ZandrelApp::buildFrame() {
+    // The session first: a stored sign-in's first requests are under way
+    // while the fonts, the theme and the screens are set up.
+    SessionProvider &session = container_.sessionProvider();
     if (!loadFonts()) qWarning("Zandrel: some bundled fonts did not load; using fallbacks");
     installPlainTextGuard();
     themeMode_ = std::make_unique<ThemeModeController>(container_.prefsProvider(), [] { return platformIsDark(); });
@@ -106,7 +109,7 @@ void ZandrelApp::buildFrame() {
     connect(themeMode_.get(), &ThemeModeController::darkChanged, this, [](bool dark) { applyZdTheme(dark); });
 
     screens_ = std::make_unique<ScreenRegistry>();
-    GateServices services{&container_.sessionProvider(), container_.doing(), &container_.serverProvider()};
+    GateServices services{&session, container_.doing(), &container_.serverProvider()};
     registerAuthScreens(*screens_, services);
     registerTaskScreens(*screens_, container_);
     registerHomeScreens(*screens_, container_);
@@ -137,7 +140,7 @@ void ZandrelApp::buildFrame() {
         });
     }
     router_ = std::make_unique<Router>(*screens_);
-    router_->followSession(container_.sessionProvider());
+    router_->followSession(session);
     const SearchServices search{&container_, router_.get()};
     installSearchIcon(*screens_, search);
     installFrames(*screens_, clientWideServices(container_, *router_));

@@ -105,9 +105,16 @@ void ReaderBase::schedule() {
     if (scheduled_) return;
     scheduled_ = true;
     QTimer::singleShot(0, this, [this] {
+        if (!scheduled_) return; // run already
         scheduled_ = false;
         run();
     });
+}
+
+void ReaderBase::startFirstRun() {
+    if (generation_ != 0 || !scheduled_) return;
+    scheduled_ = false;
+    run();
 }
 
 QCoro::Task<void> ReaderBase::run() {

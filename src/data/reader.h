@@ -76,6 +76,10 @@ protected:
     virtual void dropValue() = 0;
 
 private:
+    friend class ReaderRegistry;
+    // A new reader's first run goes out as it is handed out, not at the end of
+    // the turn: the screen that asked for it is still being built meanwhile.
+    void startFirstRun();
     void schedule();
     // A company reader's value and failure belong to the company they were read for.
     void onOrgChanged();
@@ -151,7 +155,9 @@ public:
     static ReaderRegistry &of(Container &container);
 
     template <typename T> ReaderHandle<T> obtain(const QString &id, const std::function<Reader<T> *()> &make) {
-        return std::static_pointer_cast<Reader<T>>(KeyedRegistry<ReaderBase>::obtain(id, make));
+        auto reader = std::static_pointer_cast<Reader<T>>(KeyedRegistry<ReaderBase>::obtain(id, make));
+        reader->startFirstRun();
+        return reader;
     }
 
     const ReaderPace &pace() const { return pace_; }

@@ -46,6 +46,18 @@ struct VersionedSource : ObservableBase {
     }
 };
 
+// A view that notes when it is painted.
+class NotedView : public QWidget {
+public:
+    explicit NotedView(QStringList &notes) : notes_(notes) { setMinimumSize(40, 40); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { notes_ << QStringLiteral("paint"); }
+
+private:
+    QStringList &notes_;
+};
+
 } // namespace
 
 using Actions = KitTest;
@@ -371,6 +383,47 @@ TEST_F(Actions, LoadedShowsAgainWhenASourceIsSwappedOrChanges) {
     EXPECT_EQ(builds, 5);
     second->bump();
     EXPECT_EQ(builds, 5);
+}
+
+// A dashboard's answers come one after another: while its data shows, those
+// that came before the next paint build it once, after the view built already
+// is painted. The first data and data that is gone show at once.
+TEST_F(Actions, AGatheringLoadedBuildsOnceAfterThePaint) {
+    LoadedState state;
+    QStringList notes;
+    VersionedSource own;
+    auto a = std::make_shared<VersionedSource>(), b = std::make_shared<VersionedSource>();
+    QWidget window;
+    window.resize(300, 200);
+    auto *layout = new QVBoxLayout(&window);
+    auto *loaded =
+        new Loaded([&] { return state; },
+                   [&]() -> QWidget * {
+                       notes << QStringLiteral("build");
+                       return new NotedView(notes);
+                   },
+                   {}, {LoadedSource::reader(QStringLiteral("a"), a), LoadedSource::reader(QStringLiteral("b"), b)});
+    loaded->setGathersChanges(true);
+    loaded->follow(&own, &ObservableBase::changed);
+    layout->addWidget(loaded);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    state = LoadedState{.hasData = true, .error = {}, .running = false, .dataVersion = 1};
+    own.bump();
+    EXPECT_EQ(notes, QStringList{"build"});
+    a->bump();
+    b->bump();
+    own.bump(); // no new data: only the sources changed
+    EXPECT_EQ(notes, QStringList{"build"});
+    ASSERT_TRUE(testing_support::waitUntil([&] { return notes.count("build") == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notes.mid(0, 3), (QStringList{"build", "paint", "build"}));
+    EXPECT_EQ(notes.count("build"), 2);
+
+    state.hasData = false;
+    own.bump();
+    EXPECT_EQ(loaded->showing(), Loaded::Showing::spinner);
 }
 
 TEST_F(Actions, LoadedShowsDataErrorOrSpinner) {

@@ -327,6 +327,19 @@ TEST_F(ReadersTest, EveryReaderAsksItsPathAndFollowsItsKey) {
     }
 }
 
+// A new reader asks at once, while the screen that wants it is still being
+// built, not at the end of the turn; a change counted in that turn still runs it again.
+TEST_F(ReadersTest, ANewReaderAsksAtOnce) {
+    server->faults().failNext("GET", "/tasks/x1/", 200, fixture("task", "task_detail"), 2);
+    auto a = taskProvider(*c, "x1");
+    EXPECT_EQ(a->runs(), 1);
+    EXPECT_TRUE(a->running());
+    c->doing().changed({"task:x1"});
+    ASSERT_TRUE(waitUntil([&] { return a->runs() == 2 && !a->running(); }));
+    EXPECT_TRUE(a->hasValue());
+    EXPECT_EQ(server->faults().count("GET", "/tasks/x1/"), 2);
+}
+
 TEST_F(ReadersTest, WatchersShareOneReaderAndOneRunPerFlush) {
     server->faults().failNext("GET", "/tasks/x1/", 200, fixture("task", "task_detail"), 5);
     auto a = taskProvider(*c, "x1");

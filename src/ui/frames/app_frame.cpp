@@ -75,6 +75,11 @@ void AppFrame::updateChrome() {
 
 void installFrames(ScreenRegistry &screens, const WideServices &services) {
     installWideFrame(screens, services);
-    screens.setShell(
-        [services](NavigationShell *navigation) -> QWidget * { return new AppFrame(services, navigation); });
+    screens.setShell([services](NavigationShell *navigation) -> QWidget * {
+        // Made in the window it is for, so that its parts are made for that
+        // window's size (the side bar full or compact) and not made again once
+        // the frame is placed; its page takes it from there.
+        QWidget *window = navigation && navigation->parentWidget() ? navigation->window() : nullptr;
+        return new AppFrame(services, navigation, window);
+    });
 }

@@ -8,6 +8,7 @@
 #include "ui/kit/view_state.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QVBoxLayout>
 
 Loaded::Loaded(StateFn state, Builder build, std::function<void()> retry, QWidget *parent)
@@ -34,7 +35,7 @@ LoadedSource LoadedSource::value(QString name, ObservableBase &source) {
         if (!held) return QMetaObject::Connection();
         return QObject::connect(held.data(), &ObservableBase::changed, loaded, [loaded, changes] {
             ++*changes;
-            loaded->refresh();
+            loaded->sourceChanged();
         });
     };
     return s;
@@ -129,13 +130,43 @@ QWidget *Loaded::errorView(const std::exception_ptr &error, std::function<void()
     return view;
 }
 
-void Loaded::refresh() {
+namespace {
+const QEvent::Type kRefreshDue = QEvent::Type(QEvent::registerEventType());
+} // namespace
+
+LoadedState Loaded::currentState() const {
     LoadedState s;
     try {
         s = state_ ? state_() : LoadedState{};
     } catch (...) {
         s.error = std::current_exception();
     }
+    return s;
+}
+
+void Loaded::sourceChanged() {
+    // The first data is not held back by a frame of spinner, and data that is
+    // gone (another company's, say) leaves at once; only a new build waits.
+    if (!gathers_ || showing_ != Showing::data || !currentState().hasData) {
+        refresh();
+        return;
+    }
+    if (refreshDue_) return;
+    refreshDue_ = true;
+    // Low, as the widgets' own update requests: the view built already is
+    // painted before it is built again.
+    QCoreApplication::postEvent(this, new QEvent(kRefreshDue), Qt::LowEventPriority);
+}
+
+bool Loaded::event(QEvent *e) {
+    if (e->type() != kRefreshDue) return QWidget::event(e);
+    refreshDue_ = false;
+    refresh();
+    return true;
+}
+
+void Loaded::refresh() {
+    LoadedState s = currentState();
     if (s.hasData) {
         const QList<Mark> marks = marksOf(s);
         if (showing_ != Showing::data || marks != builtMarks_) {

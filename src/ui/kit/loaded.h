@@ -16,6 +16,12 @@
 // New data is shown by the updater when one is set and it takes the data in
 // place; otherwise the view is built again and the user's place in it (scroll
 // positions, also the enclosing list's, focus and typed text) carried over.
+//
+// A view drawn from many readers whose answers come one after another (a
+// dashboard) may gather them: while data shows, a followed source's change is
+// then looked at once after the paint that is due, so the view built already
+// is seen first and the answers behind it build it once, not once each.
+// refresh() itself always looks at once.
 #include "core/observable.h"
 
 #include <QList>
@@ -61,12 +67,13 @@ public:
     Loaded(StateFn state, Builder build, std::function<void()> retry, QList<LoadedSource> sources,
            QWidget *parent = nullptr);
 
-    // Calls refresh() whenever the sender emits the signal.
+    // Looks again (sourceChanged()) whenever the sender emits the signal.
     template <typename Sender, typename Signal> void follow(Sender *sender, Signal signal) {
-        connect(sender, signal, this, &Loaded::refresh);
+        connect(sender, signal, this, &Loaded::sourceChanged);
     }
 
     void setUpdater(Updater update) { update_ = std::move(update); }
+    void setGathersChanges(bool gathers) { gathers_ = gathers; }
 
     // Follows a source under its name, in place of what that name followed
     // before; the view shows again when it is another source. A source with no
@@ -88,6 +95,12 @@ public:
 
 public slots:
     void refresh();
+    // What a followed source calls: refresh(), or when changes are gathered
+    // and data shows, one refresh() after the paint that is due.
+    void sourceChanged();
+
+protected:
+    bool event(QEvent *e) override;
 
 private:
     struct Mark {
@@ -99,6 +112,7 @@ private:
         LoadedSource source;
         QMetaObject::Connection connection;
     };
+    LoadedState currentState() const;
     void setContent(QWidget *w, Showing showing);
     QList<Mark> marksOf(const LoadedState &s) const;
     void add(LoadedSource source);
@@ -113,6 +127,8 @@ private:
     QList<Followed> followed_;
     QList<Mark> builtMarks_;
     QString shownError_;
+    bool gathers_ = false;
+    bool refreshDue_ = false;
 };
 
 template <typename R> LoadedSource LoadedSource::reader(QString name, const std::shared_ptr<R> &source) {
@@ -136,7 +152,7 @@ template <typename R> LoadedSource LoadedSource::reader(QString name, const std:
     };
     s.follow = [weak](Loaded *loaded) {
         auto r = weak.lock();
-        return r ? QObject::connect(r.get(), &R::changed, loaded, &Loaded::refresh) : QMetaObject::Connection();
+        return r ? QObject::connect(r.get(), &R::changed, loaded, &Loaded::sourceChanged) : QMetaObject::Connection();
     };
     return s;
 }

@@ -146,7 +146,9 @@ PageLayer *RouterView::makeLayer(Shown shown, PaneScope *scope, int width, bool 
 
 QWidget *RouterView::contentFor(const RouteEntry &entry) {
     if (entry.shell) {
-        if (!shell_) shell_ = new NavigationShell(this);
+        // In the view from the start (hidden until its page shows it), so that
+        // the frame made around it knows the window it is for.
+        if (!shell_) shell_ = new NavigationShell(this, this);
         QWidget *frame = nullptr;
         if (router_.screens().shell()) frame = router_.screens().shell()(shell_);
         return frame ? frame : shell_.data();

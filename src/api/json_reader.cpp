@@ -437,8 +437,9 @@ inline JsonReader::Found JsonReader::tapeFound(quint32 key) const {
 // A key not at its remembered place: searched for, and its place remembered.
 JsonReader::Found JsonReader::tapeRelearn(JsonKey key, size_t n) const {
     std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
+    const quint32 from = cursor_;
     const Found f = tapeSearch(key);
-    const JsonLayout::TapePlace p{key.name.data(), f.node() ? f.node() - 1 - node_ : 0};
+    const JsonLayout::TapePlace p{key.name.data(), f.node() - 1 - from, f.node() != 0};
     if (n < places.size())
         places[n] = p;
     else
@@ -446,17 +447,20 @@ JsonReader::Found JsonReader::tapeRelearn(JsonKey key, size_t n) const {
     return f;
 }
 
-// The objects of one record mostly carry the same keys in the same places: a key is
-// first looked for where it stood in the last one (a key of this very object, by the
-// same name), then searched for.
+// Records ask for their keys in the order the answers carry them, so a key is mostly
+// the member right after the last one found. Else, as the objects of one record mostly
+// carry the same keys in the same order, it is looked for where it stood in the last
+// one, counted from the value found before (a key of this very object, by the same
+// name), then searched for.
 [[gnu::always_inline]] inline JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
     if (!layout_) return tapeSearch(key);
     const size_t n = asked_++;
+    if (tape_->isKeyOf(cursor_, node_) && sameKey(tape_->bytes(cursor_), key.name)) return tapeFound(cursor_);
     const std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
     if (n < places.size()) {
         const JsonLayout::TapePlace &p = places[n];
-        const quint32 at = node_ + p.offset;
-        if (p.asked == key.name.data() && p.offset && tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name))
+        const quint32 at = cursor_ + p.step;
+        if (p.asked == key.name.data() && p.there && tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name))
             return tapeFound(at);
     }
     return tapeRelearn(key, n);

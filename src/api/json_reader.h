@@ -97,10 +97,13 @@ class JsonLayout {
         qsizetype index = -1; // where it stood; -1 when it was absent
     };
     std::vector<Place> places_; // in the order the reader asks
-    // The same on a tape: where the key stood, as nodes after its object's own.
+    // The same on a tape: where the key stood, as nodes from where the reader's search
+    // starts (just past the value found before), so that a value of another size before
+    // it moves nothing when keys are asked for in the server's order.
     struct TapePlace {
         const char *asked;
-        quint32 offset = 0; // 0: absent
+        quint32 step = 0; // from the search's start, modulo 2^32
+        bool there = false; // false: absent
     };
     std::vector<TapePlace> tapePlaces_;
 };

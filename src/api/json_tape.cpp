@@ -1,6 +1,8 @@
 #include "api/json_tape.h"
 
 #include <QJsonDocument>
+#include <QtEndian>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -170,9 +172,11 @@ private:
     bool object(int depth) {
         if (depth > maxDepth) return false;
         const quint32 self = open(Kind::Object);
-        // A filter of the keys so far by a hash of each; on a hit, the keys before
-        // are compared.
-        quint64 seen[16] = {};
+        // Keys in rising order, as Qt writes them, cannot repeat: each is compared with
+        // the one before alone. Once the order breaks, unique() takes over.
+        QByteArrayView last;
+        bool ordered = true;
+        quint64 seen[16]; // unique()'s, once the order breaks
         quint32 count = 0;
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
@@ -183,11 +187,11 @@ private:
                 const quint32 key = size_;
                 if (!string()) return false;
                 const QByteArrayView name = bytesOf(key);
-                const quint16 hash = keyHash(name);
-                quint64 &word = seen[hash >> 6];
-                const quint64 bit = quint64(1) << (hash & 63);
-                if ((word & bit) && twice(self, key, name)) return false; // Qt keeps the last one
-                word |= bit;
+                // A decoded key may move as decoded_ grows: it is not kept as `last`.
+                if (ordered && !nodes_[key].decoded && (count == 0 || sortsAfter(last, name)))
+                    last = name;
+                else if (!unique(self, key, name, seen, ordered))
+                    return false; // Qt keeps the last one
                 nodes_[key].c = self + 1;
                 if (!at(':')) return false;
                 ++p_;
@@ -204,6 +208,47 @@ private:
         }
         close(self, count);
         return true;
+    }
+
+    // Whether the key, known to be in the JSON text, sorts after the one before it there,
+    // byte by byte (a prefix first).
+    bool sortsAfter(QByteArrayView prev, QByteArrayView key) const {
+        const qsizetype n = std::min(prev.size(), key.size());
+        quint64 a, b;
+        if (n >= 8 || key.data() + 8 <= end_) {
+            // Eight bytes from each: both keys lie before key.data() + 8.
+            std::memcpy(&a, prev.data(), 8);
+            std::memcpy(&b, key.data(), 8);
+            if (n < 8) {
+                const quint64 mask = (quint64(1) << (8 * n)) - 1;
+                a &= mask;
+                b &= mask;
+            }
+            if (a != b) return qFromBigEndian(a) < qFromBigEndian(b);
+            if (n <= 8) return prev.size() < key.size();
+        }
+        const int c = std::memcmp(prev.data(), key.data(), size_t(n));
+        return c < 0 || (c == 0 && prev.size() < key.size());
+    }
+
+    // Keys out of order: a filter of the object's keys so far by a hash of each, made
+    // when the order first breaks; on a hit, the keys before are compared. False when
+    // the key at node `key` is one of them.
+    [[gnu::noinline]] bool unique(quint32 object, quint32 key, QByteArrayView name, quint64 (&seen)[16],
+                                  bool &ordered) const {
+        const auto mark = [&](quint16 hash) {
+            quint64 &word = seen[hash >> 6];
+            const quint64 bit = quint64(1) << (hash & 63);
+            const bool hit = word & bit;
+            word |= bit;
+            return hit;
+        };
+        if (ordered) {
+            ordered = false;
+            std::memset(seen, 0, sizeof seen);
+            for (quint32 k = object + 1; k < key; k = nextOf(k + 1)) mark(keyHash(bytesOf(k)));
+        }
+        return !(mark(keyHash(name)) && twice(object, key, name));
     }
 
     // Whether the key at node `key` is one of the object's keys before it.

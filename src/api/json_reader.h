@@ -194,8 +194,9 @@ private:
     QString textOf(const Found &f) const { return tape_ ? tape_->text(f.node()) : it(f)->toString(); }
     QJsonArray arrayAt(JsonKey key) const; // empty when missing
     double number(JsonKey key) const;
-    struct Iso; // a time or day text in parts, or that it is not one
-    std::optional<Iso> iso(JsonKey key, const char *what) const;
+    struct Iso; // a time or day text in parts
+    enum class IsoText { Missing, Bad, Good };
+    IsoText iso(JsonKey key, const char *what, Iso *out) const;
     void checkTime(JsonKey key, bool required) const;
     void checkDay(JsonKey key, bool required) const;
     QJsonObject objectAt(JsonKey key, const Found &f) const;

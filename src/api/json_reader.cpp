@@ -383,13 +383,13 @@ const QJsonObject noObject;
 
 JsonReader::JsonReader(const JsonSource &source)
     : o_(source.object_ ? source.object_ : &noObject), tape_(source.tape_), node_(source.node_),
-      cursor_(source.node_ + 1) {}
+      cursor_(source.node_ + 1), checkOnly_(source.checkOnly_) {}
 
 JsonReader::JsonReader(const JsonSource &source, JsonLayout &layout)
     : o_(source.object_ ? source.object_ : &noObject), layout_(&layout),
       keys_(source.object_ ? std::optional(QCborMap::fromJsonObject(*source.object_)) : std::nullopt),
       size_(source.object_ ? source.object_->size() : 0), tape_(source.tape_), node_(source.node_),
-      cursor_(source.node_ + 1) {}
+      cursor_(source.node_ + 1), checkOnly_(source.checkOnly_) {}
 
 void JsonReader::fail(ReadError::Kind kind, QLatin1StringView key, const char *detail) {
     failAt(kind, key, QString::fromLatin1(detail));
@@ -540,7 +540,8 @@ void JsonReader::failKind(JsonKey key, const char *expected, QJsonValue::Type go
 
 QJsonObject JsonReader::objectAt(JsonKey key, const Found &f) const {
     if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-    return tape_ ? tape_->object(f.node()) : it(f)->toObject();
+    if (tape_) return checkOnly_ ? QJsonObject() : tape_->object(f.node());
+    return it(f)->toObject();
 }
 
 void JsonReader::failMissing(JsonKey key, const char *what) {
@@ -555,7 +556,15 @@ QString JsonReader::text(JsonKey key) const {
 }
 
 QString JsonReader::id(JsonKey key) const {
-    QString value = text(key);
+    const Found f = find(key);
+    if (f.missing()) failMissing(key, "id");
+    if (f.type != QJsonValue::String) failKind(key, "a string", f.type);
+    if (tape_) {
+        // Told empty from the tape, so that a record read for its checks makes no text.
+        if (tape_->bytes(f.node()).isEmpty()) failMissing(key, "id");
+        return textOf(f);
+    }
+    QString value = textOf(f);
     if (value.isEmpty()) failMissing(key, "id");
     return value;
 }
@@ -688,8 +697,9 @@ QStringList JsonReader::texts(JsonKey key) const {
         quint32 n = 0;
         const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        eachOnTape(key, first, n, JsonTape::Kind::String, "a string",
-                   [&](quint32, quint32 e) { out.append(tape_->text(e)); });
+        eachOnTape(key, first, n, JsonTape::Kind::String, "a string", [&](quint32, quint32 e) {
+            if (!checkOnly_) out.append(tape_->text(e));
+        });
         return out;
     }
     const QJsonArray a = arrayAt(key);
@@ -736,8 +746,9 @@ QList<QJsonObject> JsonReader::objects(JsonKey key) const {
         quint32 n = 0;
         const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object",
-                   [&](quint32, quint32 e) { out.append(tape_->object(e)); });
+        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object", [&](quint32, quint32 e) {
+            if (!checkOnly_) out.append(tape_->object(e));
+        });
         return out;
     }
     const QJsonArray a = arrayAt(key);

@@ -58,7 +58,7 @@ struct Parsed {
 using json_reader_detail::Parsed;
 
 struct JsonReader::Iso {
-    std::optional<Parsed> parsed;
+    Parsed parsed;
 };
 
 namespace {
@@ -117,45 +117,47 @@ inline int byteAt(quint64 w, int i) { return int((w >> (8 * i)) & 0xFF); }
 
 // On UTF-16 units or on UTF-8 bytes alike: the grammar is ASCII only, so a text with
 // anything else fails either way.
-template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
-    Parsed p;
+// Written into *out field by field, so that a caller reads it back without a stall.
+template <typename C> bool parseIso(const C *s, qsizetype n, Parsed *out) {
+    Parsed &p = *out;
+    p = Parsed();
     int h = 0, mi = 0, sec = 0, ms = 0;
     if constexpr (sizeof(C) == 1) {
         // Bytes: YYYY-MM-DD and [T ]hh:mm in two or three words.
         static constexpr BytePattern date = bytePattern("dddd-dd-"), dateEnd = bytePattern("dd-dd-dd"),
                                      dayTime = bytePattern("dd?dd:dd");
         quint64 a, b;
-        if (n < 10 || !fits(s, date, &a)) return std::nullopt;
+        if (n < 10 || !fits(s, date, &a)) return false;
         if (n < 16) {
-            if (!fits(s + 2, dateEnd, &b)) return std::nullopt;
+            if (!fits(s + 2, dateEnd, &b)) return false;
             b >>= 48; // DD into the two low bytes, as in the word below
         } else if (!fits(s + 8, dayTime, &b)) {
-            return std::nullopt;
+            return false;
         }
         p.year = byteAt(a, 0) * 1000 + byteAt(a, 1) * 100 + byteAt(a, 2) * 10 + byteAt(a, 3);
         p.month = byteAt(a, 5) * 10 + byteAt(a, 6);
         p.day = byteAt(b, 0) * 10 + byteAt(b, 1);
-        if (!validDate(p.year, p.month, p.day)) return std::nullopt;
-        if (n == 10) return p;
-        if (n < 16 || (s[10] != 'T' && s[10] != ' ')) return std::nullopt;
+        if (!validDate(p.year, p.month, p.day)) return false;
+        if (n == 10) return true;
+        if (n < 16 || (s[10] != 'T' && s[10] != ' ')) return false;
         h = byteAt(b, 3) * 10 + byteAt(b, 4);
         mi = byteAt(b, 6) * 10 + byteAt(b, 7);
     } else {
         // YYYY-MM-DD
         if (n < 10 || !digitsAt(s, 0, 4, &p.year) || s[4] != C('-') || !digitsAt(s, 5, 2, &p.month) || s[7] != C('-') ||
             !digitsAt(s, 8, 2, &p.day))
-            return std::nullopt;
-        if (!validDate(p.year, p.month, p.day)) return std::nullopt;
-        if (n == 10) return p;
+            return false;
+        if (!validDate(p.year, p.month, p.day)) return false;
+        if (n == 10) return true;
         // [T ]hh:mm
         if (n < 16 || (s[10] != C('T') && s[10] != C(' ')) || !digitsAt(s, 11, 2, &h) || s[13] != C(':') ||
             !digitsAt(s, 14, 2, &mi))
-            return std::nullopt;
+            return false;
     }
     qsizetype i = 16;
     // [:ss[.fraction]]
     if (i < n && s[i] == C(':')) {
-        if (n - i < 3 || !digitsAt(s, i + 1, 2, &sec)) return std::nullopt;
+        if (n - i < 3 || !digitsAt(s, i + 1, 2, &sec)) return false;
         i += 3;
         if (i < n && s[i] == C('.')) {
             ++i;
@@ -166,11 +168,11 @@ template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
                 ++count;
                 ++i;
             }
-            if (count == 0) return std::nullopt;
+            if (count == 0) return false;
             for (int k = count; k < 3; ++k) ms *= 10;
         }
     }
-    if (h > 23 || mi > 59 || sec > 59) return std::nullopt;
+    if (h > 23 || mi > 59 || sec > 59) return false;
     p.msOfDay = ((h * 60 + mi) * 60 + sec) * 1000 + ms;
     // [Z|+hh:mm|-hh:mm]
     if (i < n && s[i] == C('Z')) {
@@ -181,13 +183,13 @@ template <typename C> std::optional<Parsed> parseIso(const C *s, qsizetype n) {
         int oh, om;
         if (n - i < 6 || !digitsAt(s, i + 1, 2, &oh) || s[i + 3] != C(':') || !digitsAt(s, i + 4, 2, &om) || oh > 23 ||
             om > 59)
-            return std::nullopt;
+            return false;
         p.hasZone = true;
         p.offsetSecs = sign * (oh * 3600 + om * 60);
         i += 6;
     }
-    if (i != n) return std::nullopt;
-    return p;
+    if (i != n) return false;
+    return true;
 }
 
 QString describe(QJsonValue::Type type) {
@@ -322,15 +324,15 @@ QDateTime timeFrom(const Parsed *p) {
 } // namespace
 
 std::optional<QDateTime> parseTimeText(QStringView text) {
-    const auto p = parseIso(text.utf16(), text.size());
-    if (!p) return std::nullopt;
-    return timeFrom(&*p);
+    Parsed p;
+    if (!parseIso(text.utf16(), text.size(), &p)) return std::nullopt;
+    return timeFrom(&p);
 }
 
 std::optional<QDate> parseDayText(QStringView text) {
-    const auto p = parseIso(text.utf16(), text.size());
-    if (!p) return std::nullopt;
-    return p->date();
+    Parsed p;
+    if (!parseIso(text.utf16(), text.size(), &p)) return std::nullopt;
+    return p.date();
 }
 
 QDateTime parseTime(const QJsonValue &value) {
@@ -381,13 +383,13 @@ const QJsonObject noObject;
 
 JsonReader::JsonReader(const JsonSource &source)
     : o_(source.object_ ? source.object_ : &noObject), tape_(source.tape_), node_(source.node_),
-      cursor_(source.node_ + 1) {}
+      cursor_(source.node_ + 1), checkOnly_(source.checkOnly_) {}
 
 JsonReader::JsonReader(const JsonSource &source, JsonLayout &layout)
     : o_(source.object_ ? source.object_ : &noObject), layout_(&layout),
       keys_(source.object_ ? std::optional(QCborMap::fromJsonObject(*source.object_)) : std::nullopt),
       size_(source.object_ ? source.object_->size() : 0), tape_(source.tape_), node_(source.node_),
-      cursor_(source.node_ + 1) {}
+      cursor_(source.node_ + 1), checkOnly_(source.checkOnly_) {}
 
 void JsonReader::fail(ReadError::Kind kind, QLatin1StringView key, const char *detail) {
     failAt(kind, key, QString::fromLatin1(detail));
@@ -437,8 +439,9 @@ inline JsonReader::Found JsonReader::tapeFound(quint32 key) const {
 // A key not at its remembered place: searched for, and its place remembered.
 JsonReader::Found JsonReader::tapeRelearn(JsonKey key, size_t n) const {
     std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
+    const quint32 from = cursor_;
     const Found f = tapeSearch(key);
-    const JsonLayout::TapePlace p{key.name.data(), f.node() ? f.node() - 1 - node_ : 0};
+    const JsonLayout::TapePlace p{key.name.data(), f.node() - 1 - from, f.node() != 0};
     if (n < places.size())
         places[n] = p;
     else
@@ -446,17 +449,20 @@ JsonReader::Found JsonReader::tapeRelearn(JsonKey key, size_t n) const {
     return f;
 }
 
-// The objects of one record mostly carry the same keys in the same places: a key is
-// first looked for where it stood in the last one (a key of this very object, by the
-// same name), then searched for.
+// Records ask for their keys in the order the answers carry them, so a key is mostly
+// the member right after the last one found. Else, as the objects of one record mostly
+// carry the same keys in the same order, it is looked for where it stood in the last
+// one, counted from the value found before (a key of this very object, by the same
+// name), then searched for.
 [[gnu::always_inline]] inline JsonReader::Found JsonReader::tapeFind(JsonKey key) const {
     if (!layout_) return tapeSearch(key);
     const size_t n = asked_++;
+    if (tape_->isKeyOf(cursor_, node_) && sameKey(tape_->bytes(cursor_), key.name)) return tapeFound(cursor_);
     const std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
     if (n < places.size()) {
         const JsonLayout::TapePlace &p = places[n];
-        const quint32 at = node_ + p.offset;
-        if (p.asked == key.name.data() && p.offset && tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name))
+        const quint32 at = cursor_ + p.step;
+        if (p.asked == key.name.data() && p.there && tape_->isKeyOf(at, node_) && sameKey(tape_->bytes(at), key.name))
             return tapeFound(at);
     }
     return tapeRelearn(key, n);
@@ -534,7 +540,8 @@ void JsonReader::failKind(JsonKey key, const char *expected, QJsonValue::Type go
 
 QJsonObject JsonReader::objectAt(JsonKey key, const Found &f) const {
     if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-    return tape_ ? tape_->object(f.node()) : it(f)->toObject();
+    if (tape_) return checkOnly_ ? QJsonObject() : tape_->object(f.node());
+    return it(f)->toObject();
 }
 
 void JsonReader::failMissing(JsonKey key, const char *what) {
@@ -549,7 +556,15 @@ QString JsonReader::text(JsonKey key) const {
 }
 
 QString JsonReader::id(JsonKey key) const {
-    QString value = text(key);
+    const Found f = find(key);
+    if (f.missing()) failMissing(key, "id");
+    if (f.type != QJsonValue::String) failKind(key, "a string", f.type);
+    if (tape_) {
+        // Told empty from the tape, so that a record read for its checks makes no text.
+        if (tape_->bytes(f.node()).isEmpty()) failMissing(key, "id");
+        return textOf(f);
+    }
+    QString value = textOf(f);
     if (value.isEmpty()) failMissing(key, "id");
     return value;
 }
@@ -596,21 +611,21 @@ bool JsonReader::flag(JsonKey key) const {
     return tape_ ? tape_->kind(f.node()) == JsonTape::Kind::True : it(f)->toBool();
 }
 
-// The parts of a time or day text under key; nullopt when it is missing. `bad` tells
-// that the text was there but not in the grammar.
-std::optional<JsonReader::Iso> JsonReader::iso(JsonKey key, const char *what) const {
+// The parts of a time or day text under key into *out; whether it is missing, or there
+// but not in the grammar.
+JsonReader::IsoText JsonReader::iso(JsonKey key, const char *what, Iso *out) const {
     const Found f = find(key);
-    if (f.missing()) return std::nullopt;
+    if (f.missing()) return IsoText::Missing;
     if (f.type != QJsonValue::String) failKind(key, what, f.type);
-    Iso out;
+    bool good;
     if (tape_) {
         const QByteArrayView b = tape_->bytes(f.node());
-        out.parsed = parseIso(b.data(), b.size());
+        good = parseIso(b.data(), b.size(), &out->parsed);
     } else {
         const QString s = it(f)->toString();
-        out.parsed = parseIso(s.utf16(), s.size());
+        good = parseIso(s.utf16(), s.size(), &out->parsed);
     }
-    return out;
+    return good ? IsoText::Good : IsoText::Bad;
 }
 
 QDateTime JsonReader::time(JsonKey key) const {
@@ -620,19 +635,21 @@ QDateTime JsonReader::time(JsonKey key) const {
 }
 
 std::optional<QDateTime> JsonReader::optTime(JsonKey key) const {
-    const auto s = iso(key, "a time text");
-    if (!s) return std::nullopt;
-    if (!s->parsed) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
-    return timeFrom(&*s->parsed);
+    Iso s;
+    const IsoText got = iso(key, "a time text", &s);
+    if (got == IsoText::Missing) return std::nullopt;
+    if (got == IsoText::Bad) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
+    return timeFrom(&s.parsed);
 }
 
 void JsonReader::checkTime(JsonKey key, bool required) const {
-    const auto s = iso(key, "a time text");
-    if (!s) {
+    Iso s;
+    const IsoText got = iso(key, "a time text", &s);
+    if (got == IsoText::Missing) {
         if (required) failMissing(key, "time");
         return;
     }
-    if (!s->parsed) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
+    if (got == IsoText::Bad) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 time"));
 }
 
 QDate JsonReader::day(JsonKey key) const {
@@ -642,19 +659,21 @@ QDate JsonReader::day(JsonKey key) const {
 }
 
 std::optional<QDate> JsonReader::optDay(JsonKey key) const {
-    const auto s = iso(key, "a day text");
-    if (!s) return std::nullopt;
-    if (!s->parsed) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
-    return s->parsed->date();
+    Iso s;
+    const IsoText got = iso(key, "a day text", &s);
+    if (got == IsoText::Missing) return std::nullopt;
+    if (got == IsoText::Bad) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
+    return s.parsed.date();
 }
 
 void JsonReader::checkDay(JsonKey key, bool required) const {
-    const auto s = iso(key, "a day text");
-    if (!s) {
+    Iso s;
+    const IsoText got = iso(key, "a day text", &s);
+    if (got == IsoText::Missing) {
         if (required) failMissing(key, "day");
         return;
     }
-    if (!s->parsed) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
+    if (got == IsoText::Bad) failAt(ReadError::Kind::Format, key.name, QStringLiteral("not an ISO-8601 date"));
 }
 
 QJsonArray JsonReader::arrayAt(JsonKey key) const {
@@ -678,8 +697,9 @@ QStringList JsonReader::texts(JsonKey key) const {
         quint32 n = 0;
         const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        eachOnTape(key, first, n, JsonTape::Kind::String, "a string",
-                   [&](quint32, quint32 e) { out.append(tape_->text(e)); });
+        eachOnTape(key, first, n, JsonTape::Kind::String, "a string", [&](quint32, quint32 e) {
+            if (!checkOnly_) out.append(tape_->text(e));
+        });
         return out;
     }
     const QJsonArray a = arrayAt(key);
@@ -726,8 +746,9 @@ QList<QJsonObject> JsonReader::objects(JsonKey key) const {
         quint32 n = 0;
         const quint32 first = tapeArray(key, &n);
         out.reserve(n);
-        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object",
-                   [&](quint32, quint32 e) { out.append(tape_->object(e)); });
+        eachOnTape(key, first, n, JsonTape::Kind::Object, "an object", [&](quint32, quint32 e) {
+            if (!checkOnly_) out.append(tape_->object(e));
+        });
         return out;
     }
     const QJsonArray a = arrayAt(key);

@@ -97,10 +97,13 @@ class JsonLayout {
         qsizetype index = -1; // where it stood; -1 when it was absent
     };
     std::vector<Place> places_; // in the order the reader asks
-    // The same on a tape: where the key stood, as nodes after its object's own.
+    // The same on a tape: where the key stood, as nodes from where the reader's search
+    // starts (just past the value found before), so that a value of another size before
+    // it moves nothing when keys are asked for in the server's order.
     struct TapePlace {
         const char *asked;
-        quint32 offset = 0; // 0: absent
+        quint32 step = 0; // from the search's start, modulo 2^32
+        bool there = false; // false: absent
     };
     std::vector<TapePlace> tapePlaces_;
 };
@@ -153,8 +156,9 @@ public:
     void checkDay(JsonKey key) const { checkDay(key, true); }
     void checkOptDay(JsonKey key) const { checkDay(key, false); }
     void checkTexts(JsonKey key) const;
-    template <typename T> void check(JsonKey key) const { (void)required<T>(key); }
-    template <typename T> void checkOptional(JsonKey key) const { (void)optional<T>(key); }
+    // Nested records checked alone: on a tape, their texts are not made.
+    template <typename T> void check(JsonKey key) const;
+    template <typename T> void checkOptional(JsonKey key) const;
     template <typename T> void checkList(JsonKey key) const;
 
     [[noreturn]] static void fail(ReadError::Kind kind, QLatin1StringView key, const char *detail);
@@ -188,11 +192,15 @@ private:
         }
     }
     static QJsonValue::Type typeOf(JsonTape::Kind kind); // null stays null here
-    QString textOf(const Found &f) const { return tape_ ? tape_->text(f.node()) : it(f)->toString(); }
+    QString textOf(const Found &f) const {
+        if (tape_) return checkOnly_ ? QString() : tape_->text(f.node());
+        return it(f)->toString();
+    }
     QJsonArray arrayAt(JsonKey key) const; // empty when missing
     double number(JsonKey key) const;
-    struct Iso; // a time or day text in parts, or that it is not one
-    std::optional<Iso> iso(JsonKey key, const char *what) const;
+    struct Iso; // a time or day text in parts
+    enum class IsoText { Missing, Bad, Good };
+    IsoText iso(JsonKey key, const char *what, Iso *out) const;
     void checkTime(JsonKey key, bool required) const;
     void checkDay(JsonKey key, bool required) const;
     QJsonObject objectAt(JsonKey key, const Found &f) const;
@@ -211,6 +219,8 @@ private:
     const JsonTape *const tape_ = nullptr;
     const quint32 node_ = 0;
     mutable quint32 cursor_ = 0;
+    // Read for the checks alone (JsonSource::checkOnly_): texts and loose objects come out empty.
+    const bool checkOnly_ = false;
 };
 
 namespace json_reader_detail {
@@ -238,7 +248,7 @@ template <typename T> T JsonReader::required(JsonKey key) const {
     if (f.missing()) failMissing(key, "object");
     if (tape_) {
         if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node()));
+        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), checkOnly_));
     }
     return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
 }
@@ -248,7 +258,7 @@ template <typename T> std::optional<T> JsonReader::optional(JsonKey key) const {
     if (f.missing()) return std::nullopt;
     if (tape_) {
         if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node()));
+        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), checkOnly_));
     }
     return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
 }
@@ -260,7 +270,7 @@ template <typename T> QList<T> JsonReader::list(JsonKey key) const {
         const quint32 first = tapeArray(key, &n);
         out.reserve(n);
         eachOnTape(key, first, n, JsonTape::Kind::Object, "an object", [&](quint32 i, quint32 e) {
-            out.append(json_reader_detail::readElement<T>(key.name, i, JsonSource(*tape_, e)));
+            out.append(json_reader_detail::readElement<T>(key.name, i, JsonSource(*tape_, e, checkOnly_)));
         });
         return out;
     }
@@ -275,12 +285,34 @@ template <typename T> QList<T> JsonReader::list(JsonKey key) const {
     return out;
 }
 
+template <typename T> void JsonReader::check(JsonKey key) const {
+    if (!tape_) {
+        (void)required<T>(key);
+        return;
+    }
+    const Found f = find(key);
+    if (f.missing()) failMissing(key, "object");
+    if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
+    (void)json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), true));
+}
+
+template <typename T> void JsonReader::checkOptional(JsonKey key) const {
+    if (!tape_) {
+        (void)optional<T>(key);
+        return;
+    }
+    const Found f = find(key);
+    if (f.missing()) return;
+    if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
+    (void)json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), true));
+}
+
 template <typename T> void JsonReader::checkList(JsonKey key) const {
     if (tape_) {
         quint32 n = 0;
         const quint32 first = tapeArray(key, &n);
         eachOnTape(key, first, n, JsonTape::Kind::Object, "an object", [&](quint32 i, quint32 e) {
-            (void)json_reader_detail::readElement<T>(key.name, i, JsonSource(*tape_, e));
+            (void)json_reader_detail::readElement<T>(key.name, i, JsonSource(*tape_, e, true));
         });
         return;
     }

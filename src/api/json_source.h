@@ -13,7 +13,10 @@ public:
 
 private:
     friend class JsonReader;
+    JsonSource(const JsonTape &tape, quint32 node, bool checkOnly) : tape_(&tape), node_(node), checkOnly_(checkOnly) {}
     const QJsonObject *object_ = nullptr;
     const JsonTape *tape_ = nullptr;
     quint32 node_ = 0;
+    // A nested record read for its checks alone: its texts and loose objects are not made.
+    bool checkOnly_ = false;
 };

@@ -1,6 +1,8 @@
 #include "api/json_tape.h"
 
 #include <QJsonDocument>
+#include <QtEndian>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -170,9 +172,11 @@ private:
     bool object(int depth) {
         if (depth > maxDepth) return false;
         const quint32 self = open(Kind::Object);
-        // A filter of the keys so far by a hash of each; on a hit, the keys before
-        // are compared.
-        quint64 seen[16] = {};
+        // Keys in rising order, as Qt writes them, cannot repeat: each is compared with
+        // the one before alone. Once the order breaks, unique() takes over.
+        QByteArrayView last;
+        bool ordered = true;
+        quint64 seen[16]; // unique()'s, once the order breaks
         quint32 count = 0;
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
@@ -183,11 +187,13 @@ private:
                 const quint32 key = size_;
                 if (!string()) return false;
                 const QByteArrayView name = bytesOf(key);
-                const quint16 hash = keyHash(name);
-                quint64 &word = seen[hash >> 6];
-                const quint64 bit = quint64(1) << (hash & 63);
-                if ((word & bit) && twice(self, key, name)) return false; // Qt keeps the last one
-                word |= bit;
+                // A decoded key may move as decoded_ grows: it is not kept as `last`.
+                if (ordered && !nodes_[key].decoded && (count == 0 || sortsAfter(last, name))) {
+                    last = name;
+                } else {
+                    if (!unique(self, key, name, seen, ordered)) return false; // Qt keeps the last one
+                    ordered = false;
+                }
                 nodes_[key].c = self + 1;
                 if (!at(':')) return false;
                 ++p_;
@@ -204,6 +210,46 @@ private:
         }
         close(self, count);
         return true;
+    }
+
+    // Whether the key, known to be in the JSON text, sorts after the one before it there,
+    // byte by byte (a prefix first).
+    bool sortsAfter(QByteArrayView prev, QByteArrayView key) const {
+        const qsizetype n = std::min(prev.size(), key.size());
+        quint64 a, b;
+        if (n >= 8 || key.data() + 8 <= end_) {
+            // Eight bytes from each: both keys lie before key.data() + 8.
+            std::memcpy(&a, prev.data(), 8);
+            std::memcpy(&b, key.data(), 8);
+            if (n < 8) {
+                const quint64 mask = (quint64(1) << (8 * n)) - 1;
+                a &= mask;
+                b &= mask;
+            }
+            if (a != b) return qFromBigEndian(a) < qFromBigEndian(b);
+            if (n <= 8) return prev.size() < key.size();
+        }
+        const int c = std::memcmp(prev.data(), key.data(), size_t(n));
+        return c < 0 || (c == 0 && prev.size() < key.size());
+    }
+
+    // Keys out of order: a filter of the object's keys so far by a hash of each, made
+    // when the order first breaks (while `ordered` is still true); on a hit, the keys
+    // before are compared. False when the key at node `key` is one of them.
+    [[gnu::noinline]] bool unique(quint32 object, quint32 key, QByteArrayView name, quint64 (&seen)[16],
+                                  bool ordered) const {
+        const auto mark = [&](quint16 hash) {
+            quint64 &word = seen[hash >> 6];
+            const quint64 bit = quint64(1) << (hash & 63);
+            const bool hit = word & bit;
+            word |= bit;
+            return hit;
+        };
+        if (ordered) {
+            std::memset(seen, 0, sizeof seen);
+            for (quint32 k = object + 1; k < key; k = nextOf(k + 1)) mark(keyHash(bytesOf(k)));
+        }
+        return !(mark(keyHash(name)) && twice(object, key, name));
     }
 
     // Whether the key at node `key` is one of the object's keys before it.
@@ -371,18 +417,18 @@ private:
         // Most texts are short and plain: their closing quote is among the next sixteen bytes.
         if (end_ - p_ >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_));
-            const __m128i special = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
-            if (const int mask = _mm_movemask_epi8(special)) {
-                const int at = __builtin_ctz(unsigned(mask));
-                if (p_[at] == '"') {
-                    Node &n = nodes_[self];
-                    n.a = quint32(start - begin_);
-                    n.b = quint32(at);
-                    p_ += at + 1;
-                    return true;
-                }
+            const auto quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+            const auto others = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)))));
+            // A quote, and no other special byte up to the first one: told from the masks,
+            // without waiting for the byte itself.
+            if (quotes && !(others & (quotes ^ (quotes - 1)))) {
+                const int at = __builtin_ctz(quotes);
+                Node &n = nodes_[self];
+                n.a = quint32(start - begin_);
+                n.b = quint32(at);
+                p_ += at + 1;
+                return true;
             }
         }
 #endif
@@ -392,6 +438,29 @@ private:
     // The rest of a string that is long, holds escapes or bytes from 0x80 up: apart, so
     // that the short way above stays small where it is inlined.
     [[gnu::noinline]] bool longString(quint32 self, const char *start) {
+#ifdef __SSE2__
+        // Most of the rest (times, addresses, names) are plain and end within thirty-two bytes.
+        if (end_ - p_ >= 32) {
+            const auto masks = [](const char *at, unsigned *quotes, unsigned *others) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+                *quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+                *others = unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)))));
+            };
+            unsigned q0, o0, q1, o1;
+            masks(p_, &q0, &o0);
+            masks(p_ + 16, &q1, &o1);
+            const unsigned quotes = q0 | q1 << 16, others = o0 | o1 << 16;
+            if (quotes && !(others & (quotes ^ (quotes - 1)))) {
+                const int at = __builtin_ctz(quotes);
+                Node &n = nodes_[self];
+                n.a = quint32(start - begin_);
+                n.b = quint32(at);
+                p_ += at + 1;
+                return true;
+            }
+        }
+#endif
         // Most texts have no escapes: they stay where they are in the answer.
         while (p_ != end_) {
             p_ += plainRun(p_, end_);

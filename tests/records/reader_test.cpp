@@ -493,6 +493,10 @@ TEST(JsonReader, LayoutReadsWhatAFreshReaderReads) {
         {R"({"id":"a","zz":{"name":"z"},"size":1,"on":false,"other":"o"})", "a||1|o"},
         {R"({"id":"a","zz":0,"name":"n","size":1,"on":false,"other":"o"})", "a|n|1|o"},
         {R"({"id":"a","zz":["name"],"size":1,"on":false,"other":"o"})", "a||1|o"},
+        // A value before a key grows: where the key stood last is inside it.
+        {R"({"id":"a","zz":[1,2,3],"name":"n","size":1,"on":false,"other":"o"})", "a|n|1|o"},
+        {R"({"id":"a","zz":[1,2,{"name":"x"}],"name":"n","size":1,"on":false,"other":"o"})", "a|n|1|o"},
+        {R"({"id":"a","zz":[],"name":"n","size":1,"on":false,"other":"o"})", "a|n|1|o"},
     };
     JsonLayout layout, tapeLayout;
     for (const auto &c : cases) {

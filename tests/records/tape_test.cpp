@@ -57,6 +57,42 @@ TEST(JsonTape, ASpecialByteIsFoundAtEveryPlaceInAText) {
             }
 }
 
+// Keys in rising order are told apart by their order alone; once it breaks, by
+// comparing them. A key twice is found either way: long keys alike in their first
+// bytes, a key and its prefix, the empty key, an escaped key, keys at the text's end.
+TEST(JsonTape, AKeyTwiceIsFoundInAnyOrder) {
+    struct Case {
+        const char *json;
+        bool twice;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"ab":2,"b":3})", false},
+        {R"({"b":1,"a":2,"ab":3})", false},
+        {R"({"":1,"a":2})", false},
+        {R"({"a":1,"":2})", false},
+        {R"({"checklist_done":1,"checklist_total":2,"checklist":3})", false},
+        {R"({"checklist_done":1,"checklist_done_":2})", false},
+        {R"({"a":1,"b":2,"a":3})", true},
+        {R"({"a":1,"c":2,"b":3,"c":4})", true},
+        {R"({"a":1,"c":2,"b":3,"a":4})", true},
+        {R"({"ab":1,"abc":2,"ab":3})", true},
+        {R"({"":1,"a":2,"":3})", true},
+        {R"({"checklist_done":1,"checklist_total":2,"checklist_done":3})", true},
+        {R"({"checklist_done":1,"checklist_done":2})", true},
+        {R"({"a\u0062":1,"ab":2})", true},
+        {R"({"ab":1,"a\u0062":2})", true},
+        {R"({"b":1,"b":2})", true},
+        {R"({"a":{"b":1,"a":2},"b":{"a":1,"a":2}})", true},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes(c.json);
+        const auto tape = JsonTape::read(bytes);
+        EXPECT_EQ(!tape, c.twice) << c.json;
+        if (tape)
+            EXPECT_TRUE(records_test::sameJson(tapeValue(*tape, 0), QJsonDocument::fromJson(bytes).object())) << c.json;
+    }
+}
+
 TEST(JsonTape, LeavesEverythingElseToQt) {
     const std::string deep = std::string(201, '[') + std::string(201, ']');
     const std::string deepEnough = std::string(200, '[') + std::string(200, ']');

@@ -149,3 +149,38 @@ TEST(TaskRecords, EventsAndMyWork) {
                   {"todo", R"({"tasks":[{"title":"no project"}]})", false}, // one broken card fails the whole answer
               });
 }
+
+// A person read only for its checks (who ticked a line) fails from the bytes exactly
+// as from Qt's objects, though its texts are never made.
+TEST(TaskRecords, ACheckedPersonFailsAsARead) {
+    struct Case {
+        const char *doneBy;
+        const char *error; // "" when the line reads
+    };
+    const Case cases[] = {
+        {R"({"id":"u1","email":"a@b.test","full_name":"A"})", ""},
+        {"null", ""},
+        {R"({"id":""})", "done_by.id: required id is missing"},
+        {R"({"email":"a@b.test"})", "done_by.id: required id is missing"},
+        {R"({"id":7})", "done_by.id: expected a string, got a number"},
+        {R"({"id":"u1","email":7})", "done_by.email: expected a string, got a number"},
+        {R"({"id":"u1","avatar_url":[]})", "done_by.avatar_url: expected a string, got an array"},
+        {R"("u1")", "done_by: expected an object, got a string"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray json = QByteArray(R"({"id":"c1","text":"Line","done_by":)") + c.doneBy + "}";
+        const auto outcome = [](auto read) {
+            try {
+                read();
+                return std::string();
+            } catch (const ReadError &e) {
+                return std::string(e.what());
+            }
+        };
+        const auto tape = JsonTape::read(json);
+        ASSERT_TRUE(tape) << json.constData();
+        const QJsonObject o = QJsonDocument::fromJson(json).object();
+        EXPECT_EQ(outcome([&] { ChecklistItem::fromJson(JsonSource(*tape, 0)); }), c.error) << json.constData();
+        EXPECT_EQ(outcome([&] { ChecklistItem::fromJson(o); }), c.error) << json.constData();
+    }
+}

@@ -1,36 +1,38 @@
 #include "api/models/people.h"
 #include "api/json_reader.h"
 
+// The hot records below ask for their keys in the order the answers carry them
+// (sorted, as Qt writes an object): each is then found where the search starts.
 UserBrief UserBrief::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<UserBrief>);
     UserBrief u;
-    u.id = r.id("id");
+    r.checkText("avatar_url");
     u.email = r.text("email");
     u.fullName = r.text("full_name");
-    r.checkText("avatar_url");
+    u.id = r.id("id");
     return u;
 }
 
 ProjectRef ProjectRef::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ProjectRef>);
     ProjectRef p;
+    p.color = r.text("color");
     p.id = r.id("id");
     p.name = r.text("name");
-    p.color = r.text("color");
     return p;
 }
 
 StoredFile StoredFile::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StoredFile>);
     StoredFile f;
+    r.checkText("content_type");
+    r.checkTime("created_at");
     f.id = r.id("id");
+    f.isImage = r.flag("is_image");
     f.name = r.text("name");
     f.size = r.integer64("size");
-    r.checkText("content_type");
-    f.isImage = r.flag("is_image");
-    f.url = r.text("url");
     f.uploadedBy = r.required<UserBrief>("uploaded_by");
-    r.checkTime("created_at");
+    f.url = r.text("url");
     return f;
 }
 

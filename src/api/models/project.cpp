@@ -6,11 +6,11 @@ StepRef StepRef::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<StepRef>);
     StepRef s;
     r.checkText("id");
-    r.checkInteger("position");
-    s.name = r.text("name");
-    r.checkText("track");
     r.checkText("kind");
+    s.name = r.text("name");
+    r.checkInteger("position");
     r.checkText("state");
+    r.checkText("track");
     return s;
 }
 

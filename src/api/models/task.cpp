@@ -3,41 +3,63 @@
 
 namespace {
 
-// The keys a card and a detail share, in their order. The card only validates
-// priority, needs_approval and allowed_actions; the detail keeps them.
-void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
+// A card's keys, and a detail's too when d is given, in the order the answers carry
+// them (sorted, as Qt writes an object), so that each is found where the search starts.
+// The card only validates priority, needs_approval and allowed_actions; the detail
+// keeps them.
+void readTask(const JsonReader &r, TaskCard &c, TaskDetail *d) {
+    QStringList actions = r.texts("allowed_actions");
+    if (d) {
+        d->allowedActions = std::move(actions);
+        r.checkOptional<UserBrief>("approved_by");
+        d->approvers = r.list<UserBrief>("approvers");
+    }
+    c.assignee = r.required<UserBrief>("assignee");
+    r.checkInteger("attachment_count");
+    if (d) {
+        d->attachments = r.list<TaskAttachment>("attachments");
+        r.checkOptTime("cancelled_at");
+        d->checklist = r.list<ChecklistItem>("checklist");
+    }
+    c.checklistDone = r.integer("checklist_done");
+    c.checklistTotal = r.integer("checklist_total");
+    if (d) d->coWorkers = r.list<UserBrief>("co_workers");
+    r.checkInteger("comment_count");
+    if (d) r.checkOptTime("completed_at");
+    r.checkTime("created_at");
+    c.createdBy = r.required<UserBrief>("created_by");
+    if (d) {
+        d->declineReason = r.text("decline_reason");
+        r.checkOptTime("declined_at");
+        d->description = r.text("description");
+    }
+    c.dueAt = r.optTime("due_at");
+    c.dueDate = r.optDay("due_date");
+    c.dueTime = r.optText("due_time");
+    if (d) r.checkOptTime("held_at");
+    c.holdReason = r.text("hold_reason");
     c.id = r.id("id");
-    r.checkText("org");
-    c.project = r.required<ProjectRef>("project");
-    c.step = r.optional<StepRef>("step");
-    r.checkText("quotation");
+    c.isDeclined = r.flag("is_declined");
+    c.isOverdue = r.flag("is_overdue");
+    const bool needsApproval = r.flag("needs_approval");
+    if (d) d->needsApproval = needsApproval;
     r.checkInteger("number");
-    c.title = r.text("title");
-    c.status = r.text("status");
+    r.checkText("org");
     if (d)
         d->priority = r.text("priority");
     else
         r.checkText("priority");
-    c.assignee = r.required<UserBrief>("assignee");
-    c.createdBy = r.required<UserBrief>("created_by");
-    const bool needsApproval = r.flag("needs_approval");
-    if (d) d->needsApproval = needsApproval;
+    c.project = r.required<ProjectRef>("project");
+    r.checkText("quotation");
     r.checkFlag("requires_proof");
-    c.holdReason = r.text("hold_reason");
-    r.checkOptDay("start_date");
-    c.dueDate = r.optDay("due_date");
-    c.dueTime = r.optText("due_time");
-    c.dueAt = r.optTime("due_at");
-    c.isOverdue = r.flag("is_overdue");
-    c.isDeclined = r.flag("is_declined");
+    if (d) d->returnReason = r.text("return_reason");
     c.revisionCount = r.integer("revision_count");
-    c.checklistTotal = r.integer("checklist_total");
-    c.checklistDone = r.integer("checklist_done");
-    r.checkInteger("comment_count");
-    r.checkInteger("attachment_count");
-    QStringList actions = r.texts("allowed_actions");
-    if (d) d->allowedActions = std::move(actions);
-    r.checkTime("created_at");
+    r.checkOptDay("start_date");
+    if (d) r.checkOptTime("started_at");
+    c.status = r.text("status");
+    c.step = r.optional<StepRef>("step");
+    if (d) d->submittedAt = r.optTime("submitted_at");
+    c.title = r.text("title");
     r.checkTime("updated_at");
 }
 
@@ -46,50 +68,36 @@ void readTaskKeys(const JsonReader &r, TaskCard &c, TaskDetail *d) {
 TaskCard TaskCard::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskCard>);
     TaskCard c;
-    readTaskKeys(r, c, nullptr);
+    readTask(r, c, nullptr);
     return c;
 }
 
 TaskDetail TaskDetail::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskDetail>);
     TaskDetail d;
-    readTaskKeys(r, d, &d);
-    d.description = r.text("description");
-    d.coWorkers = r.list<UserBrief>("co_workers");
-    d.approvers = r.list<UserBrief>("approvers");
-    r.checkOptional<UserBrief>("approved_by");
-    r.checkOptTime("started_at");
-    d.submittedAt = r.optTime("submitted_at");
-    r.checkOptTime("completed_at");
-    r.checkOptTime("cancelled_at");
-    r.checkOptTime("held_at");
-    r.checkOptTime("declined_at");
-    d.declineReason = r.text("decline_reason");
-    d.returnReason = r.text("return_reason");
-    d.checklist = r.list<ChecklistItem>("checklist");
-    d.attachments = r.list<TaskAttachment>("attachments");
+    readTask(r, d, &d);
     return d;
 }
 
 ChecklistItem ChecklistItem::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<ChecklistItem>);
     ChecklistItem i;
-    i.id = r.id("id");
-    i.text = r.text("text");
-    i.isDone = r.flag("is_done");
-    r.checkOptional<UserBrief>("done_by");
     r.checkOptTime("done_at");
+    r.checkOptional<UserBrief>("done_by");
+    i.id = r.id("id");
+    i.isDone = r.flag("is_done");
     r.checkInteger("position");
+    i.text = r.text("text");
     return i;
 }
 
 TaskAttachment TaskAttachment::fromJson(const JsonSource &json) {
     const JsonReader r(json, jsonLayout<TaskAttachment>);
     TaskAttachment a;
-    r.checkText("id");
-    a.file = r.required<StoredFile>("file");
-    a.isProof = r.flag("is_proof");
     r.checkTime("created_at");
+    a.file = r.required<StoredFile>("file");
+    r.checkText("id");
+    a.isProof = r.flag("is_proof");
     return a;
 }
 

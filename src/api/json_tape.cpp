@@ -416,23 +416,37 @@ private:
 #ifdef __SSE2__
         // Most texts are short and plain: their closing quote is among the next sixteen bytes.
         if (end_ - p_ >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_));
-            const auto quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-            const auto others = unsigned(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)))));
-            // A quote, and no other special byte up to the first one: told from the masks,
-            // without waiting for the byte itself.
-            if (quotes && !(others & (quotes ^ (quotes - 1)))) {
-                const int at = __builtin_ctz(quotes);
-                Node &n = nodes_[self];
-                n.a = quint32(start - begin_);
-                n.b = quint32(at);
-                p_ += at + 1;
-                return true;
-            }
+            unsigned quotes, others;
+            specialMasks(p_, &quotes, &others);
+            if (const int at = plainEnd(quotes, others); at >= 0) return endPlain(self, start, at);
         }
 #endif
         return longString(self, start);
+    }
+
+#ifdef __SSE2__
+    // The quotes, and the other bytes a text cannot hold plainly (backslashes, controls),
+    // among the sixteen at `at`, as bit masks.
+    [[gnu::always_inline]] static void specialMasks(const char *at, unsigned *quotes, unsigned *others) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        *quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+        *others = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)))));
+    }
+    // Where the text's closing quote is when no other special byte comes before it, told
+    // from the masks without waiting for the byte itself; -1 when it is not that plain.
+    [[gnu::always_inline]] static int plainEnd(unsigned quotes, unsigned others) {
+        return quotes && !(others & (quotes ^ (quotes - 1))) ? __builtin_ctz(quotes) : -1;
+    }
+#endif
+
+    // A plain text whose closing quote is `at` bytes on: it stays where it is in the answer.
+    [[gnu::always_inline]] bool endPlain(quint32 self, const char *start, int at) {
+        Node &n = nodes_[self];
+        n.a = quint32(start - begin_);
+        n.b = quint32(p_ + at - start);
+        p_ += at + 1;
+        return true;
     }
 
     // The rest of a string that is long, holds escapes or bytes from 0x80 up: apart, so
@@ -441,24 +455,10 @@ private:
 #ifdef __SSE2__
         // Most of the rest (times, addresses, names) are plain and end within thirty-two bytes.
         if (end_ - p_ >= 32) {
-            const auto masks = [](const char *at, unsigned *quotes, unsigned *others) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-                *quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-                *others = unsigned(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)))));
-            };
             unsigned q0, o0, q1, o1;
-            masks(p_, &q0, &o0);
-            masks(p_ + 16, &q1, &o1);
-            const unsigned quotes = q0 | q1 << 16, others = o0 | o1 << 16;
-            if (quotes && !(others & (quotes ^ (quotes - 1)))) {
-                const int at = __builtin_ctz(quotes);
-                Node &n = nodes_[self];
-                n.a = quint32(start - begin_);
-                n.b = quint32(at);
-                p_ += at + 1;
-                return true;
-            }
+            specialMasks(p_, &q0, &o0);
+            specialMasks(p_ + 16, &q1, &o1);
+            if (const int at = plainEnd(q0 | q1 << 16, o0 | o1 << 16); at >= 0) return endPlain(self, start, at);
         }
 #endif
         // Most texts have no escapes: they stay where they are in the answer.

@@ -65,6 +65,10 @@ foreach(linker mold lld)
   check_linker_flag(CXX "-fuse-ld=${linker}" ZANDREL_HAS_${linker})
   if(ZANDREL_HAS_${linker})
     add_link_options("-fuse-ld=${linker}")
+    # GNU ld keeps start-up code (static initialisers, main) together in
+    # .text.startup; these two would spread it over the whole program, one page
+    # fault per initialiser when the program starts.
+    add_link_options("LINKER:-z,keep-text-section-prefix")
     break()
   endif()
 endforeach()

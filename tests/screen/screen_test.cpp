@@ -290,6 +290,40 @@ TEST(Presentations, DialogFollowsAShortScreen) {
     EXPECT_GT(page.box()->height(), 60 + 48);
 }
 
+// Counts the parent changes of one widget.
+struct ParentChanges : QObject {
+    int count = 0;
+    explicit ParentChanges(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::ParentChange) ++count;
+        return false;
+    }
+};
+
+// Made before it knows its window, a screen builds its chrome once it stands in
+// its layer: its content is laid into one chrome, not into a guessed one first.
+TEST(Screen, PlacedInALayerItBuildsOneChrome) {
+    for (const PaneKind kind : {PaneKind::page, PaneKind::dialog}) {
+        QWidget host;
+        host.resize(1200, 800);
+        host.show();
+        Window::settle();
+        SampleScreen s = makeSampleScreen();
+        ParentChanges moves(s.foot);
+        auto *scope = new PaneScope(kind);
+        scope->setContent(s.screen);
+        std::unique_ptr<PageLayer> layer;
+        if (kind == PaneKind::dialog)
+            layer = std::make_unique<DialogPage>(scope, 560, &host);
+        else
+            layer = std::make_unique<FullPage>(scope, false, &host);
+        layer->show();
+        Window::settle();
+        EXPECT_EQ(s.screen->form(), kind == PaneKind::dialog ? Screen::Form::dialog : Screen::Form::widePage);
+        EXPECT_EQ(moves.count, 1) << int(kind);
+    }
+}
+
 // Leave, through a router shown by a RouterView.
 struct LeaveFixture : ::testing::Test {
     ScreenRegistry screens;

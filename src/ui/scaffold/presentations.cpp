@@ -3,6 +3,7 @@
 
 #include "ui/kit/surface.h"
 #include "ui/kit/toast.h"
+#include "ui/scaffold/screen.h"
 #include "ui/scaffold/screen_style.h"
 
 #include <QAbstractButton>
@@ -109,6 +110,9 @@ void PageLayer::adopt(PaneScope *scope) {
     QWidget *holder = contentHolder();
     scope->setParent(holder);
     if (holder->layout()) holder->layout()->addWidget(scope);
+    // In place now: its screen builds the chrome for this presentation, before
+    // the layer measures it.
+    Screen::rehost(scope);
     scope->show();
 }
 

@@ -234,6 +234,10 @@ bool Screen::event(QEvent *e) {
     case QEvent::Show: updateForm(); break;
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
+        // A new parent resolves the palette again and sends this with the same
+        // colours: only a change of theme restyles the chrome.
+        if (ZdContext::isDark(this) == builtDark_) break;
+        [[fallthrough]];
     case QEvent::StyleChange:
         if (built_ && !rebuilding_) {
             built_ = false; // the chrome's colours follow the palette
@@ -282,6 +286,10 @@ int Screen::leadingKey() const {
 
 void Screen::updateForm() {
     if (rebuilding_) return;
+    // Not yet under a window of known size: the form would be a guess, and the
+    // chrome built for it thrown away once the screen is placed (rehost) or shown.
+    const QWidget *win = window();
+    if (!built_ && !win->testAttribute(Qt::WA_Resized) && !win->isVisible()) return;
     follow();
     const Form want = wantedForm();
     const int lead = want == Form::phone || p_.gate ? leadingKey() : 0;
@@ -327,6 +335,7 @@ void Screen::rebuild() {
 
     form_ = wantedForm();
     chromeFrom_ = ScreenChrome::of(this);
+    builtDark_ = ZdContext::isDark(this);
     if (p_.gate)
         chrome_ = buildGate();
     else

@@ -149,6 +149,7 @@ private:
     QPointer<PaneScope> scope_;
     QPointer<WindowSize> window_;
     const ScreenChrome *chromeFrom_ = nullptr; // what the chrome was built with
+    bool builtDark_ = false; // the theme the chrome was built in
     QMetaObject::Connection scopeLink_, windowLink_;
     bool refreshing_ = false;
     bool rebuilding_ = false;

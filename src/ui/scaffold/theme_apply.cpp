@@ -178,7 +178,7 @@ namespace {
 
 class ThemeWatcher : public QObject {
 public:
-    ThemeWatcher(QWidget *w, std::function<void()> restyle) : QObject(w), restyle_(std::move(restyle)) {
+    ThemeWatcher(QWidget *w, std::function<void()> restyle) : QObject(w), widget_(w), restyle_(std::move(restyle)) {
         w->installEventFilter(this);
         connect(ZdThemeNotifier::instance(), &ZdThemeNotifier::changed, this, [this] { run(); });
     }
@@ -186,6 +186,7 @@ public:
     void run() {
         if (busy_) return;
         busy_ = true;
+        dark_ = ZdContext::isDark(widget_);
         restyle_();
         busy_ = false;
     }
@@ -195,14 +196,20 @@ protected:
         switch (e->type()) {
         case QEvent::PaletteChange:
         case QEvent::ApplicationPaletteChange:
-        case QEvent::ParentChange: run(); break;
+        case QEvent::ParentChange:
+            // Moved, or its palette resolved again under a new parent: the
+            // roles it set stay, so only another theme restyles it.
+            if (ZdContext::isDark(widget_) != dark_) run();
+            break;
         default: break;
         }
         return false;
     }
 
 private:
+    QWidget *widget_;
     std::function<void()> restyle_;
+    bool dark_ = false;
     bool busy_ = false;
 };
 

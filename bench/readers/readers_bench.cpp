@@ -186,9 +186,22 @@ int main(int argc, char **argv) {
         financeListProvider(c),
         myStatsProvider(c, "three_months"),
     };
-    standin.run([](StandinServer &s) { s.faults().clearLog(); });
-    for (const auto &r : setup.readers) r->invalidate();
+    // A reader sends its first request when it is made: those go by first, so
+    // that the log holds one refresh of each.
     spinUntil(settled);
+    standin.run([](StandinServer &s) { s.faults().clearLog(); });
+    std::vector<quint64> firstRun;
+    for (const auto &r : setup.readers) {
+        firstRun.push_back(r->version());
+        r->invalidate();
+    }
+    spinUntil([&] {
+        for (size_t i = 0; i < setup.readers.size(); ++i) {
+            const auto &r = setup.readers[i];
+            if (r->running() || (r->version() == firstRun[i] && !r->error())) return false;
+        }
+        return true;
+    });
     for (const auto &r : setup.readers)
         if (r->error()) {
             fprintf(stderr, "a reader failed on its first run\n");

@@ -76,11 +76,20 @@ TEST_F(Kit, ThemeScopeAndAppTheme) {
     EXPECT_EQ(zdTheme(true).palette, dark.palette); // no state
 
     int restyled = 0;
-    QWidget watched;
-    onThemeChange(&watched, [&] { ++restyled; });
+    QWidget light;
+    auto *watched = new QWidget;
+    onThemeChange(watched, [&] { ++restyled; });
     EXPECT_EQ(restyled, 1);
+    // Moved under another palette of the same theme: nothing to restyle.
+    watched->setParent(&light);
+    EXPECT_EQ(restyled, 1);
+    // Moved into a dark scope, then the app's theme.
+    watched->setParent(&root);
+    EXPECT_EQ(restyled, 2);
+    watched->setParent(&light);
+    EXPECT_EQ(restyled, 3);
     applyZdTheme(true);
-    EXPECT_GE(restyled, 2);
+    EXPECT_GE(restyled, 4);
     applyZdTheme(false);
 }
 

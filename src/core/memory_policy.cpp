@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kStartUpHeap = size_t(1536) << 10;
+constexpr size_t kStartUpHeap = size_t(1) << 20;
 
 void takeStartUpHeap() {
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_POPULATE_WRITE)

@@ -124,12 +124,15 @@ std::optional<Faults::Action> Faults::take(const QByteArray &method, const QStri
         if (!matches(rule.method, rule.prefix, method, path)) continue;
         const Action action = rule.action;
         if (--rule.remaining <= 0) m_rules.removeAt(i);
-        if (action.kind == Kind::Drop || action.kind == Kind::DropAfter)
-            m_dropped = Dropped{method, path, 1, QDateTime::currentMSecsSinceEpoch() + 1000};
+        if (action.kind == Kind::Drop) expectRepeatOfDropped(method, path);
         return action;
     }
     if (m_delayMs > 0) return Action{Kind::Delay, 0, {}, m_delayMs};
     return std::nullopt;
+}
+
+void Faults::expectRepeatOfDropped(const QByteArray &method, const QString &path) {
+    m_dropped = Dropped{method, path, 1, QDateTime::currentMSecsSinceEpoch() + 1000};
 }
 
 bool Faults::isRepeatOfDropped(const QByteArray &method, const QString &path) {

@@ -75,7 +75,11 @@ public:
     std::optional<Action> take(const QByteArray &method, const QString &path);
     // Qt's HTTP client silently sends a request once more when its connection closes
     // before any answer. Right after a drop that repeat is dropped as well, and not
-    // logged, so that one dropped call is one failure the caller sees.
+    // logged, so that one dropped call is one failure the caller sees. Whether Qt
+    // repeats depends on how far it got when the close came, so a caller's own
+    // retry within the second can be taken for it: a drop that can instead cut an
+    // answer short (a lost answer with a body) does that, which Qt never repeats.
+    void expectRepeatOfDropped(const QByteArray &method, const QString &path);
     bool isRepeatOfDropped(const QByteArray &method, const QString &path);
     static QString fullPrefix(const QString &pathPrefix);
 

@@ -265,10 +265,7 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
             m_stalled.append(guard);
             return;
         case Faults::Kind::Drop: socket->abort(); return;
-        case Faults::Kind::DropAfter:
-            handle(request);
-            socket->abort();
-            return;
+        case Faults::Kind::DropAfter: loseAnswer(socket, handle(request), request); return;
         case Faults::Kind::BodyAfter: {
             HttpReply reply = handle(request);
             reply.body = fault->body;
@@ -315,6 +312,19 @@ void StandinServer::dispatch(const HttpRequest &request, QTcpSocket *socket) {
         }
     }
     serve(request, guard);
+}
+
+void StandinServer::loseAnswer(QTcpSocket *socket, const HttpReply &reply, const HttpRequest &request) {
+    if (reply.body.isEmpty()) {
+        m_faults.expectRepeatOfDropped(request.method, request.path);
+        socket->abort();
+        return;
+    }
+    // The head and half the body, then the end: the client has begun reading, so
+    // it sees the answer lost instead of sending the request again on its own.
+    socket->write(replyHead(reply, false));
+    socket->write(reply.body.first(reply.body.size() / 2));
+    socket->disconnectFromHost();
 }
 
 void StandinServer::serve(const HttpRequest &request, QPointer<QTcpSocket> socket) {

@@ -98,6 +98,8 @@ public:
 
 private:
     void serve(const HttpRequest &request, QPointer<QTcpSocket> socket);
+    // The request was done; its answer never arrives whole.
+    void loseAnswer(QTcpSocket *socket, const HttpReply &reply, const HttpRequest &request);
     HttpReply handle(const HttpRequest &request);
     HttpReply handleTestControl(const HttpRequest &request);
     void write(QTcpSocket *socket, const HttpReply &reply, const HttpRequest &request);

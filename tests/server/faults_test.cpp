@@ -4,6 +4,7 @@
 
 #include <QHttpMultiPart>
 #include <QNetworkReply>
+#include <QTcpSocket>
 
 namespace {
 const QString kPassword = "correct-horse-9";
@@ -43,6 +44,39 @@ TEST_F(FaultsTest, NextRequestsAnswerAsTold) {
 
     EXPECT_EQ(server().faults().count("GET", "/me/"), 6);
     EXPECT_EQ(server().faults().count("*", "/orgs/"), 2);
+}
+
+// A caller that does not repeat a request on its own when its connection closes
+// (Qt's client does, before any answer) has its own retry heard at once.
+TEST_F(FaultsTest, ALostAnswerIsCutShortAndTheCallersRetryIsHeard) {
+    const auto rawGet = [&] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server().port());
+        socket.write("GET /api/v1/me/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " +
+                     token.toUtf8() + "\r\n\r\n");
+        QByteArray got;
+        testing_support::waitUntil(
+            [&] {
+                got += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            std::chrono::seconds(5));
+        return got;
+    };
+    const auto bodyOf = [](const QByteArray &answer) { return answer.mid(answer.indexOf("\r\n\r\n") + 4); };
+    const auto lengthOf = [](const QByteArray &answer) {
+        const qsizetype at = answer.toLower().indexOf("content-length:");
+        return at < 0 ? -1 : answer.mid(at + 15, answer.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+    };
+
+    server().faults().dropAfterNext("GET", "/me/");
+    const QByteArray lost = rawGet();
+    ASSERT_TRUE(lost.startsWith("HTTP/1.1 200")) << lost.left(80).constData();
+    EXPECT_LT(bodyOf(lost).size(), lengthOf(lost)) << "the answer never arrives whole";
+    const QByteArray again = rawGet();
+    ASSERT_TRUE(again.startsWith("HTTP/1.1 200")) << again.left(80).constData();
+    EXPECT_EQ(bodyOf(again).size(), lengthOf(again));
+    EXPECT_EQ(server().faults().count("GET", "/me/"), 2);
 }
 
 TEST_F(FaultsTest, StalledRequestGetsNoAnswer) {

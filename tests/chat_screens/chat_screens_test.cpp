@@ -607,10 +607,13 @@ TEST_F(ChatScreens, RoomFactsListThePeopleInOrderAndTheNewestFourFiles) {
     room.title = "Facts room";
     room.project = ProjectRef{pid, "Facts room", "#3F6BB5"};
     auto *info = owner.show(new RoomInfo(*owner.c, room), {300, 800});
-    ASSERT_TRUE(
-        waitUntil([&] { return info->findChild<QWidget *>("people") && info->findChild<QWidget *>("file:fm5"); }));
+    // A render's new rows are shown a turn after they are made, so wait for what is shown.
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList now = TestText::shown(info);
+        return info->findChild<QWidget *>("people") && now.contains("Files in this chat · 4") &&
+               now.contains("file-6.pdf");
+    }));
     const QStringList shown = TestText::shown(info);
-    EXPECT_TRUE(shown.contains("Files in this chat · 4"));
     for (const char *name : {"file-6.pdf", "file-5.pdf", "file-4.pdf", "file-3.pdf"})
         EXPECT_TRUE(shown.contains(name)) << name;
     EXPECT_FALSE(shown.contains("file-2.pdf"));

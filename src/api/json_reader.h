@@ -204,6 +204,8 @@ private:
     void checkTime(JsonKey key, bool required) const;
     void checkDay(JsonKey key, bool required) const;
     QJsonObject objectAt(JsonKey key, const Found &f) const;
+    // The nested record at f, read whole or, on a tape, for its checks alone.
+    template <typename T> T nested(JsonKey key, const Found &f, bool checkOnly) const;
     [[noreturn]] static void failKind(JsonKey key, const char *expected, QJsonValue::Type got);
     [[noreturn]] static void failMissing(JsonKey key, const char *what);
     [[noreturn]] static void failElement(JsonKey key, qsizetype index, const char *expected, QJsonValue::Type got);
@@ -243,24 +245,24 @@ template <typename T> T readElement(QLatin1StringView key, qsizetype index, cons
 }
 } // namespace json_reader_detail
 
+template <typename T> T JsonReader::nested(JsonKey key, const Found &f, bool checkOnly) const {
+    if (tape_) {
+        if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
+        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), checkOnly));
+    }
+    return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
+}
+
 template <typename T> T JsonReader::required(JsonKey key) const {
     const Found f = find(key);
     if (f.missing()) failMissing(key, "object");
-    if (tape_) {
-        if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), checkOnly_));
-    }
-    return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
+    return nested<T>(key, f, checkOnly_);
 }
 
 template <typename T> std::optional<T> JsonReader::optional(JsonKey key) const {
     const Found f = find(key);
     if (f.missing()) return std::nullopt;
-    if (tape_) {
-        if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-        return json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), checkOnly_));
-    }
-    return json_reader_detail::readNested<T>(key.name, objectAt(key, f));
+    return nested<T>(key, f, checkOnly_);
 }
 
 template <typename T> QList<T> JsonReader::list(JsonKey key) const {
@@ -286,25 +288,14 @@ template <typename T> QList<T> JsonReader::list(JsonKey key) const {
 }
 
 template <typename T> void JsonReader::check(JsonKey key) const {
-    if (!tape_) {
-        (void)required<T>(key);
-        return;
-    }
     const Found f = find(key);
     if (f.missing()) failMissing(key, "object");
-    if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-    (void)json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), true));
+    (void)nested<T>(key, f, true);
 }
 
 template <typename T> void JsonReader::checkOptional(JsonKey key) const {
-    if (!tape_) {
-        (void)optional<T>(key);
-        return;
-    }
     const Found f = find(key);
-    if (f.missing()) return;
-    if (f.type != QJsonValue::Object) failKind(key, "an object", f.type);
-    (void)json_reader_detail::readNested<T>(key.name, JsonSource(*tape_, f.node(), true));
+    if (!f.missing()) (void)nested<T>(key, f, true);
 }
 
 template <typename T> void JsonReader::checkList(JsonKey key) const {

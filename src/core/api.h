@@ -1,5 +1,6 @@
 #pragma once
 #include "api_error.h"
+#include "api_wire.h"
 #include "path_segment.h"
 #include "upload_file.h"
 #include <QByteArray>
@@ -27,8 +28,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class QNetworkAccessManager;
-class QHttpMultiPart;
 class TokenStore;
 
 // An answer's body as get() gives it: JSON, null for an empty body, a bare JSON
@@ -42,16 +41,8 @@ QJsonValue decodeAnswer(const QByteArray &raw);
 class Api : public QObject {
     Q_OBJECT
 public:
-    // Qt only knows a whole-transfer time-out, so each phase has its own timer:
-    // until the request is on the wire (connect), between chunks of the body
-    // going out (send), and for the answer (receive): a JSON call's whole
-    // answer within it, a file's (upload, bytes()) with it between chunks, so a
-    // server that trickles its answer cannot hold a call open for ever.
-    struct Timeouts {
-        std::chrono::milliseconds connect{10'000};
-        std::chrono::milliseconds receive{30'000};
-        std::chrono::milliseconds send{60'000};
-    };
+    // The limits of each phase of a call (api_wire.h).
+    using Timeouts = WireLimits;
 
     Api(QString server, std::shared_ptr<TokenStore> store, QObject *parent = nullptr);
     ~Api() override;
@@ -133,16 +124,14 @@ public:
     // could lead away from the server.
     QUrl urlFor(const QString &path, const QVariantMap &query = {}) const;
 
-    struct Body;
+    using Body = WireBody;
     using BodyBuilder = std::function<Body()>;
-    class CallWatch;
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
+    // The wire the calls go out on, made at the first call: the network stack
+    // is loaded only then.
+    ApiWire &wire();
 
 private:
-    using LimitClock = std::chrono::steady_clock;
-    struct Outcome;
     struct Renewal;
 
     // chunked: a file going up or down, whose receive limit restarts with every chunk.
@@ -150,14 +139,12 @@ private:
     QCoro::Task<QByteArray> send(QByteArray method, QString path, QVariantMap query, BodyBuilder body,
                                  bool chunked = false, bool again = true, Sink sink = {});
     // authorization: the whole Authorization header value, or empty for none.
-    QCoro::Task<Outcome> perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
-                                 bool wholeAnswer = true, Sink sink = {});
+    QCoro::Task<WireOutcome> perform(QByteArray method, QUrl url, QByteArray authorization, Body body,
+                                     bool wholeAnswer = true, Sink sink = {});
     QCoro::Task<bool> runRenewal();
     void endHold();
     struct HoldEnd;
     void setAccess(std::optional<QString> access);
-    // Makes the limit timer fire no later than deadline.
-    void limitBy(LimitClock::time_point deadline);
 
     QString server_;
     // The server's address parsed once; plainBase_ when it reads back exactly as
@@ -166,7 +153,7 @@ private:
     QString basePath_;
     bool plainBase_ = false;
     std::shared_ptr<TokenStore> store_;
-    QNetworkAccessManager *network_;
+    std::unique_ptr<ApiWire> wire_;
     Timeouts timeouts_;
     std::optional<QString> access_;
     QByteArray authorization_; // "Bearer <access>", made when the token changes
@@ -177,8 +164,4 @@ private:
     quint64 tokenGeneration_ = 0;
     int holds_ = 0;
     std::vector<std::coroutine_handle<>> holdWaiters_;
-    // The calls under way, and the one timer that looks after their limits.
-    std::vector<CallWatch *> watched_;
-    int limitTimer_ = 0;
-    LimitClock::time_point limitDue_{};
 };

@@ -1,16 +1,13 @@
 #include "core/network_warmup.h"
+#include "core/network_module.h"
 
-#include <QSslConfiguration>
 #include <QThreadPool>
 
 void warmUpNetworkInBackground() {
     static bool started = false;
     if (started) return;
     started = true;
-#if QT_CONFIG(ssl)
-    // Thread-safe in Qt: the backend and the default configuration are held
-    // behind their own locks, so the main thread waits at most for what is
-    // still loading instead of loading it itself.
-    QThreadPool::globalInstance()->start([] { (void)QSslConfiguration::defaultConfiguration(); });
-#endif
+    // The module loads on the worker too: a call on the main thread meanwhile
+    // waits for it rather than loading it a second time.
+    QThreadPool::globalInstance()->start([] { networkModule().warmUp(); });
 }

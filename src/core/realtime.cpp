@@ -1,8 +1,9 @@
 #include "realtime.h"
+#include "live_socket.h"
+#include "network_module.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QWebSocket>
 
 namespace {
 
@@ -181,36 +182,35 @@ void Realtime::openSocket(bool freshToken) {
     }
     freshToken_ = freshToken;
     const quint64 gen = ++gen_;
-    auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    LiveSocket *ws = networkModule().newLiveSocket(this);
     socket_ = ws;
-    connect(ws, &QWebSocket::connected, this, [this, gen, t = *token] {
+    LiveSocket::Handlers on;
+    on.connected = [this, gen, t = *token] {
         if (gen != gen_) return;
         missed_ = 0;
         // The token held now: one renewed while the socket opened is newer.
         sentToken_ = creds_->access().value_or(t);
         say(u"auth", {{QStringLiteral("token"), sentToken_}});
-    });
-    connect(ws, &QWebSocket::textMessageReceived, this, [this, gen](const QString &frame) { hear(gen, frame); });
-    connect(ws, &QWebSocket::binaryMessageReceived, this, [this, gen](const QByteArray &) {
+    };
+    on.text = [this, gen](const QString &frame) { hear(gen, frame); };
+    on.binary = [this, gen] {
         if (gen == gen_) missed_ = 0; // not ours to read, but a sign of life
-    });
-    connect(ws, &QWebSocket::disconnected, this, [this, gen, ws] {
+    };
+    on.disconnected = [this, gen, ws] {
         if (gen != gen_) return;
-        // closeCode() is the normal code when the server sent none; only the
-        // two refusal codes matter here.
-        const int code = int(ws->closeCode());
-        lost(code);
-    });
-    connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            [this, gen, ws](QAbstractSocket::SocketError) {
-                // A close frame may still be on its way with the socket's end: let the
-                // disconnect (and its close code) win when it follows at once.
-                QTimer::singleShot(0, this, [this, gen, ws] {
-                    if (gen == gen_ && socket_ == ws) lost(int(ws->closeCode()));
-                });
-            });
+        // The normal code when the server sent none; only the two refusal
+        // codes matter here.
+        lost(ws->closeCode());
+    };
+    on.failed = [this, gen, ws] {
+        // A close frame may still be on its way with the socket's end: let the
+        // disconnect (and its close code) win when it follows at once.
+        QTimer::singleShot(0, this, [this, gen, ws] {
+            if (gen == gen_ && socket_ == ws) lost(ws->closeCode());
+        });
+    };
     readyTimeout_.start();
-    ws->open(liveUrl(creds_->server()));
+    ws->open(liveUrl(creds_->server()), std::move(on));
 }
 
 void Realtime::hear(quint64 gen, const QString &frame) {
@@ -329,12 +329,7 @@ void Realtime::drop() {
     retry_.stop();
     readyTimeout_.stop();
     ++gen_;
-    if (QWebSocket *ws = socket_) {
-        socket_ = nullptr;
-        disconnect(ws, nullptr, this, nullptr);
-        ws->close();
-        ws->deleteLater();
-    }
+    if (LiveSocket *ws = std::exchange(socket_, nullptr)) ws->discard();
     setConnected(false);
 }
 
@@ -356,5 +351,5 @@ void Realtime::say(QStringView type, const std::vector<std::pair<QString, QStrin
     QString text = QStringLiteral("{\"type\":") + jsonString(type.toString());
     for (const auto &[k, v] : fields) text += QLatin1Char(',') + jsonString(k) + QLatin1Char(':') + jsonString(v);
     text += QLatin1Char('}');
-    socket_->sendTextMessage(text); // nothing is queued or retried
+    socket_->sendText(text); // nothing is queued or retried
 }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-class QWebSocket;
+class LiveSocket;
 
 struct RealtimeSettings {
     std::chrono::milliseconds heartbeat{25000};
@@ -92,7 +92,7 @@ private:
     std::shared_ptr<LiveCredentials> creds_;
     RealtimeSettings settings_;
     std::vector<std::pair<QString, int>> topics_;
-    QPointer<QWebSocket> socket_;
+    LiveSocket *socket_ = nullptr; // discarded, never deleted, when replaced or dropped
     quint64 gen_ = 0; // bumped whenever the current socket is replaced or dropped
     quint64 runs_ = 0; // bumped at every start and stop
     QTimer heartbeat_;

@@ -1,9 +1,9 @@
 #pragma once
 #include "update_platform.h"
+#include "update_wire.h"
 #include "version.h"
 #include <QCoroTask>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,21 +11,10 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Prefs;
-
-// A failure of the self-update. It is not an ApiError: only the update dialog
-// sees it, and it shows its own fixed sentences.
-class UpdateError : public std::exception {
-public:
-    explicit UpdateError(QString message);
-    QString message;
-    const char *what() const noexcept override { return what_.constData(); }
-
-private:
-    QByteArray what_;
-};
 
 // An update the client will not install, with the reason for the user: the
 // update dialog shows this message rather than its own.
@@ -86,33 +75,6 @@ bool updatesSupported(const UpdatePlatform &platform);
 // The installed version text; the same for the whole run.
 QString appVersionProvider();
 
-struct UpdateTimeouts {
-    std::chrono::milliseconds connect{10000};
-    std::chrono::milliseconds receive{15000};
-    // The download has no overall limit, only one for a stalled transfer.
-    std::chrono::milliseconds downloadInactivity{30000};
-};
-
-// One answer of the update server: every status below 500 is an answer.
-struct ManifestAnswer {
-    int status = 0;
-    QByteArray body;
-};
-
-// GETs url without following redirects; throws UpdateError when no answer came
-// within the time-outs. The body is taken as it came, undecoded.
-QCoro::Task<ManifestAnswer> fetchManifest(QNetworkAccessManager &network, QUrl url, UpdateTimeouts timeouts);
-
-// Downloads url into path (replacing it only when the download is complete).
-// The byte count must equal expectedSize when it is above 0, and the length
-// the server announced when it announced one; the SHA-256 digest must equal
-// expectedSha256 (hex) when that is given. A redirect to another host than
-// url's, or to a less safe scheme, ends the download. onProgress gets received / total, never above 1. Returns the
-// byte count; throws UpdateError.
-QCoro::Task<qint64> downloadArchive(QNetworkAccessManager &network, QUrl url, QString path, qint64 expectedSize,
-                                    std::function<void(double)> onProgress, std::chrono::milliseconds inactivity,
-                                    QString expectedSha256 = {});
-
 struct UpdateSettings {
     QString baseUrl = QStringLiteral(ZANDREL_UPDATE_URL);
     QString installedVersion = appVersionProvider();
@@ -146,12 +108,12 @@ public:
     // The look at start happens once per run: true only for the first caller.
     bool beginStartCheck();
 
-    QNetworkAccessManager &network() { return *network_; }
-
 private:
     UpdatePlatform &platform_;
     Prefs *prefs_;
     UpdateSettings settings_;
-    QNetworkAccessManager *network_;
+    // Made at the first transfer: the network stack is loaded only then.
+    UpdateWire &wire();
+    std::unique_ptr<UpdateWire> wire_;
     bool startCheckBegun_ = false;
 };

@@ -90,6 +90,12 @@ inline bool waitUntil(const std::function<bool()> &cond) { return waitUntil(cond
 // REST client (the owner of a QNetworkAccessManager), so a test waits for a
 // late answer itself instead of a guessed time.
 std::function<int()> answersArriving(QObject *client, const QString &path);
+// The same for a REST client that makes its wire (and network manager) at its
+// first call: made now, so that a call to come is counted too.
+template <class Client> std::function<int()> answersArriving(Client *client, const QString &path) {
+    client->wire();
+    return answersArriving(static_cast<QObject *>(client), path);
+}
 
 // A fresh empty folder for one test; removed by the caller's QTemporaryDir lifetime.
 QString fixturePath(const QString &name);

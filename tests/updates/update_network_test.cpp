@@ -1,3 +1,4 @@
+#include "core/network_module.h"
 #include "core/updates.h"
 #include <QCryptographicHash>
 #include "local_http.h"
@@ -24,29 +25,29 @@ TEST(UpdateNetwork, ManifestAddressCarriesTheTime) {
 
 TEST(UpdateNetwork, EveryStatusBelow500IsAnAnswerAndRedirectsAreNotFollowed) {
     LocalHttp http;
-    QNetworkAccessManager network;
+    const std::unique_ptr<UpdateWire> wire = networkModule().newUpdateWire();
     http.answer("/a/latest.json", {LocalHttp::response(200, "\xEF\xBB\xBF{\"version\":\"2\"}")});
     http.answer("/moved/latest.json", {LocalHttp::response(301, "", "Location: /a/latest.json\r\n")});
     http.answer("/busy/latest.json", {LocalHttp::response(503, "later")});
 
-    const ManifestAnswer ok = await(fetchManifest(network, QUrl(http.base() + "/a/latest.json?t=5"), quick()));
+    const ManifestAnswer ok = await(wire->fetchManifest(QUrl(http.base() + "/a/latest.json?t=5"), quick()));
     EXPECT_EQ(ok.status, 200);
     EXPECT_EQ(ok.body, QByteArray("\xEF\xBB\xBF{\"version\":\"2\"}")); // taken as it came
     EXPECT_EQ(http.requests.last(), QByteArray("/a/latest.json?t=5"));
 
-    const ManifestAnswer moved = await(fetchManifest(network, QUrl(http.base() + "/moved/latest.json"), quick()));
+    const ManifestAnswer moved = await(wire->fetchManifest(QUrl(http.base() + "/moved/latest.json"), quick()));
     EXPECT_EQ(moved.status, 301);
     EXPECT_EQ(http.requests.size(), 2); // the Location was not asked for
 
-    EXPECT_EQ(await(fetchManifest(network, QUrl(http.base() + "/none/latest.json"), quick())).status, 404);
-    EXPECT_EQ(await(fetchManifest(network, QUrl(http.base() + "/busy/latest.json"), quick())).status, 503);
+    EXPECT_EQ(await(wire->fetchManifest(QUrl(http.base() + "/none/latest.json"), quick())).status, 404);
+    EXPECT_EQ(await(wire->fetchManifest(QUrl(http.base() + "/busy/latest.json"), quick())).status, 503);
 }
 
 TEST(UpdateNetwork, SilentServerTimesOut) {
     LocalHttp http;
-    QNetworkAccessManager network;
+    const std::unique_ptr<UpdateWire> wire = networkModule().newUpdateWire();
     http.answer("/latest.json", {{}, true});
-    EXPECT_TRUE(failureOf(fetchManifest(network, QUrl(http.base() + "/latest.json"), quick())).has_value());
+    EXPECT_TRUE(failureOf(wire->fetchManifest(QUrl(http.base() + "/latest.json"), quick())).has_value());
 }
 
 TEST(UpdateNetwork, BaseWithoutHttpsIsNeverAsked) {
@@ -64,7 +65,7 @@ TEST(UpdateNetwork, BaseWithoutHttpsIsNeverAsked) {
 
 struct Download : ::testing::Test {
     LocalHttp http;
-    QNetworkAccessManager network;
+    const std::unique_ptr<UpdateWire> wire = networkModule().newUpdateWire();
     QTemporaryDir dir;
     QList<double> progress;
 
@@ -72,8 +73,7 @@ struct Download : ::testing::Test {
     QUrl url(const char *p) const { return QUrl(http.base() + QString::fromLatin1(p)); }
     QCoro::Task<qint64> get(const char *p, qint64 size,
                             std::chrono::milliseconds inactivity = std::chrono::seconds(10)) {
-        return downloadArchive(
-            network, url(p), path(), size, [this](double f) { progress.append(f); }, inactivity);
+        return wire->downloadArchive(url(p), path(), size, [this](double f) { progress.append(f); }, inactivity, {});
     }
     QByteArray saved() const {
         QFile f(path());
@@ -126,7 +126,7 @@ TEST_F(Download, AWrongDigestLeavesNothingAndTheRightOneSaves) {
     const QString wrong = QString::fromLatin1(QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex());
     http.answer("/app.zip", {LocalHttp::response(200, body)});
     const auto fetch = [&](const QString &digest) {
-        return downloadArchive(network, url("/app.zip"), path(), body.size(), {}, std::chrono::seconds(10), digest);
+        return wire->downloadArchive(url("/app.zip"), path(), body.size(), {}, std::chrono::seconds(10), digest);
     };
     EXPECT_TRUE(failureOf(fetch(wrong)).value_or(QString()).contains("SHA-256"));
     EXPECT_EQ(saved(), QByteArray("<none>"));

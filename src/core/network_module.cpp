@@ -26,8 +26,9 @@ NetworkModule *load() {
         reasons << library->errorString();
         delete library;
     }
-    if (reasons.isEmpty()) reasons << QStringLiteral("%1 is in none of %2")
-                                          .arg(QStringLiteral(ZANDREL_NETWORK_MODULE_FILE), places.join(u", "));
+    if (reasons.isEmpty())
+        reasons << QStringLiteral("%1 is in none of %2")
+                       .arg(QStringLiteral(ZANDREL_NETWORK_MODULE_FILE), places.join(u", "));
     qFatal("the network module could not be loaded: %s", qPrintable(reasons.join(u"; ")));
 }
 

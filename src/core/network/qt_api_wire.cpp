@@ -344,4 +344,3 @@ QCoro::Task<WireOutcome> QtApiWire::perform(WireRequest call, WireLimits limits,
     out.body = watch->takeAnswer();
     co_return out;
 }
-

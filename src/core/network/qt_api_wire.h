@@ -14,8 +14,7 @@ public:
     explicit QtApiWire(QObject *owner);
     ~QtApiWire() override;
 
-    QCoro::Task<WireOutcome> perform(WireRequest request, WireLimits limits, bool wholeAnswer,
-                                     WireSink sink) override;
+    QCoro::Task<WireOutcome> perform(WireRequest request, WireLimits limits, bool wholeAnswer, WireSink sink) override;
 
     class CallWatch;
     using LimitClock = std::chrono::steady_clock;

@@ -8,12 +8,28 @@
 
 namespace {
 
+// Whether folder is the build's folder or inside it.
+bool insideBuild(const QString &folder) {
+    const QString root = QFileInfo(QStringLiteral(ZANDREL_BUILD_ROOT)).canonicalFilePath();
+    if (root.isEmpty() || folder.isEmpty()) return false;
+#ifdef Q_OS_WIN
+    constexpr auto cs = Qt::CaseInsensitive;
+#else
+    constexpr auto cs = Qt::CaseSensitive;
+#endif
+    return folder.compare(root, cs) == 0 || folder.startsWith(root + QLatin1Char('/'), cs);
+}
+
 NetworkModule *load() {
-    // Beside the program when it is installed; where the build put it for the
-    // build's own programs (tests, benchmarks) that run from other folders.
+    // Beside the program. The build's own programs (tests, benchmarks) run from
+    // other folders of the build and take it from where the build put it; no
+    // other program loads code from a folder it was merely built in.
     QStringList places;
-    if (QCoreApplication::instance()) places << QCoreApplication::applicationDirPath();
-    places << QStringLiteral(ZANDREL_NETWORK_MODULE_DIR);
+    const QString own = QCoreApplication::instance()
+                            ? QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath()
+                            : QString();
+    if (!own.isEmpty()) places << own;
+    if (insideBuild(own)) places << QStringLiteral(ZANDREL_NETWORK_MODULE_DIR);
     QStringList reasons;
     for (const QString &place : places) {
         const QString path = QDir(place).filePath(QStringLiteral(ZANDREL_NETWORK_MODULE_FILE));

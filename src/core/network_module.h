@@ -25,9 +25,10 @@ public:
     virtual void warmUp() = 0;
 };
 
-// The module, loaded at the first call (from beside the program, else from
-// where the build put it). A client without it cannot run: ends the process
-// with the loader's reason. Safe on any thread.
+// The module, loaded at the first call: from beside the program, and for a
+// program inside the build folder (tests, benchmarks) from where the build put
+// it. A client without it cannot run: ends the process with the loader's
+// reason. Safe on any thread.
 NetworkModule &networkModule();
 
 // The name of the function the module exports, returning its NetworkModule.

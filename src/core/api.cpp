@@ -9,7 +9,6 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <algorithm>
-#include <chrono>
 #include <coroutine>
 #include <stdexcept>
 #include <utility>

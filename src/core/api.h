@@ -14,7 +14,6 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
-#include <chrono>
 #include <coroutine>
 #include <functional>
 #include <memory>

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>

@@ -458,6 +458,10 @@ JsonReader::Found JsonReader::tapeRelearn(JsonKey key, size_t n) const {
     if (!layout_) return tapeSearch(key);
     const size_t n = asked_++;
     if (tape_->isKeyOf(cursor_, node_) && sameKey(tape_->bytes(cursor_), key.name)) return tapeFound(cursor_);
+    return tapeFindElsewhere(key, n);
+}
+
+JsonReader::Found JsonReader::tapeFindElsewhere(JsonKey key, size_t n) const {
     const std::vector<JsonLayout::TapePlace> &places = layout_->tapePlaces_;
     if (n < places.size()) {
         const JsonLayout::TapePlace &p = places[n];
@@ -466,6 +470,11 @@ JsonReader::Found JsonReader::tapeRelearn(JsonKey key, size_t n) const {
             return tapeFound(at);
     }
     return tapeRelearn(key, n);
+}
+
+[[gnu::always_inline]] inline JsonReader::Found JsonReader::findInline(JsonKey key) const {
+    if (tape_) return tapeFind(key);
+    return qtFind(key);
 }
 
 // Records ask for their keys mostly in the order the server writes them, so the
@@ -483,7 +492,7 @@ JsonReader::Found JsonReader::tapeSearch(JsonKey key) const {
 }
 
 quint32 JsonReader::tapeArray(JsonKey key, quint32 *count) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     *count = 0;
     if (f.missing()) return 0;
     if (f.type != QJsonValue::Array) failKind(key, "an array", f.type);
@@ -498,10 +507,7 @@ JsonReader::Found JsonReader::search(JsonKey key) const {
     return {it - o_->constBegin(), type == QJsonValue::Null ? QJsonValue::Undefined : type};
 }
 
-JsonReader::Found JsonReader::find(JsonKey key) const {
-    if (tape_) return tapeFind(key);
-    return qtFind(key);
-}
+JsonReader::Found JsonReader::find(JsonKey key) const { return findInline(key); }
 
 JsonReader::Found JsonReader::qtFind(JsonKey key) const {
     if (!layout_) return search(key);
@@ -549,14 +555,14 @@ void JsonReader::failMissing(JsonKey key, const char *what) {
 }
 
 QString JsonReader::text(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) return QString();
     if (f.type != QJsonValue::String) failKind(key, "a string", f.type);
     return textOf(f);
 }
 
 QString JsonReader::id(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) failMissing(key, "id");
     if (f.type != QJsonValue::String) failKind(key, "a string", f.type);
     if (tape_) {
@@ -570,14 +576,14 @@ QString JsonReader::id(JsonKey key) const {
 }
 
 std::optional<QString> JsonReader::optText(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) return std::nullopt;
     if (f.type != QJsonValue::String) failKind(key, "a string", f.type);
     return textOf(f);
 }
 
 void JsonReader::checkText(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (!f.missing() && f.type != QJsonValue::String) failKind(key, "a string", f.type);
 }
 
@@ -594,7 +600,7 @@ template <typename I> I wholeNumber(JsonKey key, double value) {
 } // namespace
 
 double JsonReader::number(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) return 0;
     if (f.type != QJsonValue::Double) failKind(key, "a number", f.type);
     return tape_ ? tape_->number(f.node()) : it(f)->toDouble();
@@ -605,7 +611,7 @@ int JsonReader::integer(JsonKey key) const { return wholeNumber<int>(key, number
 qint64 JsonReader::integer64(JsonKey key) const { return wholeNumber<qint64>(key, number(key)); }
 
 bool JsonReader::flag(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) return false;
     if (f.type != QJsonValue::Bool) failKind(key, "true or false", f.type);
     return tape_ ? tape_->kind(f.node()) == JsonTape::Kind::True : it(f)->toBool();
@@ -614,7 +620,7 @@ bool JsonReader::flag(JsonKey key) const {
 // The parts of a time or day text under key into *out; whether it is missing, or there
 // but not in the grammar.
 JsonReader::IsoText JsonReader::iso(JsonKey key, const char *what, Iso *out) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) return IsoText::Missing;
     if (f.type != QJsonValue::String) failKind(key, what, f.type);
     bool good;
@@ -677,7 +683,7 @@ void JsonReader::checkDay(JsonKey key, bool required) const {
 }
 
 QJsonArray JsonReader::arrayAt(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) return QJsonArray();
     if (f.type != QJsonValue::Array) failKind(key, "an array", f.type);
     return it(f)->toArray();
@@ -729,13 +735,13 @@ void JsonReader::checkTexts(JsonKey key) const {
 }
 
 QJsonObject JsonReader::object(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) failMissing(key, "object");
     return objectAt(key, f);
 }
 
 std::optional<QJsonObject> JsonReader::optObject(JsonKey key) const {
-    const Found f = find(key);
+    const Found f = findInline(key);
     if (f.missing()) return std::nullopt;
     return objectAt(key, f);
 }

@@ -175,9 +175,13 @@ private:
     };
     QJsonObject::const_iterator it(const Found &f) const { return QJsonObject::const_iterator(o_, f.at); }
     Found find(JsonKey key) const;
+    // The same, built into each read of json_reader.cpp: a key right after the last one
+    // found, the usual case, then costs no call. The nested reads above call find().
+    Found findInline(JsonKey key) const;
     Found qtFind(JsonKey key) const;
     Found search(JsonKey key) const;
     Found tapeFind(JsonKey key) const;
+    Found tapeFindElsewhere(JsonKey key, size_t asked) const; // not right after the last one
     Found tapeSearch(JsonKey key) const;
     Found tapeFound(quint32 key) const;
     Found tapeRelearn(JsonKey key, size_t asked) const;

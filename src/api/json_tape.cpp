@@ -79,12 +79,14 @@ void appendUtf8(QByteArray &out, char32_t cp) {
 
 } // namespace
 
-// Recursive descent over the bytes. Every function returns false for text outside
-// the plain grammar; the whole read is then given up.
+// Recursive descent over the bytes. Every function that reads takes the place to read
+// from and gives back the place after what it read, or nullptr for text outside the
+// plain grammar (the whole read is then given up): handed along so, the place stays in a
+// register instead of being stored and loaded again around every call.
 class JsonTapeParser {
 public:
     JsonTapeParser(JsonTape &tape, quint32 mostResults) : t_(tape), mostResults_(mostResults) {
-        begin_ = p_ = tape.json_.constData();
+        begin_ = tape.json_.constData();
         end_ = begin_ + tape.json_.size();
         // About one value for every eight bytes of a typical answer.
         capacity_ = quint32(tape.json_.size() / 8 + 4);
@@ -93,13 +95,12 @@ public:
     }
 
     bool run() {
-        skipSpace();
-        if (p_ == end_ || (*p_ != '{' && *p_ != '[')) return false;
-        const bool ok = value(0);
+        const char *p = skipSpace(begin_);
+        if (p == end_ || (*p != '{' && *p != '[')) return false;
+        p = value(p, 0);
         t_.size_ = size_;
-        if (!ok) return false;
-        skipSpace();
-        return p_ == end_;
+        if (!p) return false;
+        return skipSpace(p) == end_;
     }
 
 private:
@@ -107,18 +108,19 @@ private:
     using Kind = JsonTape::Kind;
 
     // Whether the next byte after any space is c; compact answers have no space to skip.
-    bool at(char c) {
-        if (p_ != end_ && *p_ == c) return true;
-        skipSpace();
-        return p_ != end_ && *p_ == c;
+    [[gnu::always_inline]] bool at(const char *&p, char c) const {
+        if (p != end_ && *p == c) return true;
+        p = skipSpace(p);
+        return p != end_ && *p == c;
     }
 
     // Answers are mostly compact: one comparison tells that there is no space.
-    void skipSpace() {
-        if (p_ != end_ && quint8(*p_) <= ' ') skipSpaces();
+    [[gnu::always_inline]] const char *skipSpace(const char *p) const {
+        return p != end_ && quint8(*p) <= ' ' ? skipSpaces(p) : p;
     }
-    [[gnu::noinline]] void skipSpaces() {
-        while (p_ != end_ && isSpace(*p_)) ++p_;
+    [[gnu::noinline]] const char *skipSpaces(const char *p) const {
+        while (p != end_ && isSpace(*p)) ++p;
+        return p;
     }
 
     // The tape's nodes as the parse goes, kept here so that they stay in registers.
@@ -149,67 +151,66 @@ private:
         nodes_ = t_.nodes_.get();
     }
 
-    bool literal(const char *word, size_t size, Kind kind) {
-        if (size_t(end_ - p_) < size || std::memcmp(p_, word, size) != 0) return false;
-        p_ += size;
+    const char *literal(const char *p, const char *word, size_t size, Kind kind) {
+        if (size_t(end_ - p) < size || std::memcmp(p, word, size) != 0) return nullptr;
         push(kind);
-        return true;
+        return p + size;
     }
 
-    bool value(int depth) {
-        if (p_ == end_) return false;
-        switch (*p_) {
-        case '{': return object(depth + 1);
-        case '[': return array(depth + 1);
-        case '"': return string();
-        case 't': return literal("true", 4, Kind::True);
-        case 'f': return literal("false", 5, Kind::False);
-        case 'n': return literal("null", 4, Kind::Null);
-        default: return number();
+    [[gnu::always_inline]] const char *value(const char *p, int depth) {
+        if (p == end_) return nullptr;
+        switch (*p) {
+        case '{': return object(p, depth + 1);
+        case '[': return array(p, depth + 1);
+        case '"': return string(p);
+        case 't': return literal(p, "true", 4, Kind::True);
+        case 'f': return literal(p, "false", 5, Kind::False);
+        case 'n': return literal(p, "null", 4, Kind::Null);
+        default: return number(p);
         }
     }
 
-    bool object(int depth) {
-        if (depth > maxDepth) return false;
-        const quint32 self = open(Kind::Object);
+    const char *object(const char *p, int depth) {
+        if (depth > maxDepth) return nullptr;
+        const quint32 self = open(p++, Kind::Object);
         // Keys in rising order, as Qt writes them, cannot repeat: each is compared with
         // the one before alone. Once the order breaks, unique() takes over.
         QByteArrayView last;
         bool ordered = true;
         quint64 seen[16]; // unique()'s, once the order breaks
         quint32 count = 0;
-        skipSpace();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
+        p = skipSpace(p);
+        if (p != end_ && *p == '}') {
+            ++p;
         } else {
             for (;;) {
-                if (!at('"')) return false;
+                if (!at(p, '"')) return nullptr;
                 const quint32 key = size_;
-                if (!string()) return false;
+                if (!(p = string(p))) return nullptr;
                 const QByteArrayView name = bytesOf(key);
                 // A decoded key may move as decoded_ grows: it is not kept as `last`.
                 if (ordered && !nodes_[key].decoded && (count == 0 || sortsAfter(last, name))) {
                     last = name;
                 } else {
-                    if (!unique(self, key, name, seen, ordered)) return false; // Qt keeps the last one
+                    if (!unique(self, key, name, seen, ordered)) return nullptr; // Qt keeps the last one
                     ordered = false;
                 }
                 nodes_[key].c = self + 1;
-                if (!at(':')) return false;
-                ++p_;
-                skipSpace();
+                if (!at(p, ':')) return nullptr;
+                p = skipSpace(p + 1);
                 // A text, the most common value, is read here without a call.
-                const bool text = p_ != end_ && *p_ == '"';
-                const bool results = !text && depth == 1 && p_ != end_ && *p_ == '[' && name == "results";
-                if (!(text ? string() : results ? array(depth + 1, mostResults_) : value(depth))) return false;
+                const bool text = p != end_ && *p == '"';
+                const bool results = !text && depth == 1 && p != end_ && *p == '[' && name == "results";
+                p = text ? string(p) : results ? array(p, depth + 1, mostResults_) : value(p, depth);
+                if (!p) return nullptr;
                 ++count;
-                const After after = afterItem('}');
-                if (after == After::Bad) return false;
+                const After after = afterItem(p, '}');
+                if (after == After::Bad) return nullptr;
                 if (after == After::End) break;
             }
         }
         close(self, count);
-        return true;
+        return p;
     }
 
     // Whether the key, known to be in the JSON text, sorts after the one before it there,
@@ -259,56 +260,55 @@ private:
         return false;
     }
 
-    bool array(int depth, quint32 most = std::numeric_limits<quint32>::max()) {
-        if (depth > maxDepth) return false;
-        const quint32 self = open(Kind::Array);
+    const char *array(const char *p, int depth, quint32 most = std::numeric_limits<quint32>::max()) {
+        if (depth > maxDepth) return nullptr;
+        const quint32 self = open(p++, Kind::Array);
         quint32 count = 0;
-        skipSpace();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
+        p = skipSpace(p);
+        if (p != end_ && *p == ']') {
+            ++p;
         } else {
             for (;;) {
                 if (count < most) {
-                    if (!value(depth)) return false;
+                    if (!(p = value(p, depth))) return nullptr;
                     ++count;
                 } else {
                     // Past the kept elements: read, then forgotten.
                     const quint32 nodes = size_;
                     const qsizetype decoded = t_.decoded_.size();
-                    if (!value(depth)) return false;
+                    if (!(p = value(p, depth))) return nullptr;
                     size_ = nodes;
                     t_.decoded_.resize(decoded);
                 }
-                const After after = afterItem(']');
-                if (after == After::Bad) return false;
+                const After after = afterItem(p, ']');
+                if (after == After::Bad) return nullptr;
                 if (after == After::End) break;
-                skipSpace();
+                p = skipSpace(p);
             }
         }
         close(self, count);
-        return true;
+        return p;
     }
 
     // After a member or an element: a comma for more, or the closing bracket.
     enum class After { More, End, Bad };
     // The space after a comma is skipped where the next item starts.
-    After afterItem(char closing) {
-        if (p_ == end_ || (*p_ != ',' && *p_ != closing)) skipSpace();
-        if (p_ == end_) return After::Bad;
-        if (*p_ == ',') {
-            ++p_;
+    [[gnu::always_inline]] After afterItem(const char *&p, char closing) const {
+        if (p == end_ || (*p != ',' && *p != closing)) p = skipSpace(p);
+        if (p == end_) return After::Bad;
+        if (*p == ',') {
+            ++p;
             return After::More;
         }
-        if (*p_ != closing) return After::Bad;
-        ++p_;
+        if (*p != closing) return After::Bad;
+        ++p;
         return After::End;
     }
 
-    // A container at its opening bracket; close() completes it.
-    quint32 open(Kind kind) {
+    // A container at its opening bracket `at`; close() completes it.
+    quint32 open(const char *at, Kind kind) {
         const quint32 self = size_;
-        push(kind).c = quint32(p_ - begin_);
-        ++p_;
+        push(kind).c = quint32(at - begin_);
         return self;
     }
 
@@ -335,10 +335,10 @@ private:
         return quint16((head * 0x9E3779B1u ^ tail * 0x85EBCA77u ^ s * 0xC2B2AE3Du) >> 22); // 0..1023
     }
 
-    // One UTF-8 sequence at p_, strictly: shortest form, no surrogates, no
+    // One UTF-8 sequence at p, strictly: shortest form, no surrogates, no
     // noncharacters, nothing past U+10FFFF.
-    bool utf8Sequence() {
-        const auto b0 = quint8(p_[0]);
+    const char *utf8Sequence(const char *p) const {
+        const auto b0 = quint8(p[0]);
         int more;
         char32_t cp;
         if (b0 >= 0xC2 && b0 <= 0xDF) {
@@ -351,74 +351,72 @@ private:
             more = 3;
             cp = b0 & 0x07;
         } else {
-            return false;
+            return nullptr;
         }
-        if (end_ - p_ <= more) return false;
+        if (end_ - p <= more) return nullptr;
         for (int i = 1; i <= more; ++i) {
-            const auto b = quint8(p_[i]);
-            if ((b & 0xC0) != 0x80) return false;
+            const auto b = quint8(p[i]);
+            if ((b & 0xC0) != 0x80) return nullptr;
             cp = (cp << 6) | (b & 0x3F);
         }
         static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || nonCharacter(cp)) return false;
-        p_ += more + 1;
-        return true;
+        if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || nonCharacter(cp)) return nullptr;
+        return p + more + 1;
     }
 
-    bool hex4(char32_t *out) {
-        if (end_ - p_ < 4) return false;
+    const char *hex4(const char *p, char32_t *out) const {
+        if (end_ - p < 4) return nullptr;
         char32_t v = 0;
         for (int i = 0; i < 4; ++i) {
-            const int h = hexValue(p_[i]);
-            if (h < 0) return false;
+            const int h = hexValue(p[i]);
+            if (h < 0) return nullptr;
             v = (v << 4) | char32_t(h);
         }
-        p_ += 4;
         *out = v;
-        return true;
+        return p + 4;
     }
 
     // An escape after the backslash, appended to out as UTF-8.
-    bool escape(QByteArray &out) {
-        if (p_ == end_) return false;
-        const char c = *p_++;
+    const char *escape(const char *p, QByteArray &out) const {
+        if (p == end_) return nullptr;
+        const char c = *p++;
         switch (c) {
-        case '"': out.append('"'); return true;
-        case '\\': out.append('\\'); return true;
-        case '/': out.append('/'); return true;
-        case 'b': out.append('\b'); return true;
-        case 'f': out.append('\f'); return true;
-        case 'n': out.append('\n'); return true;
-        case 'r': out.append('\r'); return true;
-        case 't': out.append('\t'); return true;
+        case '"': out.append('"'); return p;
+        case '\\': out.append('\\'); return p;
+        case '/': out.append('/'); return p;
+        case 'b': out.append('\b'); return p;
+        case 'f': out.append('\f'); return p;
+        case 'n': out.append('\n'); return p;
+        case 'r': out.append('\r'); return p;
+        case 't': out.append('\t'); return p;
         case 'u': break;
-        default: return false;
+        default: return nullptr;
         }
         char32_t cp;
-        if (!hex4(&cp)) return false;
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return false; // a low surrogate alone
+        if (!(p = hex4(p, &cp))) return nullptr;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return nullptr; // a low surrogate alone
         if (cp >= 0xD800 && cp <= 0xDBFF) {
             char32_t low;
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-            p_ += 2;
-            if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF) return false;
+            if (end_ - p < 2 || p[0] != '\\' || p[1] != 'u') return nullptr;
+            if (!(p = hex4(p + 2, &low)) || low < 0xDC00 || low > 0xDFFF) return nullptr;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (cp == 0 || nonCharacter(cp)) return false;
+        if (cp == 0 || nonCharacter(cp)) return nullptr;
         appendUtf8(out, cp);
-        return true;
+        return p;
     }
 
-    [[gnu::always_inline]] bool string() {
+    // A string at its opening quote.
+    [[gnu::always_inline]] const char *string(const char *p) {
         const quint32 self = size_;
         push(Kind::String);
-        const char *start = ++p_;
+        const char *start = ++p;
 #ifdef __SSE2__
         // Most texts are short and plain: their closing quote is among the next sixteen bytes.
-        if (end_ - p_ >= 16) {
+        if (end_ - p >= 16) {
             unsigned quotes, others;
-            specialMasks(p_, &quotes, &others);
-            if (const int at = plainEnd(quotes, others); at >= 0) return endPlain(self, start, at);
+            specialMasks(p, &quotes, &others);
+            if (const int at = plainEnd(quotes, others); at >= 0) return endPlain(self, start, p + at);
         }
 #endif
         return longString(self, start);
@@ -440,125 +438,116 @@ private:
     }
 #endif
 
-    // A plain text whose closing quote is `at` bytes on: it stays where it is in the answer.
-    [[gnu::always_inline]] bool endPlain(quint32 self, const char *start, int at) {
+    // A plain text from start to its closing quote: it stays where it is in the answer.
+    [[gnu::always_inline]] const char *endPlain(quint32 self, const char *start, const char *quote) {
         Node &n = nodes_[self];
         n.a = quint32(start - begin_);
-        n.b = quint32(p_ + at - start);
-        p_ += at + 1;
-        return true;
+        n.b = quint32(quote - start);
+        return quote + 1;
     }
 
     // The rest of a string that is long, holds escapes or bytes from 0x80 up: apart, so
     // that the short way above stays small where it is inlined.
-    [[gnu::noinline]] bool longString(quint32 self, const char *start) {
+    [[gnu::noinline]] const char *longString(quint32 self, const char *start) {
+        const char *p = start;
 #ifdef __SSE2__
         // Most of the rest (times, addresses, names) are plain and end within thirty-two bytes.
-        if (end_ - p_ >= 32) {
+        if (end_ - p >= 32) {
             unsigned q0, o0, q1, o1;
-            specialMasks(p_, &q0, &o0);
-            specialMasks(p_ + 16, &q1, &o1);
-            if (const int at = plainEnd(q0 | q1 << 16, o0 | o1 << 16); at >= 0) return endPlain(self, start, at);
+            specialMasks(p, &q0, &o0);
+            specialMasks(p + 16, &q1, &o1);
+            if (const int at = plainEnd(q0 | q1 << 16, o0 | o1 << 16); at >= 0) return endPlain(self, start, p + at);
         }
 #endif
         // Most texts have no escapes: they stay where they are in the answer.
-        while (p_ != end_) {
-            p_ += plainRun(p_, end_);
-            if (p_ == end_) break;
-            const auto c = quint8(*p_);
-            if (c == '"') {
-                Node &n = nodes_[self];
-                n.a = quint32(start - begin_);
-                n.b = quint32(p_ - start);
-                ++p_;
-                return true;
-            }
+        while (p != end_) {
+            p += plainRun(p, end_);
+            if (p == end_) break;
+            const auto c = quint8(*p);
+            if (c == '"') return endPlain(self, start, p);
             if (c == '\\') break;
-            if (c < 0x20) return false;
+            if (c < 0x20) return nullptr;
             if (c < 0x80)
-                ++p_;
-            else if (!utf8Sequence())
-                return false;
+                ++p;
+            else if (!(p = utf8Sequence(p)))
+                return nullptr;
         }
-        if (p_ == end_) return false;
+        if (p == end_) return nullptr;
         // Escapes: the text is decoded into the tape's own bytes.
         QByteArray &out = t_.decoded_;
         const auto from = out.size();
-        out.append(start, p_ - start);
-        while (p_ != end_) {
-            const auto c = quint8(*p_);
+        out.append(start, p - start);
+        while (p != end_) {
+            const auto c = quint8(*p);
             if (c == '"') {
                 Node &n = nodes_[self];
                 n.decoded = true;
                 n.a = quint32(from);
                 n.b = quint32(out.size() - from);
-                ++p_;
-                return true;
+                return p + 1;
             }
             if (c == '\\') {
-                ++p_;
-                if (!escape(out)) return false;
+                if (!(p = escape(p + 1, out))) return nullptr;
                 continue;
             }
-            if (c < 0x20) return false;
-            const char *at = p_;
+            if (c < 0x20) return nullptr;
+            const char *at = p;
             if (c < 0x80)
-                ++p_;
-            else if (!utf8Sequence())
-                return false;
-            out.append(at, p_ - at);
+                ++p;
+            else if (!(p = utf8Sequence(p)))
+                return nullptr;
+            out.append(at, p - at);
         }
-        return false;
+        return nullptr;
     }
 
-    bool number() {
-        const char *start = p_;
+    const char *number(const char *p) {
+        const char *start = p;
         bool negative = false;
-        if (*p_ == '-') {
+        if (*p == '-') {
             negative = true;
-            ++p_;
+            ++p;
         }
-        if (p_ == end_ || !isDigit(*p_)) return false;
-        const char *digits = p_;
-        if (*p_ == '0')
-            ++p_;
+        if (p == end_ || !isDigit(*p)) return nullptr;
+        const char *digits = p;
+        if (*p == '0')
+            ++p;
         else
-            while (p_ != end_ && isDigit(*p_)) ++p_;
-        const auto whole = p_ - digits;
+            while (p != end_ && isDigit(*p)) ++p;
+        const auto whole = p - digits;
         bool plain = true;
-        if (p_ != end_ && *p_ == '.') {
+        if (p != end_ && *p == '.') {
             plain = false;
-            ++p_;
-            if (p_ == end_ || !isDigit(*p_)) return false;
-            while (p_ != end_ && isDigit(*p_)) ++p_;
+            ++p;
+            if (p == end_ || !isDigit(*p)) return nullptr;
+            while (p != end_ && isDigit(*p)) ++p;
         }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        if (p != end_ && (*p == 'e' || *p == 'E')) {
             plain = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (p_ == end_ || !isDigit(*p_)) return false;
-            while (p_ != end_ && isDigit(*p_)) ++p_;
+            ++p;
+            if (p != end_ && (*p == '+' || *p == '-')) ++p;
+            if (p == end_ || !isDigit(*p)) return nullptr;
+            while (p != end_ && isDigit(*p)) ++p;
         }
-        if (p_ != end_ && isDigit(*p_)) return false; // a leading zero
+        if (p != end_ && isDigit(*p)) return nullptr; // a leading zero
         double value;
         if (plain && whole <= 18) {
             qint64 v = 0;
-            for (const char *d = digits; d != p_; ++d) v = v * 10 + (*d - '0');
+            for (const char *d = digits; d != p; ++d) v = v * 10 + (*d - '0');
             value = double(negative ? -v : v); // "-0" is the whole number 0, as in Qt
         } else {
             // Correctly rounded and independent of the C locale, as Qt's own conversion.
-            const auto r = std::from_chars(start, p_, value);
-            if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(value)) return false;
-            if (value != 0 && !std::isnormal(value)) return false;
+            const auto r = std::from_chars(start, p, value);
+            if (r.ec != std::errc() || r.ptr != p || !std::isfinite(value)) return nullptr;
+            if (value != 0 && !std::isnormal(value)) return nullptr;
         }
         std::memcpy(&push(Kind::Number), &value, sizeof value);
-        return true;
+        return p;
     }
 
     JsonTape &t_;
     const quint32 mostResults_;
     const char *begin_ = nullptr;
-    const char *p_ = nullptr;
     const char *end_ = nullptr;
     quint32 capacity_ = 0;
     Node *nodes_ = nullptr;

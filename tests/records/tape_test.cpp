@@ -88,8 +88,9 @@ TEST(JsonTape, AKeyTwiceIsFoundInAnyOrder) {
         const QByteArray bytes(c.json);
         const auto tape = JsonTape::read(bytes);
         EXPECT_EQ(!tape, c.twice) << c.json;
-        if (tape)
+        if (tape) {
             EXPECT_TRUE(records_test::sameJson(tapeValue(*tape, 0), QJsonDocument::fromJson(bytes).object())) << c.json;
+        }
     }
 }
 

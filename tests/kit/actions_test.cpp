@@ -360,39 +360,45 @@ TEST_F(Actions, LoadedShowsAgainWhenASourceIsSwappedOrChanges) {
         },
         {},
         {LoadedSource::reader(QStringLiteral("project"), first), LoadedSource::value(QStringLiteral("name"), name)});
+    // While data shows, changes are looked at after the paint that is due.
+    const auto settled = [&] {
+        QCoreApplication::sendPostedEvents(&loaded);
+        return builds;
+    };
     ASSERT_EQ(builds, 1);
     loaded.refresh();
     EXPECT_EQ(builds, 1); // nothing changed
 
     loaded.watchReader(QStringLiteral("project"), second); // same version, another reader
-    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(settled(), 2);
     loaded.watchReader(QStringLiteral("project"), second); // the same one again: nothing to show
-    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(settled(), 2);
     first->bump(); // let go of: its news is not shown
-    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(settled(), 2);
     second->bump();
-    EXPECT_EQ(builds, 3);
+    EXPECT_EQ(settled(), 3);
 
     name.set(QStringLiteral("Ravi"));
-    EXPECT_EQ(builds, 4);
+    EXPECT_EQ(settled(), 4);
     name.set(QStringLiteral("Ravi")); // not a change
-    EXPECT_EQ(builds, 4);
+    EXPECT_EQ(settled(), 4);
 
     // A name given no reader lets go; the view shows what is left.
     loaded.watchReader(QStringLiteral("project"), std::shared_ptr<VersionedSource>());
-    EXPECT_EQ(builds, 5);
+    EXPECT_EQ(settled(), 5);
     second->bump();
-    EXPECT_EQ(builds, 5);
+    EXPECT_EQ(settled(), 5);
 }
 
-// A dashboard's answers come one after another: while its data shows, those
-// that came before the next paint build it once, after the view built already
-// is painted. The first data and data that is gone show at once.
-TEST_F(Actions, AGatheringLoadedBuildsOnceAfterThePaint) {
+// Answers come one after another: while data shows, those that came before the
+// next paint build it once, after the view built already is painted. The first
+// data, new data of the record itself and data that is gone show at once.
+TEST_F(Actions, LoadedBuildsOnceAfterThePaint) {
     LoadedState state;
     QStringList notes;
     VersionedSource own;
-    auto a = std::make_shared<VersionedSource>(), b = std::make_shared<VersionedSource>();
+    auto a = std::make_shared<VersionedSource>(), b = std::make_shared<VersionedSource>(),
+         c = std::make_shared<VersionedSource>();
     QWidget window;
     window.resize(300, 200);
     auto *layout = new QVBoxLayout(&window);
@@ -403,7 +409,6 @@ TEST_F(Actions, AGatheringLoadedBuildsOnceAfterThePaint) {
                        return new NotedView(notes);
                    },
                    {}, {LoadedSource::reader(QStringLiteral("a"), a), LoadedSource::reader(QStringLiteral("b"), b)});
-    loaded->setGathersChanges(true);
     loaded->follow(&own, &ObservableBase::changed);
     layout->addWidget(loaded);
     window.show();
@@ -414,12 +419,18 @@ TEST_F(Actions, AGatheringLoadedBuildsOnceAfterThePaint) {
     EXPECT_EQ(notes, QStringList{"build"});
     a->bump();
     b->bump();
+    loaded->watchReader(QStringLiteral("b"), c); // a source swapped for another waits too
     own.bump(); // no new data: only the sources changed
     EXPECT_EQ(notes, QStringList{"build"});
     ASSERT_TRUE(testing_support::waitUntil([&] { return notes.count("build") == 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(notes.mid(0, 3), (QStringList{"build", "paint", "build"}));
     EXPECT_EQ(notes.count("build"), 2);
+
+    // New data of its own record shows at once: nobody acts on what it was.
+    state.dataVersion = 2;
+    own.bump();
+    EXPECT_EQ(notes.count("build"), 3);
 
     state.hasData = false;
     own.bump();

@@ -202,9 +202,6 @@ HomeScreen::HomeScreen(Container &container, QWidget *parent)
                                   LoadedSource::value(QStringLiteral("me"), c_.meProvider()),
                                   LoadedSource::value(QStringLiteral("myId"), c_.myIdProvider()),
                                   LoadedSource::value(QStringLiteral("wide"), wide_)});
-    // Six readers answer one after another: the body is built once for those
-    // that came before the next paint.
-    loaded_->setGathersChanges(true);
     setChildren({loaded_});
 
     // Everyone's list follows the company; the chrome the greeting.

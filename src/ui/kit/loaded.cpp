@@ -57,7 +57,7 @@ void Loaded::watch(LoadedSource source) {
         break;
     }
     add(std::move(source));
-    refresh();
+    sourceChanged();
 }
 
 QList<Loaded::Mark> Loaded::marksOf(const LoadedState &s) const {
@@ -145,9 +145,13 @@ LoadedState Loaded::currentState() const {
 }
 
 void Loaded::sourceChanged() {
-    // The first data is not held back by a frame of spinner, and data that is
-    // gone (another company's, say) leaves at once; only a new build waits.
-    if (!gathers_ || showing_ != Showing::data || !currentState().hasData) {
+    // The first data is not held back by a frame of spinner, data that is gone
+    // (another company's, say) leaves at once, and new data of the view's own
+    // record shows at once, so that nobody acts on what it was a moment ago. What
+    // waits is a new build for the other sources.
+    const LoadedState s = currentState();
+    if (showing_ != Showing::data || !s.hasData || builtMarks_.isEmpty() ||
+        builtMarks_.front().version != s.dataVersion) {
         refresh();
         return;
     }

@@ -17,11 +17,12 @@
 // place; otherwise the view is built again and the user's place in it (scroll
 // positions, also the enclosing list's, focus and typed text) carried over.
 //
-// A view drawn from many readers whose answers come one after another (a
-// dashboard) may gather them: while data shows, a followed source's change is
-// then looked at once after the paint that is due, so the view built already
-// is seen first and the answers behind it build it once, not once each.
-// refresh() itself always looks at once.
+// A view is mostly drawn from several readers whose answers come one after
+// another, so their changes are gathered: while data shows, a further source's
+// change (a source swapped for another one too) is looked at once after the paint
+// that is due, so the view built already is seen first and the answers behind it
+// build it once, not once each. New data of the view's own record, and
+// refresh() itself, always look at once.
 #include "core/observable.h"
 
 #include <QList>
@@ -73,7 +74,6 @@ public:
     }
 
     void setUpdater(Updater update) { update_ = std::move(update); }
-    void setGathersChanges(bool gathers) { gathers_ = gathers; }
 
     // Follows a source under its name, in place of what that name followed
     // before; the view shows again when it is another source. A source with no
@@ -95,8 +95,8 @@ public:
 
 public slots:
     void refresh();
-    // What a followed source calls: refresh(), or when changes are gathered
-    // and data shows, one refresh() after the paint that is due.
+    // What a followed source calls: refresh(), or while data shows, one
+    // refresh() after the paint that is due.
     void sourceChanged();
 
 protected:
@@ -127,7 +127,6 @@ private:
     QList<Followed> followed_;
     QList<Mark> builtMarks_;
     QString shownError_;
-    bool gathers_ = false;
     bool refreshDue_ = false;
 };
 

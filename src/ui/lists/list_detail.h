@@ -160,11 +160,21 @@ template <typename T>
 void ListDetailScreen::showLists(const QList<ReaderHandle<T>> &lists, Loaded::StateFn state, QList<LoadedSource> also) {
     QList<ReaderBase *> readers;
     QList<std::function<void()>> retries;
+    QList<std::weak_ptr<Reader<T>>> weak;
     for (qsizetype i = 0; i < lists.size(); ++i) {
         also << LoadedSource::reader(QStringLiteral("list%1").arg(i), lists[i]);
         readers << lists[i].get();
         retries << retryOf(lists[i]);
+        weak << lists[i];
     }
+    // The lists are the view's own data: a change of theirs shows at once, as a
+    // record's does, while the other sources wait for the paint.
+    state = [state = std::move(state), weak] {
+        LoadedState s = state();
+        for (const auto &list : weak)
+            if (const auto r = list.lock()) s.dataVersion += r->version();
+        return s;
+    };
     auto *loaded = new Loaded(
         state, builder(),
         [retries] {

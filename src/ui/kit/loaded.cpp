@@ -149,10 +149,10 @@ void Loaded::sourceChanged() {
     // (another company's, say) leaves at once, and new data of the view's own
     // record shows at once, so that nobody acts on what it was a moment ago. What
     // waits is a new build for the other sources.
-    const LoadedState s = currentState();
+    LoadedState s = currentState();
     if (showing_ != Showing::data || !s.hasData || builtMarks_.isEmpty() ||
         builtMarks_.front().version != s.dataVersion) {
-        refresh();
+        showState(std::move(s));
         return;
     }
     if (refreshDue_) return;
@@ -169,8 +169,9 @@ bool Loaded::event(QEvent *e) {
     return true;
 }
 
-void Loaded::refresh() {
-    LoadedState s = currentState();
+void Loaded::refresh() { showState(currentState()); }
+
+void Loaded::showState(LoadedState s) {
     if (s.hasData) {
         const QList<Mark> marks = marksOf(s);
         if (showing_ != Showing::data || marks != builtMarks_) {

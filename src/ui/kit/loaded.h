@@ -113,6 +113,7 @@ private:
         QMetaObject::Connection connection;
     };
     LoadedState currentState() const;
+    void showState(LoadedState s); // what refresh() does with the state it asked for
     void setContent(QWidget *w, Showing showing);
     QList<Mark> marksOf(const LoadedState &s) const;
     void add(LoadedSource source);
